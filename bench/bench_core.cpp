@@ -11,10 +11,10 @@
 #include "core/codecs/Picture.h"
 #include "core/codecs/Png.h"
 #include "core/document/Files.h"
-#include "core/fx/Dispatch.h"
+#include "core/commands/Editing.h"
+#include "core/commands/EffectCommands.h"
+#include "core/commands/Geometry.h"
 #include "core/fx/Filters.h"
-#include "core/fx/Geometry.h"
-#include "core/document/Editing.h"
 #include "core/document/ProjectFile.h"
 #include "core/document/ViewRender.h"
 #include "core/document/Zoom.h"
@@ -214,33 +214,31 @@ void BM_Effect(benchmark::State& state, const std::string& name) {
     Document doc;
     doc.setCanvas(Photo());
     Random random(1);
-    EffectSettings s;
-    s.sprayAmount = 10;
-    s.posterizeAmount = 32;
-    s.waveAmount = 20;
-    s.waveInterference = 5;
-    s.sharpenAlpha = 3;
-    s.blurValue = 2;
-    s.defocus = true;
-    const auto effects = EffectNames();
+    // The registry's names, and the benchmark names kept from before: "grey" is
+    // the monochrome filter, "brighten" and "contrast" run at the catalogue's strengths.
+    const std::string effect = name == "grey" ? "mono" : name;
+    EffectArgs s;
+    if (effect == "spray") s.set("amount", 10);
+    if (effect == "post") s.set("amount", 32);
+    if (effect == "wave") s = EffectArgs{{"amount", 20}, {"interference", 5}};
+    if (effect == "sharpen") s.set("amount", 3);
+    if (effect == "blur") s = EffectArgs{{"amount", 2}, {"defocus", 1}};
+    if (effect == "brighten") s.set("amount", 70);
+    if (effect == "contrast") s.set("amount", 90);
     for (auto _ : state) {
-        if (std::find(effects.begin(), effects.end(), name) != effects.end()) ApplyNamedEffect(doc, name, s, random);
-        else if (name == "sharpen") ApplySharpen(doc, s);
-        else if (name == "blur") ApplyDefocus(doc, s);
-        else if (name == "grey") ApplyMonochrome(doc);
-        else if (name == "brighten") Brighten(doc.canvas(), 70);
-        else if (name == "contrast") StretchContrast(doc.canvas(), 90);
-        else if (name == "balance") ColourBalance(doc.canvas(), 20, -10, 5, true);
-        else ApplyNamedFilter(doc, name, s, random);
+        if (name == "balance") ColourBalance(doc.canvas(), 20, -10, 5, true);
+        else ApplyNamedEffect(doc, effect, s, random);
         benchmark::ClobberMemory();
     }
     SetBytes(state, std::size_t{4} * kW * kH);
 }
 
 const bool kEffectBenchmarks = [] {
-    std::vector<std::string> names = EffectNames();
-    for (const auto& f : FilterNames()) names.push_back(f);
-    for (const char* extra : {"sharpen", "blur", "grey", "brighten", "contrast", "balance"}) names.push_back(extra);
+    std::vector<std::string> names;
+    for (const EffectDef& e : EffectRegistry())
+        if (std::string(e.name) != "mono") names.push_back(e.name);
+    names.push_back("grey");
+    names.push_back("balance");
     for (const auto& n : names)
         benchmark::RegisterBenchmark(("BM_Effect/" + n).c_str(), [n](benchmark::State& st) { BM_Effect(st, n); })
             ->Unit(benchmark::kMillisecond)

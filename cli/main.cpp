@@ -4,18 +4,33 @@
 #include <cstring>
 #include <exception>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/codecs/Picture.h"
 #include "core/document/Files.h"
 #include "core/document/ProjectFile.h"
-#include "core/fx/Dispatch.h"
+#include "core/fx/Registry.h"
 #include "core/fx/Filters.h"
 #include "core/util/Errors.h"
 
 using namespace viramo;
 
 namespace {
+
+void listEffects(EffectGroup group) {
+    for (const EffectDef& e : EffectRegistry()) {
+        if (e.group != group) continue;
+        std::string line = std::string("      ") + e.name;
+        for (const EffectParam& p : e.params) {
+            line += std::string(" [--") + p.key;
+            if (std::string_view(p.key) == "defocus") line += "]";
+            else if (p.fromWidth) line += " N, from the width]";
+            else line += " " + std::to_string(p.min) + ".." + std::to_string(p.max) + ", " + std::to_string(p.def) + "]";
+        }
+        std::fprintf(stderr, "%s\n", line.c_str());
+    }
+}
 
 int usage() {
     std::fprintf(stderr,
@@ -25,13 +40,14 @@ int usage() {
                  "      project becomes its canvas, a project written as a picture is flattened\n"
                  "  fotoviramo-cli render PROJECT.zrt OUT [--quality N] [--gif-bits 1|4|8|24]\n"
                  "      the flattened composition in any picture format\n"
-                 "  fotoviramo-cli effect NAME [--amount N] [--interference N] [--style 0|1|2]\n"
-                 "                 [--scale N] [--turbulence N] [--seed N] IN OUT\n"
-                 "      NAME: spray, textur, invert, mosa, emboss, ripple_7, ripple_12, ripple_24,\n"
-                 "      wave, post\n"
-                 "  fotoviramo-cli filter NAME [--amount N] [--colour N] [--defocus] [--seed N] IN OUT\n"
-                 "      NAME: color, mona, mod (colorize), sepia, mono, sharpen (--amount 2..5),\n"
-                 "      blur (--amount 1..100), brighten, contrast (--amount -200..200)\n"
+                 "  fotoviramo-cli effect NAME [--PARAMETER N ...] [--seed N] IN OUT\n"
+                 "  fotoviramo-cli filter NAME [--PARAMETER N ...] [--seed N] IN OUT\n"
+                 "      --amount is taken by the names that have it and ignored by the others;\n"
+                 "      --defocus is a switch. Effects:\n");
+    listEffects(EffectGroup::Effect);
+    std::fprintf(stderr, "      Filters:\n");
+    listEffects(EffectGroup::Filter);
+    std::fprintf(stderr,
                  "  fotoviramo-cli info FILE\n"
                  "      size of a picture; canvas and layers of a project\n");
     return 2;
@@ -101,60 +117,42 @@ int render(const std::vector<std::string>& args) {
     return 0;
 }
 
-// effect and filter: the same table of names the editor's menu uses, on the
-// whole picture (a project is flattened first).
-int effectOrFilter(const std::vector<std::string>& args, bool effect) {
+// effect and filter: the registry the editor's menu uses, on the whole
+// picture (a project is flattened first), as on the canvas.
+int effectOrFilter(const std::vector<std::string>& args, EffectGroup group) {
     if (args.empty()) return usage();
     const std::string name = args[0];
-    EffectSettings s;
+    const EffectDef* effect = FindEffect(name);
+    if (!effect || effect->group != group)
+        throw std::invalid_argument("unknown " + std::string(group == EffectGroup::Effect ? "effect " : "filter ") + name);
+    auto has = [&](const std::string& key) {
+        for (const EffectParam& p : effect->params)
+            if (key == p.key) return true;
+        return false;
+    };
+    EffectArgs values;
     std::uint64_t seed = 1;
-    bool amountGiven = false;
-    int amount = 0;
     std::vector<std::string> files;
     for (size_t i = 1; i < args.size(); ++i) {
         const std::string& a = args[i];
-        auto value = [&]() {
-            if (i + 1 >= args.size()) throw std::invalid_argument(a + " needs a value");
-            return parseInt(args[++i], a.c_str());
-        };
-        if (a == "--amount") {
-            amount = value();
-            amountGiven = true;
-        } else if (a == "--interference") s.waveInterference = value();
-        else if (a == "--style") s.waveStyle = value();
-        else if (a == "--scale") s.marbleScale = value();
-        else if (a == "--turbulence") s.marbleTurbulence = value();
-        else if (a == "--colour") s.colour = value();
-        else if (a == "--seed") seed = static_cast<std::uint64_t>(value());
-        else if (a == "--defocus") s.defocus = true;
-        else if (a.rfind("--", 0) == 0) throw std::invalid_argument("unknown option " + a);
-        else files.push_back(a);
+        if (a.rfind("--", 0) != 0) {
+            files.push_back(a);
+            continue;
+        }
+        const std::string key = a.substr(2);
+        if (key == "defocus" && has(key)) {  // a switch: "Расфокусировка" on
+            values.set(key, 1);
+            continue;
+        }
+        if (i + 1 >= args.size()) throw std::invalid_argument(a + " needs a value");
+        const int v = parseInt(args[++i], a.c_str());
+        if (key == "seed") seed = static_cast<std::uint64_t>(v);
+        else if (has(key)) values.set(key, v);
+        else if (key != "amount") throw std::invalid_argument(name + " has no option " + a);
     }
     if (files.size() != 2) return usage();
-    if (amountGiven) {
-        s.sprayAmount = s.posterizeAmount = s.waveAmount = s.blurValue = amount;
-        s.sharpenAlpha = amount;
-    }
-    const auto known = effect ? EffectNames() : FilterNames();
-    const bool extra = !effect && (name == "sepia" || name == "mono" || name == "sharpen" || name == "blur" ||
-                                   name == "brighten" || name == "contrast");
-    if (std::find(known.begin(), known.end(), name) == known.end() && !extra)
-        throw std::invalid_argument("unknown " + std::string(effect ? "effect " : "filter ") + name);
-    Document doc;
-    doc.setCanvas(ReadFlattened(files[0]));
     Random random(seed);
-    if (effect) ApplyNamedEffect(doc, name, s, random);
-    else if (name == "sepia") {
-        s.colour = 7847880;
-        ApplyNamedFilter(doc, "mod", s, random);
-        Brighten(doc.canvas(), 150);
-    } else if (name == "mono") ApplyMonochrome(doc);
-    else if (name == "sharpen") ApplySharpen(doc, s);
-    else if (name == "blur") ApplyDefocus(doc, s);
-    else if (name == "brighten") Brighten(doc.canvas(), amount);
-    else if (name == "contrast") StretchContrast(doc.canvas(), amount);
-    else ApplyNamedFilter(doc, name, s, random);
-    SavePicture(files[1], doc.canvas());
+    SavePicture(files[1], ApplyEffect(ReadFlattened(files[0]), false, *effect, values, random));
     return 0;
 }
 
@@ -197,8 +195,8 @@ int main(int argc, char** argv) {
         if (command == "convert") return convert(args);
         if (command == "info") return info(args);
         if (command == "render") return render(args);
-        if (command == "effect") return effectOrFilter(args, true);
-        if (command == "filter") return effectOrFilter(args, false);
+        if (command == "effect") return effectOrFilter(args, EffectGroup::Effect);
+        if (command == "filter") return effectOrFilter(args, EffectGroup::Filter);
         if (command == "--help" || command == "-h" || command == "help") {
             usage();
             return 0;

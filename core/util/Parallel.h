@@ -1,6 +1,8 @@
 #pragma once
-// Splits a long loop over rows into one chunk per core. Small loops run inline,
-// since starting threads costs more than they save.
+// Splits a long loop over rows into bands shared by the cores. Small loops run
+// inline, since starting threads costs more than they save. Long loops report
+// their progress and stop between bands when their work is cancelled (see
+// Progress.h): the body must not depend on where the bands fall.
 #include <functional>
 
 namespace viramo {

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "TestUtil.h"
-#include "core/document/Editing.h"
+#include "core/commands/Editing.h"
 #include "core/document/Undo.h"
 #include "core/gfx/Blend.h"
 
@@ -97,14 +97,16 @@ TEST(Editing, TransparentColourFromAPick) {
     d.SetLayerLocation(l, {0, 0, 20, 20});  // shown twice its size
     l.bitmap.setPixel(3, 3, 0xFFFEFFFF);       // near-white stays
     l.bitmap.setPixel(4, 4, 0xFF000000);
-    l.bitmap.setPixel(5, 5, 0x00FFFFFF);       // transparent before, not matching: opaque again
+    l.bitmap.setPixel(5, 5, 0x00123456);       // fully transparent before: stays so (a turned layer's corners)
+    l.bitmap.setPixel(6, 6, 0x40123456);       // partly transparent, not matching: opaque again
     auto white = PickLayerColour(d, 2.2, 2.2);
     ASSERT_TRUE(white);
     EXPECT_EQ(*white, 0xFFFFFFFFu);
     MakeColourTransparent(d, *white);
     EXPECT_EQ(AlphaOf(l.bitmap.pixel(0, 0)), 0);
     EXPECT_EQ(AlphaOf(l.bitmap.pixel(3, 3)), 255);
-    EXPECT_EQ(l.bitmap.pixel(5, 5), 0xFFFFFFFFu);
+    EXPECT_EQ(l.bitmap.pixel(5, 5), 0x00123456u);
+    EXPECT_EQ(l.bitmap.pixel(6, 6), 0xFF123456u);
     EXPECT_EQ(d.undo.undoKind, UndoKind::Effect);
     // Outside the layer the bitmap's outer colour is picked: opaque black.
     auto outside = PickLayerColour(d, 60, 60);

@@ -1,11 +1,12 @@
 #include <gtest/gtest.h>
 
 #include "TestUtil.h"
+#include "core/commands/EffectCommands.h"
+#include "core/commands/PreviewSession.h"
 #include "core/document/Undo.h"
-#include "core/fx/Dispatch.h"
+#include "core/fx/Catalogue.h"
 #include "core/fx/Effects.h"
 #include "core/fx/Filters.h"
-#include "core/fx/Preview.h"
 
 using namespace viramo;
 
@@ -132,24 +133,22 @@ TEST(Effects, PixelRulesOfTheSimpleEffects) {
 
 TEST(Effects, EveryEffectAndFilterKeepsALayersAlphaMask) {
     const Bitmap32 picture = test::Pattern(160, 90, false);
-    std::vector<std::pair<std::string, bool>> all;
-    for (const auto& n : EffectNames()) all.push_back({n, true});
-    for (const auto& n : FilterNames()) all.push_back({n, false});
-    for (const auto& [name, effect] : all) {
+    for (const EffectDef& e : EffectRegistry()) {
+        const std::string name = e.name;
         Document d;
         d.setCanvas(Bitmap32(200, 100, 0xFF000000));
         Layer& l = d.AddPhotograph(Bitmap32(1, 1), 0, 0);
         l.bitmap = picture;
         Random r(7);
-        EffectSettings s;
-        s.sprayAmount = 5;
-        s.waveAmount = 9;
-        s.posterizeAmount = 40;
-        if (effect) ApplyNamedEffect(d, name, s, r);
-        else ApplyNamedFilter(d, name, s, r);
+        EffectArgs s;
+        if (name == "spray") s.set("amount", 5);
+        if (name == "wave") s.set("amount", 9);
+        if (name == "post") s.set("amount", 40);
+        PreviewSession session(d, UndoKind::Effect);
+        session.Commit(EffectResult(session.original(), true, name, s, r));
         for (size_t i = 0; i < picture.pixelCount(); ++i)
             ASSERT_EQ(AlphaOf(l.bitmap.bits()[i]), AlphaOf(picture.bits()[i])) << name;
-        EXPECT_TRUE(d.previewBackup.samePixels(picture)) << name;
+        EXPECT_TRUE(session.original().samePixels(picture)) << name;
     }
     for (int i = 0; i < 9; ++i) {
         Document d;
@@ -172,23 +171,21 @@ TEST(Effects, EveryEffectAndFilterKeepsALayersAlphaMask) {
 TEST(Effects, SharpenAndDefocusThroughTheFrame) {
     Document d;
     d.setCanvas(Bitmap32(2, 5, 0xFF101010));
-    EXPECT_THROW(ApplySharpen(d, {}), FilterError);
+    Random r(1);
+    EXPECT_THROW(ApplyNamedEffect(d, "sharpen", {}, r), FilterError);
     EXPECT_EQ(d.canvas().width(), 2);
     EXPECT_TRUE(d.previewBackup.empty());
     // "Быстрое размытие" is one split blur of 2; "Размытие" at 1 two split blurs of 3.
     const Bitmap32 pic = test::Pattern(30, 20);
     Document a;
     a.setCanvas(pic);
-    EffectSettings quick;
-    quick.blurValue = 2;
-    quick.defocus = true;
-    ApplyDefocus(a, quick);
+    ApplyNamedEffect(a, "blur", {{"amount", 2}, {"defocus", 1}}, r);
     Bitmap32 expect = pic;
     SplitBlur(expect, 2);
     EXPECT_TRUE(a.canvas().samePixels(expect));
     Document b;
     b.setCanvas(pic);
-    ApplyDefocus(b, {});
+    ApplyNamedEffect(b, "blur", {}, r);
     expect = pic;
     SplitBlur(expect, 3);
     SplitBlur(expect, 3);
@@ -202,29 +199,28 @@ TEST(PreviewProtocol, CancelOkAndRepeatedPreviews) {
     Layer& l = d.AddPhotograph(Bitmap32(1, 1), 0, 0);
     l.bitmap = pic;
     Random r(11);
-    EffectSettings s;
+    EffectArgs s;
     {  // preview, then Cancel: bit for bit as before, no undo
-        PreviewSession session(d);
-        session.Preview([&] { ApplyNamedEffect(d, "post", s, r); });
-        s.posterizeAmount = 80;
-        session.Preview([&] { ApplyNamedEffect(d, "post", s, r); });
+        PreviewSession session(d, UndoKind::Effect);
+        session.Show(EffectResult(session.original(), true, "post", s, r));
+        s.set("amount", 80);
+        session.Show(EffectResult(session.original(), true, "post", s, r));
         Bitmap32 expected = pic, tmp;
         Posterize(pic, tmp, 80);
         for (size_t i = 0; i < pic.pixelCount(); ++i)  // the second preview started from the untouched picture
             ASSERT_EQ(l.bitmap.bits()[i] & 0xFFFFFF, tmp.bits()[i] & 0xFFFFFF);
         session.Restore();
-        session.Finish(false, [&] { ApplyNamedEffect(d, "post", s, r); });
     }
     EXPECT_TRUE(l.bitmap.samePixels(pic));
     EXPECT_EQ(d.undo.undoKind, UndoKind::None);
     EXPECT_TRUE(d.previewBackup.empty());
     Bitmap32 lastPreview;
     {  // preview, then OK: one "effect" record of the untouched picture; spray chooses anew
-        PreviewSession session(d);
-        s.sprayAmount = 6;
-        session.Preview([&] { ApplyNamedEffect(d, "spray", s, r); });
+        PreviewSession session(d, UndoKind::Effect);
+        s = EffectArgs{{"amount", 6}};
+        session.Show(EffectResult(session.original(), true, "spray", s, r));
         lastPreview = l.bitmap;
-        session.Finish(true, [&] { ApplyNamedEffect(d, "spray", s, r); });
+        session.Commit(EffectResult(session.original(), true, "spray", s, r));
     }
     EXPECT_EQ(d.undo.undoKind, UndoKind::Effect);
     EXPECT_TRUE(d.undo.undoImage.samePixels(pic));
@@ -249,22 +245,21 @@ TEST(EffectCatalogue, NinePreviewsAndAStrongerWaveWhenApplied) {
 
 TEST(Effects, TinyPicturesEndQuietly) {
     for (int size : {1, 2}) {
-        for (const auto& name : EffectNames()) {
+        for (const auto& name : EffectNames(EffectGroup::Effect)) {
             Document d;
             d.setCanvas(Bitmap32(size, size, 0xFF808080));
             Random r(2);
-            EffectSettings s;
-            s.sprayAmount = s.waveAmount = s.posterizeAmount = 50;
+            EffectArgs s;
+            if (name == "spray" || name == "wave" || name == "post") s.set("amount", 50);
             ApplyNamedEffect(d, name, s, r);
             EXPECT_EQ(d.canvas().width(), size) << name;
         }
         Document d;
         d.setCanvas(Bitmap32(size, size, 0xFF808080));
-        EffectSettings s;
-        EXPECT_THROW(ApplySharpen(d, s), FilterError);
-        ApplyDefocus(d, s);
-        ApplyMonochrome(d);
         Random r(3);
+        EXPECT_THROW(ApplyNamedEffect(d, "sharpen", {}, r), FilterError);
+        ApplyNamedEffect(d, "blur", {}, r);
+        ApplyNamedEffect(d, "mono", {}, r);
         ApplyCatalogueEntry(d, 8, r);
         EXPECT_EQ(CataloguePreviews(d.canvas(), r).size(), 9u);
     }

@@ -4,6 +4,8 @@
 
 #include "TestUtil.h"
 #include "core/document/Undo.h"
+#include "core/commands/Geometry.h"
+#include "core/commands/ImageSizeFields.h"
 #include "core/fx/Geometry.h"
 
 using namespace viramo;

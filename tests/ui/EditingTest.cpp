@@ -61,12 +61,12 @@ private slots:
         w.document().notify(kCanvasChanged);
         int width = 0, height = 0, size = 0;
         whenShown<TRasm>([&](TRasm* r) {
-            QCOMPARE(r->UpDown3->value(), 1875);
-            r->UpDown1->setValue(400);
-            height = r->UpDown2->value();
-            size = r->UpDown3->value();
-            r->UpDown3->setValue(469);
-            width = r->UpDown1->value();
+            QCOMPARE(r->findChild<QSpinBox*>(QStringLiteral("UpDown3"))->value(), 1875);
+            r->findChild<QSpinBox*>(QStringLiteral("UpDown1"))->setValue(400);
+            height = r->findChild<QSpinBox*>(QStringLiteral("UpDown2"))->value();
+            size = r->findChild<QSpinBox*>(QStringLiteral("UpDown3"))->value();
+            r->findChild<QSpinBox*>(QStringLiteral("UpDown3"))->setValue(469);
+            width = r->findChild<QSpinBox*>(QStringLiteral("UpDown1"))->value();
             r->accept();
         });
         w.action(QStringLiteral("actImageSize"))->trigger();

@@ -15,6 +15,7 @@
 #include "ui/processing/Brosa.h"
 #include "ui/processing/Effect_gen.h"
 #include "ui/processing/SprayUnit.h"
+#include "ui/widgets/GaugeBar.h"
 
 using namespace viramo;
 
@@ -50,7 +51,7 @@ private slots:
         const Bitmap32 before = l.bitmap;
         bool previewed = false;
         whenShown<TSprayWin>([&](TSprayWin* s) {
-            s->Value->setPosition(9);
+            s->findChild<TGaugeBar*>(QStringLiteral("Value"))->setPosition(9);
             if (const QByteArray f = qgetenv("VIRAMO_SCREENSHOTS"); !f.isEmpty())
                 s->grab().save(QString::fromUtf8(f) + QStringLiteral("/spray.png"));
             s->findChild<QPushButton*>(QStringLiteral("Button3"))->click();  // "Просмотр"
@@ -65,7 +66,7 @@ private slots:
         // Reopened, the gauge shows its last value; OK applies with one undo record.
         int shown = 0;
         whenShown<TSprayWin>([&](TSprayWin* s) {
-            shown = s->Value->position();
+            shown = s->findChild<TGaugeBar*>(QStringLiteral("Value"))->position();
             s->accept();
         });
         w.action(QStringLiteral("actSpray"))->trigger();
@@ -81,15 +82,11 @@ private slots:
         w.show();
         w.document().setCanvas(Bitmap32(2, 5, 0xFF102030));
         w.document().notify(kCanvasChanged);
-        QTimer::singleShot(0, [] {
-            for (QWidget* t : QApplication::topLevelWidgets())
-                if (auto* box = qobject_cast<QMessageBox*>(t)) {
-                    QCOMPARE(box->text(), QStringLiteral("Bitmap must be at least 3x3"));
-                    box->accept();
-                }
-        });
+        QString message;
+        w.messageHandler = [&](const QString& text) { message = text; };
         w.action(QStringLiteral("actQuickSharpen"))->trigger();
-        QCOMPARE(w.effectWin()->Value->position(), 5);
+        QCOMPARE(message, QStringLiteral("Bitmap must be at least 3x3"));
+        QCOMPARE(w.effectWin()->findChild<TGaugeBar*>(QStringLiteral("Value"))->position(), 5);
         QCOMPARE(w.document().canvas().pixel(0, 0), 0xFF102030u);
         QCOMPARE(w.document().undo.undoKind, UndoKind::None);
         w.document().modifiedMark = kMarkSaved;
@@ -108,11 +105,13 @@ private slots:
         Color32 afterContrast = 0, afterBrightnessAgain = 0;
         whenShown<TBrid>([&](TBrid* b) {
             opacityWhileOpen = l.bitmap.masterAlpha;
-            b->GaugeBar1->setPosition(100);
-            b->GaugeBar2->setPosition(100);
-            b->GaugeBar2MouseUp();
+            auto* g1 = b->findChild<TGaugeBar*>(QStringLiteral("GaugeBar1"));
+            auto* g2 = b->findChild<TGaugeBar*>(QStringLiteral("GaugeBar2"));
+            g1->setPosition(100);
+            g2->setPosition(100);
+            emit g2->mouseUp();
             afterContrast = l.bitmap.pixel(0, 0);
-            b->GaugeBar1MouseUp();
+            emit g1->mouseUp();
             afterBrightnessAgain = l.bitmap.pixel(0, 0);
             b->accept();
         });
@@ -133,8 +132,9 @@ private slots:
         l.bitmap.setPixel(1, 1, 0x30FFFFFF);
         const Bitmap32 soft = l.bitmap;
         whenShown<TBrid>([](TBrid* br) {
-            br->GaugeBar1->setPosition(-150);
-            br->GaugeBar1MouseUp();
+            auto* g1 = br->findChild<TGaugeBar*>(QStringLiteral("GaugeBar1"));
+            g1->setPosition(-150);
+            emit g1->mouseUp();
             br->reject();
         });
         w.action(QStringLiteral("actBrightness"))->trigger();
@@ -156,8 +156,9 @@ private slots:
                 b->grab().save(QString::fromUtf8(f) + QStringLiteral("/catalogue.png"));
             count = b->count();
             last = b->title(8);
-            b->FView->setCurrentRow(4);  // "Негатив"
-            b->FView->currentItem()->setSelected(true);
+            auto* view = b->findChild<QListWidget*>(QStringLiteral("FView"));
+            view->setCurrentRow(4);  // "Негатив"
+            view->currentItem()->setSelected(true);
             b->findChild<QPushButton*>()->click();  // OK is the first button
         });
         w.action(QStringLiteral("actEffectCatalogue"))->trigger();

@@ -1,3 +1,4 @@
+#include "ui/app/MainForms.h"
 #include "ui/app/MainUnit.h"
 
 #include <QAction>
@@ -29,14 +30,14 @@
 
 using namespace viramo;
 
-TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent) {
+TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent), d_(std::make_unique<MainForms>()) {
     setWindowTitle(QStringLiteral("Фото ВИРАМО"));
     QApplication::setApplicationDisplayName(QStringLiteral("Фото ВИРАМО"));
     doc_.addListener(this);
     // The tool dialogs are made once and keep their values for the whole run.
-    templates_ = new TTemplates(this);
-    compress_ = new TCompress(this);
-    gifType_ = new TGifType(this);
+    d_->templates = new TTemplates(this);
+    d_->compress = new TCompress(this);
+    d_->gifType = new TGifType(this);
     buildLayout();
     buildMenus();
     buildProcessing();
@@ -47,10 +48,16 @@ TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent) {
     // Timer1: one shot, 100 ms after start.
     QTimer::singleShot(100, this, &TMainForm::FillCatalogueStrips);
     ViewChanged();
-    pnlImage_->setVisible(!doc_.canvasEmpty());
+    d_->pnlImage->setVisible(!doc_.canvasEmpty());
     UpdateSelectionPanels();
     doc_.modifiedMark = kMarkUnchanged;
 }
+
+TTemplates* TMainForm::templates() const { return d_->templates; }
+TCompress* TMainForm::compress() const { return d_->compress; }
+TGifType* TMainForm::gifType() const { return d_->gifType; }
+TSTC* TMainForm::stc() const { return d_->stc; }
+TEffect* TMainForm::effectWin() const { return d_->effect; }
 
 TMainForm::~TMainForm() {
     doc_.SetSelection(nullptr);
@@ -66,22 +73,22 @@ void TMainForm::buildLayout() {
     view_ = new ImgView(doc_, central);
     view_->resizeContext = [this] {
         ResizeContext c;
-        c.keepProportions = propos_->isChecked() && layerPanelVisible();
-        c.cropEntry = cropsP_->currentIndex();
-        c.portrait = obrat_->isChecked();
+        c.keepProportions = d_->propos->isChecked() && layerPanelVisible();
+        c.cropEntry = d_->cropsP->currentIndex();
+        c.portrait = d_->obrat->isChecked();
         return c;
     };
     row->addWidget(view_, 1);
     buildSidePanel();
-    row->addWidget(sidePanel_);
+    row->addWidget(d_->sidePanel);
     setCentralWidget(central);
 
-    status0_ = new QLabel(QStringLiteral("Масштаб изображения регулируется колесом прокрутки"));
-    status1_ = new QLabel;
-    status0_->setMinimumWidth(350);
-    status1_->setMinimumWidth(200);
-    statusBar()->addWidget(status0_, 1);
-    statusBar()->addWidget(status1_);
+    d_->status0 = new QLabel(QStringLiteral("Масштаб изображения регулируется колесом прокрутки"));
+    d_->status1 = new QLabel;
+    d_->status0->setMinimumWidth(350);
+    d_->status1->setMinimumWidth(200);
+    statusBar()->addWidget(d_->status0, 1);
+    statusBar()->addWidget(d_->status1);
 
     connect(view_, &ImgView::scrolled, this, [this] {
         // Scrolling is a change of the view.
@@ -107,96 +114,96 @@ void TMainForm::buildSidePanel() {
     col->setContentsMargins(2, 2, 2, 2);
     col->setSpacing(4);
 
-    pnlImage_ = new TaskPanel(QStringLiteral("Изображение"), 21, 104, inner);
+    d_->pnlImage = new TaskPanel(QStringLiteral("Изображение"), 21, 104, inner);
     {
         auto* line = new QHBoxLayout;
         line->addWidget(new QLabel(QStringLiteral("Просмотр в масштабе")));
-        scaleCombo_ = new QComboBox;
-        scaleCombo_->setObjectName(QStringLiteral("ScaleCombo"));
-        scaleCombo_->setEditable(true);
-        scaleCombo_->addItems({"25%", "50%", "75%", "100%", "200%", "300%", "400%", "800%", "1600%"});
-        scaleCombo_->setEditText(QStringLiteral("100%"));
-        scaleCombo_->setInsertPolicy(QComboBox::NoInsert);
-        line->addWidget(scaleCombo_);
-        pnlImage_->body()->addLayout(line);
-        imageInterpolate_ = new QCheckBox(QStringLiteral("Интерполяция слоёв"));
-        imageInterpolate_->setObjectName(QStringLiteral("ImageInterpolate"));
-        imageInterpolate_->setChecked(true);
-        pnlImage_->body()->addWidget(imageInterpolate_);
+        d_->scaleCombo = new QComboBox;
+        d_->scaleCombo->setObjectName(QStringLiteral("ScaleCombo"));
+        d_->scaleCombo->setEditable(true);
+        d_->scaleCombo->addItems({"25%", "50%", "75%", "100%", "200%", "300%", "400%", "800%", "1600%"});
+        d_->scaleCombo->setEditText(QStringLiteral("100%"));
+        d_->scaleCombo->setInsertPolicy(QComboBox::NoInsert);
+        line->addWidget(d_->scaleCombo);
+        d_->pnlImage->body()->addLayout(line);
+        d_->imageInterpolate = new QCheckBox(QStringLiteral("Интерполяция слоёв"));
+        d_->imageInterpolate->setObjectName(QStringLiteral("ImageInterpolate"));
+        d_->imageInterpolate->setChecked(true);
+        d_->pnlImage->body()->addWidget(d_->imageInterpolate);
         auto* caption = new QPushButton(QStringLiteral("Добавить надпись"));
         caption->setObjectName(QStringLiteral("btnAddCaption"));
         caption->setEnabled(false);  // captions arrive with the caption editor
-        pnlImage_->body()->addWidget(caption);
-        connect(scaleCombo_, &QComboBox::currentTextChanged, this, &TMainForm::ScaleComboChange);
-        connect(imageInterpolate_, &QCheckBox::clicked, this, &TMainForm::ImageInterpolateClick);
+        d_->pnlImage->body()->addWidget(caption);
+        connect(d_->scaleCombo, &QComboBox::currentTextChanged, this, &TMainForm::ScaleComboChange);
+        connect(d_->imageInterpolate, &QCheckBox::clicked, this, &TMainForm::ImageInterpolateClick);
     }
-    panel1_ = new TaskPanel(QStringLiteral("Настройка композиции"), 21, 392, inner);
+    d_->panel1 = new TaskPanel(QStringLiteral("Настройка композиции"), 21, 392, inner);
     {
-        compositionTabs_ = new QTabWidget;
-        compositionTabs_->setUsesScrollButtons(true);
+        d_->compositionTabs = new QTabWidget;
+        d_->compositionTabs->setUsesScrollButtons(true);
         for (const char* tab : {"Оформление", "Украшения", "Перспектива"}) {
             auto* page = new QLabel(QStringLiteral("Каталог появится здесь."));
             page->setAlignment(Qt::AlignCenter);
             page->setEnabled(false);
-            compositionTabs_->addTab(page, QString::fromUtf8(tab));
+            d_->compositionTabs->addTab(page, QString::fromUtf8(tab));
         }
-        panel1_->body()->addWidget(compositionTabs_);
+        d_->panel1->body()->addWidget(d_->compositionTabs);
     }
-    pnlBitmapLayer_ = new TaskPanel(QStringLiteral("Параметры слоя"), 21, 132, inner);
+    d_->pnlBitmapLayer = new TaskPanel(QStringLiteral("Параметры слоя"), 21, 132, inner);
     {
-        pnlBitmapLayer_->body()->addWidget(new QLabel(QStringLiteral("Уровень прозрачности")));
-        layerOpacity_ = new QSlider(Qt::Horizontal);
-        layerOpacity_->setObjectName(QStringLiteral("LayerOpacity"));
-        layerOpacity_->setRange(0, 255);
-        layerOpacity_->setValue(255);
-        pnlBitmapLayer_->body()->addWidget(layerOpacity_);
-        layerInterpolate_ = new QCheckBox(QStringLiteral("Интерполяция"));
-        layerInterpolate_->setObjectName(QStringLiteral("LayerInterpolate"));
-        layerInterpolate_->setChecked(true);
-        pnlBitmapLayer_->body()->addWidget(layerInterpolate_);
-        propos_ = new QCheckBox(QStringLiteral("Соблюдать пропорции"));
-        propos_->setObjectName(QStringLiteral("Propos"));
-        propos_->setChecked(true);
-        pnlBitmapLayer_->body()->addWidget(propos_);
-        connect(layerOpacity_, &QSlider::valueChanged, this, &TMainForm::LayerOpacityChange);
-        connect(layerInterpolate_, &QCheckBox::clicked, this, &TMainForm::LayerInterpolateClick);
-        connect(propos_, &QCheckBox::clicked, this, [this] { doc_.modifiedMark = kMarkChanged; });
+        d_->pnlBitmapLayer->body()->addWidget(new QLabel(QStringLiteral("Уровень прозрачности")));
+        d_->layerOpacity = new QSlider(Qt::Horizontal);
+        d_->layerOpacity->setObjectName(QStringLiteral("LayerOpacity"));
+        d_->layerOpacity->setRange(0, 255);
+        d_->layerOpacity->setValue(255);
+        d_->pnlBitmapLayer->body()->addWidget(d_->layerOpacity);
+        d_->layerInterpolate = new QCheckBox(QStringLiteral("Интерполяция"));
+        d_->layerInterpolate->setObjectName(QStringLiteral("LayerInterpolate"));
+        d_->layerInterpolate->setChecked(true);
+        d_->pnlBitmapLayer->body()->addWidget(d_->layerInterpolate);
+        d_->propos = new QCheckBox(QStringLiteral("Соблюдать пропорции"));
+        d_->propos->setObjectName(QStringLiteral("Propos"));
+        d_->propos->setChecked(true);
+        d_->pnlBitmapLayer->body()->addWidget(d_->propos);
+        connect(d_->layerOpacity, &QSlider::valueChanged, this, &TMainForm::LayerOpacityChange);
+        connect(d_->layerInterpolate, &QCheckBox::clicked, this, &TMainForm::LayerInterpolateClick);
+        connect(d_->propos, &QCheckBox::clicked, this, [this] { doc_.modifiedMark = kMarkChanged; });
     }
-    start_ = new TaskPanel(QStringLiteral("Начало работы"), 0, 0, inner);
-    buildStartPage(start_->body());
-    crops_ = new TaskPanel(QStringLiteral("Обрезка холста"), 0, 0, inner);
+    d_->start = new TaskPanel(QStringLiteral("Начало работы"), 0, 0, inner);
+    buildStartPage(d_->start->body());
+    d_->crops = new TaskPanel(QStringLiteral("Обрезка холста"), 0, 0, inner);
     {
         auto* line = new QHBoxLayout;
         line->addWidget(new QLabel(QStringLiteral("Пропорции")));
-        cropsP_ = new QComboBox;
-        cropsP_->setObjectName(QStringLiteral("CropsP"));
-        cropsP_->addItems({"Свободные", "Квадрат", "Золотое сечение", "Кино 16 : 9", "Фото 10 x 15", "Фото 15 x 21"});
-        line->addWidget(cropsP_, 1);
-        crops_->body()->addLayout(line);
-        obrat_ = new QCheckBox(QStringLiteral("Портрет"));
-        obrat_->setObjectName(QStringLiteral("Obrat"));
-        obrat_->setToolTip(QStringLiteral("Портретное соотношение"));
-        crops_->body()->addWidget(obrat_);
+        d_->cropsP = new QComboBox;
+        d_->cropsP->setObjectName(QStringLiteral("CropsP"));
+        d_->cropsP->addItems({"Свободные", "Квадрат", "Золотое сечение", "Кино 16 : 9", "Фото 10 x 15", "Фото 15 x 21"});
+        line->addWidget(d_->cropsP, 1);
+        d_->crops->body()->addLayout(line);
+        d_->obrat = new QCheckBox(QStringLiteral("Портрет"));
+        d_->obrat->setObjectName(QStringLiteral("Obrat"));
+        d_->obrat->setToolTip(QStringLiteral("Портретное соотношение"));
+        d_->crops->body()->addWidget(d_->obrat);
         auto* buttons = new QHBoxLayout;
         auto* ok = new QPushButton(QStringLiteral("ОК"));
         ok->setObjectName(QStringLiteral("CropOk"));
         auto* cancel = new QPushButton(QStringLiteral("Отмена"));
         connect(ok, &QPushButton::clicked, this, &TMainForm::CropOkClick);
-        connect(cropsP_, &QComboBox::currentIndexChanged, this, &TMainForm::CropsPChange);
-        connect(obrat_, &QCheckBox::clicked, this, &TMainForm::CropsPChange);
+        connect(d_->cropsP, &QComboBox::currentIndexChanged, this, &TMainForm::CropsPChange);
+        connect(d_->obrat, &QCheckBox::clicked, this, &TMainForm::CropsPChange);
         buttons->addWidget(ok);
         buttons->addWidget(cancel);
-        crops_->body()->addLayout(buttons);
+        d_->crops->body()->addLayout(buttons);
         connect(cancel, &QPushButton::clicked, this, [this] {
             doc_.DropFrameLayer();
-            setStatus(1, QStringLiteral("%1x%2").arg(doc_.canvas().width()).arg(doc_.canvas().height()));
+            showCanvasSize();
         });
     }
-    for (TaskPanel* p : {pnlImage_, panel1_, pnlBitmapLayer_}) p->expand();
-    for (TaskPanel* p : {pnlImage_, panel1_, pnlBitmapLayer_, start_, crops_}) col->addWidget(p);
+    for (TaskPanel* p : {d_->pnlImage, d_->panel1, d_->pnlBitmapLayer}) p->expand();
+    for (TaskPanel* p : {d_->pnlImage, d_->panel1, d_->pnlBitmapLayer, d_->start, d_->crops}) col->addWidget(p);
     col->addStretch(1);
     scroll->setWidget(inner);
-    sidePanel_ = scroll;
+    d_->sidePanel = scroll;
 }
 
 void TMainForm::buildStartPage(QVBoxLayout* layout) {
@@ -230,7 +237,7 @@ void TMainForm::buildStartPage(QVBoxLayout* layout) {
     QLabel* help = link(QStringLiteral("Справочная система"), QStringLiteral("lnkHelp"));
     QLabel* site = link(QStringLiteral("Посетить сайт"), QStringLiteral("lnkSite"));
     heading("Открыть файл");
-    for (int i = 0; i < 4; ++i) labs_[static_cast<size_t>(i)] = link(QStringLiteral("Пусто"), QStringLiteral("Lab%1").arg(i + 1));
+    for (int i = 0; i < 4; ++i) d_->labs[static_cast<size_t>(i)] = link(QStringLiteral("Пусто"), QStringLiteral("Lab%1").arg(i + 1));
     QLabel* other = link(QStringLiteral("Другой документ"), QStringLiteral("lnkOpen"));
     col->addStretch(1);
     layout->addWidget(page);
@@ -256,56 +263,55 @@ void TMainForm::buildStartPage(QVBoxLayout* layout) {
     onClick(site, [this] { OpenLink(nullptr); });
     onClick(other, [this] { FileOpenClick(); });
     for (int i = 0; i < 4; ++i)
-        onClick(labs_[static_cast<size_t>(i)], [this, i] {
-            if (labs_[static_cast<size_t>(i)]->text() != QStringLiteral("Пусто")) OpenRecentFile(i);
+        onClick(d_->labs[static_cast<size_t>(i)], [this, i] {
+            if (d_->labs[static_cast<size_t>(i)]->text() != QStringLiteral("Пусто")) OpenRecentFile(i);
         });
 }
 
-void TMainForm::setStatus(int panel, const QString& text) { (panel == 0 ? status0_ : status1_)->setText(text); }
-QString TMainForm::statusText(int panel) const { return (panel == 0 ? status0_ : status1_)->text(); }
+void TMainForm::showCanvasSize() {
+    setStatus(1, QStringLiteral("%1x%2").arg(doc_.canvas().width()).arg(doc_.canvas().height()));
+}
+
+void TMainForm::setStatus(int panel, const QString& text) { (panel == 0 ? d_->status0 : d_->status1)->setText(text); }
+QString TMainForm::statusText(int panel) const { return (panel == 0 ? d_->status0 : d_->status1)->text(); }
 
 std::array<QString, 4> TMainForm::startLabelTexts() const {
     std::array<QString, 4> t;
-    for (size_t i = 0; i < 4; ++i) t[i] = labs_[i]->text();
+    for (size_t i = 0; i < 4; ++i) t[i] = d_->labs[i]->text();
     return t;
 }
 
-bool TMainForm::startPageVisible() const { return !start_->isHidden(); }
-bool TMainForm::layerPanelVisible() const { return !pnlBitmapLayer_->isHidden(); }
-bool TMainForm::cropPanelVisible() const { return !crops_->isHidden(); }
-bool TMainForm::imagePanelVisible() const { return !pnlImage_->isHidden(); }
-bool TMainForm::compositionPanelVisible() const { return !panel1_->isHidden(); }
+bool TMainForm::startPageVisible() const { return !d_->start->isHidden(); }
+bool TMainForm::layerPanelVisible() const { return !d_->pnlBitmapLayer->isHidden(); }
+bool TMainForm::cropPanelVisible() const { return !d_->crops->isHidden(); }
+bool TMainForm::imagePanelVisible() const { return !d_->pnlImage->isHidden(); }
+bool TMainForm::compositionPanelVisible() const { return !d_->panel1->isHidden(); }
 
 void TMainForm::documentChanged(unsigned changes) {
     if (changes & kSelectionChanged) UpdateSelectionPanels();
     if (changes & kCanvasChanged) view_->documentResized();
     if (changes & (kCanvasChanged | kLayersChanged)) ViewChanged();
-    else if (changes & kUndoChanged) UpdateEditMenu();
+    else if (changes & kUndoChanged) UpdateActions();
     view_->viewport()->update();
 }
 
 void TMainForm::UpdateSelectionPanels() {
     updatingPanels_ = true;
     Layer* s = doc_.selection();
-    pnlBitmapLayer_->setVisible(s && s->isBitmap());
-    crops_->setVisible(s && s->isFrame() && s->tag == kCropFrameTag);
+    d_->pnlBitmapLayer->setVisible(s && s->isBitmap());
+    d_->crops->setVisible(s && s->isFrame() && s->tag == kCropFrameTag);
     if (s && s->isBitmap()) {
-        layerOpacity_->setValue(s->bitmap.masterAlpha);
-        layerInterpolate_->setChecked(s->bitmap.filter != StretchFilter::Nearest);
+        d_->layerOpacity->setValue(s->bitmap.masterAlpha);
+        d_->layerInterpolate->setChecked(s->bitmap.filter != StretchFilter::Nearest);
     }
     updatingPanels_ = false;
 }
 
 void TMainForm::ViewChanged() {
     doc_.modifiedMark = kMarkChanged;
-    UpdateImageMenu();
-    UpdateEditMenu();
-    if (!doc_.canvasEmpty()) UpdateSelectionMenu();
-    UpdateProcessingMenu();
-    enable(QStringLiteral("tbBringToFront"), ReorderButtonsEnabled(doc_));
-    enable(QStringLiteral("tbSendToBack"), ReorderButtonsEnabled(doc_));
-    setStatus(1, QStringLiteral("%1x%2").arg(doc_.canvas().width()).arg(doc_.canvas().height()));
-    panel1_->setVisible(!doc_.canvasEmpty());
+    UpdateActions();
+    showCanvasSize();
+    d_->panel1->setVisible(!doc_.canvasEmpty());
 }
 
 void TMainForm::showEvent(QShowEvent* e) {
@@ -328,7 +334,7 @@ void TMainForm::changeEvent(QEvent* e) {
     QMainWindow::changeEvent(e);
     if (e->type() != QEvent::ActivationChange || !isActiveWindow()) return;
     // FormActivate: the proportions list starts from its first entry each time.
-    cropsP_->setCurrentIndex(0);
+    d_->cropsP->setCurrentIndex(0);
     if (!activated_) {
         activated_ = true;
         doc_.sourcePhoto = Bitmap32();
@@ -340,6 +346,7 @@ void TMainForm::dragEnterEvent(QDragEnterEvent* e) {
 }
 
 void TMainForm::dropEvent(QDropEvent* e) {
+    if (busy_) return;
     QStringList paths;
     for (const QUrl& u : e->mimeData()->urls())
         if (u.isLocalFile()) paths << u.toLocalFile();
@@ -349,6 +356,12 @@ void TMainForm::dropEvent(QDropEvent* e) {
 }
 
 void TMainForm::closeEvent(QCloseEvent* e) {
+    if (busy_) {
+        // The work under way is stopped first; the window closes on the next request.
+        CancelJob();
+        e->ignore();
+        return;
+    }
     if (!doc_.canvasEmpty() && !AskSaveChanges()) {
         e->ignore();
         return;

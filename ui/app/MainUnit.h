@@ -1,54 +1,34 @@
 #pragma once
 // TMainForm: the main window. It owns the document, shows it in the view and
-// the side panel, and runs the menu commands. Its implementation is split by
-// menu: MainUnit.cpp (start-up, layout, reacting to changes),
-// MainUnit_Menus.cpp (menus, tool bar, enabling), MainUnit_File.cpp (opening,
-// recent files, closing, settings), MainUnit_Layers.cpp (layer commands and
-// the layer panel), MainUnit_View.cpp (zoom, background, help).
+// the side panel, and runs the menu commands through one command path. Its
+// implementation is split by menu: MainUnit.cpp (start-up, layout, reacting
+// to changes), MainUnit_Menus.cpp (the action table: menus, tool bar, layer
+// pop-up, enabling), MainUnit_Commands.cpp (the command path), MainUnit_File.cpp
+// (opening, saving, recent files, closing, settings), MainUnit_Edit.cpp,
+// MainUnit_Layers.cpp, MainUnit_Processing.cpp, MainUnit_Geometry.cpp and
+// MainUnit_View.cpp. Its dialogs and widgets live in a private holder
+// (MainForms.h) that only these files see.
 #include <QMainWindow>
 #include <QMessageBox>
-#include <QPointer>
 #include <array>
 #include <functional>
-#include <map>
+#include <memory>
 
 #include "core/document/Document.h"
 #include "core/document/Settings.h"
-#include "core/fx/Dispatch.h"
 #include "core/fx/Random.h"
+#include "core/fx/Registry.h"
 
 class ImgView;
-class TaskPanel;
-class TCompress;
-class TSprayWin;
-class TPosta;
-class TWaves;
-class TMarb;
-class TEffect;
-class TDeFoc;
-class TBrid;
-class TGamma;
-class TBrowser;
-class TEffectDialog;
-class QProgressBar;
-class TSTC;
-class TPovor;
-class TRasm;
-class TCropLa;
-class TRaiser;
-class TEButos;
-class TGifType;
-class TTemplates;
 class QAction;
-class QCheckBox;
-class QComboBox;
-class QLabel;
-class QMenu;
-class QPushButton;
-class QSlider;
-class QTabWidget;
-class QToolBar;
 class QVBoxLayout;
+class TCompress;
+class TEffect;
+class TGifType;
+class TSTC;
+class TTemplates;
+struct MainForms;
+struct ActionRow;
 
 class TMainForm : public QMainWindow, public viramo::DocumentListener {
     Q_OBJECT
@@ -66,10 +46,13 @@ public:
     void OpenCommandLine(const QStringList& arguments);
     // Asks "Сохранить изображение?" when there are unsaved changes; false on Cancel.
     bool AskSaveChanges();
-    // Tests answer the question box and the file dialogs through these instead of a user.
+    // Tests answer the question box, the messages and the file dialogs through these instead of a user.
     std::function<QMessageBox::StandardButton(const QString&)> questionHandler;
+    std::function<void(const QString&)> messageHandler;
     std::function<QString()> openNameProvider;
     std::function<bool(QString& name, int& entry)> saveNameProvider;
+    // Colour dialog of the colorize command; tests answer it through this.
+    std::function<bool(viramo::PlatformColor& colour)> colourProvider;
 
     // The commands of the "Файл" and "Правка" menus.
     bool SaveClick();                   // "Сохранить": true once the file is written
@@ -78,44 +61,25 @@ public:
     void NewCanvas(int width, int height, viramo::Color32 colour);
     void UndoClick();
     void RedoClick();
-    TTemplates* templates() const { return templates_; }
-    TSprayWin* sprayWin() const { return sprayWin_; }
-    TEffect* effectWin() const { return effect_; }
-    TBrid* brid() const { return brid_; }
-    TGamma* gamma() const { return gamma_; }
-    TBrowser* browser() const { return browser_; }
-    viramo::EffectSettings& effectSettings() { return effects_; }
-    TSTC* stc() const { return stc_; }
-    TPovor* povor() const { return povor_; }
-    TRasm* rasm() const { return rasm_; }
-    TCropLa* cropLa() const { return cropLa_; }
+    void Pick(const QPointF& canvasPoint);  // a click on the view in pick mode
 
-    // "Правка" and the layer commands of this part of the window.
-    void N20Click();   // cut
-    void N21Click();   // copy
-    void N22Click();   // paste
-    void N71Click();   // select an area
-    void N98Click();   // select all
-    void N47Click();   // paste as new
-    void mnFlattenClick();
-    void N23Click();   // transparent colour: pick mode
-    void Pick(const QPointF& canvasPoint);
-    void N901Click();  // turn right
-    void N902Click();  // turn left
-    void N13Click();   // free rotation
-    void N24Click();   // mirror top to bottom
-    void N53Click();   // mirror left to right
-    void N37Click();   // image size
-    void N114Click();  // crop the canvas
-    void CropsPChange();
-    void CropOkClick();
-    void N54Click();   // crop the layer
-    void N7Click();    // relief contour
-    void N121Click();  // button effect
-    // Colour dialog of the colorize command; tests answer it through this.
-    std::function<bool(viramo::PlatformColor& colour)> colourProvider;
-    TCompress* compress() const { return compress_; }
-    TGifType* gifType() const { return gifType_; }
+    // The command path. Every menu command runs through Execute: while a job
+    // runs the commands that touch the document are off, every error ends as
+    // one Russian message, and the cursor comes back. RunJob runs work on a
+    // worker thread while the window repaints and a progress bar moves
+    // ("Отмена" stops it where it can); it throws Cancelled or the work's
+    // error, so the code after it, which changes the document, does not run.
+    void Execute(const std::function<void()>& command);
+    void RunJob(const QString& what, const std::function<void()>& work, bool cancellable = true);
+    bool busy() const { return busy_; }
+    void CancelJob();
+    double jobProgress() const;
+
+    TTemplates* templates() const;
+    TCompress* compress() const;
+    TGifType* gifType() const;
+    TSTC* stc() const;
+    TEffect* effectWin() const;
 
     // An action by its object name ("actOpen", ...), for tests and the tool bar.
     QAction* action(const QString& name) const;
@@ -139,6 +103,8 @@ protected:
     void dropEvent(QDropEvent*) override;
 
 private:
+    friend struct ActionRow;
+
     // MainUnit.cpp
     void buildLayout();
     void buildSidePanel();
@@ -146,22 +112,21 @@ private:
     void ViewChanged();          // after every change of the view
     void UpdateSelectionPanels();
     void setStatus(int panel, const QString& text);
+    void showCanvasSize();
     void FillCatalogueStrips();  // the deferred start, 100 ms after the window appears
 
     // MainUnit_Menus.cpp
+    static const std::vector<ActionRow>& actionTable();
     void buildMenus();
-    QAction* addAction(QMenu* menu, const QString& name, const QString& caption,
-                       const QKeySequence& shortcut = {}, bool wired = true);
     void enable(const QString& name, bool on);
-    // Connects an entry to its handler and marks it as built, so enabling applies to it.
-    void wireAction(const char* name, void (TMainForm::*handler)());
-    void UpdateImageMenu();
-    void UpdateEditMenu();
-    void UpdateSelectionMenu();
-    void UpdateProcessingMenu();
-    void UpdateFileMenu();
+    // Applies the enabling rules of the table (those of the "Файл" menu only when it opens).
+    void UpdateActions(bool fileMenuOpening = false);
     void ShowLayerPopup(const QPoint& globalPos);
     bool clipboardHasPicture() const;
+
+    // MainUnit_Commands.cpp
+    void ShowError(const QString& text);
+    void setBusy(bool on, const QString& what, bool cancellable);
 
     // MainUnit_File.cpp
     void FileOpenClick();
@@ -187,15 +152,23 @@ private:
     void LayerInterpolateClick(bool on);
     void ImageInterpolateClick(bool on);
 
+    // MainUnit_Edit.cpp
+    void buildEditing();
+    void N20Click();   // cut
+    void N21Click();   // copy
+    void N22Click();   // paste
+    void N71Click();   // select an area
+    void N98Click();   // select all
+    void N47Click();   // paste as new
+    void mnFlattenClick();
+    void N23Click();   // transparent colour: pick mode
+
     // MainUnit_Processing.cpp
     void buildProcessing();
-    void readDialogValues();
-    void runEffectDialog(TEffectDialog* dialog, const std::function<void()>& apply);
-    void busy(bool on, const QString& what = {});
-    // "effect" undo, busy indication, the work, PreviewBackup emptied; filter errors shown.
-    void quickCommand(const QString& what, const std::function<void()>& apply);
-    void colorizeAndBrighten(int amount);
-    void EffectCommand(const char* name);        // dialog-less effects
+    // The dialog's preview protocol around an effect of the registry.
+    void runEffectDialog(const char* effect);
+    // A dialog-less effect or filter: worked off the window's thread, one "effect" undo.
+    void EffectCommand(const char* name, const viramo::EffectArgs& args = {});
     void N50Click();  // spray
     void N51Click();  // posterize
     void N86Click();  // waves
@@ -204,13 +177,26 @@ private:
     void N75Click();  // quick blur
     void N78Click();  // sharpen
     void N76Click();  // blur
-    void FilterCommand(const char* name);        // colour and mono noise
-    void N77Click();  // monochrome
     void N49Click();  // colorize
     void N111Click(); // sepia
     void N38Click();  // brightness and contrast
     void N39Click();  // colour balance
     void N72Click();  // effect catalogue
+
+    // MainUnit_Geometry.cpp
+    void buildGeometry();
+    void N901Click();  // turn right
+    void N902Click();  // turn left
+    void N13Click();   // free rotation
+    void N24Click();   // mirror top to bottom
+    void N53Click();   // mirror left to right
+    void N37Click();   // image size
+    void N114Click();  // crop the canvas
+    void CropsPChange();
+    void CropOkClick();
+    void N54Click();   // crop the layer
+    void N7Click();    // relief contour
+    void N121Click();  // button effect
 
     // MainUnit_View.cpp
     void Zoom100Click();
@@ -228,55 +214,13 @@ private:
     viramo::RecentList recent_;
     viramo::FormSettings formSettings_;
     viramo::PlatformColor backgroundColor_ = viramo::clGray;
-    std::array<std::string, 4> startLabels_;
-
-    ImgView* view_ = nullptr;
-    TTemplates* templates_ = nullptr;
-    TCompress* compress_ = nullptr;
-    TGifType* gifType_ = nullptr;
-    TSprayWin* sprayWin_ = nullptr;
-    TPosta* posta_ = nullptr;
-    TWaves* waves_ = nullptr;
-    TMarb* marb_ = nullptr;
-    TEffect* effect_ = nullptr;
-    TDeFoc* deFoc_ = nullptr;
-    TBrid* brid_ = nullptr;
-    TGamma* gamma_ = nullptr;
-    TBrowser* browser_ = nullptr;
-    TSTC* stc_ = nullptr;
-    TPovor* povor_ = nullptr;
-    TRasm* rasm_ = nullptr;
-    TCropLa* cropLa_ = nullptr;
-    TRaiser* raiser_ = nullptr;
-    TEButos* eButos_ = nullptr;
-    void buildEditing();  // MainUnit_Edit.cpp
-    void buildGeometry(); // MainUnit_Geometry.cpp
-    QProgressBar* progress_ = nullptr;
-    viramo::EffectSettings effects_;
+    viramo::PlatformColor allColor_ = 7847880;  // AllColor: the colorize dialog's colour, the sepia tint at first
     viramo::Random random_;
-    QWidget* sidePanel_ = nullptr;
-    TaskPanel* pnlImage_ = nullptr;
-    TaskPanel* panel1_ = nullptr;
-    TaskPanel* pnlBitmapLayer_ = nullptr;
-    TaskPanel* start_ = nullptr;
-    TaskPanel* crops_ = nullptr;
-    QComboBox* scaleCombo_ = nullptr;
-    QCheckBox* imageInterpolate_ = nullptr;
-    QSlider* layerOpacity_ = nullptr;
-    QCheckBox* layerInterpolate_ = nullptr;
-    QCheckBox* propos_ = nullptr;
-    QComboBox* cropsP_ = nullptr;
-    QCheckBox* obrat_ = nullptr;
-    QTabWidget* compositionTabs_ = nullptr;
-    std::array<QLabel*, 4> labs_{};
-    QLabel* status0_ = nullptr;
-    QLabel* status1_ = nullptr;
-    QToolBar* toolBar_ = nullptr;
-    QMenu* recentMenu_ = nullptr;
-    QMenu* layerPopup_ = nullptr;
-    std::map<QString, QAction*> actions_;
+    ImgView* view_ = nullptr;
+    std::unique_ptr<MainForms> d_;
     bool firstShow_ = true;
     bool activated_ = false;
     bool updatingPanels_ = false;
+    bool busy_ = false;
     QStringList pendingCommandLine_;
 };

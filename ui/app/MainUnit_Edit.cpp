@@ -8,7 +8,8 @@
 #include <QMimeData>
 #include <QScreen>
 
-#include "core/document/Editing.h"
+#include "core/commands/Editing.h"
+#include "ui/app/MainForms.h"
 #include "ui/app/MainUnit.h"
 #include "ui/document/SetaTrans.h"
 #include "ui/widgets/ImgView.h"
@@ -47,25 +48,16 @@ std::optional<Bitmap32> fromClipboard() {
 }  // namespace
 
 void TMainForm::buildEditing() {
-    stc_ = new TSTC(this);
-    stc_->hide();
-    wireAction("actCut", &TMainForm::N20Click);
-    wireAction("actCopy", &TMainForm::N21Click);
-    wireAction("actPaste", &TMainForm::N22Click);
-    wireAction("actSelect", &TMainForm::N71Click);
-    wireAction("actSelectAll", &TMainForm::N98Click);
-    wireAction("actPasteAsNew", &TMainForm::N47Click);
-    wireAction("actFlatten", &TMainForm::mnFlattenClick);
-    wireAction("actTransparentColour", &TMainForm::N23Click);
-    for (const char* n : {"actCut", "actCopy", "actSelect", "actSelectAll"}) enable(QString::fromUtf8(n), true);
-    connect(QApplication::clipboard(), &QClipboard::dataChanged, this, &TMainForm::UpdateEditMenu);
-    connect(view_, &ImgView::picked, this, &TMainForm::Pick);
+    d_->stc = new TSTC(this);
+    d_->stc->hide();
+    connect(QApplication::clipboard(), &QClipboard::dataChanged, this, [this] { UpdateActions(); });
+    connect(view_, &ImgView::picked, this, [this](const QPointF& c) { Execute([&] { Pick(c); }); });
     connect(view_, &ImgView::pointerMoved, this, [this](const QPointF& c) {
         // The swatch follows the pointer over a layer while a bitmap layer is selected.
-        if (!stc_->isVisible() || !doc_.LayerAt(c.x(), c.y())) return;
-        if (auto colour = PickLayerColour(doc_, c.x(), c.y())) stc_->showColour(*colour);
+        if (!d_->stc->isVisible() || !doc_.LayerAt(c.x(), c.y())) return;
+        if (auto colour = PickLayerColour(doc_, c.x(), c.y())) d_->stc->showColour(*colour);
     });
-    connect(stc_, &TSTC::closed, this, [this] { view_->setPickMode(false); });
+    connect(d_->stc, &TSTC::closed, this, [this] { view_->setPickMode(false); });
 }
 
 void TMainForm::N21Click() {
@@ -109,29 +101,32 @@ void TMainForm::N47Click() {
             PasteAsNewPicture(doc_, std::move(*picture));
             view_->documentResized();
         }
-        pnlImage_->setVisible(!doc_.canvasEmpty());
-        start_->setVisible(doc_.canvasEmpty());
+        d_->pnlImage->setVisible(!doc_.canvasEmpty());
+        d_->start->setVisible(doc_.canvasEmpty());
     }
     doc_.sourcePhoto = doc_.canvas();
     view_->viewport()->update();
 }
 
 void TMainForm::mnFlattenClick() {
-    busy(true, QStringLiteral("Склеивание слоёв…"));
-    FlattenLayers(doc_);
-    busy(false);
+    Bitmap32 flat;
+    RunJob(QStringLiteral("Склеивание слоёв…"), [&] { flat = doc_.Flatten(); });
+    CommitFlatten(doc_, std::move(flat));
 }
 
 void TMainForm::N23Click() {
     view_->setPickMode(true);
-    const QRect g = frameGeometry();
-    stc_->move(g.left() + g.width() - 340, g.top() + 60);
-    stc_->show();
-    stc_->raise();
+    // Inside the window, at the top right of the view, so it covers neither
+    // the side panel nor anything past the window's edge.
+    const QPoint corner = view_->mapToGlobal(QPoint(view_->width(), 0));
+    d_->stc->adjustSize();
+    d_->stc->move(corner.x() - d_->stc->frameGeometry().width() - 8, corner.y() + 8);
+    d_->stc->show();
+    d_->stc->raise();
 }
 
 void TMainForm::Pick(const QPointF& c) {
     if (auto colour = PickLayerColour(doc_, c.x(), c.y())) MakeColourTransparent(doc_, *colour | 0xFF000000u);
     view_->setPickMode(false);
-    stc_->close();
+    d_->stc->close();
 }

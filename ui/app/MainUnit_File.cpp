@@ -18,6 +18,7 @@
 #include "core/document/Zoom.h"
 #include "core/util/Errors.h"
 #include "ui/app/ErrorText.h"
+#include "ui/app/MainForms.h"
 #include "ui/app/MainUnit.h"
 #include "ui/widgets/ImgView.h"
 #include "ui/cards/CMStart.h"
@@ -59,7 +60,7 @@ bool TMainForm::OpenFileByPath(const QString& path) {
     documentPath_ = path;
     ApplyOpenedFile(doc_, std::move(file));
     ShowZoomText();
-    pnlImage_->setVisible(!doc_.canvasEmpty());
+    d_->pnlImage->setVisible(!doc_.canvasEmpty());
     const bool saveOn = SaveButtonEnabledFor(path.toStdString());
     action(QStringLiteral("actSave"))->setEnabled(saveOn);
     action(QStringLiteral("tbSave"))->setEnabled(saveOn);
@@ -70,7 +71,7 @@ bool TMainForm::OpenFileByPath(const QString& path) {
     }
     setStatus(0, path);
     setStatus(1, QStringLiteral("%1x%2").arg(doc_.canvas().width()).arg(doc_.canvas().height()));
-    start_->hide();
+    d_->start->hide();
     return true;
 }
 
@@ -81,7 +82,7 @@ void TMainForm::afterOpen() {
     view_->viewport()->update();
     doc_.modifiedMark = kMarkSaved;
     doc_.undo.undoKind = doc_.undo.redoKind = UndoKind::None;
-    UpdateEditMenu();
+    UpdateActions();
 }
 
 void TMainForm::OpenCommandLine(const QStringList& arguments) {
@@ -190,15 +191,15 @@ bool TMainForm::SaveAsClick(int entry) {
     bool written = false;
     if (target == SaveTarget::Jpeg) {
         view_->viewport()->update();
-        compress_->save = [&](int quality) { return written = writeDocument(path, static_cast<int>(target), quality, 24); };
-        compress_->exec();
-        compress_->save = nullptr;
+        d_->compress->save = [&](int quality) { return written = writeDocument(path, static_cast<int>(target), quality, 24); };
+        d_->compress->exec();
+        d_->compress->save = nullptr;
     } else if (target == SaveTarget::Gif) {
         doc_.RenderComposite();
-        gifType_->setColourCount(CountColors(doc_.compositeImage()));
-        gifType_->save = [&](int bits) { return written = writeDocument(path, static_cast<int>(target), 100, bits); };
-        gifType_->exec();
-        gifType_->save = nullptr;
+        d_->gifType->setColourCount(CountColors(doc_.compositeImage()));
+        d_->gifType->save = [&](int bits) { return written = writeDocument(path, static_cast<int>(target), 100, bits); };
+        d_->gifType->exec();
+        d_->gifType->save = nullptr;
     } else {
         written = writeDocument(path, static_cast<int>(target), 100, 24);
     }
@@ -221,7 +222,7 @@ void TMainForm::NewCanvas(int width, int height, Color32 colour) {
     doc_.setCanvas(Bitmap32(width, height, colour));
     doc_.notify(kCanvasChanged);
     ShowZoomText();
-    pnlImage_->setVisible(!doc_.canvasEmpty());
+    d_->pnlImage->setVisible(!doc_.canvasEmpty());
 }
 
 void TMainForm::NewClick() {
@@ -229,41 +230,41 @@ void TMainForm::NewClick() {
     bool made = false;
     if (doc_.canvasEmpty()) {
         documentPath_.clear();
-        if (templates_->exec() == QDialog::Accepted) {
-            NewCanvas(templates_->NewPageWidth(), templates_->NewPageHeight(), 0xFFFFFFFF);
-            start_->hide();
+        if (d_->templates->exec() == QDialog::Accepted) {
+            NewCanvas(d_->templates->NewPageWidth(), d_->templates->NewPageHeight(), 0xFFFFFFFF);
+            d_->start->hide();
             action(QStringLiteral("actSave"))->setEnabled(true);
             action(QStringLiteral("actSaveAs"))->setEnabled(true);
             made = true;
         }
     } else if (AskSaveChanges()) {
-        const bool ok = templates_->exec() == QDialog::Accepted;
+        const bool ok = d_->templates->exec() == QDialog::Accepted;
         documentPath_.clear();
         if (ok) {
-            NewCanvas(templates_->NewPageWidth(), templates_->NewPageHeight(), 0xFFFFFFFF);
+            NewCanvas(d_->templates->NewPageWidth(), d_->templates->NewPageHeight(), 0xFFFFFFFF);
             made = true;
         }
     }
     if (made) {
         doc_.undo.undoKind = doc_.undo.redoKind = UndoKind::None;
-        UpdateEditMenu();
+        UpdateActions();
     }
     action(QStringLiteral("tbSave"))->setEnabled(true);
     FitClick();
-    panel1_->setVisible(!doc_.canvasEmpty());
+    d_->panel1->setVisible(!doc_.canvasEmpty());
     setStatus(0, QStringLiteral("Новый проект"));
     setStatus(1, QStringLiteral("%1x%2").arg(doc_.canvas().width()).arg(doc_.canvas().height()));
-    start_->hide();
+    d_->start->hide();
 }
 
 void TMainForm::UndoClick() {
     Undo(doc_);
-    UpdateEditMenu();
+    UpdateActions();
 }
 
 void TMainForm::RedoClick() {
     Redo(doc_);
-    UpdateEditMenu();
+    UpdateActions();
 }
 
 void TMainForm::ExitClick() {
@@ -272,10 +273,10 @@ void TMainForm::ExitClick() {
 }
 
 void TMainForm::RebuildRecentMenu() {
-    recentMenu_->clear();
+    d_->recentMenu->clear();
     const auto& captions = recent_.captions();
     for (size_t i = 0; i < captions.size(); ++i) {
-        QAction* a = recentMenu_->addAction(QString::fromStdString(captions[i]));
+        QAction* a = d_->recentMenu->addAction(QString::fromStdString(captions[i]));
         a->setObjectName(QStringLiteral("recent%1").arg(i));
         a->setCheckable(true);
         a->setChecked(static_cast<int>(i) == recent_.marked());
@@ -306,8 +307,8 @@ void TMainForm::ReadSettings() {
         }
         if (formSettings_.sideLeft()) {
             auto* row = static_cast<QBoxLayout*>(centralWidget()->layout());
-            row->removeWidget(sidePanel_);
-            row->insertWidget(0, sidePanel_);
+            row->removeWidget(d_->sidePanel);
+            row->insertWidget(0, d_->sidePanel);
         }
     }
 
@@ -320,8 +321,8 @@ void TMainForm::ReadSettings() {
 
     recent_.load(DecodeTextLines(ReadSettingsFile("Dirs.lst")));
     RebuildRecentMenu();
-    startLabels_ = recent_.startLabels();
-    for (size_t i = 0; i < 4; ++i) labs_[i]->setText(QString::fromStdString(startLabels_[i]));
+    const auto startLabels = recent_.startLabels();
+    for (size_t i = 0; i < 4; ++i) d_->labs[i]->setText(QString::fromStdString(startLabels[i]));
 }
 
 void TMainForm::WriteRecentList() {
@@ -344,7 +345,7 @@ void TMainForm::WriteSettings() {
     f.top = g.top();
     f.width = g.width();
     f.height = g.height();
-    f.side = centralWidget()->layout()->indexOf(sidePanel_) == 0 ? 1 : 2;
+    f.side = centralWidget()->layout()->indexOf(d_->sidePanel) == 0 ? 1 : 2;
     try {
         WriteSettingsFile("View.atp", toBytes(FormatViewSettings(v)));
         WriteSettingsFile("CForm.atp", FormatFormSettings(f));

@@ -1,14 +1,14 @@
 // TMainForm: turning and mirroring, free rotation, image size, canvas and
 // layer cropping, the relief contour and the button effect.
 #include <QAction>
-#include <QCheckBox>
 #include <QComboBox>
-#include <QMessageBox>
-#include <QRadioButton>
-#include <QSpinBox>
+#include <QCheckBox>
 
+#include "core/commands/Geometry.h"
+#include "core/commands/PreviewSession.h"
 #include "core/document/Undo.h"
 #include "core/fx/Geometry.h"
+#include "ui/app/MainForms.h"
 #include "ui/app/MainUnit.h"
 #include "ui/processing/ButEf.h"
 #include "ui/processing/CropL.h"
@@ -19,23 +19,20 @@
 
 using namespace viramo;
 
+namespace {
+struct Frozen {
+    QWidget* w;
+    explicit Frozen(QWidget* widget) : w(widget) { w->setEnabled(false); }
+    ~Frozen() { w->setEnabled(true); }
+};
+}  // namespace
+
 void TMainForm::buildGeometry() {
-    povor_ = new TPovor(this);
-    rasm_ = new TRasm(this);
-    cropLa_ = new TCropLa(this);
-    raiser_ = new TRaiser(this);
-    eButos_ = new TEButos(this);
-    wireAction("actRotateRight", &TMainForm::N901Click);
-    wireAction("actRotateLeft", &TMainForm::N902Click);
-    wireAction("actRotateFree", &TMainForm::N13Click);
-    wireAction("actMirrorVertical", &TMainForm::N24Click);
-    wireAction("actMirrorHorizontal", &TMainForm::N53Click);
-    wireAction("actImageSize", &TMainForm::N37Click);
-    wireAction("actCropCanvas", &TMainForm::N114Click);
-    wireAction("actCropLayer", &TMainForm::N54Click);
-    wireAction("actRelief", &TMainForm::N7Click);
-    wireAction("actButtonEffect", &TMainForm::N121Click);
-    UpdateImageMenu();
+    d_->povor = new TPovor(this);
+    d_->rasm = new TRasm(this);
+    d_->cropLa = new TCropLa(this);
+    d_->raiser = new TRaiser(this);
+    d_->eButos = new TEButos(this);
 }
 
 void TMainForm::N901Click() { TurnLayer(doc_, true); }
@@ -45,45 +42,53 @@ void TMainForm::N53Click() { MirrorLayer(doc_, false); }
 
 void TMainForm::N13Click() {
     if (!doc_.bitmapSelected()) return;
-    RotationCopy copy;
-    povor_->takeCopy = [&] { copy = TakeRotationCopy(doc_); };
-    povor_->restore = [&] {
-        PutRotationCopy(doc_, copy);
-        Layer* l = doc_.selection();
-        doc_.SetSelection(nullptr);
-        doc_.SetSelection(l);
+    PreviewSession session(doc_, UndoKind::Geom);
+    TPovor* dialog = d_->povor;
+    auto compute = [&] {
+        const TPovor::Params p = dialog->params();
+        if (!p.valid) throw std::invalid_argument("angle");
+        const RotationCopy copy{session.original(), session.originalPlacement()};
+        LayerPicture turned;
+        RunJob(QStringLiteral("Поворот…"), [&] { turned = RotatedLayer(copy, p.angle, p.linear); });
+        return turned;
     };
-    bool ok = false;
-    auto turn = [&] {
-        bool number = false;
-        const int angle = povor_->Edit1->text().toInt(&number);
-        if (!number) {
-            QMessageBox::warning(this, windowTitle(), QStringLiteral("Угол должен быть целым числом."));
-            return;
-        }
-        busy(true, QStringLiteral("Поворот…"));
-        FreeRotate(doc_, copy, angle, povor_->Inter->isChecked());
-        busy(false);
+    auto guarded = [&](const std::function<void()>& f) {
+        Execute([&] {
+            if (!dialog->params().valid) {
+                ShowError(QStringLiteral("Угол должен быть целым числом."));
+                return;
+            }
+            f();
+        });
     };
-    povor_->rotate = turn;
-    ok = povor_->exec() == QDialog::Accepted;
-    if (ok) {
-        // OK: back to the copy, the "geom" snapshot of it, then the turn afresh.
-        PutRotationCopy(doc_, copy);
-        RecordUndo(doc_, UndoKind::Geom);
-        turn();
-    }
-    povor_->takeCopy = povor_->restore = povor_->rotate = nullptr;
+    dialog->onPreview = [&] {
+        guarded([&] {
+            Frozen frozen(dialog);
+            LayerPicture turned = compute();
+            session.Show(std::move(turned.bitmap), turned.location);
+            doc_.SetSelection(nullptr);
+            doc_.SetSelection(session.layer());
+        });
+    };
+    const bool ok = dialog->exec() == QDialog::Accepted;
+    dialog->onPreview = nullptr;
+    if (!ok) return;
+    guarded([&] {
+        LayerPicture turned = compute();
+        session.Commit(std::move(turned.bitmap), turned.location);
+    });
 }
 
 void TMainForm::N37Click() {
-    rasm_->FormActivate(doc_.canvas().width(), doc_.canvas().height());
-    if (rasm_->exec() != QDialog::Accepted) return;
-    busy(true, QStringLiteral("Изменение размера…"));
-    ImageSize(doc_, rasm_->UpDown1->value(), rasm_->UpDown2->value(), rasm_->Resample->currentIndex());
-    busy(false);
+    d_->rasm->FormActivate(doc_.canvas().width(), doc_.canvas().height());
+    if (d_->rasm->exec() != QDialog::Accepted) return;
+    const TRasm::Params p = d_->rasm->params();
+    const Bitmap32& canvas = doc_.canvas();
+    Bitmap32 resized;
+    RunJob(QStringLiteral("Изменение размера…"), [&] { resized = ResizedCanvas(canvas, p.width, p.height, p.method); });
+    CommitImageSize(doc_, std::move(resized));
     view_->documentResized();
-    setStatus(1, QStringLiteral("%1x%2").arg(doc_.canvas().width()).arg(doc_.canvas().height()));
+    showCanvasSize();
 }
 
 void TMainForm::N114Click() {
@@ -95,87 +100,66 @@ void TMainForm::N114Click() {
     doc_.SetSelection(&frame);
 }
 
-void TMainForm::CropsPChange() {
-    ApplyCropProportions(doc_, cropsP_->currentIndex(), obrat_->isChecked());
-}
+void TMainForm::CropsPChange() { ApplyCropProportions(doc_, d_->cropsP->currentIndex(), d_->obrat->isChecked()); }
 
 void TMainForm::CropOkClick() {
-    busy(true, QStringLiteral("Обрезка холста…"));
     CanvasCrop(doc_);
-    busy(false);
     view_->documentResized();
-    setStatus(1, QStringLiteral("%1x%2").arg(doc_.canvas().width()).arg(doc_.canvas().height()));
+    showCanvasSize();
 }
 
 void TMainForm::N54Click() {
     if (!doc_.bitmapSelected()) return;
-    cropLa_->setPicture(doc_.selection()->bitmap);
-    cropLa_->apply = [this](const FloatRect& region) { LayerCrop(doc_, region); };
-    cropLa_->exec();
-    cropLa_->apply = nullptr;
+    d_->cropLa->setPicture(doc_.selection()->bitmap);
+    if (d_->cropLa->exec() == QDialog::Accepted) LayerCrop(doc_, d_->cropLa->params());
 }
 
 void TMainForm::N7Click() {
     if (!doc_.bitmapSelected()) return;
-    Layer* layer = doc_.selection();
-    Bitmap32 copy;
-    FloatRect place;
-    raiser_->takeCopy = [&] {
-        copy = layer->bitmap;
-        place = layer->location;
+    PreviewSession session(doc_, UndoKind::Geom);
+    TRaiser* dialog = d_->raiser;
+    auto compute = [&] {
+        const TRaiser::Params p = dialog->params();
+        Bitmap32 result = session.original();
+        RunJob(QStringLiteral("Рельефный контур…"),
+               [&] { Relief(result, p.thickness, p.outerBorder, p.borderColour, p.gran); });
+        return result;
     };
-    raiser_->restore = [&] {
-        layer->bitmap = copy;
-        doc_.layerPixelsChanged(*layer);
-        doc_.SetLayerLocation(*layer, place);
-        doc_.SetSelection(nullptr);
-        doc_.SetSelection(layer);
+    // Each preview and OK start from the untouched layer, then fit the view.
+    dialog->onPreview = [&] {
+        Execute([&] {
+            Frozen frozen(dialog);
+            session.Show(compute());
+            FitClick();
+        });
     };
-    raiser_->record = [&] { RecordUndo(doc_, UndoKind::Geom); };
-    raiser_->apply = [&] {
-        Relief(layer->bitmap, raiser_->UpDown1->value(), raiser_->OutBor->isChecked(), raiser_->borderColour,
-               raiser_->Gran->value());
-        doc_.layerPixelsChanged(*layer);
-        doc_.notify(kLayersChanged);
-        FitClick();
-    };
-    raiser_->exec();
-    raiser_->takeCopy = raiser_->restore = raiser_->record = raiser_->apply = nullptr;
+    const bool ok = dialog->exec() == QDialog::Accepted;
+    dialog->onPreview = nullptr;
+    if (!ok) return;
+    session.Commit(compute());
+    FitClick();
 }
 
 void TMainForm::N121Click() {
-    Layer* layer = doc_.bitmapSelected() ? doc_.selection() : nullptr;
-    Bitmap32 copy;
-    FloatRect place;
-    eButos_->takeCopy = [&] {
-        copy = doc_.target();
-        if (layer) place = layer->location;
-        eButos_->Glub->setValue(ButtonDepthFor(copy.width()));
+    // One Undo takes the button back, as for every other tool.
+    PreviewSession session(doc_, doc_.bitmapSelected() ? UndoKind::Geom : UndoKind::Effect);
+    TEButos* dialog = d_->eButos;
+    dialog->FormActivate(session.original().width());
+    auto compute = [&] {
+        const TEButos::Params p = dialog->params();
+        Bitmap32 result = session.original();
+        RunJob(QStringLiteral("Эффект кнопки…"), [&] { ButtonEffect(result, p.width, p.depth, p.ridge); });
+        return result;
     };
-    auto changed = [&] {
-        if (layer) doc_.layerPixelsChanged(*layer);
-        else doc_.canvasPixelsChanged();
-        doc_.notify(layer ? kLayersChanged : kCanvasChanged);
+    dialog->onPreview = [&] {
+        Execute([&] {
+            Frozen frozen(dialog);
+            session.Show(compute());
+        });
     };
-    eButos_->restore = [&] {
-        doc_.target() = copy;
-        if (layer) {
-            doc_.SetLayerLocation(*layer, place);
-            doc_.SetSelection(nullptr);
-            doc_.SetSelection(layer);
-        }
-        changed();
-    };
-    eButos_->apply = [&] {
-        ButtonEffect(doc_.target(), eButos_->PDM->value(), eButos_->Glub->value(), eButos_->RCNT->isChecked());
-        changed();
-    };
-    eButos_->finish = [&] {
-        // One Undo takes the button back, as for every other tool.
-        RecordUndo(doc_, layer ? UndoKind::Geom : UndoKind::Effect);
-        eButos_->apply();
-        setStatus(1, QStringLiteral("%1x%2").arg(doc_.canvas().width()).arg(doc_.canvas().height()));
-    };
-    eButos_->exec();
-    eButos_->takeCopy = eButos_->restore = eButos_->apply = eButos_->finish = nullptr;
+    const bool ok = dialog->exec() == QDialog::Accepted;
+    dialog->onPreview = nullptr;
+    if (!ok) return;
+    session.Commit(compute());
+    showCanvasSize();
 }

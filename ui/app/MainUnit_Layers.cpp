@@ -6,6 +6,7 @@
 
 #include "core/codecs/Picture.h"
 #include "ui/app/ErrorText.h"
+#include "ui/app/MainForms.h"
 #include "ui/app/MainUnit.h"
 #include "ui/widgets/ImgView.h"
 

@@ -1,5 +1,7 @@
-// TMainForm: the main menu, the tool bar, the layer context menu and the
-// enabling of their entries.
+// TMainForm: the action table. Every command of the main menu, the tool bar
+// and the layer pop-up is one row: its name, where it sits, its caption and
+// shortcut, the rule that enables it, and its handler. Adding a command is one
+// row here and one handler in the file of its menu.
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
@@ -10,9 +12,11 @@
 #include <QPainter>
 #include <QStyle>
 #include <QToolBar>
+#include <vector>
 
 #include "core/document/Enabling.h"
 #include "ui/app/Links.h"
+#include "ui/app/MainForms.h"
 #include "ui/app/MainUnit.h"
 #include "ui/widgets/ImgView.h"
 
@@ -74,351 +78,360 @@ struct ToolBarClicks : QObject {
 
 }  // namespace
 
-QAction* TMainForm::addAction(QMenu* menu, const QString& name, const QString& caption, const QKeySequence& shortcut,
-                              bool wired) {
-    auto* a = new QAction(caption, this);
-    a->setObjectName(name);
-    a->setProperty("wired", wired);
-    if (!shortcut.isEmpty()) a->setShortcut(shortcut);
-    if (!wired) a->setEnabled(false);
-    if (menu) menu->addAction(a);
-    else QMainWindow::addAction(a);  // shortcut only
-    actions_[name] = a;
-    return a;
+// Which state of the document enables a row.
+enum class Rule {
+    Always,        // whenever no work runs
+    Later,         // a command still to come: disabled
+    Manual,        // set by the commands themselves (the "Сохранить" button after an open)
+    FileMenu,      // "Сохранить", "Сохранить как...": canvas not empty, applied when "Файл" opens
+    Image,         // "Изображение": canvas not empty
+    Tone,          // brightness/contrast, colour balance: as Image, and a bitmap layer if anything is selected
+    Processing,    // "Обработка"
+    BringForward,  // "Выделение": a bitmap layer below the top
+    SendBackward,  // a bitmap layer above the bottom
+    AnySelected,   // "Удалить"
+    BitmapSelected,
+    Undo,
+    Redo,
+    Paste,
+    PasteAsNew,
+    Reorder,  // the tool bar's reordering buttons: anything selected
+};
+
+struct ActionRow {
+    const char* name;
+    const char* menu;     // "Файл", "Обработка/Эффекты/Жалюзи"; nullptr: tool bar or shortcut only
+    const char* caption;  // "-" for a separator line
+    QKeySequence shortcut;
+    Rule rule;
+    std::function<void(TMainForm&)> run;
+    const char* popup = nullptr;  // the caption in the layer pop-up, if the command is there
+    bool viewOnly = false;        // changes nothing in the document, so it runs while work is under way
+    QKeySequence shortcut2 = {};
+    const char* hint = nullptr;
+};
+
+const std::vector<ActionRow>& TMainForm::actionTable() {
+    using F = TMainForm;
+    const auto ctrl = [](Qt::Key k) { return QKeySequence(Qt::CTRL | k); };
+    static const std::vector<ActionRow> rows = {
+        // "Файл"
+        {"actNew", nullptr, "Новый", ctrl(Qt::Key_N), Rule::Always, &F::NewClick},
+        {"actOpen", "Файл", "Открыть", ctrl(Qt::Key_O), Rule::Always, &F::FileOpenClick},
+        {"actSave", "Файл", "Сохранить", ctrl(Qt::Key_S), Rule::FileMenu, [](F& f) { f.SaveClick(); }},
+        {"actSaveAs", "Файл", "Сохранить как...", {}, Rule::FileMenu, [](F& f) { f.SaveAsClick(2); }},
+        {nullptr, "Файл", "-", {}, Rule::Always, nullptr},
+        {"actExportBmp", "Файл/Экспорт изображения", "В формат BMP", {}, Rule::Always, [](F& f) { f.SaveAsClick(2); }},
+        {"actExportJpeg", "Файл/Экспорт изображения", "В формат JPEG", {}, Rule::Always, [](F& f) { f.SaveAsClick(3); }},
+        {"actExportGif", "Файл/Экспорт изображения", "В формат GIF", {}, Rule::Always, [](F& f) { f.SaveAsClick(4); }},
+        {"actExportPng", "Файл/Экспорт изображения", "В формат PNG", {}, Rule::Always, [](F& f) { f.SaveAsClick(5); }},
+        {"actExportTiff", "Файл/Экспорт изображения", "В формат TIFF", {}, Rule::Always, [](F& f) { f.SaveAsClick(6); }},
+        {"actPrintSetup", "Файл", "Параметры печати", {}, Rule::Later, nullptr},
+        {"actPrint", "Файл", "Печать", ctrl(Qt::Key_P), Rule::Later, nullptr},
+        {nullptr, "Файл", "-", {}, Rule::Always, nullptr},
+        {"actExit", "Файл", "Выход", QKeySequence(Qt::Key_F10), Rule::Always, &F::ExitClick, nullptr, true,
+         ctrl(Qt::Key_Q)},
+        // "Правка"
+        {"actUndo", "Правка", "Отменить", ctrl(Qt::Key_Z), Rule::Undo, &F::UndoClick},
+        {"actRedo", "Правка", "Повторить", ctrl(Qt::Key_Y), Rule::Redo, &F::RedoClick},
+        {nullptr, "Правка", "-", {}, Rule::Always, nullptr},
+        {"actCut", "Правка", "Вырезать", ctrl(Qt::Key_X), Rule::Always, &F::N20Click},
+        {"actCopy", "Правка", "Копировать", ctrl(Qt::Key_C), Rule::Always, &F::N21Click},
+        {"actPaste", "Правка", "Вставить", ctrl(Qt::Key_V), Rule::Paste, &F::N22Click},
+        {"actSelect", "Правка", "Выделить", {}, Rule::Always, &F::N71Click},
+        {"actSelectAll", "Правка", "Выделить всё", {}, Rule::Always, &F::N98Click},
+        {nullptr, "Правка", "-", {}, Rule::Always, nullptr},
+        {"actPasteAsNew", "Правка", "Вставить как новый", {}, Rule::PasteAsNew, &F::N47Click},
+        // "Изображение"
+        {"actAddCaption", "Изображение", "Добавить надпись", {}, Rule::Later, nullptr},
+        {"actBrightness", "Изображение", "Яркость/ контраст ...", {}, Rule::Tone, &F::N38Click},
+        {"actColourBalance", "Изображение", "Цветовой баланс", {}, Rule::Tone, &F::N39Click},
+        {nullptr, "Изображение", "-", {}, Rule::Always, nullptr},
+        {"actAddPhoto", "Изображение", "Добавить фотографию", {}, Rule::Image, &F::AddPhotoClick},
+        {"actImageSize", "Изображение", "Размер изображения", {}, Rule::Image, &F::N37Click},
+        {"actCropCanvas", "Изображение", "Обрезать холст", {}, Rule::Image, &F::N114Click},
+        {nullptr, "Изображение", "-", {}, Rule::Always, nullptr},
+        {"actButtonEffect", "Изображение", "Эффект кнопки", {}, Rule::Image, &F::N121Click},
+        {"actBorders", "Изображение", "Границы", {}, Rule::Later, nullptr},
+        // "Обработка"
+        {"actQuickSharpen", "Обработка/Настройка резкости", "Быстрая резкость", {}, Rule::Processing, &F::N74Click},
+        {"actQuickBlur", "Обработка/Настройка резкости", "Быстрое размытие", {}, Rule::Processing, &F::N75Click},
+        {nullptr, "Обработка/Настройка резкости", "-", {}, Rule::Always, nullptr},
+        {"actSharpen", "Обработка/Настройка резкости", "Резкость", {}, Rule::Processing, &F::N78Click},
+        {"actBlur", "Обработка/Настройка резкости", "Размытие", {}, Rule::Processing, &F::N76Click},
+        {"actSpray", "Обработка/Эффекты", "Разбрызгивание", {}, Rule::Processing, &F::N50Click},
+        {"actPosterize", "Обработка/Эффекты", "Постеризация", {}, Rule::Processing, &F::N51Click},
+        {"actWaves", "Обработка/Эффекты", "Волны", {}, Rule::Processing, &F::N86Click},
+        {"actMosaic", "Обработка/Эффекты", "Мозаика", {}, Rule::Processing, [](F& f) { f.EffectCommand("mosa"); }},
+        {"actEmboss", "Обработка/Эффекты", "Рельеф", {}, Rule::Processing, [](F& f) { f.EffectCommand("emboss"); }},
+        {nullptr, "Обработка/Эффекты", "-", {}, Rule::Always, nullptr},
+        {"actRaindrops", "Обработка/Эффекты", "Капли дождя", {}, Rule::Processing, &F::N113Click},
+        {"actBlindsWide", "Обработка/Эффекты/Жалюзи", "Широкие", {}, Rule::Processing,
+         [](F& f) { f.EffectCommand("ripple_7"); }},
+        {"actBlindsMedium", "Обработка/Эффекты/Жалюзи", "Средние", {}, Rule::Processing,
+         [](F& f) { f.EffectCommand("ripple_12"); }},
+        {"actBlindsNarrow", "Обработка/Эффекты/Жалюзи", "Узкие", {}, Rule::Processing,
+         [](F& f) { f.EffectCommand("ripple_24"); }},
+        {"actNoiseColour", "Обработка/Добавить шум", "Цветной", {}, Rule::Processing,
+         [](F& f) { f.EffectCommand("color"); }},
+        {"actNoiseMono", "Обработка/Добавить шум", "Чёрный", {}, Rule::Processing, [](F& f) { f.EffectCommand("mona"); }},
+        {nullptr, "Обработка", "-", {}, Rule::Always, nullptr},
+        {"actMonochrome", "Обработка", "Сделать монохромным", {}, Rule::Processing, [](F& f) { f.EffectCommand("mono"); }},
+        {"actColorize", "Обработка", "Оттенки одного цвета (колоризация)", {}, Rule::Processing, &F::N49Click},
+        {"actSepia", "Обработка", "Сепия (старое фото)", {}, Rule::Processing, &F::N111Click},
+        {"actInvert", "Обработка", "Инвертировать цвета (негатив)", {}, Rule::Processing,
+         [](F& f) { f.EffectCommand("invert"); }},
+        {nullptr, "Обработка", "-", {}, Rule::Always, nullptr},
+        {"actPerspective", "Обработка", "Перспективная коррекция", {}, Rule::Later, nullptr},
+        {"actEffectCatalogue", "Обработка", "Каталог эффектов", {}, Rule::Processing, &F::N72Click},
+        {"actFlatten", "Обработка", "Склеить все слои", {}, Rule::Processing, &F::mnFlattenClick},
+        // "Выделение", and the layer pop-up with its own captions
+        {"actBringToFront", "Выделение", "Поместить вперёд", {}, Rule::BringForward, [](F& f) { f.ReorderClick(0); },
+         "Поместить вперёд"},
+        {"actSendToBack", "Выделение", "Поместить назад", {}, Rule::SendBackward, [](F& f) { f.ReorderClick(1); },
+         "Поместить назад"},
+        {nullptr, "Выделение", "-", {}, Rule::Always, nullptr, "-"},
+        {"actMoveUp", "Выделение", "Вверх на один уровень", {}, Rule::BringForward, [](F& f) { f.ReorderClick(2); },
+         "Вверх на один уровень"},
+        {"actMoveDown", "Выделение", "Вниз на один уровень", {}, Rule::SendBackward, [](F& f) { f.ReorderClick(3); },
+         "Вниз на один уровень"},
+        {nullptr, "Выделение", "-", {}, Rule::Always, nullptr, "-"},
+        {"actRotateRight", "Выделение/Повернуть", "На 90° вправо", {}, Rule::BitmapSelected, &F::N901Click,
+         "На 90° вправо"},
+        {"actRotateLeft", "Выделение/Повернуть", "На 90° влево", {}, Rule::BitmapSelected, &F::N902Click,
+         "На 90° влево"},
+        {"actRotateFree", "Выделение/Повернуть", "Произвольный угол", {}, Rule::BitmapSelected, &F::N13Click,
+         "Произвольный угол"},
+        {"actMirrorVertical", "Выделение/Отразить", "По вертикали", {}, Rule::BitmapSelected, &F::N24Click,
+         "По горизонтали"},
+        {"actMirrorHorizontal", "Выделение/Отразить", "По горизонтали (зеркальное)", {}, Rule::BitmapSelected,
+         &F::N53Click, "По вертикали (зеркальное)"},
+        {"actAddBorders", "Выделение/Границы и контур", "Добавить границы", {}, Rule::Later, nullptr,
+         "Добавить границы"},
+        {"actRelief", "Выделение/Границы и контур", "Рельефный контур", {}, Rule::BitmapSelected, &F::N7Click,
+         "Рельефный контур"},
+        {"actTransparentColour", "Выделение", "Прозрачный цвет", {}, Rule::BitmapSelected, &F::N23Click,
+         "Прозрачный цвет"},
+        {nullptr, "Выделение", "-", {}, Rule::Always, nullptr, "-"},
+        {"actCropLayer", "Выделение", "Обрезать слой", {}, Rule::BitmapSelected, &F::N54Click, "Обрезать слой"},
+        {"actRemoveMask", "Выделение", "Снять маску", {}, Rule::Later, nullptr, "Снять маску"},
+        {"actClone", "Выделение", "Клонировать", ctrl(Qt::Key_D), Rule::BitmapSelected, &F::CloneClick, "Клонировать"},
+        {"actDelete", "Выделение", "Удалить", QKeySequence(Qt::Key_Delete), Rule::AnySelected, &F::DeleteClick,
+         "Удалить"},
+        // "Вид"
+        {"actZoom100", "Вид", "Масштаб 100%", ctrl(Qt::Key_A), Rule::Always, &F::Zoom100Click, nullptr, true},
+        {"actFit", "Вид", "Уместить в окне", ctrl(Qt::Key_F), Rule::Always, &F::FitClick, nullptr, true},
+        {"actFullScreen", "Вид", "Полноэкранный просмотр", {}, Rule::Later, nullptr},
+        {nullptr, "Вид", "-", {}, Rule::Always, nullptr},
+        {"actChooseColour", "Вид/Фон редактора", "Выбрать цвет", {}, Rule::Always, &F::ChooseBackgroundClick, nullptr,
+         true},
+        {"actChess", "Вид/Фон редактора", "Шашкой", {}, Rule::Always, nullptr, nullptr, true},
+        // "Справка": the web links wait for the pages of the help to point to.
+        {"actHelp", "Справка", "Справка", QKeySequence(Qt::Key_F1), Rule::Always, &F::HelpClick, nullptr, true},
+        {"actAbout", "Справка", "О программе Фото ВИРАМО", {}, Rule::Later, nullptr},
+        {"actSupport", "Справка", "Техническая поддержка", {}, Rule::Later, nullptr},
+        {"actExamples", "Справка", "Примеры композиций", {}, Rule::Later, nullptr},
+        {nullptr, "Справка", "-", {}, Rule::Always, nullptr},
+        {"actNewTemplates", "Справка", "Новые шаблоны", {}, Rule::Later, nullptr},
+        {"actSite", "Справка", "Сайт программы", {}, Rule::Later, nullptr},
+        // Tool-bar buttons whose enabling differs from their menu entry.
+        {"tbSave", nullptr, "Сохранить", {}, Rule::Manual, [](F& f) { f.SaveClick(); }},
+        {"tbUndo", nullptr, "Отменить", {}, Rule::Undo, &F::UndoClick},
+        {"tbRedo", nullptr, "Повторить", {}, Rule::Redo, &F::RedoClick},
+        {"tbAddPhoto", nullptr, "Добавить фотографию", {}, Rule::Image, &F::AddPhotoClick, nullptr, false, {},
+         "Добавить фото"},
+        {"tbAddCaption", nullptr, "Добавить надпись", {}, Rule::Later, nullptr, nullptr, false, {}, "Надпись"},
+        {"tbBringToFront", nullptr, "Поместить вперёд", {}, Rule::Reorder, [](F& f) { f.ReorderClick(0); }},
+        {"tbSendToBack", nullptr, "Поместить назад", {}, Rule::Reorder, [](F& f) { f.ReorderClick(1); }},
+    };
+    return rows;
 }
+
+namespace {
+
+bool ruleHolds(Rule rule, const Document& doc, bool clipboard) {
+    switch (rule) {
+        case Rule::Always: return true;
+        case Rule::Later: return false;
+        case Rule::Manual: return true;
+        case Rule::FileMenu: return SaveEntriesEnabled(doc);
+        case Rule::Image: return ImageMenuState(doc).all;
+        case Rule::Tone: return ImageMenuState(doc).brightnessContrast;
+        case Rule::Processing: return ProcessingMenuEnabled(doc);
+        case Rule::BringForward: return SelectionMenuState(doc).bringToFront;
+        case Rule::SendBackward: return SelectionMenuState(doc).sendToBack;
+        case Rule::AnySelected: return SelectionMenuState(doc).remove;
+        case Rule::BitmapSelected: return SelectionMenuState(doc).others;
+        case Rule::Undo: return EditMenuState(doc, clipboard).undo;
+        case Rule::Redo: return EditMenuState(doc, clipboard).redo;
+        case Rule::Paste: return EditMenuState(doc, clipboard).paste;
+        case Rule::PasteAsNew: return EditMenuState(doc, clipboard).pasteAsNew;
+        case Rule::Reorder: return ReorderButtonsEnabled(doc);
+    }
+    return false;
+}
+
+bool selectionRule(Rule r) {
+    return r == Rule::BringForward || r == Rule::SendBackward || r == Rule::AnySelected || r == Rule::BitmapSelected;
+}
+
+}  // namespace
 
 QAction* TMainForm::action(const QString& name) const {
-    auto it = actions_.find(name);
-    return it == actions_.end() ? nullptr : it->second;
-}
-
-void TMainForm::wireAction(const char* name, void (TMainForm::*handler)()) {
-    QAction* a = action(QString::fromUtf8(name));
-    a->setProperty("wired", true);
-    connect(a, &QAction::triggered, this, handler);
+    auto it = d_->actions.find(name);
+    return it == d_->actions.end() ? nullptr : it->second;
 }
 
 void TMainForm::enable(const QString& name, bool on) {
-    if (QAction* a = action(name)) a->setEnabled(on && a->property("wired").toBool());
+    if (QAction* a = action(name)) a->setEnabled(on);
 }
 
 void TMainForm::buildMenus() {
-    QMenuBar* bar = menuBar();
-    const bool later = false;  // entries whose commands arrive with later work stay disabled
-
-    QMenu* file = bar->addMenu(QStringLiteral("Файл"));
-    connect(addAction(nullptr, QStringLiteral("actNew"), QStringLiteral("Новый"), QKeySequence(Qt::CTRL | Qt::Key_N)),
-            &QAction::triggered, this, &TMainForm::NewClick);
-    connect(addAction(file, QStringLiteral("actOpen"), QStringLiteral("Открыть"), QKeySequence(Qt::CTRL | Qt::Key_O)),
-            &QAction::triggered, this, &TMainForm::FileOpenClick);
-    connect(addAction(file, QStringLiteral("actSave"), QStringLiteral("Сохранить"), QKeySequence(Qt::CTRL | Qt::Key_S)),
-            &QAction::triggered, this, &TMainForm::SaveClick);
-    action(QStringLiteral("actSave"))->setEnabled(false);
-    connect(addAction(file, QStringLiteral("actSaveAs"), QStringLiteral("Сохранить как...")), &QAction::triggered, this,
-            [this] { SaveAsClick(2); });
-    action(QStringLiteral("actSaveAs"))->setEnabled(false);
-    file->addSeparator();
-    recentMenu_ = file->addMenu(QStringLiteral("Недавние фото"));
-    QMenu* exportMenu = file->addMenu(QStringLiteral("Экспорт изображения"));
-    int entry = 2;  // the entry's position in the submenu + 2
-    for (auto [name, caption] : {std::pair{"actExportBmp", "В формат BMP"}, {"actExportJpeg", "В формат JPEG"},
-                                 {"actExportGif", "В формат GIF"}, {"actExportPng", "В формат PNG"},
-                                 {"actExportTiff", "В формат TIFF"}}) {
-        connect(addAction(exportMenu, QString::fromUtf8(name), QString::fromUtf8(caption)), &QAction::triggered, this,
-                [this, entry] { SaveAsClick(entry); });
-        ++entry;
+    std::map<QString, QMenu*> menus;
+    auto menuFor = [&](const QString& path) {
+        QMenu* m = nullptr;
+        QString sofar;
+        for (const QString& part : path.split(QLatin1Char('/'))) {
+            sofar += (sofar.isEmpty() ? QString() : QStringLiteral("/")) + part;
+            if (auto it = menus.find(sofar); it != menus.end()) {
+                m = it->second;
+                continue;
+            }
+            m = m ? m->addMenu(part) : menuBar()->addMenu(part);
+            menus[sofar] = m;
+        }
+        return m;
+    };
+    const auto& rows = actionTable();
+    for (const ActionRow& row : rows) {
+        if (!row.name) {
+            menuFor(QString::fromUtf8(row.menu))->addSeparator();
+            continue;
+        }
+        auto* a = new QAction(QString::fromUtf8(row.caption), this);
+        a->setObjectName(QString::fromUtf8(row.name));
+        a->setProperty("viewOnly", row.viewOnly);
+        QList<QKeySequence> keys;
+        if (!row.shortcut.isEmpty()) keys << row.shortcut;
+        if (!row.shortcut2.isEmpty()) keys << row.shortcut2;
+        a->setShortcuts(keys);
+        if (row.hint) a->setToolTip(QString::fromUtf8(row.hint));
+        if (row.rule == Rule::Later || row.rule == Rule::FileMenu) a->setEnabled(false);
+        if (row.run) {
+            const auto run = row.run;
+            connect(a, &QAction::triggered, this, [this, run] { Execute([&] { run(*this); }); });
+        }
+        if (row.menu) menuFor(QString::fromUtf8(row.menu))->addAction(a);
+        else QMainWindow::addAction(a);  // shortcut or tool bar only
+        d_->actions[a->objectName()] = a;
     }
-    addAction(file, QStringLiteral("actPrintSetup"), QStringLiteral("Параметры печати"), {}, later);
-    addAction(file, QStringLiteral("actPrint"), QStringLiteral("Печать"), QKeySequence(Qt::CTRL | Qt::Key_P), later);
-    file->addSeparator();
-    connect(addAction(file, QStringLiteral("actExit"), QStringLiteral("Выход"), QKeySequence(Qt::Key_F10)),
-            &QAction::triggered, this, &TMainForm::ExitClick);
-    connect(file, &QMenu::aboutToShow, this, &TMainForm::UpdateFileMenu);
-
-    QMenu* edit = bar->addMenu(QStringLiteral("Правка"));
-    connect(addAction(edit, QStringLiteral("actUndo"), QStringLiteral("Отменить"), QKeySequence(Qt::CTRL | Qt::Key_Z)),
-            &QAction::triggered, this, &TMainForm::UndoClick);
-    connect(addAction(edit, QStringLiteral("actRedo"), QStringLiteral("Повторить"), QKeySequence(Qt::CTRL | Qt::Key_Y)),
-            &QAction::triggered, this, &TMainForm::RedoClick);
-    edit->addSeparator();
-    addAction(edit, QStringLiteral("actCut"), QStringLiteral("Вырезать"), QKeySequence(Qt::CTRL | Qt::Key_X), later);
-    addAction(edit, QStringLiteral("actCopy"), QStringLiteral("Копировать"), QKeySequence(Qt::CTRL | Qt::Key_C), later);
-    addAction(edit, QStringLiteral("actPaste"), QStringLiteral("Вставить"), QKeySequence(Qt::CTRL | Qt::Key_V), later);
-    addAction(edit, QStringLiteral("actSelect"), QStringLiteral("Выделить"), {}, later);
-    addAction(edit, QStringLiteral("actSelectAll"), QStringLiteral("Выделить всё"), {}, later);
-    edit->addSeparator();
-    addAction(edit, QStringLiteral("actPasteAsNew"), QStringLiteral("Вставить как новый"), {}, later);
-    connect(edit, &QMenu::aboutToShow, this, &TMainForm::UpdateEditMenu);
-
-    QMenu* image = bar->addMenu(QStringLiteral("Изображение"));
-    image->setObjectName(QStringLiteral("mnImage"));
-    addAction(image, QStringLiteral("actAddCaption"), QStringLiteral("Добавить надпись"), {}, later);
-    addAction(image, QStringLiteral("actBrightness"), QStringLiteral("Яркость/ контраст ..."), {}, later);
-    addAction(image, QStringLiteral("actColourBalance"), QStringLiteral("Цветовой баланс"), {}, later);
-    image->addSeparator();
-    connect(addAction(image, QStringLiteral("actAddPhoto"), QStringLiteral("Добавить фотографию")), &QAction::triggered,
-            this, &TMainForm::AddPhotoClick);
-    addAction(image, QStringLiteral("actImageSize"), QStringLiteral("Размер изображения"), {}, later);
-    addAction(image, QStringLiteral("actCropCanvas"), QStringLiteral("Обрезать холст"), {}, later);
-    image->addSeparator();
-    addAction(image, QStringLiteral("actButtonEffect"), QStringLiteral("Эффект кнопки"), {}, later);
-    addAction(image, QStringLiteral("actBorders"), QStringLiteral("Границы"), {}, later);
-    connect(image, &QMenu::aboutToShow, this, &TMainForm::UpdateImageMenu);
-
-    QMenu* proc = bar->addMenu(QStringLiteral("Обработка"));
-    proc->setObjectName(QStringLiteral("mnProcessing"));
-    QMenu* sharp = proc->addMenu(QStringLiteral("Настройка резкости"));
-    addAction(sharp, QStringLiteral("actQuickSharpen"), QStringLiteral("Быстрая резкость"), {}, later);
-    addAction(sharp, QStringLiteral("actQuickBlur"), QStringLiteral("Быстрое размытие"), {}, later);
-    sharp->addSeparator();
-    addAction(sharp, QStringLiteral("actSharpen"), QStringLiteral("Резкость"), {}, later);
-    addAction(sharp, QStringLiteral("actBlur"), QStringLiteral("Размытие"), {}, later);
-    QMenu* fx = proc->addMenu(QStringLiteral("Эффекты"));
-    for (auto [name, caption] : {std::pair{"actSpray", "Разбрызгивание"}, {"actPosterize", "Постеризация"},
-                                 {"actWaves", "Волны"}, {"actMosaic", "Мозаика"}, {"actEmboss", "Рельеф"}})
-        addAction(fx, QString::fromUtf8(name), QString::fromUtf8(caption), {}, later);
-    fx->addSeparator();
-    addAction(fx, QStringLiteral("actRaindrops"), QStringLiteral("Капли дождя"), {}, later);
-    QMenu* blinds = fx->addMenu(QStringLiteral("Жалюзи"));
-    addAction(blinds, QStringLiteral("actBlindsWide"), QStringLiteral("Широкие"), {}, later);
-    addAction(blinds, QStringLiteral("actBlindsMedium"), QStringLiteral("Средние"), {}, later);
-    addAction(blinds, QStringLiteral("actBlindsNarrow"), QStringLiteral("Узкие"), {}, later);
-    QMenu* noise = proc->addMenu(QStringLiteral("Добавить шум"));
-    addAction(noise, QStringLiteral("actNoiseColour"), QStringLiteral("Цветной"), {}, later);
-    addAction(noise, QStringLiteral("actNoiseMono"), QStringLiteral("Чёрный"), {}, later);
-    proc->addSeparator();
-    addAction(proc, QStringLiteral("actMonochrome"), QStringLiteral("Сделать монохромным"), {}, later);
-    addAction(proc, QStringLiteral("actColorize"), QStringLiteral("Оттенки одного цвета (колоризация)"), {}, later);
-    addAction(proc, QStringLiteral("actSepia"), QStringLiteral("Сепия (старое фото)"), {}, later);
-    addAction(proc, QStringLiteral("actInvert"), QStringLiteral("Инвертировать цвета (негатив)"), {}, later);
-    proc->addSeparator();
-    addAction(proc, QStringLiteral("actPerspective"), QStringLiteral("Перспективная коррекция"), {}, later);
-    addAction(proc, QStringLiteral("actEffectCatalogue"), QStringLiteral("Каталог эффектов"), {}, later);
-    addAction(proc, QStringLiteral("actFlatten"), QStringLiteral("Склеить все слои"), {}, later);
-    connect(proc, &QMenu::aboutToShow, this, &TMainForm::UpdateProcessingMenu);
-
-    QMenu* sel = bar->addMenu(QStringLiteral("Выделение"));
-    sel->setObjectName(QStringLiteral("mnSelection"));
-    connect(addAction(sel, QStringLiteral("actBringToFront"), QStringLiteral("Поместить вперёд")), &QAction::triggered,
-            this, [this] { ReorderClick(0); });
-    connect(addAction(sel, QStringLiteral("actSendToBack"), QStringLiteral("Поместить назад")), &QAction::triggered,
-            this, [this] { ReorderClick(1); });
-    sel->addSeparator();
-    connect(addAction(sel, QStringLiteral("actMoveUp"), QStringLiteral("Вверх на один уровень")), &QAction::triggered,
-            this, [this] { ReorderClick(2); });
-    connect(addAction(sel, QStringLiteral("actMoveDown"), QStringLiteral("Вниз на один уровень")), &QAction::triggered,
-            this, [this] { ReorderClick(3); });
-    sel->addSeparator();
-    QMenu* rotate = sel->addMenu(QStringLiteral("Повернуть"));
-    addAction(rotate, QStringLiteral("actRotateRight"), QStringLiteral("На 90° вправо"), {}, later);
-    addAction(rotate, QStringLiteral("actRotateLeft"), QStringLiteral("На 90° влево"), {}, later);
-    addAction(rotate, QStringLiteral("actRotateFree"), QStringLiteral("Произвольный угол"), {}, later);
-    QMenu* mirror = sel->addMenu(QStringLiteral("Отразить"));
-    addAction(mirror, QStringLiteral("actMirrorVertical"), QStringLiteral("По вертикали"), {}, later);
-    addAction(mirror, QStringLiteral("actMirrorHorizontal"), QStringLiteral("По горизонтали (зеркальное)"), {}, later);
-    QMenu* contour = sel->addMenu(QStringLiteral("Границы и контур"));
-    addAction(contour, QStringLiteral("actAddBorders"), QStringLiteral("Добавить границы"), {}, later);
-    addAction(contour, QStringLiteral("actRelief"), QStringLiteral("Рельефный контур"), {}, later);
-    addAction(sel, QStringLiteral("actTransparentColour"), QStringLiteral("Прозрачный цвет"), {}, later);
-    sel->addSeparator();
-    addAction(sel, QStringLiteral("actCropLayer"), QStringLiteral("Обрезать слой"), {}, later);
-    addAction(sel, QStringLiteral("actRemoveMask"), QStringLiteral("Снять маску"), {}, later);
-    connect(addAction(sel, QStringLiteral("actClone"), QStringLiteral("Клонировать"), QKeySequence(Qt::CTRL | Qt::Key_D)),
-            &QAction::triggered, this, &TMainForm::CloneClick);
-    connect(addAction(sel, QStringLiteral("actDelete"), QStringLiteral("Удалить"), QKeySequence(Qt::Key_Delete)),
-            &QAction::triggered, this, &TMainForm::DeleteClick);
-    connect(sel, &QMenu::aboutToShow, this, &TMainForm::UpdateSelectionMenu);
-
-    QMenu* viewMenu = bar->addMenu(QStringLiteral("Вид"));
-    connect(addAction(viewMenu, QStringLiteral("actZoom100"), QStringLiteral("Масштаб 100%"),
-                      QKeySequence(Qt::CTRL | Qt::Key_A)),
-            &QAction::triggered, this, &TMainForm::Zoom100Click);
-    connect(addAction(viewMenu, QStringLiteral("actFit"), QStringLiteral("Уместить в окне"),
-                      QKeySequence(Qt::CTRL | Qt::Key_F)),
-            &QAction::triggered, this, &TMainForm::FitClick);
-    addAction(viewMenu, QStringLiteral("actFullScreen"), QStringLiteral("Полноэкранный просмотр"), {}, later);
-    viewMenu->addSeparator();
-    QMenu* bg = viewMenu->addMenu(QStringLiteral("Фон редактора"));
-    connect(addAction(bg, QStringLiteral("actChooseColour"), QStringLiteral("Выбрать цвет")), &QAction::triggered, this,
-            &TMainForm::ChooseBackgroundClick);
-    QAction* chess = addAction(bg, QStringLiteral("actChess"), QStringLiteral("Шашкой"));
+    menus[QStringLiteral("Изображение")]->setObjectName(QStringLiteral("mnImage"));
+    menus[QStringLiteral("Обработка")]->setObjectName(QStringLiteral("mnProcessing"));
+    menus[QStringLiteral("Выделение")]->setObjectName(QStringLiteral("mnSelection"));
+    d_->recentMenu = new QMenu(QStringLiteral("Недавние фото"), this);
+    menus[QStringLiteral("Файл")]->insertMenu(menus[QStringLiteral("Файл/Экспорт изображения")]->menuAction(),
+                                              d_->recentMenu);
+    QAction* chess = action(QStringLiteral("actChess"));
     chess->setCheckable(true);
     connect(chess, &QAction::triggered, this, &TMainForm::ChessClick);
+    connect(menus[QStringLiteral("Файл")], &QMenu::aboutToShow, this, [this] { UpdateActions(true); });
+    for (const char* m : {"Правка", "Изображение", "Обработка", "Выделение"})
+        connect(menus[QString::fromUtf8(m)], &QMenu::aboutToShow, this, [this] { UpdateActions(); });
 
-    QMenu* help = bar->addMenu(QStringLiteral("Справка"));
-    connect(addAction(help, QStringLiteral("actHelp"), QStringLiteral("Справка"), QKeySequence(Qt::Key_F1)),
-            &QAction::triggered, this, &TMainForm::HelpClick);
-    addAction(help, QStringLiteral("actAbout"), QStringLiteral("О программе Фото ВИРАМО"), {}, later);
-    connect(addAction(help, QStringLiteral("actSupport"), QStringLiteral("Техническая поддержка")), &QAction::triggered,
-            this, [this] { OpenLink(links::kSupportMail); });
-    connect(addAction(help, QStringLiteral("actExamples"), QStringLiteral("Примеры композиций")), &QAction::triggered,
-            this, [this] { OpenLink(links::kExamples); });
-    help->addSeparator();
-    connect(addAction(help, QStringLiteral("actNewTemplates"), QStringLiteral("Новые шаблоны")), &QAction::triggered,
-            this, [this] { OpenLink(links::kTemplates); });
-    connect(addAction(help, QStringLiteral("actSite"), QStringLiteral("Сайт программы")), &QAction::triggered, this,
-            [this] { OpenLink(links::kSite); });
-
-    // Tool bar: buttons whose enabling differs from their menu entry get actions of their own.
-    toolBar_ = addToolBar(QStringLiteral("Панель инструментов"));
-    toolBar_->setObjectName(QStringLiteral("ToolBar5"));
-    toolBar_->setMovable(false);
-    toolBar_->setIconSize(QSize(24, 24));
+    // Tool bar.
+    d_->toolBar = addToolBar(QStringLiteral("Панель инструментов"));
+    d_->toolBar->setObjectName(QStringLiteral("ToolBar5"));
+    d_->toolBar->setMovable(false);
+    d_->toolBar->setIconSize(QSize(24, 24));
     QStyle* st = style();
-    auto button = [&](const QString& name, const QString& caption, const QIcon& icon, QAction* same,
-                      const QString& hint = {}) {
-        QAction* a = same;
-        if (!a) {
-            a = new QAction(caption, this);
-            a->setObjectName(name);
-            a->setProperty("wired", false);
-            a->setEnabled(false);
-            actions_[name] = a;
+    const QColor ink(60, 60, 60), blue(30, 90, 170);
+    const std::vector<std::pair<const char*, QIcon>> buttons = {
+        {"actOpen", st->standardIcon(QStyle::SP_DialogOpenButton)},
+        {"tbSave", st->standardIcon(QStyle::SP_DialogSaveButton)},
+        {"actPrint", printerIcon()},
+        {nullptr, {}},
+        {"tbUndo", glyphIcon(QStringLiteral("↶"), blue)},
+        {"tbRedo", glyphIcon(QStringLiteral("↷"), blue)},
+        {"actCut", glyphIcon(QStringLiteral("✂"), ink)},
+        {"actCopy", glyphIcon(QStringLiteral("❐"), ink)},
+        {"actPaste", glyphIcon(QStringLiteral("▤"), ink)},
+        {nullptr, {}},
+        {"tbAddPhoto", glyphIcon(QStringLiteral("✚"), QColor(40, 140, 60))},
+        {"tbAddCaption", glyphIcon(QStringLiteral("A"), QColor(170, 40, 40))},
+        {"actColourBalance", glyphIcon(QStringLiteral("◐"), QColor(200, 120, 20))},
+        {"actEffectCatalogue", glyphIcon(QStringLiteral("★"), QColor(200, 160, 20))},
+        {nullptr, {}},
+        {"tbBringToFront", glyphIcon(QStringLiteral("▲"), ink)},
+        {"tbSendToBack", glyphIcon(QStringLiteral("▼"), ink)},
+        {nullptr, {}},
+        {"actZoom100", glyphIcon(QStringLiteral("1:1"), ink)},
+        {"actFit", glyphIcon(QStringLiteral("⤢"), ink)},
+        {"actFullScreen", fullScreenIcon()},
+    };
+    for (const auto& [name, icon] : buttons) {
+        if (!name) {
+            d_->toolBar->addSeparator();
+            continue;
         }
+        QAction* a = action(QString::fromUtf8(name));
         a->setIcon(icon);
-        if (!hint.isEmpty()) a->setToolTip(hint);
-        toolBar_->addAction(a);
-        return a;
-    };
-    button({}, {}, st->standardIcon(QStyle::SP_DialogOpenButton), action(QStringLiteral("actOpen")));
-    QAction* tbSave = button(QStringLiteral("tbSave"), QStringLiteral("Сохранить"),
-                             st->standardIcon(QStyle::SP_DialogSaveButton), nullptr);
-    tbSave->setProperty("wired", true);
-    connect(tbSave, &QAction::triggered, this, &TMainForm::SaveClick);
-    button({}, {}, printerIcon(), action(QStringLiteral("actPrint")));
-    toolBar_->addSeparator();
-    QAction* tbUndo = button(QStringLiteral("tbUndo"), QStringLiteral("Отменить"),
-                             glyphIcon(QStringLiteral("↶"), QColor(30, 90, 170)), nullptr);
-    QAction* tbRedo = button(QStringLiteral("tbRedo"), QStringLiteral("Повторить"),
-                             glyphIcon(QStringLiteral("↷"), QColor(30, 90, 170)), nullptr);
-    for (QAction* a : {tbUndo, tbRedo}) a->setProperty("wired", true);
-    connect(tbUndo, &QAction::triggered, this, &TMainForm::UndoClick);
-    connect(tbRedo, &QAction::triggered, this, &TMainForm::RedoClick);
-    button({}, {}, glyphIcon(QStringLiteral("✂"), QColor(60, 60, 60)), action(QStringLiteral("actCut")));
-    button({}, {}, glyphIcon(QStringLiteral("❐"), QColor(60, 60, 60)), action(QStringLiteral("actCopy")));
-    button({}, {}, glyphIcon(QStringLiteral("▤"), QColor(60, 60, 60)), action(QStringLiteral("actPaste")));
-    toolBar_->addSeparator();
-    QAction* tbAddPhoto = button(QStringLiteral("tbAddPhoto"), QStringLiteral("Добавить фотографию"),
-                                 glyphIcon(QStringLiteral("✚"), QColor(40, 140, 60)), nullptr, QStringLiteral("Добавить фото"));
-    tbAddPhoto->setProperty("wired", true);
-    connect(tbAddPhoto, &QAction::triggered, this, &TMainForm::AddPhotoClick);
-    button(QStringLiteral("tbAddCaption"), QStringLiteral("Добавить надпись"), glyphIcon(QStringLiteral("A"), QColor(170, 40, 40)),
-           nullptr, QStringLiteral("Надпись"));
-    button({}, {}, glyphIcon(QStringLiteral("◐"), QColor(200, 120, 20)), action(QStringLiteral("actColourBalance")));
-    button({}, {}, glyphIcon(QStringLiteral("★"), QColor(200, 160, 20)), action(QStringLiteral("actEffectCatalogue")));
-    toolBar_->addSeparator();
-    QAction* front = button(QStringLiteral("tbBringToFront"), QStringLiteral("Поместить вперёд"),
-                            glyphIcon(QStringLiteral("▲"), QColor(60, 60, 60)), nullptr);
-    QAction* back = button(QStringLiteral("tbSendToBack"), QStringLiteral("Поместить назад"),
-                           glyphIcon(QStringLiteral("▼"), QColor(60, 60, 60)), nullptr);
-    for (QAction* a : {front, back}) a->setProperty("wired", true);
-    connect(front, &QAction::triggered, this, [this] { ReorderClick(0); });
-    connect(back, &QAction::triggered, this, [this] { ReorderClick(1); });
-    toolBar_->addSeparator();
-    button({}, {}, glyphIcon(QStringLiteral("1:1"), QColor(60, 60, 60)), action(QStringLiteral("actZoom100")));
-    button({}, {}, glyphIcon(QStringLiteral("⤢"), QColor(60, 60, 60)), action(QStringLiteral("actFit")));
-    button({}, {}, fullScreenIcon(), action(QStringLiteral("actFullScreen")));
+        d_->toolBar->addAction(a);
+    }
     auto* clicks = new ToolBarClicks;
-    clicks->setParent(toolBar_);
+    clicks->setParent(d_->toolBar);
     clicks->onClick = [this] { doc_.modifiedMark = kMarkChanged; };
-    toolBar_->installEventFilter(clicks);
+    d_->toolBar->installEventFilter(clicks);
 
-    // Layer context menu: its own entries, the same commands as "Выделение"
-    // (the mirror entries are captioned the other way round here).
-    layerPopup_ = new QMenu(this);
-    auto popup = [&](const QString& caption, std::function<void()> fn, QMenu* into = nullptr) {
-        QAction* a = (into ? into : layerPopup_)->addAction(caption);
-        a->setProperty("wired", static_cast<bool>(fn));
-        if (fn) connect(a, &QAction::triggered, this, fn);
-        return a;
-    };
-    popup(QStringLiteral("Поместить вперёд"), [this] { ReorderClick(0); });
-    popup(QStringLiteral("Поместить назад"), [this] { ReorderClick(1); });
-    layerPopup_->addSeparator();
-    popup(QStringLiteral("Вверх на один уровень"), [this] { ReorderClick(2); });
-    popup(QStringLiteral("Вниз на один уровень"), [this] { ReorderClick(3); });
-    layerPopup_->addSeparator();
-    QMenu* pr = layerPopup_->addMenu(QStringLiteral("Повернуть"));
-    popup(QStringLiteral("На 90° вправо"), [this] { N901Click(); }, pr);
-    popup(QStringLiteral("На 90° влево"), [this] { N902Click(); }, pr);
-    popup(QStringLiteral("Произвольный угол"), [this] { N13Click(); }, pr);
-    QMenu* pm = layerPopup_->addMenu(QStringLiteral("Отразить"));
-    popup(QStringLiteral("По горизонтали"), [this] { N24Click(); }, pm);
-    popup(QStringLiteral("По вертикали (зеркальное)"), [this] { N53Click(); }, pm);
-    QMenu* pc = layerPopup_->addMenu(QStringLiteral("Границы и контур"));
-    popup(QStringLiteral("Добавить границы"), {}, pc);
-    popup(QStringLiteral("Рельефный контур"), [this] { N7Click(); }, pc);
-    popup(QStringLiteral("Прозрачный цвет"), [this] { N23Click(); });
-    layerPopup_->addSeparator();
-    popup(QStringLiteral("Обрезать слой"), [this] { N54Click(); });
-    popup(QStringLiteral("Снять маску"), {});
-    popup(QStringLiteral("Клонировать"), [this] { CloneClick(); });
-    popup(QStringLiteral("Удалить"), [this] { DeleteClick(); });
+    // The layer pop-up: the "Выделение" rows again, with the pop-up's captions.
+    d_->layerPopup = new QMenu(this);
+    std::map<QString, QMenu*> subs;
+    for (size_t i = 0; i < rows.size(); ++i) {
+        const ActionRow& row = rows[i];
+        if (!row.popup) continue;
+        const QString path = QString::fromUtf8(row.menu);
+        QMenu* into = d_->layerPopup;
+        if (path.contains(QLatin1Char('/'))) {
+            const QString sub = path.section(QLatin1Char('/'), 1);
+            if (!subs.count(sub)) subs[sub] = d_->layerPopup->addMenu(sub);
+            into = subs[sub];
+        }
+        if (QString::fromUtf8(row.popup) == QStringLiteral("-")) {
+            into->addSeparator();
+            continue;
+        }
+        QAction* a = into->addAction(QString::fromUtf8(row.popup));
+        d_->popupRows[a] = static_cast<int>(i);
+        if (row.run) {
+            const auto run = row.run;
+            connect(a, &QAction::triggered, this, [this, run] { Execute([&] { run(*this); }); });
+        }
+    }
+}
+
+void TMainForm::UpdateActions(bool fileMenuOpening) {
+    if (busy_) return;  // everything that touches the document waits for the work under way
+    const bool clipboard = clipboardHasPicture();
+    for (const ActionRow& row : actionTable()) {
+        if (!row.name || row.rule == Rule::Manual) continue;
+        if (row.rule == Rule::FileMenu && !fileMenuOpening) continue;
+        if (selectionRule(row.rule) && doc_.canvasEmpty()) continue;
+        enable(QString::fromUtf8(row.name), ruleHolds(row.rule, doc_, clipboard));
+    }
 }
 
 void TMainForm::ShowLayerPopup(const QPoint& globalPos) {
-    // The first 14 entries (all but "Удалить") follow the selection's kind.
+    // Every entry but "Удалить" needs a bitmap layer.
     const bool bitmap = LayerPopupEntriesEnabled(doc_);
-    const auto entries = layerPopup_->actions();
-    for (QAction* a : entries) {
-        if (a->isSeparator()) continue;
-        const bool isDelete = a->text() == QStringLiteral("Удалить");
-        const bool wired = a->menu() ? true : a->property("wired").toBool();
-        a->setEnabled(isDelete || (bitmap && wired));
-        if (a->menu())
-            for (QAction* sub : a->menu()->actions()) sub->setEnabled(bitmap && sub->property("wired").toBool());
+    const auto& rows = actionTable();
+    for (auto& [a, index] : d_->popupRows) {
+        const ActionRow& row = rows[static_cast<size_t>(index)];
+        const bool available = row.rule != Rule::Later && !busy_;
+        a->setEnabled(available && (row.rule == Rule::AnySelected || bitmap));
     }
-    layerPopup_->popup(globalPos);
+    d_->layerPopup->popup(globalPos);
 }
 
 bool TMainForm::clipboardHasPicture() const {
     const QMimeData* m = QApplication::clipboard()->mimeData();
     return m && m->hasImage();
-}
-
-void TMainForm::UpdateImageMenu() {
-    const ImageMenuEnabling e = ImageMenuState(doc_);
-    for (const char* name : {"actAddCaption", "actAddPhoto", "actImageSize", "actCropCanvas", "actButtonEffect", "actBorders"})
-        enable(QString::fromUtf8(name), e.all);
-    enable(QStringLiteral("actBrightness"), e.brightnessContrast);
-    enable(QStringLiteral("actColourBalance"), e.colourBalance);
-    enable(QStringLiteral("tbAddPhoto"), e.all);
-}
-
-void TMainForm::UpdateEditMenu() {
-    const EditMenuEnabling e = EditMenuState(doc_, clipboardHasPicture());
-    enable(QStringLiteral("actUndo"), e.undo);
-    enable(QStringLiteral("tbUndo"), e.undo);
-    enable(QStringLiteral("actRedo"), e.redo);
-    enable(QStringLiteral("tbRedo"), e.redo);
-    enable(QStringLiteral("actPaste"), e.paste);
-    enable(QStringLiteral("actPasteAsNew"), e.pasteAsNew);
-}
-
-void TMainForm::UpdateSelectionMenu() {
-    const SelectionMenuEnabling e = SelectionMenuState(doc_);
-    enable(QStringLiteral("actBringToFront"), e.bringToFront);
-    enable(QStringLiteral("actMoveUp"), e.bringToFront);
-    enable(QStringLiteral("actSendToBack"), e.sendToBack);
-    enable(QStringLiteral("actMoveDown"), e.sendToBack);
-    enable(QStringLiteral("actDelete"), e.remove);
-    for (const char* name : {"actRotateRight", "actRotateLeft", "actRotateFree", "actMirrorVertical",
-                             "actMirrorHorizontal", "actAddBorders", "actRelief", "actTransparentColour",
-                             "actCropLayer", "actRemoveMask", "actClone"})
-        enable(QString::fromUtf8(name), e.others);
-}
-
-void TMainForm::UpdateProcessingMenu() {
-    const bool on = ProcessingMenuEnabled(doc_);
-    for (const char* name : {"actQuickSharpen", "actQuickBlur", "actSharpen", "actBlur", "actSpray", "actPosterize",
-                             "actWaves", "actMosaic", "actEmboss", "actRaindrops", "actBlindsWide", "actBlindsMedium",
-                             "actBlindsNarrow", "actNoiseColour", "actNoiseMono", "actMonochrome", "actColorize",
-                             "actSepia", "actInvert", "actPerspective", "actEffectCatalogue", "actFlatten"})
-        enable(QString::fromUtf8(name), on);
-}
-
-void TMainForm::UpdateFileMenu() {
-    const bool on = SaveEntriesEnabled(doc_);
-    enable(QStringLiteral("actSave"), on);
-    enable(QStringLiteral("actSaveAs"), on);
 }

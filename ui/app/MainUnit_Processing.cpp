@@ -1,20 +1,23 @@
 // TMainForm: the "Обработка" menu's effects and filters, brightness/contrast,
-// colour balance and the effect catalogue.
+// colour balance and the effect catalogue. Every one previews and applies
+// through one PreviewSession; the pixel work runs on the command path's
+// worker thread.
 #include <QAction>
-#include <QApplication>
 #include <QColorDialog>
-#include <QComboBox>
 #include <QDateTime>
-#include <QMessageBox>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QSlider>
 #include <QStatusBar>
 
 #include "core/codecs/Bmp.h"
+#include "core/commands/EffectCommands.h"
+#include "core/commands/PreviewSession.h"
 #include "core/document/Locations.h"
 #include "core/document/Undo.h"
+#include "core/fx/Catalogue.h"
 #include "core/fx/Filters.h"
-#include "core/fx/Preview.h"
+#include "ui/app/MainForms.h"
 #include "ui/app/MainUnit.h"
 #include "ui/processing/BridContr.h"
 #include "ui/processing/Brosa.h"
@@ -25,208 +28,18 @@
 #include "ui/processing/PostUnit.h"
 #include "ui/processing/SprayUnit.h"
 #include "ui/processing/WaveUnit.h"
-#include "ui/widgets/ImgView.h"
 
 using namespace viramo;
 
-void TMainForm::buildProcessing() {
-    random_ = Random(static_cast<std::uint64_t>(QDateTime::currentMSecsSinceEpoch()));
-    sprayWin_ = new TSprayWin(this);
-    posta_ = new TPosta(this);
-    waves_ = new TWaves(this);
-    marb_ = new TMarb(this);
-    effect_ = new TEffect(this);
-    deFoc_ = new TDeFoc(this);
-    brid_ = new TBrid(this);
-    gamma_ = new TGamma(this);
-    browser_ = new TBrowser(this);
-    auto target = [this]() -> Bitmap32& { return doc_.target(); };
-    auto changed = [this] {
-        if (doc_.bitmapSelected()) doc_.layerPixelsChanged(*doc_.selection());
-        else doc_.canvasPixelsChanged();
-        doc_.notify(doc_.bitmapSelected() ? kLayersChanged : kCanvasChanged);
-    };
-    brid_->target = target;
-    brid_->changed = changed;
-    gamma_->target = target;
-    gamma_->changed = changed;
-
-    progress_ = new QProgressBar;
-    progress_->setRange(0, 0);
-    progress_->setMaximumWidth(120);
-    progress_->hide();
-    statusBar()->addPermanentWidget(progress_);
-
-    wireAction("actSpray", &TMainForm::N50Click);
-    wireAction("actPosterize", &TMainForm::N51Click);
-    wireAction("actWaves", &TMainForm::N86Click);
-    wireAction("actRaindrops", &TMainForm::N113Click);
-    wireAction("actQuickSharpen", &TMainForm::N74Click);
-    wireAction("actQuickBlur", &TMainForm::N75Click);
-    wireAction("actSharpen", &TMainForm::N78Click);
-    wireAction("actBlur", &TMainForm::N76Click);
-    wireAction("actMonochrome", &TMainForm::N77Click);
-    wireAction("actColorize", &TMainForm::N49Click);
-    wireAction("actSepia", &TMainForm::N111Click);
-    wireAction("actBrightness", &TMainForm::N38Click);
-    wireAction("actColourBalance", &TMainForm::N39Click);
-    wireAction("actEffectCatalogue", &TMainForm::N72Click);
-    for (auto [name, effect] : {std::pair{"actMosaic", "mosa"}, {"actEmboss", "emboss"}, {"actBlindsWide", "ripple_7"},
-                                {"actBlindsMedium", "ripple_12"}, {"actBlindsNarrow", "ripple_24"},
-                                {"actInvert", "invert"}}) {
-        QAction* a = action(QString::fromUtf8(name));
-        a->setProperty("wired", true);
-        connect(a, &QAction::triggered, this, [this, effect] { EffectCommand(effect); });
-    }
-    for (auto [name, filter] : {std::pair{"actNoiseColour", "color"}, {"actNoiseMono", "mona"}}) {
-        QAction* a = action(QString::fromUtf8(name));
-        a->setProperty("wired", true);
-        connect(a, &QAction::triggered, this, [this, filter] { FilterCommand(filter); });
-    }
-    UpdateProcessingMenu();
-    UpdateImageMenu();
-}
-
-void TMainForm::busy(bool on, const QString& what) {
-    // Long work runs here on the window's thread: show that it is under way.
-    if (on) {
-        QApplication::setOverrideCursor(Qt::WaitCursor);
-        progress_->show();
-        statusBar()->showMessage(what);
-        QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-    } else {
-        progress_->hide();
-        statusBar()->clearMessage();
-        QApplication::restoreOverrideCursor();
-    }
-}
-
-void TMainForm::readDialogValues() {
-    effects_.sprayAmount = sprayWin_->Value->position();
-    effects_.posterizeAmount = posta_->Value->position();
-    effects_.waveAmount = waves_->Value->position();
-    effects_.waveInterference = waves_->Interf->position();
-    effects_.waveStyle = waves_->Nu->currentIndex();
-    effects_.marbleScale = marb_->Scal->position();
-    effects_.marbleTurbulence = marb_->Freq->position();
-    effects_.sharpenAlpha = effect_->Value->position();
-    effects_.blurValue = deFoc_->Value->position();
-    effects_.defocus = deFoc_->Ras->isChecked();
-}
-
-void TMainForm::runEffectDialog(TEffectDialog* dialog, const std::function<void()>& apply) {
-    PreviewSession session(doc_);
-    auto run = [&] {
-        readDialogValues();
-        busy(true, QStringLiteral("Выполняется: %1…").arg(dialog->windowTitle()));
-        try {
-            apply();
-        } catch (const FilterError& e) {
-            busy(false);
-            QMessageBox::warning(this, windowTitle(), QString::fromUtf8(e.what()));
-            return;
-        }
-        busy(false);
-    };
-    dialog->onPreview = [&] { session.Preview(run); };
-    const bool ok = dialog->exec() == QDialog::Accepted;
-    dialog->onPreview = nullptr;
-    session.Finish(ok, run);
-}
-
-void TMainForm::quickCommand(const QString& what, const std::function<void()>& apply) {
-    RecordUndo(doc_, UndoKind::Effect);
-    busy(true, QStringLiteral("Выполняется: %1…").arg(what));
-    try {
-        apply();
-    } catch (const FilterError& e) {
-        busy(false);
-        QMessageBox::warning(this, windowTitle(), QString::fromUtf8(e.what()));
-        doc_.previewBackup = Bitmap32();
-        return;
-    }
-    busy(false);
-    doc_.previewBackup = Bitmap32();
-}
-
-void TMainForm::EffectCommand(const char* name) {
-    quickCommand(QString::fromUtf8(name), [this, name] { ApplyNamedEffect(doc_, name, effects_, random_); });
-}
-
-void TMainForm::N50Click() {
-    runEffectDialog(sprayWin_, [this] { ApplyNamedEffect(doc_, "spray", effects_, random_); });
-}
-void TMainForm::N51Click() {
-    runEffectDialog(posta_, [this] { ApplyNamedEffect(doc_, "post", effects_, random_); });
-}
-void TMainForm::N86Click() {
-    runEffectDialog(waves_, [this] { ApplyNamedEffect(doc_, "wave", effects_, random_); });
-}
-void TMainForm::N113Click() {
-    runEffectDialog(marb_, [this] { ApplyNamedEffect(doc_, "textur", effects_, random_); });
-}
-
-void TMainForm::N74Click() {
-    effect_->Value->setPosition(5);
-    readDialogValues();
-    // A picture too small to sharpen is refused before anything is recorded or changed.
-    const Bitmap32& t = doc_.target();
-    if (t.width() < 3 || t.height() <= 2) {
-        QMessageBox::warning(this, windowTitle(), QStringLiteral("Bitmap must be at least 3x3"));
-        doc_.previewBackup = Bitmap32();
-        return;
-    }
-    quickCommand(QStringLiteral("Быстрая резкость"), [this] { ApplySharpen(doc_, effects_); });
-}
-
-void TMainForm::N75Click() {
-    deFoc_->Value->setPosition(2);
-    deFoc_->Ras->setChecked(true);
-    readDialogValues();
-    quickCommand(QStringLiteral("Быстрое размытие"), [this] { ApplyDefocus(doc_, effects_); });
-}
-
-void TMainForm::N78Click() { runEffectDialog(effect_, [this] { ApplySharpen(doc_, effects_); }); }
-void TMainForm::N76Click() { runEffectDialog(deFoc_, [this] { ApplyDefocus(doc_, effects_); }); }
-
-void TMainForm::FilterCommand(const char* name) {
-    quickCommand(QStringLiteral("шум"), [this, name] { ApplyNamedFilter(doc_, name, effects_, random_); });
-}
-
-void TMainForm::N77Click() {
-    quickCommand(QStringLiteral("Сделать монохромным"), [this] { ApplyMonochrome(doc_); });
-}
-
-void TMainForm::N49Click() {
-    PlatformColor colour = effects_.colour;
-    bool chosen;
-    if (colourProvider) {
-        chosen = colourProvider(colour);
-    } else {
-        const QColor c = QColorDialog::getColor(QColor::fromRgb(PlatformColorToColor32(colour)), this);
-        chosen = c.isValid();
-        if (chosen) colour = Color32ToPlatformColor(c.rgb());
-    }
-    // A cancelled colour choice leaves the picture as it was.
-    if (!chosen) return;
-    effects_.colour = colour;
-    quickCommand(QStringLiteral("Колоризация"), [this] { colorizeAndBrighten(70); });
-}
-
-void TMainForm::colorizeAndBrighten(int amount) {
-    ApplyNamedFilter(doc_, "mod", effects_, random_);
-    Brighten(doc_.target(), amount);
-    if (doc_.bitmapSelected()) doc_.layerPixelsChanged(*doc_.selection());
-    else doc_.canvasPixelsChanged();
-    doc_.notify(kCanvasChanged | kLayersChanged);
-}
-
-void TMainForm::N111Click() {
-    effects_.colour = 7847880;  // the sepia tint, which the colorize dialog then offers too
-    quickCommand(QStringLiteral("Сепия"), [this] { colorizeAndBrighten(150); });
-}
-
 namespace {
+
+// A dialog takes no input while its preview is being worked out.
+struct Frozen {
+    QWidget* w;
+    explicit Frozen(QWidget* widget) : w(widget) { w->setEnabled(false); }
+    ~Frozen() { w->setEnabled(true); }
+};
+
 // While a tone dialog is open the selected layer shows at full opacity.
 struct FullOpacity {
     Document& doc;
@@ -243,52 +56,201 @@ struct FullOpacity {
     void set(int v) {
         const QSignalBlocker block(gauge);
         gauge->setValue(v);
+        const int mark = doc.modifiedMark;
         doc.SetLayerOpacity(v);
+        doc.modifiedMark = mark;  // showing the layer opaque for a while is no change
     }
 };
+
+QString doing(const QString& what) { return QStringLiteral("Выполняется: %1…").arg(what); }
+
 }  // namespace
 
+void TMainForm::buildProcessing() {
+    random_ = Random(static_cast<std::uint64_t>(QDateTime::currentMSecsSinceEpoch()));
+    d_->sprayWin = new TSprayWin(this);
+    d_->posta = new TPosta(this);
+    d_->waves = new TWaves(this);
+    d_->marb = new TMarb(this);
+    d_->effect = new TEffect(this);
+    d_->deFoc = new TDeFoc(this);
+    d_->brid = new TBrid(this);
+    d_->gamma = new TGamma(this);
+    d_->browser = new TBrowser(this);
+
+    d_->progress = new QProgressBar;
+    d_->progress->setObjectName(QStringLiteral("JobProgress"));
+    d_->progress->setRange(0, 1000);
+    d_->progress->setTextVisible(false);
+    d_->progress->setMaximumWidth(160);
+    d_->progress->hide();
+    d_->cancel = new QPushButton(QStringLiteral("Отмена"));
+    d_->cancel->setObjectName(QStringLiteral("JobCancel"));
+    d_->cancel->hide();
+    connect(d_->cancel, &QPushButton::clicked, this, &TMainForm::CancelJob);
+    statusBar()->addPermanentWidget(d_->progress);
+    statusBar()->addPermanentWidget(d_->cancel);
+}
+
+void TMainForm::runEffectDialog(const char* which) {
+    TEffectDialog* dialog = nullptr;
+    for (TEffectDialog* dlg : std::initializer_list<TEffectDialog*>{d_->sprayWin, d_->posta, d_->waves, d_->marb,
+                                                                     d_->effect, d_->deFoc})
+        if (std::string(dlg->effect()) == which) dialog = dlg;
+    PreviewSession session(doc_, UndoKind::Effect);
+    const std::string name = which;
+    auto compute = [&] {
+        const EffectArgs args = dialog->params();
+        Bitmap32 result;
+        RunJob(doing(dialog->windowTitle()),
+               [&] { result = EffectResult(session.original(), session.onLayer(), name, args, random_); });
+        return result;
+    };
+    dialog->onPreview = [&] {
+        Execute([&] {
+            Frozen frozen(dialog);
+            session.Show(compute());
+        });
+    };
+    const bool ok = dialog->exec() == QDialog::Accepted;
+    dialog->onPreview = nullptr;
+    // The final result is worked out afresh from the untouched target.
+    if (ok) session.Commit(compute());
+}
+
+void TMainForm::EffectCommand(const char* name, const EffectArgs& args) {
+    PreviewSession session(doc_, UndoKind::Effect);
+    const EffectDef* effect = FindEffect(name);
+    Bitmap32 result;
+    RunJob(doing(QString::fromUtf8(effect ? effect->title : name)),
+           [&] { result = EffectResult(session.original(), session.onLayer(), name, args, random_); });
+    session.Commit(std::move(result));
+}
+
+void TMainForm::N50Click() { runEffectDialog("spray"); }
+void TMainForm::N51Click() { runEffectDialog("post"); }
+void TMainForm::N86Click() { runEffectDialog("wave"); }
+void TMainForm::N113Click() { runEffectDialog("textur"); }
+void TMainForm::N78Click() { runEffectDialog("sharpen"); }
+void TMainForm::N76Click() { runEffectDialog("blur"); }
+
+void TMainForm::N74Click() {
+    d_->effect->setParam("amount", 5);
+    EffectCommand("sharpen", d_->effect->params());
+}
+
+void TMainForm::N75Click() {
+    d_->deFoc->setParam("amount", 2);
+    d_->deFoc->setParam("defocus", 1);
+    EffectCommand("blur", d_->deFoc->params());
+}
+
+void TMainForm::N49Click() {
+    PlatformColor colour = allColor_;
+    bool chosen;
+    if (colourProvider) {
+        chosen = colourProvider(colour);
+    } else {
+        const QColor c = QColorDialog::getColor(QColor::fromRgb(PlatformColorToColor32(colour)), this);
+        chosen = c.isValid();
+        if (chosen) colour = Color32ToPlatformColor(c.rgb());
+    }
+    // A cancelled colour choice leaves the picture as it was.
+    if (!chosen) return;
+    allColor_ = colour;
+    EffectCommand("colorize", {{"colour", colour}});
+}
+
+void TMainForm::N111Click() {
+    allColor_ = 7847880;  // the sepia tint, which the colorize dialog then offers too
+    EffectCommand("sepia");
+}
+
 void TMainForm::N38Click() {
-    RecordUndo(doc_, UndoKind::Effect);
-    const int mark = doc_.modifiedMark;
+    PreviewSession session(doc_, UndoKind::Effect);
+    TBrid* dialog = d_->brid;
+    auto compute = [&] {
+        const TBrid::Params p = dialog->params();
+        Bitmap32 result;
+        result.copyAttributesFrom(doc_.target());  // the opacity shown while the dialog is open
+        RunJob(doing(dialog->windowTitle()), [&] {
+            ApplyBrightnessContrast(session.original(), result, p.brightness, p.contrast, p.brightnessFirst);
+        });
+        return result;
+    };
+    dialog->onPreview = [&] {
+        Execute([&] {
+            Frozen frozen(dialog);
+            session.Show(compute());
+        });
+    };
+    dialog->onReset = [&] {
+        Bitmap32 untouched = session.original();
+        untouched.copyAttributesFrom(doc_.target());
+        session.Show(std::move(untouched));
+    };
     bool ok;
     {
-        FullOpacity full(doc_, layerOpacity_);
-        ok = brid_->exec() == QDialog::Accepted;
+        FullOpacity full(doc_, d_->layerOpacity);
+        ok = dialog->exec() == QDialog::Accepted;
     }
-    if (!ok) doc_.modifiedMark = mark;  // showing the layer opaque for a while is no change
+    dialog->onPreview = dialog->onReset = nullptr;
+    if (ok) session.Commit(compute());
 }
 
 void TMainForm::N39Click() {
-    RecordUndo(doc_, UndoKind::Effect);
-    const int mark = doc_.modifiedMark;
+    PreviewSession session(doc_, UndoKind::Effect);
+    TGamma* dialog = d_->gamma;
+    auto compute = [&] {
+        const TGamma::Params p = dialog->params();
+        Bitmap32 result;
+        result.copyAttributesFrom(doc_.target());
+        RunJob(doing(dialog->windowTitle()),
+               [&] { ApplyColourBalance(session.original(), result, p.red, p.green, p.blue, p.quality); });
+        return result;
+    };
+    dialog->onPreview = [&] {
+        Execute([&] {
+            Frozen frozen(dialog);
+            session.Show(compute());
+        });
+    };
+    dialog->onReset = [&] {
+        Bitmap32 untouched = session.original();
+        untouched.copyAttributesFrom(doc_.target());
+        session.Show(std::move(untouched));
+    };
     bool ok;
     {
-        FullOpacity full(doc_, layerOpacity_);
-        // Cancel puts the picture back; the undo record made on opening stays.
-        ok = gamma_->exec() == QDialog::Accepted;
+        FullOpacity full(doc_, d_->layerOpacity);
+        ok = dialog->exec() == QDialog::Accepted;
     }
-    if (!ok) doc_.modifiedMark = mark;
+    dialog->onPreview = dialog->onReset = nullptr;
+    if (ok) session.Commit(compute());
 }
 
 void TMainForm::N72Click() {
     const std::string folder = WritableFolder("Browser");
     if (!folder.empty()) {
-        busy(true, QStringLiteral("Подготовка каталога эффектов…"));
-        const auto previews = CataloguePreviews(doc_.target(), random_);
-        try {
+        std::vector<Bitmap32> previews;
+        const Bitmap32& target = doc_.target();
+        RunJob(QStringLiteral("Подготовка каталога эффектов…"), [&] {
+            previews = CataloguePreviews(target, random_);
             for (size_t i = 0; i < previews.size(); ++i)
                 WriteFileAtomic(folder + "/" + CatalogueEntries()[i].file, EncodeBmp(previews[i]));
-        } catch (const std::exception&) {
-            // The catalogue still opens with whatever its folder holds.
-        }
-        busy(false);
+        });
+    } else {
+        statusBar()->showMessage(QStringLiteral("Нет папки, в которую можно записать миниатюры каталога эффектов."),
+                                 5000);
     }
-    browser_->loadFolder(QString::fromStdString(folder));
-    browser_->apply = [this](int index) {
-        RecordUndo(doc_, UndoKind::Effect);
-        if (index >= 0) ApplyCatalogueEntry(doc_, index, random_);
-    };
-    browser_->exec();
-    browser_->apply = nullptr;
+    d_->browser->loadFolder(QString::fromStdString(folder));
+    if (d_->browser->exec() != QDialog::Accepted) return;
+    const int index = d_->browser->chosen();
+    PreviewSession session(doc_, UndoKind::Effect);
+    Bitmap32 result = session.original();
+    if (index >= 0)
+        RunJob(QStringLiteral("Применение эффекта из каталога…"),
+               [&] { ApplyCatalogueOperation(result, index, false, random_); });
+    // OK without a chosen entry still takes its undo record, as it always did.
+    session.Commit(std::move(result));
 }

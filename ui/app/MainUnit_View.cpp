@@ -10,14 +10,15 @@
 #include "core/document/Locations.h"
 #include "core/document/Zoom.h"
 #include "ui/app/Links.h"
+#include "ui/app/MainForms.h"
 #include "ui/app/MainUnit.h"
 #include "ui/widgets/ImgView.h"
 
 using namespace viramo;
 
 void TMainForm::ShowZoomText() {
-    const QSignalBlocker block(scaleCombo_);
-    scaleCombo_->setEditText(QString::fromStdString(ZoomText(doc_.scale)));
+    const QSignalBlocker block(d_->scaleCombo);
+    d_->scaleCombo->setEditText(QString::fromStdString(ZoomText(doc_.scale)));
 }
 
 void TMainForm::Zoom100Click() {
@@ -49,9 +50,9 @@ void TMainForm::ScaleComboChange(const QString& text) {
     if (e.ignored) return;
     const int mark = doc_.modifiedMark;
     if (e.scale != doc_.scale) view_->setScale(e.scale);
-    const QSignalBlocker block(scaleCombo_);
-    scaleCombo_->setEditText(QString::fromStdString(e.text));
-    if (QLineEdit* line = scaleCombo_->lineEdit()) line->setCursorPosition(e.caret);
+    const QSignalBlocker block(d_->scaleCombo);
+    d_->scaleCombo->setEditText(QString::fromStdString(e.text));
+    if (QLineEdit* line = d_->scaleCombo->lineEdit()) line->setCursorPosition(e.caret);
     doc_.modifiedMark = mark;
 }
 

@@ -2,20 +2,20 @@
 
 #include <QFormLayout>
 #include <QGroupBox>
-#include <QHBoxLayout>
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "core/fx/Filters.h"
 #include "ui/widgets/DialogButtons.h"
+#include "ui/widgets/GaugeBar.h"
 
-TBrid::TBrid(QWidget* parent) : QDialog(parent) {
-    setWindowTitle(QStringLiteral("Яркость/конраст"));
+TBrid::TBrid(QWidget* parent) : TToolDialog(QStringLiteral("Яркость/конраст"), parent) {
     auto* col = new QVBoxLayout(this);
     auto* group = new QGroupBox(QStringLiteral("Настройка яркости и контраста"));
     auto* form = new QFormLayout(group);
     GaugeBar1 = new TGaugeBar(-200, 200, 0, this);
     GaugeBar2 = new TGaugeBar(-200, 200, 0, this);
+    GaugeBar1->setObjectName(QStringLiteral("GaugeBar1"));
+    GaugeBar2->setObjectName(QStringLiteral("GaugeBar2"));
     form->addRow(QStringLiteral("Яркость"), GaugeBar1);
     form->addRow(QStringLiteral("Контраст"), GaugeBar2);
     col->addWidget(group);
@@ -26,38 +26,26 @@ TBrid::TBrid(QWidget* parent) : QDialog(parent) {
     connect(b.ok, &QPushButton::clicked, this, &QDialog::accept);
 }
 
+TBrid::Params TBrid::params() const { return Params{GaugeBar1->position(), GaugeBar2->position(), brightnessFirst_}; }
+
 void TBrid::showEvent(QShowEvent* e) {
     GaugeBar1->setPosition(0);
     GaugeBar2->setPosition(0);
-    if (target) copy_ = target();
-    QDialog::showEvent(e);
+    TToolDialog::showEvent(e);
 }
 
 void TBrid::GaugeBar1MouseUp() {
-    if (!target) return;
-    viramo::ApplyBrightnessContrast(copy_, target(), GaugeBar1->position(), GaugeBar2->position(), true);
-    if (changed) changed();
+    brightnessFirst_ = true;
+    requestPreview();
 }
 
 void TBrid::GaugeBar2MouseUp() {
-    if (!target) return;
-    viramo::ApplyBrightnessContrast(copy_, target(), GaugeBar1->position(), GaugeBar2->position(), false);
-    if (changed) changed();
+    brightnessFirst_ = false;
+    requestPreview();
 }
 
 void TBrid::Button3Click() {
     GaugeBar1->setPosition(0);
     GaugeBar2->setPosition(0);
-    if (!target) return;
-    viramo::ApplyBrightnessContrast(copy_, target(), 0, 0, true);
-    if (changed) changed();
-}
-
-void TBrid::done(int result) {
-    if (result != QDialog::Accepted && target && !copy_.empty()) {
-        viramo::ApplyBrightnessContrast(copy_, target(), 0, 0, true);
-        if (changed) changed();
-    }
-    copy_ = viramo::Bitmap32();
-    QDialog::done(result);
+    requestReset();
 }

@@ -1,29 +1,28 @@
 #pragma once
-// TBrid: "Яркость/конраст". Works on the target directly, from a copy made
-// when it opens; recomputes when the mouse is released on a gauge.
-#include <QDialog>
-#include <functional>
+// TBrid: "Яркость/конраст". Asks for a preview whenever the mouse is released
+// on a gauge; the step of the gauge released last comes first.
+#include "ui/processing/ToolDialog.h"
 
-#include "core/gfx/Bitmap32.h"
-#include "ui/widgets/GaugeBar.h"
+class TGaugeBar;
 
-class TBrid : public QDialog {
+class TBrid : public TToolDialog {
     Q_OBJECT
 public:
+    struct Params {
+        int brightness = 0, contrast = 0;
+        bool brightnessFirst = true;
+    };
     explicit TBrid(QWidget* parent);
-    // Set by the window before showing: the target and what to call after it changed.
-    std::function<viramo::Bitmap32&()> target;
-    std::function<void()> changed;
-    TGaugeBar* GaugeBar1;  // brightness
-    TGaugeBar* GaugeBar2;  // contrast
+    Params params() const;
+
+protected:
+    void showEvent(QShowEvent*) override;  // FormActivate: both gauges to 0
+
+private:
     void GaugeBar1MouseUp();
     void GaugeBar2MouseUp();
     void Button3Click();  // "Сброс"
-
-protected:
-    void showEvent(QShowEvent*) override;  // FormActivate
-    void done(int result) override;        // FormClose
-
-private:
-    viramo::Bitmap32 copy_;
+    TGaugeBar* GaugeBar1;  // brightness
+    TGaugeBar* GaugeBar2;  // contrast
+    bool brightnessFirst_ = true;
 };

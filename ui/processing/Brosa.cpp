@@ -8,7 +8,7 @@
 #include <QVBoxLayout>
 
 #include "core/codecs/Picture.h"
-#include "core/fx/Dispatch.h"
+#include "core/fx/Catalogue.h"
 
 TBrowser::TBrowser(QWidget* parent) : QDialog(parent) {
     setWindowTitle(QStringLiteral("Каталог эффектов"));
@@ -16,6 +16,7 @@ TBrowser::TBrowser(QWidget* parent) : QDialog(parent) {
     auto* col = new QVBoxLayout(this);
     col->addWidget(new QLabel(QStringLiteral("Выберите нужный эффект....")));
     FView = new QListWidget;
+    FView->setObjectName(QStringLiteral("FView"));
     FView->setViewMode(QListView::IconMode);
     FView->setIconSize(QSize(60, 60));
     FView->setSpacing(4);
@@ -46,7 +47,12 @@ void TBrowser::loadFolder(const QString& folder) {
             pm = QPixmap::fromImage(QImage(reinterpret_cast<const uchar*>(b.bits()), b.width(), b.height(),
                                            b.width() * 4, QImage::Format_RGB32)
                                         .copy());
-        } catch (const std::exception&) {
+        } catch (const std::exception& e) {
+            // The entry still shows, so the order of the catalogue holds; the hint says why it is blank.
+            auto* item = new QListWidgetItem(f);
+            item->setToolTip(QString::fromUtf8(e.what()));
+            FView->addItem(item);
+            continue;
         }
         FView->addItem(new QListWidgetItem(QIcon(pm), f));
     }
@@ -60,11 +66,16 @@ int TBrowser::count() const { return FView->count(); }
 QString TBrowser::title(int index) const { return FView->item(index) ? FView->item(index)->text() : QString(); }
 
 void TBrowser::Button4Click() {
-    if (apply) apply(selectedIndex());
+    chosen_ = selectedIndex();
     accept();
 }
 
 void TBrowser::FViewDblClick() {
-    if (selectedIndex() >= 0 && apply) apply(selectedIndex());
-    accept();
+    chosen_ = selectedIndex();
+    if (chosen_ >= 0) accept();
+}
+
+void TBrowser::showEvent(QShowEvent* e) {
+    chosen_ = -1;
+    QDialog::showEvent(e);
 }

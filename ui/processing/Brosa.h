@@ -2,7 +2,6 @@
 // TBrowser: "Каталог эффектов", nine ready-made effects shown on thumbnails of
 // the target; the previews are written to its "Browser" folder each time.
 #include <QDialog>
-#include <functional>
 
 class QListWidget;
 
@@ -15,11 +14,15 @@ public:
     int selectedIndex() const;  // -1 when no thumbnail is selected
     int count() const;
     QString title(int index) const;
-    // Set by the window: applies entry index (with its undo snapshot).
-    std::function<void(int index)> apply;
-    QListWidget* FView;
+    // After OK or a double click: the entry chosen, -1 when none was selected.
+    int chosen() const { return chosen_; }
+
+protected:
+    void showEvent(QShowEvent*) override;
 
 private:
     void Button4Click();
     void FViewDblClick();
+    QListWidget* FView;
+    int chosen_ = -1;
 };

@@ -1,20 +1,25 @@
 #pragma once
-// TEButos: "Эффект кнопки" on the target.
-#include <QCheckBox>
-#include <QDialog>
-#include <QSpinBox>
-#include <functional>
+// TEButos: "Эффект кнопки" on the target. "Просмотр" asks the window for a preview.
+#include "ui/processing/ToolDialog.h"
 
-class TEButos : public QDialog {
+class QCheckBox;
+class QSpinBox;
+
+class TEButos : public TToolDialog {
     Q_OBJECT
 public:
+    struct Params {
+        int width = 2;  // per cent of the target's width
+        int depth = 1;
+        bool ridge = false;  // "Рельефный контур внутри"
+    };
     explicit TEButos(QWidget* parent);
-    QSpinBox* PDM;   // bevel width in per cent, 1..9
-    QSpinBox* Glub;  // bevel depth, 1..16
-    QCheckBox* RCNT; // "Рельефный контур внутри"
-    std::function<void()> takeCopy, restore, apply, finish;
+    Params params() const;
+    // FormActivate: "Глубина подъёма" for the target's width.
+    void FormActivate(int targetWidth);
 
-protected:
-    void showEvent(QShowEvent*) override;
-    void done(int result) override;
+private:
+    QSpinBox* PDM;    // bevel width in per cent, 1..9
+    QSpinBox* Glub;   // bevel depth, 1..16
+    QCheckBox* RCNT;  // "Рельефный контур внутри"
 };

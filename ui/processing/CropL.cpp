@@ -140,7 +140,7 @@ FloatRect TCropLa::region() const { return cropos_->frame(); }
 void TCropLa::setRegion(const FloatRect& r) { cropos_->setFrame(r); }
 
 void TCropLa::done(int result) {
-    if (result == QDialog::Accepted && apply) apply(cropos_->frame());
+    chosen_ = cropos_->frame();
     cropos_->clear();
     QDialog::done(result);
 }

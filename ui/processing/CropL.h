@@ -3,7 +3,6 @@
 // frame that lights up the region to keep; drag the frame to move it, its edges
 // and corners to resize it.
 #include <QDialog>
-#include <functional>
 
 #include "core/gfx/Bitmap32.h"
 
@@ -17,11 +16,13 @@ public:
     void setPicture(const viramo::Bitmap32& layerBitmap);
     viramo::FloatRect region() const;  // the frame in bitmap pixels
     void setRegion(const viramo::FloatRect& r);
-    std::function<void(const viramo::FloatRect&)> apply;  // OK
+    // After OK: the frame as it was when the dialog closed, in bitmap pixels.
+    viramo::FloatRect params() const { return chosen_; }
 
 protected:
     void done(int result) override;  // FormClose: the view emptied
 
 private:
     CropView* cropos_;
+    viramo::FloatRect chosen_;
 };

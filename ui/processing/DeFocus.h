@@ -1,14 +1,9 @@
 #pragma once
-// TDeFoc: the dialog of blurring; it only holds its values.
-#include <QCheckBox>
-
+// TDeFoc: the dialog of the blurring; its controls come from the effect's parameters.
 #include "ui/processing/EffectDialog.h"
-#include "ui/widgets/GaugeBar.h"
 
 class TDeFoc : public TEffectDialog {
     Q_OBJECT
 public:
     explicit TDeFoc(QWidget* parent);
-    TGaugeBar* Value;
-    QCheckBox* Ras;
 };

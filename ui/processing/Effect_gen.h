@@ -1,11 +1,9 @@
 #pragma once
-// TEffect: the dialog of sharpening; it only holds its values.
+// TEffect: the dialog of the sharpening; its controls come from the effect's parameters.
 #include "ui/processing/EffectDialog.h"
-#include "ui/widgets/GaugeBar.h"
 
 class TEffect : public TEffectDialog {
     Q_OBJECT
 public:
     explicit TEffect(QWidget* parent);
-    TGaugeBar* Value;
 };

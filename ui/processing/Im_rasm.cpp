@@ -1,10 +1,13 @@
 #include "ui/processing/Im_rasm.h"
 
+#include <QCheckBox>
+#include <QComboBox>
 #include <QDialogButtonBox>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QLabel>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QVBoxLayout>
 
 TRasm::TRasm(QWidget* parent) : QDialog(parent) {
@@ -13,10 +16,13 @@ TRasm::TRasm(QWidget* parent) : QDialog(parent) {
     auto* group = new QGroupBox(QStringLiteral("Размеры"));
     auto* grid = new QGridLayout(group);
     UpDown1 = new QSpinBox;
+    UpDown1->setObjectName(QStringLiteral("UpDown1"));
     UpDown1->setRange(1, 10000);
     UpDown2 = new QSpinBox;
+    UpDown2->setObjectName(QStringLiteral("UpDown2"));
     UpDown2->setRange(1, 10000);
     UpDown3 = new QSpinBox;
+    UpDown3->setObjectName(QStringLiteral("UpDown3"));
     UpDown3->setRange(1, 32000);
     grid->addWidget(new QLabel(QStringLiteral("Ширина:")), 0, 0);
     grid->addWidget(UpDown1, 0, 1);
@@ -28,10 +34,12 @@ TRasm::TRasm(QWidget* parent) : QDialog(parent) {
     grid->addWidget(UpDown3, 2, 1);
     grid->addWidget(new QLabel(QStringLiteral("Кбайт")), 2, 2);
     Prop = new QCheckBox(QStringLiteral("Соблюдать пропорции"));
+    Prop->setObjectName(QStringLiteral("Prop"));
     Prop->setChecked(true);
     grid->addWidget(Prop, 3, 0, 1, 3);
     grid->addWidget(new QLabel(QStringLiteral("Метод ресэмплинга:")), 4, 0);
     Resample = new QComboBox;
+    Resample->setObjectName(QStringLiteral("Resample"));
     Resample->addItems({QStringLiteral("Ближайший сосед"), QStringLiteral("Билинейная"), QStringLiteral("Сплайн")});
     grid->addWidget(Resample, 4, 1, 1, 2);
     col->addWidget(group);
@@ -68,3 +76,5 @@ void TRasm::FormActivate(int w, int h) {
     Resample->setCurrentIndex(0);
     show(0);
 }
+
+TRasm::Params TRasm::params() const { return Params{UpDown1->value(), UpDown2->value(), Resample->currentIndex()}; }

@@ -1,12 +1,9 @@
 #pragma once
-// TMarb: the dialog of raindrops; it only holds its values.
+// TMarb: the dialog of the raindrops; its controls come from the effect's parameters.
 #include "ui/processing/EffectDialog.h"
-#include "ui/widgets/GaugeBar.h"
 
 class TMarb : public TEffectDialog {
     Q_OBJECT
 public:
     explicit TMarb(QWidget* parent);
-    TGaugeBar* Scal;
-    TGaugeBar* Freq;
 };

@@ -1,11 +1,9 @@
 #pragma once
-// TPosta: the dialog of posterizing; it only holds its values.
+// TPosta: the dialog of the posterizing; its controls come from the effect's parameters.
 #include "ui/processing/EffectDialog.h"
-#include "ui/widgets/GaugeBar.h"
 
 class TPosta : public TEffectDialog {
     Q_OBJECT
 public:
     explicit TPosta(QWidget* parent);
-    TGaugeBar* Value;
 };

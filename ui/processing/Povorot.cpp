@@ -1,26 +1,32 @@
 #include "ui/processing/Povorot.h"
 
+#include <QCheckBox>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QVBoxLayout>
-#include "ui/widgets/DialogButtons.h"
 
-TPovor::TPovor(QWidget* parent) : QDialog(parent) {
-    setWindowTitle(QStringLiteral("Поворот"));
+#include "ui/widgets/DialogButtons.h"
+#include "ui/widgets/GaugeBar.h"
+
+TPovor::TPovor(QWidget* parent) : TToolDialog(QStringLiteral("Поворот"), parent) {
     auto* col = new QVBoxLayout(this);
     auto* group = new QGroupBox(QStringLiteral("Угол поворота"));
     auto* form = new QFormLayout(group);
     Angle = new TGaugeBar(-180, 180, 0, this);
+    Angle->setObjectName(QStringLiteral("Angle"));
     Edit1 = new QLineEdit(QStringLiteral("0"));
+    Edit1->setObjectName(QStringLiteral("Edit1"));
     Edit1->setMaximumWidth(80);
     auto* row = new QHBoxLayout;
     row->addWidget(Angle, 1);
     row->addWidget(Edit1);
     form->addRow(QStringLiteral("Угол (в градусах)"), row);
     Inter = new QCheckBox(QStringLiteral("Билинейная интерполяция"));
+    Inter->setObjectName(QStringLiteral("Inter"));
     Inter->setChecked(true);
     form->addRow(Inter);
     col->addWidget(group);
@@ -32,10 +38,15 @@ TPovor::TPovor(QWidget* parent) : QDialog(parent) {
         updating_ = false;
     });
     connect(Edit1, &QLineEdit::textChanged, this, &TPovor::Edit1Change);
-    connect(b.first, &QPushButton::clicked, this, [this] {
-        if (rotate) rotate();
-    });
+    connect(b.first, &QPushButton::clicked, this, &TPovor::requestPreview);
     connect(b.ok, &QPushButton::clicked, this, &QDialog::accept);
+}
+
+TPovor::Params TPovor::params() const {
+    Params p;
+    p.angle = Edit1->text().toInt(&p.valid);
+    p.linear = Inter->isChecked();
+    return p;
 }
 
 void TPovor::Edit1Change(const QString& text) {
@@ -52,14 +63,4 @@ void TPovor::Edit1Change(const QString& text) {
     updating_ = true;
     Angle->setPosition(v);
     updating_ = false;
-}
-
-void TPovor::showEvent(QShowEvent* e) {
-    if (takeCopy) takeCopy();
-    QDialog::showEvent(e);
-}
-
-void TPovor::done(int result) {
-    if (result != QDialog::Accepted && restore) restore();
-    QDialog::done(result);
 }

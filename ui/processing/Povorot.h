@@ -1,28 +1,29 @@
 #pragma once
 // TPovor: "Поворот", free rotation of the selected layer by whole degrees.
-#include <QCheckBox>
-#include <QDialog>
-#include <QLineEdit>
-#include <functional>
+// "Preview" asks the window for a preview; the angle box and the gauge follow
+// each other, and an angle out of range is named in a message.
+#include "ui/processing/ToolDialog.h"
 
-#include "ui/widgets/GaugeBar.h"
+class QCheckBox;
+class QLineEdit;
+class TGaugeBar;
 
-class TPovor : public QDialog {
+class TPovor : public TToolDialog {
     Q_OBJECT
 public:
+    struct Params {
+        bool valid = false;  // the angle box holds a whole number
+        int angle = 0;
+        bool linear = true;  // "Билинейная интерполяция"
+    };
     explicit TPovor(QWidget* parent);
-    TGaugeBar* Angle;
-    QLineEdit* Edit1;
-    QCheckBox* Inter;
-    // Set by the window: take and put back the rotation copy, turn from it.
-    std::function<void()> takeCopy, restore, rotate;
-    std::function<void(const QString&)> message;  // the range message
-
-protected:
-    void showEvent(QShowEvent*) override;  // FormActivate
-    void done(int result) override;
+    Params params() const;
+    std::function<void(const QString&)> message;  // the range message (tests answer it)
 
 private:
     void Edit1Change(const QString& text);
+    TGaugeBar* Angle;
+    QLineEdit* Edit1;
+    QCheckBox* Inter;
     bool updating_ = false;
 };

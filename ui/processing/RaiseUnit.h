@@ -1,32 +1,35 @@
 #pragma once
-// TRaiser: "Рельефный контур" of the selected layer, optionally with an outer border.
-#include <QCheckBox>
-#include <QDialog>
-#include <QPushButton>
-#include <QRadioButton>
-#include <QSpinBox>
-#include <functional>
-
+// TRaiser: "Рельефный контур" of the selected layer, optionally with an outer
+// border. "Просмотр" asks the window for a preview.
 #include "core/gfx/Color.h"
+#include "ui/processing/ToolDialog.h"
 
-class TRaiser : public QDialog {
+class QPushButton;
+class QRadioButton;
+class QSpinBox;
+
+class TRaiser : public TToolDialog {
     Q_OBJECT
 public:
+    struct Params {
+        int thickness = 3;  // per cent of the layer's width
+        bool outerBorder = false;
+        viramo::Color32 borderColour = 0xFFC0C0C0;
+        int gran = 0;  // the outer border's extra width, per cent of the thickness
+    };
     explicit TRaiser(QWidget* parent);
-    QSpinBox* UpDown1;       // thickness in per cent, 1..39
-    QRadioButton* CheckBox1; // "Внутреннее обрамление"
-    QRadioButton* OutBor;    // "Внешнее обрамление"
-    QPushButton* Sb2;        // border colour
-    QSpinBox* Gran;          // extra border in per cent of the thickness, 0..100
-    viramo::Color32 borderColour = 0xFFC0C0C0;
-    // Set by the window: restore the raise copy, apply (preview and OK).
-    std::function<void()> takeCopy, restore, apply, record;
+    Params params() const;
 
 protected:
     void showEvent(QShowEvent*) override;
-    void done(int result) override;
 
 private:
     void enableBorder();
+    QSpinBox* UpDown1;        // thickness in per cent, 1..39
+    QRadioButton* CheckBox1;  // "Внутреннее обрамление"
+    QRadioButton* OutBor;     // "Внешнее обрамление"
+    QPushButton* Sb2;         // border colour
+    QSpinBox* Gran;           // 0..100
     QWidget* swatch_;
+    viramo::Color32 borderColour_ = 0xFFC0C0C0;
 };

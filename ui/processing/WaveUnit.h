@@ -1,18 +1,13 @@
 #pragma once
-// TWaves: the dialog of the wave effect; it only holds its values.
-#include <QComboBox>
-
+// TWaves: the dialog of the wave effect; its controls come from the effect's
+// parameters, and "Частота" starts from "Низкая" at each opening.
 #include "ui/processing/EffectDialog.h"
-#include "ui/widgets/GaugeBar.h"
 
 class TWaves : public TEffectDialog {
     Q_OBJECT
 public:
     explicit TWaves(QWidget* parent);
-    TGaugeBar* Value;
-    TGaugeBar* Interf;
-    QComboBox* Nu;
 
 protected:
-    void showEvent(QShowEvent* e) override;  // FormActivate: "Низкая" each time
+    void showEvent(QShowEvent* e) override;  // FormActivate
 };

@@ -156,6 +156,7 @@ DragState ImgView::handleAt(const QPointF& pt, bool* onBand) const {
 
 void ImgView::mousePressEvent(QMouseEvent* e) {
     setFocus();
+    if (!editing_) return;
     const QPointF c = controlToCanvas(e->position());
     if (pickMode()) {
         // A layer's own click still selects it first.
@@ -178,6 +179,7 @@ void ImgView::mousePressEvent(QMouseEvent* e) {
 }
 
 void ImgView::mouseMoveEvent(QMouseEvent* e) {
+    if (!editing_) return;
     const QPointF c = controlToCanvas(e->position());
     emit pointerMoved(c);
     if (!dragging_ || !doc_.selection()) {
@@ -233,7 +235,7 @@ void ImgView::wheelEvent(QWheelEvent* e) {
 }
 
 void ImgView::keyPressEvent(QKeyEvent* e) {
-    if (e->key() == Qt::Key_Delete) {
+    if (e->key() == Qt::Key_Delete && editing_) {
         emit deletePressed();
         return;
     }
@@ -241,11 +243,11 @@ void ImgView::keyPressEvent(QKeyEvent* e) {
 }
 
 void ImgView::contextMenuEvent(QContextMenuEvent* e) {
-    if (doc_.selection()) emit contextMenuWanted(e->globalPos());
+    if (doc_.selection() && editing_) emit contextMenuWanted(e->globalPos());
 }
 
 void ImgView::dragEnterEvent(QDragEnterEvent* e) {
-    if (e->mimeData()->hasUrls()) e->acceptProposedAction();
+    if (e->mimeData()->hasUrls() && editing_) e->acceptProposedAction();
 }
 
 void ImgView::dropEvent(QDropEvent* e) {

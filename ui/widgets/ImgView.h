@@ -29,6 +29,11 @@ public:
 
     // Off while a template is being placed.
     void setMouseHandlerEnabled(bool on) { mouseHandler_ = on; }
+    // While the window's work runs, the view scrolls and zooms but edits nothing.
+    void setEditing(bool on) {
+        editing_ = on;
+        if (!on) dragging_ = false;
+    }
     // The cross-hair of the transparent-colour pick.
     bool pickMode() const { return pick_; }
     void setPickMode(bool on);
@@ -70,6 +75,7 @@ private:
     viramo::ViewCache cache_;
     viramo::Bitmap32 buffer_;
     bool mouseHandler_ = true;
+    bool editing_ = true;
     bool dragging_ = false;
     viramo::DragState drag_ = viramo::DragState::Move;
     QPointF dragStart_;

@@ -1,4 +1,4 @@
-#include "core/document/Editing.h"
+#include "core/commands/Editing.h"
 
 #include <cmath>
 
@@ -106,10 +106,11 @@ void PasteAsNewPicture(Document& doc, Bitmap32 picture) {
     doc.notify(kCanvasChanged | kLayersChanged);
 }
 
-void FlattenLayers(Document& doc) {
+void FlattenLayers(Document& doc) { CommitFlatten(doc, doc.Flatten()); }
+
+void CommitFlatten(Document& doc, Bitmap32 flat) {
     doc.DropFrameLayer();
     doc.SetSelection(nullptr);
-    Bitmap32 flat = doc.Flatten();
     flat.filter = doc.canvas().filter;
     const float scale = doc.scale;
     doc.ResetDocument();
@@ -151,7 +152,12 @@ void MakeColourTransparent(Document& doc, Color32 colour) {
     RecordUndo(doc, UndoKind::Effect);
     Bitmap32& b = doc.selection()->bitmap;
     Color32* p = b.bits();
-    for (size_t i = 0; i < b.pixelCount(); ++i) p[i] = (p[i] & 0x00FFFFFFu) | (p[i] == colour ? 0u : 0xFF000000u);
+    // Pixels already fully transparent stay so: the turned corners of a layer
+    // would otherwise become a dark frame over the picture.
+    for (size_t i = 0; i < b.pixelCount(); ++i) {
+        const bool clear = p[i] == colour || (p[i] & 0xFF000000u) == 0;
+        p[i] = (p[i] & 0x00FFFFFFu) | (clear ? 0u : 0xFF000000u);
+    }
     doc.layerPixelsChanged(*doc.selection());
     doc.notify(kLayersChanged);
 }

@@ -39,6 +39,8 @@ Layer& PastePicture(Document& doc, Bitmap32 picture, double cx, double cy);
 void PasteAsNewPicture(Document& doc, Bitmap32 picture);
 // "Склеить все слои": every visible bitmap layer blended into the canvas; no undo.
 void FlattenLayers(Document& doc);
+// The second half of it, once doc.Flatten() has been worked out elsewhere.
+void CommitFlatten(Document& doc, Bitmap32 flat);
 // The canvas becomes a selected full-size layer over a transparent canvas.
 Layer& CanvasToLayer(Document& doc);
 
@@ -46,7 +48,7 @@ Layer& CanvasToLayer(Document& doc);
 // bitmap's outer colour outside it. Empty when no bitmap layer is selected.
 std::optional<Color32> PickLayerColour(const Document& doc, double x, double y);
 // "effect" undo, then alpha 0 where the pixel equals colour exactly (alpha
-// included) and 255 everywhere else.
+// included) or was already fully transparent, and 255 everywhere else.
 void MakeColourTransparent(Document& doc, Color32 colour);
 
 }  // namespace viramo

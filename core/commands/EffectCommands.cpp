@@ -1,0 +1,33 @@
+#include "core/commands/EffectCommands.h"
+
+#include "core/fx/Catalogue.h"
+
+namespace viramo {
+
+Bitmap32 EffectResult(const Bitmap32& target, bool layer, const std::string& name, const EffectArgs& args,
+                      Random& random) {
+    const EffectDef* effect = FindEffect(name);
+    if (!effect) return target;
+    return ApplyEffect(target, layer, *effect, args, random);
+}
+
+void SetTargetPixels(Document& doc, Bitmap32 picture) {
+    const bool layer = doc.bitmapSelected();
+    doc.target() = std::move(picture);
+    if (layer) doc.layerPixelsChanged(*doc.selection());
+    else doc.canvasPixelsChanged();
+    doc.notify(layer ? kLayersChanged : kCanvasChanged);
+}
+
+void ApplyNamedEffect(Document& doc, const std::string& name, const EffectArgs& args, Random& random) {
+    SetTargetPixels(doc, EffectResult(doc.target(), doc.bitmapSelected(), name, args, random));
+}
+
+void ApplyCatalogueEntry(Document& doc, int index, Random& random) {
+    if (index < 0 || index >= static_cast<int>(CatalogueEntries().size())) return;
+    Bitmap32 picture = doc.target();
+    ApplyCatalogueOperation(picture, index, false, random);
+    SetTargetPixels(doc, std::move(picture));
+}
+
+}  // namespace viramo

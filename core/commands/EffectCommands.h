@@ -1,0 +1,26 @@
+#pragma once
+// Effects and filters on the document's target, by their literal names: the
+// target's picture goes through the effect's frame (a layer keeps its alpha
+// mask unchanged, the canvas comes out opaque) and replaces the target.
+// Recording the undo is the caller's affair (see PreviewSession).
+#include <string>
+
+#include "core/document/Document.h"
+#include "core/fx/Registry.h"
+
+namespace viramo {
+
+// The target's picture after the named effect; pure, so it may run on a
+// worker thread. A name the registry does not know gives the picture as it is.
+// Throws FilterError when the effect refuses the picture, std::invalid_argument
+// for a parameter the effect does not have.
+Bitmap32 EffectResult(const Bitmap32& target, bool layer, const std::string& name, const EffectArgs& args,
+                      Random& random);
+// Replaces the target's pixels (the selected bitmap layer's, else the canvas's) and tells the listeners.
+void SetTargetPixels(Document& doc, Bitmap32 picture);
+// Both at once on the document's target.
+void ApplyNamedEffect(Document& doc, const std::string& name, const EffectArgs& args, Random& random);
+// A catalogue entry on the target as it is (no frame; a layer's alpha stays).
+void ApplyCatalogueEntry(Document& doc, int index, Random& random);
+
+}  // namespace viramo

@@ -1,0 +1,54 @@
+#pragma once
+// The commands of the "Выделение" and "Изображение" menus that change a
+// picture's geometry in the document: turning, mirroring, free rotation,
+// image size and cropping. Each records its undo and tells the listeners.
+// Where the pixel work is long it comes in two halves: a pure computation
+// that may run on a worker thread, and the commit that changes the document.
+#include "core/document/Document.h"
+
+namespace viramo {
+
+// "На 90° вправо/влево": "geom" undo, the bitmap turned, width and height of
+// the placement swapped about its top-left corner, the layer reselected.
+void TurnLayer(Document& doc, bool clockwise);
+// "Отразить": "effect" undo, then the mirrored bitmap.
+void MirrorLayer(Document& doc, bool topToBottom);
+
+// What TPovor keeps while it is open: the layer's bitmap and placement.
+struct RotationCopy {
+    Bitmap32 bitmap;
+    FloatRect location;
+};
+RotationCopy TakeRotationCopy(const Document& doc);
+void PutRotationCopy(Document& doc, const RotationCopy& copy);
+
+// A layer's new bitmap and placement.
+struct LayerPicture {
+    Bitmap32 bitmap;
+    FloatRect location;
+};
+// Free rotation by whole degrees of a layer as the copy holds it: resampled to
+// its shown size, then turned (see Rotated); the placement keeps its top-left.
+LayerPicture RotatedLayer(const RotationCopy& copy, int degrees, bool linear);
+// Puts the turned picture into the selected layer and reselects it (no undo).
+void ShowLayerPicture(Document& doc, LayerPicture picture);
+// Both at once, from the copy.
+void FreeRotate(Document& doc, const RotationCopy& copy, int degrees, bool linear);
+
+// The canvas resampled for "Размер изображения" (0 nearest, 1 linear, 2 spline).
+Bitmap32 ResizedCanvas(const Bitmap32& canvas, int width, int height, int method);
+// "size" undo; the resized canvas in place and every placement scaled and rounded.
+// An unchanged size records the undo and changes nothing else.
+void CommitImageSize(Document& doc, Bitmap32 resized);
+void ImageSize(Document& doc, int width, int height, int method);
+
+// The crop frame's proportions list: bottom = top + rnd(|width| / ratio).
+void ApplyCropProportions(Document& doc, int entry, bool portrait);
+// "ОК" of the crop panel: "crop" undo; the canvas cut to the frame (clamped),
+// layers moved to stay on the same part of the picture and clipped to it.
+void CanvasCrop(Document& doc);
+// TCropLa's OK: "geom" undo; the selected layer's bitmap cut to the region (in
+// bitmap pixels, clamped), shown at the same scale from the same top-left.
+void LayerCrop(Document& doc, const FloatRect& region);
+
+}  // namespace viramo

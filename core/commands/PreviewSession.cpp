@@ -1,0 +1,62 @@
+#include "core/commands/PreviewSession.h"
+
+#include "core/document/Undo.h"
+
+namespace viramo {
+
+PreviewSession::PreviewSession(Document& doc, UndoKind kind) : doc_(doc), kind_(kind), mark_(doc.modifiedMark) {
+    layer_ = doc.bitmapSelected() ? doc.selection() : nullptr;
+    if (layer_) placement_ = layer_->location;
+    doc_.previewBackup = doc.target();
+}
+
+PreviewSession::~PreviewSession() {
+    if (!committed_) {
+        Restore();
+        doc_.modifiedMark = mark_;
+    }
+    doc_.previewBackup = Bitmap32();
+}
+
+void PreviewSession::put(Bitmap32 picture, const std::optional<FloatRect>& placement) {
+    if (layer_) {
+        layer_->bitmap = std::move(picture);
+        doc_.layerPixelsChanged(*layer_);
+        if (placement) doc_.SetLayerLocation(*layer_, *placement);
+        doc_.notify(kLayersChanged);
+    } else {
+        const bool resized = picture.width() != doc_.canvas().width() || picture.height() != doc_.canvas().height();
+        doc_.canvas() = std::move(picture);
+        doc_.canvasPixelsChanged();
+        doc_.notify(kCanvasChanged | (resized ? kLayersChanged : 0u));
+    }
+}
+
+void PreviewSession::Show(Bitmap32 picture, std::optional<FloatRect> placement) {
+    shown_ = true;
+    put(std::move(picture), placement);
+}
+
+void PreviewSession::Restore() {
+    if (!shown_) return;
+    shown_ = false;
+    put(doc_.previewBackup, placement_);
+    if (layer_) {
+        doc_.SetSelection(nullptr);
+        doc_.SetSelection(layer_);
+    }
+}
+
+void PreviewSession::Commit(Bitmap32 picture, std::optional<FloatRect> placement) {
+    Restore();
+    RecordUndo(doc_, kind_);
+    shown_ = true;
+    put(std::move(picture), placement);
+    if (layer_ && placement) {
+        doc_.SetSelection(nullptr);
+        doc_.SetSelection(layer_);
+    }
+    committed_ = true;
+}
+
+}  // namespace viramo

@@ -1,0 +1,182 @@
+#include "core/fx/Registry.h"
+
+#include <stdexcept>
+
+#include "core/fx/Effects.h"
+#include "core/fx/Filters.h"
+#include "core/util/Numbers.h"
+#include "core/util/Progress.h"
+
+namespace viramo {
+
+namespace {
+
+// The sepia tint (red 200, green 191, blue 119), the colour dialog's first colour.
+constexpr int kSepia = 7847880;
+constexpr int kAnyColour = -2147483647 - 1;
+
+template <int N>
+int widthOver(int width) {
+    return RndI(static_cast<double>(width) / N);
+}
+
+void ripple(Bitmap32& p, const int* v, Random&) { Ripple(p, v[0]); }
+
+void colorizeAndBrighten(Bitmap32& p, int colour, int amount) {
+    Colorize(p, colour);
+    Brighten(p, amount);
+}
+
+std::vector<EffectDef> makeRegistry() {
+    using G = EffectGroup;
+    using F = EffectFrame;
+    const EffectParam amount100{"amount", "Значение", 1, 100, 1};
+    return {
+        {"spray", G::Effect, "Разбрызгивание", F::OpaqueCopy, {amount100},
+         [](Bitmap32& p, const int* v, Random& r) { Spray(p, v[0], r); }},
+        {"textur", G::Effect, "Капли дождя", F::OpaqueCopy,
+         {{"scale", "Увеличение", 1, 50, 10}, {"turbulence", "Сила ветра", 1, 300, 210}},
+         [](Bitmap32& p, const int* v, Random&) {
+             Bitmap32 out;
+             Marble(p, out, v[0], v[1]);
+             p = std::move(out);
+         }},
+        {"invert", G::Effect, "Инвертировать цвета (негатив)", F::OpaqueCopy, {},
+         [](Bitmap32& p, const int*, Random&) { Invert(p); }},
+        {"mosa", G::Effect, "Мозаика", F::OpaqueCopy, {{"size", "Размер блока", 0, 10000, 0, widthOver<100>}},
+         [](Bitmap32& p, const int* v, Random&) { Mosaic(p, v[0]); }},
+        {"emboss", G::Effect, "Рельеф", F::OpaqueCopy, {}, [](Bitmap32& p, const int*, Random&) { Emboss(p); }},
+        {"ripple_7", G::Effect, "Жалюзи широкие", F::OpaqueCopy, {{"amount", "Шаг", 0, 100000, 0, widthOver<7>}}, ripple},
+        {"ripple_12", G::Effect, "Жалюзи средние", F::OpaqueCopy, {{"amount", "Шаг", 0, 100000, 0, widthOver<12>}},
+         ripple},
+        {"ripple_24", G::Effect, "Жалюзи узкие", F::OpaqueCopy, {{"amount", "Шаг", 0, 100000, 0, widthOver<24>}},
+         ripple},
+        {"wave", G::Effect, "Волны", F::OpaqueCopy,
+         {{"amount", "Амплитуда", 1, 100, 1}, {"interference", "Интерференция", 1, 15, 1},
+          {"style", "Частота", 0, 2, 0}},
+         [](Bitmap32& p, const int* v, Random&) { Wave(p, v[0], v[1], v[2]); }},
+        {"post", G::Effect, "Постеризация", F::OpaqueCopy, {amount100},
+         [](Bitmap32& p, const int* v, Random&) {
+             Bitmap32 out;
+             Posterize(p, out, v[0]);
+             p = std::move(out);
+         }},
+
+        {"color", G::Filter, "Цветной шум", F::OpaqueCopy, {{"strength", "Сила", 0, 255, 50}},
+         [](Bitmap32& p, const int* v, Random& r) { ColorNoise(p, v[0], r); }},
+        {"mona", G::Filter, "Чёрный шум", F::OpaqueCopy, {{"strength", "Сила", 0, 255, 60}},
+         [](Bitmap32& p, const int* v, Random& r) { MonoNoise(p, v[0], r); }},
+        {"mod", G::Filter, "Колоризация", F::OpaqueCopy, {{"colour", "Цвет", kAnyColour, 2147483647, kSepia}},
+         [](Bitmap32& p, const int* v, Random&) { Colorize(p, v[0]); }},
+        {"colorize", G::Filter, "Оттенки одного цвета (колоризация)", F::OpaqueCopy,
+         {{"colour", "Цвет", kAnyColour, 2147483647, kSepia}},
+         [](Bitmap32& p, const int* v, Random&) { colorizeAndBrighten(p, v[0], 70); }},
+        {"sepia", G::Filter, "Сепия (старое фото)", F::OpaqueCopy, {},
+         [](Bitmap32& p, const int*, Random&) { colorizeAndBrighten(p, kSepia, 150); }},
+        {"mono", G::Filter, "Сделать монохромным", F::OpaqueCopy, {},
+         [](Bitmap32& p, const int*, Random&) { GrayScale(p); }},
+        {"sharpen", G::Filter, "Резкость", F::OpaqueCopy, {{"amount", "Сила", 2, 5, 2}},
+         [](Bitmap32& p, const int* v, Random&) {
+             Bitmap32 out;
+             SharpenBitmap(p, out, static_cast<float>(v[0]));
+             p = std::move(out);
+         }},
+        {"blur", G::Filter, "Размытие", F::OpaqueCopy,
+         {{"amount", "Значение", 1, 100, 1}, {"defocus", "Расфокусировка", 0, 1, 0}},
+         [](Bitmap32& p, const int* v, Random&) {
+             if (v[1]) {
+                 SplitBlur(p, v[0]);
+                 return;
+             }
+             // Each pass its share of the progress.
+             const int passes = v[0] + 1;
+             for (int i = 0; i < passes; ++i) {
+                 ProgressScope pass(static_cast<double>(i) / passes, static_cast<double>(i + 1) / passes);
+                 SplitBlur(p, 3);
+             }
+         }},
+        {"brighten", G::Filter, "Яркость", F::Direct, {{"amount", "Яркость", -200, 200, 0}},
+         [](Bitmap32& p, const int* v, Random&) { Brighten(p, v[0]); }},
+        {"contrast", G::Filter, "Контраст", F::Direct, {{"amount", "Контраст", -200, 200, 0}},
+         [](Bitmap32& p, const int* v, Random&) { StretchContrast(p, v[0]); }},
+    };
+}
+
+}  // namespace
+
+EffectArgs& EffectArgs::set(std::string_view key, int value) {
+    for (auto& kv : values_)
+        if (kv.first == key) {
+            kv.second = value;
+            return *this;
+        }
+    values_.emplace_back(std::string(key), value);
+    return *this;
+}
+
+std::optional<int> EffectArgs::get(std::string_view key) const {
+    for (const auto& kv : values_)
+        if (kv.first == key) return kv.second;
+    return std::nullopt;
+}
+
+const std::vector<EffectDef>& EffectRegistry() {
+    static const std::vector<EffectDef> registry = makeRegistry();
+    return registry;
+}
+
+const EffectDef* FindEffect(std::string_view name) {
+    for (const auto& e : EffectRegistry())
+        if (name == e.name) return &e;
+    return nullptr;
+}
+
+std::vector<std::string> EffectNames(EffectGroup group) {
+    std::vector<std::string> names;
+    for (const auto& e : EffectRegistry())
+        if (e.group == group) names.emplace_back(e.name);
+    return names;
+}
+
+std::vector<int> ResolveArgs(const EffectDef& effect, const EffectArgs& args, int width) {
+    // A key the effect lacks is a caller's mistake worth naming (a mistyped option).
+    for (const auto& [key, value] : args.values()) {
+        bool known = false;
+        for (const auto& p : effect.params) known = known || key == p.key;
+        if (!known) throw std::invalid_argument(std::string(effect.name) + " has no parameter " + key);
+    }
+    std::vector<int> values;
+    for (const auto& p : effect.params) {
+        if (auto v = args.get(p.key)) values.push_back(*v);
+        else values.push_back(p.fromWidth ? p.fromWidth(width) : p.def);
+    }
+    return values;
+}
+
+void RunKernel(const EffectDef& effect, Bitmap32& picture, const EffectArgs& args, Random& random) {
+    const std::vector<int> values = ResolveArgs(effect, args, picture.width());
+    effect.kernel(picture, values.data(), random);
+}
+
+Bitmap32 ApplyEffect(const Bitmap32& source, bool keepAlpha, const EffectDef& effect, const EffectArgs& args,
+                     Random& random) {
+    Bitmap32 work = source;
+    if (effect.frame == EffectFrame::Direct) {
+        RunKernel(effect, work, args, random);
+        work.copyAttributesFrom(source);
+        return work;
+    }
+    work.setAllAlpha(255);
+    RunKernel(effect, work, args, random);
+    if (keepAlpha && work.width() == source.width() && work.height() == source.height()) {
+        const Color32* s = source.bits();
+        Color32* p = work.bits();
+        for (size_t i = 0; i < work.pixelCount(); ++i) p[i] = (p[i] & 0x00FFFFFFu) | (s[i] & 0xFF000000u);
+    } else {
+        work.setAllAlpha(255);
+    }
+    work.copyAttributesFrom(source);
+    return work;
+}
+
+}  // namespace viramo

@@ -1,0 +1,97 @@
+#pragma once
+// What TMainForm holds behind its back: the tool dialogs (made once, kept for
+// the whole run) and the widgets of the window. Only the window's own
+// implementation files include this.
+#include <QString>
+#include <array>
+#include <atomic>
+#include <map>
+#include <memory>
+
+#include "core/util/Progress.h"
+
+class QAction;
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QMenu;
+class QProgressBar;
+class QPushButton;
+class QSlider;
+class QTabWidget;
+class QTimer;
+class QToolBar;
+class QWidget;
+class TaskPanel;
+class TBrid;
+class TBrowser;
+class TCompress;
+class TCropLa;
+class TDeFoc;
+class TEButos;
+class TEffect;
+class TGamma;
+class TGifType;
+class TMarb;
+class TPosta;
+class TPovor;
+class TRaiser;
+class TRasm;
+class TSprayWin;
+class TSTC;
+class TTemplates;
+class TWaves;
+
+struct MainForms {
+    // Dialogs.
+    TTemplates* templates = nullptr;
+    TCompress* compress = nullptr;
+    TGifType* gifType = nullptr;
+    TSprayWin* sprayWin = nullptr;
+    TPosta* posta = nullptr;
+    TWaves* waves = nullptr;
+    TMarb* marb = nullptr;
+    TEffect* effect = nullptr;
+    TDeFoc* deFoc = nullptr;
+    TBrid* brid = nullptr;
+    TGamma* gamma = nullptr;
+    TBrowser* browser = nullptr;
+    TSTC* stc = nullptr;
+    TPovor* povor = nullptr;
+    TRasm* rasm = nullptr;
+    TCropLa* cropLa = nullptr;
+    TRaiser* raiser = nullptr;
+    TEButos* eButos = nullptr;
+
+    // The side panel.
+    QWidget* sidePanel = nullptr;
+    TaskPanel* pnlImage = nullptr;
+    TaskPanel* panel1 = nullptr;
+    TaskPanel* pnlBitmapLayer = nullptr;
+    TaskPanel* start = nullptr;
+    TaskPanel* crops = nullptr;
+    QComboBox* scaleCombo = nullptr;
+    QCheckBox* imageInterpolate = nullptr;
+    QSlider* layerOpacity = nullptr;
+    QCheckBox* layerInterpolate = nullptr;
+    QCheckBox* propos = nullptr;
+    QComboBox* cropsP = nullptr;
+    QCheckBox* obrat = nullptr;
+    QTabWidget* compositionTabs = nullptr;
+    std::array<QLabel*, 4> labs{};
+
+    // Status bar, tool bar, menus.
+    QLabel* status0 = nullptr;
+    QLabel* status1 = nullptr;
+    QProgressBar* progress = nullptr;
+    QPushButton* cancel = nullptr;
+    QToolBar* toolBar = nullptr;
+    QMenu* recentMenu = nullptr;
+    QMenu* layerPopup = nullptr;
+    std::map<QString, QAction*> actions;
+    // The pop-up's entries by the table row they show.
+    std::map<QAction*, int> popupRows;
+
+    // The job the command path runs.
+    viramo::Progress* job = nullptr;
+};

@@ -1,0 +1,3 @@
+#include "ui/processing/ToolDialog.h"
+
+TToolDialog::TToolDialog(const QString& caption, QWidget* parent) : QDialog(parent) { setWindowTitle(caption); }
