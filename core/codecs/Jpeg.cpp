@@ -144,6 +144,14 @@ Bytes EncodeJpeg(const Bitmap32& bmp, int quality) {
     cinfo.in_color_space = JCS_EXT_BGRX;  // $AARRGGBB read as bytes, alpha ignored
     jpeg_set_defaults(&cinfo);
     jpeg_set_quality(&cinfo, std::clamp(quality, 1, 100), TRUE);
+    // Halving the colour resolution blurs sharp coloured lettering on cards
+    // by several dB; at high qualities that loss dominates, so colour keeps
+    // full resolution there. Below, the smaller file is worth more.
+    if (quality >= kFullChromaQuality)
+        for (int i = 0; i < cinfo.num_components; ++i) {
+            cinfo.comp_info[i].h_samp_factor = 1;
+            cinfo.comp_info[i].v_samp_factor = 1;
+        }
     jpeg_start_compress(&cinfo, TRUE);
     while (cinfo.next_scanline < cinfo.image_height) {
         JSAMPROW p = reinterpret_cast<JSAMPROW>(const_cast<Color32*>(bmp.scanLine(static_cast<int>(cinfo.next_scanline))));

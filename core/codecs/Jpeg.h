@@ -8,6 +8,10 @@ namespace viramo {
 // Grey, colour and CMYK JPEGs as opaque ARGB, turned upright by their EXIF
 // orientation. A file that ends before its last marker is an error.
 Bitmap32 DecodeJpeg(const Bytes& data);
+// Qualities from here up keep colour at full resolution (4:4:4); below, colour
+// is stored at half resolution both ways (4:2:0).
+constexpr int kFullChromaQuality = 90;
+
 // 24-bit JPEG; quality is clamped to 1..100. The alpha channel is dropped.
 Bytes EncodeJpeg(const Bitmap32& bmp, int quality);
 
