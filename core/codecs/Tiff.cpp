@@ -109,6 +109,15 @@ Bitmap32 DecodeTiff(const Bytes& data) {
     std::uint16_t* extraTypes = nullptr;
     TIFFGetField(t, TIFFTAG_EXTRASAMPLES, &extra, &extraTypes);
     CheckPictureSize(w, h, data.size(), 16384.0, "TIFF");
+    // libtiff's RGBA reading multiplies unassociated alpha into the colours.
+    // Called associated, the samples pass through as stored; only colours
+    // that really were multiplied are divided back below.
+    const bool premultiplied = extra > 0 && extraTypes && extraTypes[0] == EXTRASAMPLE_ASSOCALPHA;
+    if (extra > 0 && extraTypes && extraTypes[0] == EXTRASAMPLE_UNASSALPHA) {
+        std::vector<std::uint16_t> types(extraTypes, extraTypes + extra);
+        types[0] = EXTRASAMPLE_ASSOCALPHA;
+        if (!TIFFSetField(t, TIFFTAG_EXTRASAMPLES, extra, types.data())) fail(f, "the alpha channel cannot be read");
+    }
     char emsg[1024] = {0};
     if (!TIFFRGBAImageOK(t, emsg)) throw PictureError("", std::string("TIFF: ") + emsg);
     Bitmap32 out(static_cast<int>(w), static_cast<int>(h));
@@ -119,7 +128,20 @@ Bitmap32 DecodeTiff(const Bytes& data) {
         const Color32 c = p[i];
         p[i] = (c & 0xFF00FF00u) | ((c & 0xFFu) << 16) | ((c >> 16) & 0xFFu);
     }
-    if (extra == 0) out.setAllAlpha(255);
+    if (extra == 0) {
+        out.setAllAlpha(255);
+    } else if (premultiplied) {
+        for (size_t i = 0; i < out.pixelCount(); ++i) {
+            const std::uint32_t a = AlphaOf(p[i]);
+            if (a == 255) continue;
+            if (a == 0) {
+                p[i] = 0;
+                continue;
+            }
+            auto undo = [a](std::uint32_t v) { return std::min<std::uint32_t>(255, (v * 255 + a / 2) / a); };
+            p[i] = MakeColor32(undo(RedOf(p[i])), undo(GreenOf(p[i])), undo(BlueOf(p[i])), a);
+        }
+    }
     return out;
 }
 

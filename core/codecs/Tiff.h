@@ -6,8 +6,10 @@
 namespace viramo {
 
 // The first page of a TIFF file as ARGB (alpha kept when present, else 255).
+// Colours come back as stored with unassociated alpha and divided by alpha
+// with associated (premultiplied) alpha.
 Bitmap32 DecodeTiff(const Bytes& data);
-// 24-bit RGB, LZW with horizontal prediction; alpha dropped.
+// 24-bit RGB, LZW with horizontal prediction; alpha dropped, colours exact.
 Bytes EncodeTiff(const Bitmap32& bmp);
 
 }  // namespace viramo
