@@ -199,7 +199,8 @@ void stretchDrawWith(Bitmap32& dst, const FloatRect& dr, const Rect& clip, const
                      const Style& st) {
     const Rect sr = Intersect(srcRect, src.boundsRect());
     if (sr.empty() || dst.empty() || !(dr.width() > 0) || !(dr.height() > 0)) return;
-    if (!std::isfinite(dr.left) || !std::isfinite(dr.top) || !std::isfinite(dr.right) || !std::isfinite(dr.bottom)) return;
+    for (float v : {dr.left, dr.top, dr.right, dr.bottom})
+        if (!std::isfinite(v)) return;
     if (st.mode == DrawMode::Blend && st.master == 0) return;
     const Rect out = coveredPixels(dr, clip, dst);
     if (out.empty()) return;

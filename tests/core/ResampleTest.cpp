@@ -154,8 +154,9 @@ TEST(Resample, RectanglesFarAwayOrUndefinedDrawNothing) {
             const std::uint64_t before = ResampleTaps();
             StretchDraw(dst, r, dst.boundsRect(), src, src.boundsRect());
             EXPECT_LE(ResampleTaps() - before, 100000u);
-            if (!std::isfinite(r.left) || !std::isfinite(r.right) || !std::isfinite(r.top) || !std::isfinite(r.bottom) ||
-                r.left > 1e29f || r.bottom < 0) {
+            const bool finite = std::isfinite(r.left) && std::isfinite(r.right) && std::isfinite(r.top) &&
+                                std::isfinite(r.bottom);
+            if (!finite || r.left > 1e29f || r.bottom < 0) {
                 EXPECT_TRUE(dst.samePixels(Bitmap32(32, 8, 0xFF123456)));
             }
         }
