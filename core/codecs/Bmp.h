@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "core/codecs/Limits.h"
 #include "core/gfx/Bitmap32.h"
 #include "core/util/FileIO.h"
 
@@ -28,6 +29,13 @@ inline Bitmap32 DecodeBmp(const std::uint8_t* data, std::size_t size) {
     return DecodeBmp(data, size, BmpAlpha::ZeroMeansOpaque);
 }
 inline Bitmap32 DecodeBmp(const Bytes& data) { return DecodeBmp(data.data(), data.size()); }
+
+// Reads only the headers and colour table and throws PictureError when the
+// size is over the pixel limit or the file cannot hold the pixel data they
+// promise; files that are no BMP at all are left to the decoder.
+void CheckBmpHeader(const HeaderSource& file);
+// The same for a device-independent bitmap inside an icon.
+void CheckIconDibHeader(const HeaderSource& image);
 
 // A device-independent bitmap without the file header, as stored in an icon:
 // the height counts the colour rows and the AND mask together, and the mask

@@ -20,6 +20,9 @@ namespace viramo {
 
 namespace {
 
+// Deflate packs at most about 1032 bytes into one, and a 1-bit row 8 pixels into a byte.
+constexpr double kPixelsPerByte = 1032.0 * 8.0;
+
 // libpng reports errors by calling back; the callback jumps back into the
 // phase that called libpng, which returns false. Each phase below holds only
 // objects without destructors, so the jump skips nothing.
@@ -159,8 +162,7 @@ Bitmap32 DecodePng(const Bytes& data) {
     png_set_read_fn(r.png, &r.src, readPngBytes);
     auto failed = [&r] { return PictureError("", std::string("PNG: ") + r.src.message); };
     if (!readPngHeader(r)) throw failed();
-    // Deflate packs at most about 1032 bytes into one, and a 1-bit row 8 pixels into a byte.
-    CheckPictureSize(r.width, r.height, data.size(), 1032.0 * 8.0, "PNG");
+    CheckPictureSize(r.width, r.height, data.size(), kPixelsPerByte, "PNG");
     std::size_t rowBytes = 0;
     int depth = 0;
     if (!expandPngRows(r, rowBytes, depth)) throw failed();
@@ -179,6 +181,18 @@ Bitmap32 DecodePng(const Bytes& data) {
                        alpha.empty() ? nullptr : alpha.data()))
         throw failed();
     return out;
+}
+
+void CheckPngHeader(const HeaderSource& file) {
+    static const std::uint8_t kStart[16] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n',
+                                            0,    0,   0,   13,  'I',  'H',  'D',  'R'};
+    std::uint8_t head[24];
+    if (file.read(0, head, 24) < 24 || std::memcmp(head, kStart, 16) != 0) return;  // left to the decoder
+    auto be32 = [&](int at) {
+        return std::uint32_t{head[at]} << 24 | std::uint32_t{head[at + 1]} << 16 | std::uint32_t{head[at + 2]} << 8 |
+               head[at + 3];
+    };
+    CheckPictureSize(be32(16), be32(20), static_cast<std::size_t>(file.size()), kPixelsPerByte, "PNG");
 }
 
 namespace {

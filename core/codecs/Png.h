@@ -1,5 +1,6 @@
 #pragma once
 // PNG pictures through libpng.
+#include "core/codecs/Limits.h"
 #include "core/gfx/Bitmap32.h"
 #include "core/util/FileIO.h"
 
@@ -10,6 +11,9 @@ namespace viramo {
 // unchanged unless a gAMA chunk (and no sRGB chunk) says they are encoded
 // with a gamma other than the display's, when they are converted to sRGB.
 Bitmap32 DecodePng(const Bytes& data);
+// Reads the signature and IHDR only; throws PictureError when the size is over
+// the pixel limit or beyond what the file's length can hold.
+void CheckPngHeader(const HeaderSource& file);
 // 24-bit RGB; the alpha channel is dropped.
 Bytes EncodePng(const Bitmap32& bmp);
 
