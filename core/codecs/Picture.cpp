@@ -96,7 +96,9 @@ public:
         std::memcpy(data.data(), prefix_.data(), prefix_.size());
         const std::size_t start = prefix_.size();
         std::size_t got = start + readFile(start, data.data() + start, data.size() - start);
-        for (;;) {  // the file grew: read on without first copying what is there
+        // Bytes written after the size was taken are appended as they come;
+        // probing with a small buffer spares the usual case a copy of the whole.
+        for (;;) {
             std::uint8_t more[1 << 16];
             const std::size_t n = readFile(got, more, sizeof more);
             if (n == 0) break;
