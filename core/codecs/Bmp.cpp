@@ -44,6 +44,7 @@ struct DibInfo {
     std::uint32_t compression = kRgb;
     std::array<std::uint32_t, 4> masks{};  // r, g, b, a
     bool hasMasks = false;
+    bool alphaDeclared = false;  // a larger header names an alpha mask, even for plain pixels
     std::vector<Color32> palette;
     std::size_t tableEnd = 0;  // first byte after the header, masks and colour table
 };
@@ -67,6 +68,7 @@ DibInfo parseDib(const ByteReader& r, std::size_t at, std::size_t paletteEnd) {
         d.bpp = r.u16le(at + 14);
         d.compression = r.u32le(at + 16);
         clrUsed = r.u32le(at + 32);
+        if (hdr >= 56) d.alphaDeclared = r.u32le(at + 52) != 0;
     } else {
         bad("unknown header size " + std::to_string(hdr));
     }
@@ -209,32 +211,54 @@ void readRle(const ByteReader& r, std::size_t pixelAt, const DibInfo& d, Bitmap3
     }
 }
 
-Bitmap32 decodeDib(const ByteReader& r, std::size_t headerAt, std::size_t pixelAt, bool icon) {
+bool allAlphaZero(const Bitmap32& b) {
+    const Color32* p = b.bits();
+    Color32 any = 0;
+    for (std::size_t i = 0; i < b.pixelCount(); ++i) any |= p[i];
+    return (any >> 24) == 0;
+}
+
+bool isRle(const DibInfo& d) { return d.compression == kRle4 || d.compression == kRle8; }
+
+void halveIconHeight(DibInfo& d) {
+    if (d.height % 2) bad("icon height is odd");
+    d.height /= 2;
+    d.topDown = false;
+}
+
+// Refuses a size over the pixel limit, and plain rows the body cannot hold,
+// before anything is allocated. body counts the bytes from the pixel data on.
+void checkBody(const DibInfo& d, std::uint64_t body) {
+    // RLE deltas skip up to 255 x 255 pixels in 4 bytes; plain rows need every byte.
+    CheckPictureSize(d.width, d.height, static_cast<std::size_t>(body), isRle(d) ? 16384.0 : 8.0 * 4.0, "BMP");
+    const std::uint64_t rows = static_cast<std::uint64_t>(((d.width * d.bpp + 31) / 32) * 4 * d.height);
+    if (!isRle(d) && rows > body) bad("the pixel data is truncated");
+}
+
+// Enough for any header we read, its masks and a full colour table.
+constexpr std::size_t kHeaderBytes = 4096 + 16 + 256 * 4;
+
+Bitmap32 decodeDib(const ByteReader& r, std::size_t headerAt, std::size_t pixelAt, bool icon, BmpAlpha alpha) {
     DibInfo d = parseDib(r, headerAt, icon ? r.size() : pixelAt);
     if (icon) {
-        if (d.height % 2) bad("icon height is odd");
-        d.height /= 2;
-        d.topDown = false;
+        halveIconHeight(d);
         pixelAt = d.tableEnd;
     }
-    const bool rle = d.compression == kRle4 || d.compression == kRle8;
-    // RLE deltas skip up to 255 x 255 pixels in 4 bytes; plain rows need every byte.
-    const double ratio = rle ? 16384.0 : 8.0 * 4.0;
-    const std::size_t body = pixelAt < r.size() ? r.size() - pixelAt : 0;
-    CheckPictureSize(d.width, d.height, body, ratio, "BMP");
+    const bool rle = isRle(d);
+    checkBody(d, pixelAt < r.size() ? r.size() - pixelAt : 0);
     Bitmap32 out(static_cast<int>(d.width), static_cast<int>(d.height));
     if (rle)
         readRle(r, pixelAt, d, out);
     else
         readUncompressed(r, pixelAt, d, out);
     if (d.bpp != 32) out.setAllAlpha(255);
+    const bool plain32 = d.bpp == 32 && !d.hasMasks && !d.alphaDeclared;
+    if (!icon && plain32 && alpha == BmpAlpha::ZeroMeansOpaque && allAlphaZero(out)) out.setAllAlpha(255);
     if (icon) {
         const std::int64_t stride = ((d.width + 31) / 32) * 4;
         const std::int64_t colourStride = ((d.width * d.bpp + 31) / 32) * 4;
         const std::size_t maskAt = pixelAt + static_cast<std::size_t>(colourStride * d.height);
-        bool ownAlpha = false;
-        if (d.bpp == 32)
-            for (std::size_t i = 0; i < out.pixelCount() && !ownAlpha; ++i) ownAlpha = AlphaOf(out.bits()[i]) != 0;
+        const bool ownAlpha = d.bpp == 32 && !allAlphaZero(out);
         if (!ownAlpha) {
             out.setAllAlpha(255);
             if (r.has(maskAt, static_cast<std::size_t>(stride * d.height))) {
@@ -254,18 +278,38 @@ Bitmap32 decodeDib(const ByteReader& r, std::size_t headerAt, std::size_t pixelA
 
 }  // namespace
 
-Bitmap32 DecodeBmp(const std::uint8_t* data, std::size_t size) {
+Bitmap32 DecodeBmp(const std::uint8_t* data, std::size_t size, BmpAlpha alpha) {
     ByteReader r(data, size, "BMP");
     r.need(0, 18);
     if (data[0] != 'B' || data[1] != 'M') bad("not a BMP file");
     const std::uint32_t offBits = r.u32le(10);
     if (offBits < 14 + 12 || offBits > size) bad("pixel data offset is outside the file");
-    return decodeDib(r, 14, offBits, false);
+    return decodeDib(r, 14, offBits, false, alpha);
 }
 
 Bitmap32 DecodeIconDib(const std::uint8_t* data, std::size_t size) {
     ByteReader r(data, size, "ICO");
-    return decodeDib(r, 0, 0, true);
+    return decodeDib(r, 0, 0, true, BmpAlpha::AsStored);
+}
+
+void CheckBmpHeader(const HeaderSource& file) {
+    Bytes head(14 + kHeaderBytes);
+    head.resize(file.read(0, head.data(), head.size()));
+    if (head.size() < 18 || head[0] != 'B' || head[1] != 'M') return;  // the decoder tells what is wrong
+    ByteReader r(head.data(), head.size(), "BMP");
+    const std::uint32_t offBits = r.u32le(10);
+    if (offBits < 14 + 12 || offBits > file.size()) bad("pixel data offset is outside the file");
+    const DibInfo d = parseDib(r, 14, std::min<std::size_t>(offBits, head.size()));
+    checkBody(d, file.size() - offBits);
+}
+
+void CheckIconDibHeader(const HeaderSource& image) {
+    Bytes head(kHeaderBytes);
+    head.resize(image.read(0, head.data(), head.size()));
+    ByteReader r(head.data(), head.size(), "ICO");
+    DibInfo d = parseDib(r, 0, head.size());
+    halveIconHeight(d);
+    checkBody(d, image.size() > d.tableEnd ? image.size() - d.tableEnd : 0);
 }
 
 Bytes EncodeBmp(const Bitmap32& bmp) {

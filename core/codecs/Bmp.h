@@ -3,16 +3,39 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "core/codecs/Limits.h"
 #include "core/gfx/Bitmap32.h"
 #include "core/util/FileIO.h"
 
 namespace viramo {
 
+// What the fourth bytes of plain 32-bit pixels (no bit fields) mean when all
+// of them are zero. Most writers of 32-bit BMP files leave them zero and mean
+// an opaque picture; our project files store layers' alpha there, where a
+// fully transparent layer is all zero as well.
+enum class BmpAlpha {
+    ZeroMeansOpaque,  // all zero: opaque; any other value: alpha as stored
+    AsStored,         // always the alpha as stored
+};
+
 // Reads 1, 4, 8, 16, 24 and 32-bit BMP files, RLE4, RLE8 and bit fields,
-// bottom-up and top-down. 32-bit pixels keep their fourth byte as alpha;
-// every other depth gets alpha 255. Throws PictureError on any inconsistency.
-Bitmap32 DecodeBmp(const std::uint8_t* data, std::size_t size);
+// bottom-up and top-down. 32-bit pixels keep their fourth byte as alpha, as
+// BmpAlpha says; bit fields keep their alpha mask's value (255 without one);
+// every other depth gets alpha 255. Throws PictureError on any inconsistency,
+// and before allocating pixels when the file cannot hold what its header
+// promises.
+Bitmap32 DecodeBmp(const std::uint8_t* data, std::size_t size, BmpAlpha alpha);
+inline Bitmap32 DecodeBmp(const std::uint8_t* data, std::size_t size) {
+    return DecodeBmp(data, size, BmpAlpha::ZeroMeansOpaque);
+}
 inline Bitmap32 DecodeBmp(const Bytes& data) { return DecodeBmp(data.data(), data.size()); }
+
+// Reads only the headers and colour table and throws PictureError when the
+// size is over the pixel limit or the file cannot hold the pixel data they
+// promise; files that are no BMP at all are left to the decoder.
+void CheckBmpHeader(const HeaderSource& file);
+// The same for a device-independent bitmap inside an icon.
+void CheckIconDibHeader(const HeaderSource& image);
 
 // A device-independent bitmap without the file header, as stored in an icon:
 // the height counts the colour rows and the AND mask together, and the mask

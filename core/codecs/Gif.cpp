@@ -15,6 +15,9 @@ namespace viramo {
 
 namespace {
 
+// An LZW code of at least 3 bits stands for at most 4096 pixels.
+constexpr double kPixelsPerByte = 16384.0;
+
 struct Reader {
     const Bytes* data;
     size_t pos = 0;
@@ -73,9 +76,8 @@ Bitmap32 DecodeGif(const Bytes& data) {
     const std::int64_t left = d.Left, top = d.Top, fw = d.Width, fh = d.Height;
     const std::int64_t sw = std::max<std::int64_t>(gif->SWidth, left + fw);
     const std::int64_t sh = std::max<std::int64_t>(gif->SHeight, top + fh);
-    // An LZW code of at least 3 bits stands for at most 4096 pixels.
-    CheckPictureSize(fw, fh, data.size(), 16384.0, "GIF");
-    CheckPictureSize(sw, sh, data.size(), 16384.0, "GIF");
+    CheckPictureSize(fw, fh, data.size(), kPixelsPerByte, "GIF");
+    CheckPictureSize(sw, sh, data.size(), kPixelsPerByte, "GIF");
     Bitmap32 out(static_cast<int>(sw), static_cast<int>(sh));
     Color32 background = 0xFF000000u;
     if (gif->SColorMap && gif->SBackGroundColor < gif->SColorMap->ColorCount) {
@@ -103,6 +105,38 @@ Bitmap32 DecodeGif(const Bytes& data) {
         for (std::int64_t y = 0; y < fh; ++y) readRow(static_cast<int>(y));
     }
     return out;
+}
+
+void CheckGifHeader(const HeaderSource& file) {
+    std::uint8_t h[13];
+    if (file.read(0, h, 13) < 13 || std::memcmp(h, "GIF", 3) != 0) return;  // the decoder tells what is wrong
+    const std::size_t size = static_cast<std::size_t>(file.size());
+    const std::int64_t sw = h[6] | h[7] << 8, sh = h[8] | h[9] << 8;
+    // The picture covers at least the logical screen.
+    if (sw > 0 && sh > 0) CheckPictureSize(sw, sh, size, kPixelsPerByte, "GIF");
+    // Extensions up to the first image descriptor; a bounded walk, as each
+    // step may read from the disk.
+    std::uint64_t p = 13 + ((h[10] & 0x80) ? 3u * (2u << (h[10] & 7)) : 0u);
+    for (int step = 0; step < 100000; ++step) {
+        std::uint8_t b[10];
+        const std::size_t got = file.read(p, b, sizeof b);
+        if (got == 0) return;
+        if (b[0] == 0x2C) {
+            if (got < 10) return;
+            const std::int64_t left = b[1] | b[2] << 8, top = b[3] | b[4] << 8;
+            const std::int64_t fw = b[5] | b[6] << 8, fh = b[7] | b[8] << 8;
+            CheckPictureSize(fw, fh, size, kPixelsPerByte, "GIF");
+            CheckPictureSize(std::max(sw, left + fw), std::max(sh, top + fh), size, kPixelsPerByte, "GIF");
+            return;
+        }
+        if (b[0] != 0x21 || got < 3) return;
+        p += 2;  // introducer and label, then data blocks up to an empty one
+        std::uint8_t len = 1;
+        while (len != 0 && step++ < 100000) {
+            if (file.read(p, &len, 1) < 1) return;
+            p += 1 + len;
+        }
+    }
 }
 
 namespace {

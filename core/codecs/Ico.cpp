@@ -1,6 +1,7 @@
 #include "core/codecs/Ico.h"
 
 #include <cstring>
+#include <vector>
 
 #include "core/codecs/Bmp.h"
 #include "core/codecs/ByteReader.h"
@@ -8,8 +9,19 @@
 
 namespace viramo {
 
-Bitmap32 DecodeIco(const Bytes& data) {
-    ByteReader r(data.data(), data.size(), "ICO");
+namespace {
+
+const std::uint8_t kPng[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+
+// The directory entry of the largest image (then the deepest): where its bytes lie.
+struct IconImage {
+    std::uint32_t size = 0, offset = 0;
+};
+
+// dir holds at least the first 6 bytes; throws PictureError when it is no icon
+// directory or ends before its entries do.
+IconImage chooseImage(const std::uint8_t* dir, std::size_t dirSize) {
+    ByteReader r(dir, dirSize, "ICO");
     const unsigned type = r.u16le(2);
     if (r.u16le(0) != 0 || (type != 1 && type != 2)) throw PictureError("", "ICO: not an icon file");
     const unsigned count = r.u16le(4);
@@ -27,12 +39,33 @@ Bitmap32 DecodeIco(const Bytes& data) {
             best = e;
         }
     }
-    const std::uint32_t size = r.u32le(best + 8), offset = r.u32le(best + 12);
-    r.need(offset, size);
-    const std::uint8_t* img = data.data() + offset;
-    static const std::uint8_t kPng[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-    if (size >= 8 && std::memcmp(img, kPng, 8) == 0) return DecodePng(Bytes(img, img + size));
-    return DecodeIconDib(img, size);
+    return IconImage{r.u32le(best + 8), r.u32le(best + 12)};
+}
+
+}  // namespace
+
+Bitmap32 DecodeIco(const Bytes& data) {
+    const IconImage image = chooseImage(data.data(), data.size());
+    ByteReader(data.data(), data.size(), "ICO").need(image.offset, image.size);
+    const std::uint8_t* img = data.data() + image.offset;
+    if (image.size >= 8 && std::memcmp(img, kPng, 8) == 0) return DecodePng(Bytes(img, img + image.size));
+    return DecodeIconDib(img, image.size);
+}
+
+void CheckIcoHeader(const HeaderSource& file) {
+    std::uint8_t head[6];
+    if (file.read(0, head, 6) < 6) return;  // the decoder tells what is wrong
+    const std::size_t dirSize = 6 + 16 * static_cast<std::size_t>(head[4] | head[5] << 8);
+    std::vector<std::uint8_t> dir(dirSize);
+    dir.resize(file.read(0, dir.data(), dir.size()));
+    const IconImage image = chooseImage(dir.data(), dir.size());
+    if (std::uint64_t{image.offset} + image.size > file.size()) throw PictureError("", "ICO data is truncated");
+    const SliceSource slice(file, image.offset, image.size);
+    std::uint8_t sig[8];
+    if (slice.read(0, sig, 8) == 8 && std::memcmp(sig, kPng, 8) == 0)
+        CheckPngHeader(slice);
+    else
+        CheckIconDibHeader(slice);
 }
 
 }  // namespace viramo

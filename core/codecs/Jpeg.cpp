@@ -17,6 +17,10 @@ namespace viramo {
 
 namespace {
 
+// Progressive scans can describe thousands of blocks in a few bytes; this only
+// stops absurd sizes claimed by tiny files.
+constexpr double kPixelsPerByte = 16384.0;
+
 struct ErrorState {
     jpeg_error_mgr mgr;
     std::jmp_buf jump;
@@ -85,9 +89,7 @@ Bitmap32 DecodeJpeg(const Bytes& data) {
             int o = ExifOrientation(m->data, m->data_length);
             if (o != 1) orientation = o;
         }
-    // Progressive scans can describe thousands of blocks in a few bytes; this only
-    // stops absurd sizes claimed by tiny files.
-    CheckPictureSize(cinfo.image_width, cinfo.image_height, data.size(), 16384.0, "JPEG");
+    CheckPictureSize(cinfo.image_width, cinfo.image_height, data.size(), kPixelsPerByte, "JPEG");
     const bool cmyk = cinfo.jpeg_color_space == JCS_CMYK || cinfo.jpeg_color_space == JCS_YCCK;
     cinfo.out_color_space = cmyk ? JCS_CMYK : JCS_EXT_BGRA;
     jpeg_start_decompress(&cinfo);
@@ -121,6 +123,40 @@ Bitmap32 DecodeJpeg(const Bytes& data) {
     return out;
 }
 
+void CheckJpegHeader(const HeaderSource& file) {
+    std::uint8_t m[9];
+    if (file.read(0, m, 2) < 2 || m[0] != 0xFF || m[1] != 0xD8) return;  // the decoder tells what is wrong
+    // Marker segments up to the frame header; a bounded walk, as each step may
+    // read from the disk.
+    std::uint64_t p = 2;
+    for (int step = 0; step < 100000; ++step) {
+        const std::size_t got = file.read(p, m, sizeof m);
+        if (got < 2 || m[0] != 0xFF) return;
+        const int marker = m[1];
+        if (marker == 0xFF) {  // fill byte
+            p += 1;
+            continue;
+        }
+        if (marker == 0x01 || (marker >= 0xD0 && marker <= 0xD8)) {  // markers without a length
+            p += 2;
+            continue;
+        }
+        if (marker == 0xD9 || marker == 0xDA || got < 4) return;  // no frame header before the data
+        const bool frame = marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
+        if (frame) {
+            if (got < 9) return;
+            const unsigned height = m[5] << 8 | m[6], width = m[7] << 8 | m[8];
+            // Height 0 means it follows the first scan, which the decoder refuses by itself.
+            if (width && height)
+                CheckPictureSize(width, height, static_cast<std::size_t>(file.size()), kPixelsPerByte, "JPEG");
+            return;
+        }
+        const unsigned length = m[2] << 8 | m[3];
+        if (length < 2) return;
+        p += 2 + length;
+    }
+}
+
 Bytes EncodeJpeg(const Bitmap32& bmp, int quality) {
     if (bmp.empty()) throw PictureError("", "JPEG: cannot write an empty picture");
     jpeg_compress_struct cinfo;
@@ -144,6 +180,14 @@ Bytes EncodeJpeg(const Bitmap32& bmp, int quality) {
     cinfo.in_color_space = JCS_EXT_BGRX;  // $AARRGGBB read as bytes, alpha ignored
     jpeg_set_defaults(&cinfo);
     jpeg_set_quality(&cinfo, std::clamp(quality, 1, 100), TRUE);
+    // Halving the colour resolution blurs sharp coloured lettering on cards
+    // by several dB; at high qualities that loss dominates, so colour keeps
+    // full resolution there. Below, the smaller file is worth more.
+    if (quality >= kFullChromaQuality)
+        for (int i = 0; i < cinfo.num_components; ++i) {
+            cinfo.comp_info[i].h_samp_factor = 1;
+            cinfo.comp_info[i].v_samp_factor = 1;
+        }
     jpeg_start_compress(&cinfo, TRUE);
     while (cinfo.next_scanline < cinfo.image_height) {
         JSAMPROW p = reinterpret_cast<JSAMPROW>(const_cast<Color32*>(bmp.scanLine(static_cast<int>(cinfo.next_scanline))));

@@ -1,5 +1,6 @@
 #pragma once
 // JPEG pictures through libjpeg-turbo.
+#include "core/codecs/Limits.h"
 #include "core/gfx/Bitmap32.h"
 #include "core/util/FileIO.h"
 
@@ -8,6 +9,13 @@ namespace viramo {
 // Grey, colour and CMYK JPEGs as opaque ARGB, turned upright by their EXIF
 // orientation. A file that ends before its last marker is an error.
 Bitmap32 DecodeJpeg(const Bytes& data);
+// Walks the marker segments to the frame header only; throws PictureError when
+// the size is over the pixel limit or beyond what the file's length can hold.
+void CheckJpegHeader(const HeaderSource& file);
+// Qualities from here up keep colour at full resolution (4:4:4); below, colour
+// is stored at half resolution both ways (4:2:0).
+constexpr int kFullChromaQuality = 90;
+
 // 24-bit JPEG; quality is clamped to 1..100. The alpha channel is dropped.
 Bytes EncodeJpeg(const Bitmap32& bmp, int quality);
 

@@ -1,5 +1,12 @@
 #include "core/codecs/Picture.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
 #include <cstring>
 
 #include "core/codecs/Bmp.h"
@@ -50,31 +57,92 @@ const char* FormatName(PictureFormat f) {
     }
 }
 
-Bitmap32 DecodePicture(const Bytes& data, PictureFormat format) {
-    const PictureFormat sniffed = SniffFormat(data);
-    if (sniffed != PictureFormat::Unknown && sniffed != format && format != PictureFormat::Emf &&
-        format != PictureFormat::Wmf)
-        format = sniffed;
-    switch (format) {
-        case PictureFormat::Bmp: return DecodeBmp(data);
-        case PictureFormat::Png: return DecodePng(data);
-        case PictureFormat::Jpeg: return DecodeJpeg(data);
-        case PictureFormat::Gif: return DecodeGif(data);
-        case PictureFormat::Tiff: return DecodeTiff(data);
-        case PictureFormat::Ico: return DecodeIco(data);
-        case PictureFormat::Emf:
-        case PictureFormat::Wmf:
-            throw FormatError("", std::string(FormatName(format)) + " pictures are not supported");
-        default: throw FormatError("", "the picture format is not supported");
-    }
+namespace {
+
+// The decoder that reads the bytes: the format the name gives, unless they
+// clearly belong to another readable one (a PNG saved as .jpg).
+PictureFormat readAs(PictureFormat named, PictureFormat sniffed) {
+    if (sniffed != PictureFormat::Unknown && sniffed != named && named != PictureFormat::Emf &&
+        named != PictureFormat::Wmf)
+        return sniffed;
+    return named;
 }
 
-Bitmap32 LoadPicture(const std::string& path) {
-    const PictureFormat format = FormatFromExtension(path);
-    if (format == PictureFormat::Unknown) throw FormatError(path, "the picture format is not supported");
-    const Bytes data = ReadFileBytes(path);
+std::atomic<std::uint64_t> gBytesRead{0};
+
+// A picture file read by pieces: the first 64 KiB at once, further pieces as
+// the header checks ask, and the whole file only once they pass.
+class PictureFileSource : public HeaderSource {
+public:
+    PictureFileSource(const std::string& path, int fd, std::uint64_t size) : path_(path), fd_(fd), size_(size) {
+        prefix_.resize(static_cast<std::size_t>(std::min<std::uint64_t>(size, 64 * 1024)));
+        prefix_.resize(readFile(0, prefix_.data(), prefix_.size()));
+    }
+    std::uint64_t size() const override { return size_; }
+    const Bytes& prefix() const { return prefix_; }
+
+    std::size_t read(std::uint64_t offset, std::uint8_t* out, std::size_t n) const override {
+        if (offset < prefix_.size() && n <= prefix_.size() - offset) {
+            std::memcpy(out, prefix_.data() + offset, n);
+            return n;
+        }
+        if (offset >= size_) return 0;
+        return readFile(offset, out, static_cast<std::size_t>(std::min<std::uint64_t>(n, size_ - offset)));
+    }
+
+    // Everything, as long as the file turns out to be (it may have changed since).
+    Bytes readAll() const {
+        Bytes data(static_cast<std::size_t>(size_));
+        std::memcpy(data.data(), prefix_.data(), prefix_.size());
+        const std::size_t start = prefix_.size();
+        std::size_t got = start + readFile(start, data.data() + start, data.size() - start);
+        // Bytes written after the size was taken are appended as they come;
+        // probing with a small buffer spares the usual case a copy of the whole.
+        for (;;) {
+            std::uint8_t more[1 << 16];
+            const std::size_t n = readFile(got, more, sizeof more);
+            if (n == 0) break;
+            data.resize(got);
+            data.insert(data.end(), more, more + n);
+            got += n;
+        }
+        data.resize(got);
+        return data;
+    }
+
+private:
+    std::size_t readFile(std::uint64_t offset, std::uint8_t* out, std::size_t n) const {
+        std::size_t got = 0;
+        while (got < n) {
+            const ssize_t r = ::pread(fd_, out + got, n - got, static_cast<off_t>(offset + got));
+            if (r < 0) {
+                if (errno == EINTR) continue;
+                throw FileError(path_, std::string("cannot read: ") + std::strerror(errno));
+            }
+            if (r == 0) break;
+            got += static_cast<std::size_t>(r);
+        }
+        gBytesRead.fetch_add(got, std::memory_order_relaxed);
+        return got;
+    }
+
+    const std::string& path_;
+    int fd_;
+    std::uint64_t size_;
+    Bytes prefix_;
+};
+
+struct OpenFile {
+    int fd = -1;
+    ~OpenFile() {
+        if (fd >= 0) ::close(fd);
+    }
+};
+
+template <class F>
+auto withPath(const std::string& path, F&& body) {
     try {
-        return DecodePicture(data, format);
+        return body();
     } catch (const FormatError& e) {
         throw FormatError(path, e.cause());
     } catch (const PictureError& e) {
@@ -83,6 +151,70 @@ Bitmap32 LoadPicture(const std::string& path) {
         throw PictureError(path, "not enough memory for the picture");
     }
 }
+
+}  // namespace
+
+void CheckPictureHeader(const HeaderSource& file, PictureFormat format) {
+    switch (format) {
+        case PictureFormat::Bmp: CheckBmpHeader(file); break;
+        case PictureFormat::Png: CheckPngHeader(file); break;
+        case PictureFormat::Jpeg: CheckJpegHeader(file); break;
+        case PictureFormat::Gif: CheckGifHeader(file); break;
+        case PictureFormat::Tiff: CheckTiffHeader(file); break;
+        case PictureFormat::Ico: CheckIcoHeader(file); break;
+        case PictureFormat::Emf:
+        case PictureFormat::Wmf:
+            throw FormatError("", std::string(FormatName(format)) + " pictures are not supported");
+        default: throw FormatError("", "the picture format is not supported");
+    }
+}
+
+Bitmap32 DecodePicture(const Bytes& data, PictureFormat format) {
+    format = readAs(format, SniffFormat(data));
+    CheckPictureHeader(MemorySource(data), format);
+    switch (format) {
+        case PictureFormat::Bmp: return DecodeBmp(data);
+        case PictureFormat::Png: return DecodePng(data);
+        case PictureFormat::Jpeg: return DecodeJpeg(data);
+        case PictureFormat::Gif: return DecodeGif(data);
+        case PictureFormat::Tiff: return DecodeTiff(data);
+        case PictureFormat::Ico: return DecodeIco(data);
+        default: throw FormatError("", "the picture format is not supported");
+    }
+}
+
+Bitmap32 LoadPicture(const std::string& path) {
+    const PictureFormat format = FormatFromExtension(path);
+    if (format == PictureFormat::Unknown) throw FormatError(path, "the picture format is not supported");
+    OpenFile f;
+    f.fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (f.fd < 0) throw FileError(path, std::string("cannot open: ") + std::strerror(errno));
+    struct stat st {};
+    if (::fstat(f.fd, &st) != 0) throw FileError(path, std::string("cannot read: ") + std::strerror(errno));
+    if (S_ISDIR(st.st_mode)) throw FileError(path, "is a folder, not a file");
+    // A pipe or device has no size to check a header against: read it as it comes.
+    if (!S_ISREG(st.st_mode)) return withPath(path, [&] { return DecodePicture(ReadFileBytes(path), format); });
+    return withPath(path, [&] {
+        const PictureFileSource file(path, f.fd, static_cast<std::uint64_t>(st.st_size));
+        const PictureFormat readFormat = readAs(format, SniffFormat(file.prefix()));
+        // Over the limit, or promising more than the file holds: refused before the rest is read.
+        CheckPictureHeader(file, readFormat);
+        return DecodePicture(file.readAll(), readFormat);
+    });
+}
+
+PictureFormat SniffFileFormat(const std::string& path) {
+    OpenFile f;
+    f.fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (f.fd < 0) throw FileError(path, std::string("cannot open: ") + std::strerror(errno));
+    Bytes head(16);
+    const ssize_t n = ::read(f.fd, head.data(), head.size());
+    if (n < 0) throw FileError(path, std::string("cannot read: ") + std::strerror(errno));
+    head.resize(static_cast<std::size_t>(n));
+    return SniffFormat(head);
+}
+
+std::uint64_t PictureBytesRead() { return gBytesRead.load(std::memory_order_relaxed); }
 
 Bytes EncodePicture(const Bitmap32& bmp, PictureFormat format, const SaveOptions& options) {
     switch (format) {

@@ -1,7 +1,9 @@
 #pragma once
 // Picture files in and out, the format chosen by the file's extension.
+#include <cstdint>
 #include <string>
 
+#include "core/codecs/Limits.h"
 #include "core/gfx/Bitmap32.h"
 #include "core/util/FileIO.h"
 
@@ -19,9 +21,25 @@ const char* FormatName(PictureFormat f);
 // another readable format (a PNG saved as .jpg), that decoder is used instead.
 Bitmap32 DecodePicture(const Bytes& data, PictureFormat format);
 
-// Reads a picture file. Throws FileError (cannot read), FormatError
-// (unsupported format) or PictureError (damaged or too large), naming the file.
+// Reads only as much of the file as the format's header needs (BMP headers,
+// PNG IHDR, the JPEG frame header, GIF screen and first frame, the first TIFF
+// directory, the icon's chosen image) and throws PictureError when the
+// picture is over the pixel limit or the file is too short for what the header
+// promises; FormatError for formats we do not read.
+void CheckPictureHeader(const HeaderSource& file, PictureFormat format);
+
+// Reads a picture file: its header first, checked as above, and the rest only
+// when that passes. Throws FileError (cannot read), FormatError (unsupported
+// format) or PictureError (damaged or too large), naming the file.
 Bitmap32 LoadPicture(const std::string& path);
+
+// The format the file's first bytes show (Unknown when none we read); reads
+// those bytes only. Throws FileError.
+PictureFormat SniffFileFormat(const std::string& path);
+
+// Bytes LoadPicture has read from files since the program started; tests read
+// it to check that a refused file was not read whole.
+std::uint64_t PictureBytesRead();
 
 struct SaveOptions {
     int jpegQuality = 100;  // 1..100

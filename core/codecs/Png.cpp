@@ -4,6 +4,9 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <cmath>
+#include <csetjmp>
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <thread>
@@ -15,27 +18,181 @@
 
 namespace viramo {
 
+namespace {
+
+// Deflate packs at most about 1032 bytes into one, and a 1-bit row 8 pixels into a byte.
+constexpr double kPixelsPerByte = 1032.0 * 8.0;
+
+// libpng reports errors by calling back; the callback jumps back into the
+// phase that called libpng, which returns false. Each phase below holds only
+// objects without destructors, so the jump skips nothing.
+struct PngSource {
+    std::jmp_buf jump;
+    char message[256];
+    const std::uint8_t* data;
+    std::size_t size;
+    std::size_t pos;
+};
+
+[[noreturn]] void onPngError(png_structp png, png_const_charp text) {
+    auto* src = static_cast<PngSource*>(png_get_error_ptr(png));
+    std::snprintf(src->message, sizeof src->message, "%s", text ? text : "damaged file");
+    std::longjmp(src->jump, 1);
+}
+void onPngWarning(png_structp, png_const_charp) {}
+
+void readPngBytes(png_structp png, png_bytep out, png_size_t n) {
+    auto* src = static_cast<PngSource*>(png_get_io_ptr(png));
+    if (n > src->size - src->pos) png_error(png, "the file ends before the picture does");
+    std::memcpy(out, src->data + src->pos, n);
+    src->pos += n;
+}
+
+struct PngReader {
+    PngSource src{};
+    png_structp png = nullptr;
+    png_infop info = nullptr;
+    png_uint_32 width = 0, height = 0;
+    int bitDepth = 0, colourType = 0, interlace = 0;
+    ~PngReader() {
+        if (png) png_destroy_read_struct(&png, info ? &info : nullptr, nullptr);
+    }
+};
+
+bool readPngHeader(PngReader& r) {
+    if (setjmp(r.src.jump)) return false;
+    png_set_user_limits(r.png, 0x7FFFFFFF, 0x7FFFFFFF);  // the pixel limit decides
+    png_read_info(r.png, r.info);
+    png_get_IHDR(r.png, r.info, &r.width, &r.height, &r.bitDepth, &r.colourType, &r.interlace, nullptr, nullptr);
+    return true;
+}
+
+// Every layout becomes blue, green, red, alpha at 8 or 16 bits a sample.
+bool expandPngRows(PngReader& r, std::size_t& rowBytes, int& depth) {
+    if (setjmp(r.src.jump)) return false;
+    const bool trns = png_get_valid(r.png, r.info, PNG_INFO_tRNS) != 0;
+    if (r.colourType == PNG_COLOR_TYPE_PALETTE) png_set_palette_to_rgb(r.png);
+    if (trns) png_set_tRNS_to_alpha(r.png);
+    if (r.colourType == PNG_COLOR_TYPE_GRAY && r.bitDepth < 8) png_set_expand_gray_1_2_4_to_8(r.png);
+    if (r.colourType == PNG_COLOR_TYPE_GRAY || r.colourType == PNG_COLOR_TYPE_GRAY_ALPHA) png_set_gray_to_rgb(r.png);
+    if (!(r.colourType & PNG_COLOR_MASK_ALPHA) && !trns)
+        png_set_add_alpha(r.png, r.bitDepth == 16 ? 0xFFFF : 0xFF, PNG_FILLER_AFTER);
+    png_set_bgr(r.png);
+    png_read_update_info(r.png, r.info);
+    rowBytes = png_get_rowbytes(r.png, r.info);
+    depth = png_get_bit_depth(r.png, r.info);
+    return true;
+}
+
+// Rows come pass by pass when interlaced; each pass's pixels go straight to
+// their places, so no copy of the whole picture at 16 bits is ever held.
+bool readPngPixels(PngReader& r, Bitmap32& out, std::uint8_t* row, bool wide, const std::uint8_t* colour,
+                   const std::uint8_t* alpha) {
+    if (setjmp(r.src.jump)) return false;
+    const bool interlaced = r.interlace == PNG_INTERLACE_ADAM7;
+    for (int pass = 0; pass < (interlaced ? 7 : 1); ++pass) {
+        const png_uint_32 cols = interlaced ? PNG_PASS_COLS(r.width, pass) : r.width;
+        const png_uint_32 rows = interlaced ? PNG_PASS_ROWS(r.height, pass) : r.height;
+        if (cols == 0 || rows == 0) continue;  // libpng skips empty passes too
+        const png_uint_32 x0 = interlaced ? PNG_PASS_START_COL(pass) : 0;
+        const png_uint_32 dx = interlaced ? 1u << PNG_PASS_COL_SHIFT(pass) : 1;
+        const png_uint_32 y0 = interlaced ? PNG_PASS_START_ROW(pass) : 0;
+        const png_uint_32 dy = interlaced ? 1u << PNG_PASS_ROW_SHIFT(pass) : 1;
+        for (png_uint_32 i = 0; i < rows; ++i) {
+            Color32* o = out.scanLine(static_cast<int>(y0 + i * dy)) + x0;
+            const bool direct = !wide && !colour && !interlaced;
+            png_read_row(r.png, direct ? reinterpret_cast<png_bytep>(o) : row, nullptr);
+            if (direct) continue;  // bytes B, G, R, A are $AARRGGBB already
+            if (!wide) {
+                for (png_uint_32 x = 0; x < cols; ++x) {
+                    const std::uint8_t* p = row + 4 * std::size_t{x};
+                    o[x * dx] = colour ? MakeColor32(colour[p[2]], colour[p[1]], colour[p[0]], p[3])
+                                       : MakeColor32(p[2], p[1], p[0], p[3]);
+                }
+            } else {
+                for (png_uint_32 x = 0; x < cols; ++x) {
+                    const std::uint8_t* p = row + 8 * std::size_t{x};
+                    auto at = [p](int k) { return static_cast<unsigned>(p[2 * k] << 8 | p[2 * k + 1]); };
+                    o[x * dx] = MakeColor32(colour[at(2)], colour[at(1)], colour[at(0)], alpha[at(3)]);
+                }
+            }
+        }
+    }
+    png_read_end(r.png, nullptr);
+    return true;
+}
+
+// 16-bit samples to 8 bits, rounded: v * 255 / 65535.
+inline std::uint8_t to8(unsigned v16) { return static_cast<std::uint8_t>((v16 * 255u + 32767u) / 65535u); }
+
+// The table from a sample to its 8-bit sRGB value, for a file whose gAMA chunk
+// says its samples are light raised to 'gamma'. Empty when the samples are
+// already meant for a display: marked sRGB, no gAMA (what most writers of
+// 8- and 16-bit files mean), or a gamma within 5% of the display's 1/2.2.
+std::vector<std::uint8_t> colourTable(png_structp png, png_infop info, int depth) {
+    double gamma = 0;
+    const bool convert = !png_get_valid(png, info, PNG_INFO_sRGB) && png_get_gAMA(png, info, &gamma) && gamma > 0 &&
+                         std::fabs(gamma * 2.2 - 1.0) > 0.05;
+    const unsigned top = depth == 16 ? 65535u : 255u;
+    if (!convert) {
+        if (depth != 16) return {};
+        std::vector<std::uint8_t> t(65536);
+        for (unsigned v = 0; v <= top; ++v) t[v] = to8(v);
+        return t;
+    }
+    std::vector<std::uint8_t> t(top + 1);
+    for (unsigned v = 0; v <= top; ++v) {
+        const double light = std::pow(v / static_cast<double>(top), 1.0 / gamma);
+        const double srgb = light <= 0.0031308 ? 12.92 * light : 1.055 * std::pow(light, 1 / 2.4) - 0.055;
+        t[v] = static_cast<std::uint8_t>(std::clamp(std::lround(srgb * 255.0), 0L, 255L));
+    }
+    return t;
+}
+
+}  // namespace
+
 Bitmap32 DecodePng(const Bytes& data) {
-    png_image image;
-    std::memset(&image, 0, sizeof image);
-    image.version = PNG_IMAGE_VERSION;
-    struct Guard {
-        png_image* img;
-        ~Guard() { png_image_free(img); }
-    } guard{&image};
-    if (!png_image_begin_read_from_memory(&image, data.data(), data.size()))
-        throw PictureError("", std::string("PNG: ") + image.message);
-    // A file cut short after its last pixel row still lacks its end chunk.
-    static const std::uint8_t kEnd[] = {0, 0, 0, 0, 'I', 'E', 'N', 'D', 0xAE, 0x42, 0x60, 0x82};
-    if (std::search(data.begin(), data.end(), kEnd, kEnd + 12) == data.end())
-        throw PictureError("", "PNG: the file ends before its end chunk");
-    // Deflate packs at most about 1032 bytes into one, and a 1-bit row 8 pixels into a byte.
-    CheckPictureSize(image.width, image.height, data.size(), 1032.0 * 8.0, "PNG");
-    image.format = PNG_FORMAT_BGRA;  // bytes B, G, R, A: $AARRGGBB on little-endian machines
-    Bitmap32 out(static_cast<int>(image.width), static_cast<int>(image.height));
-    if (!png_image_finish_read(&image, nullptr, out.bits(), static_cast<png_int_32>(image.width * 4), nullptr))
-        throw PictureError("", std::string("PNG: ") + image.message);
+    PngReader r;
+    r.src.data = data.data();
+    r.src.size = data.size();
+    r.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &r.src, onPngError, onPngWarning);
+    if (!r.png) throw std::bad_alloc();
+    r.info = png_create_info_struct(r.png);
+    if (!r.info) throw std::bad_alloc();
+    png_set_read_fn(r.png, &r.src, readPngBytes);
+    auto failed = [&r] { return PictureError("", std::string("PNG: ") + r.src.message); };
+    if (!readPngHeader(r)) throw failed();
+    CheckPictureSize(r.width, r.height, data.size(), kPixelsPerByte, "PNG");
+    std::size_t rowBytes = 0;
+    int depth = 0;
+    if (!expandPngRows(r, rowBytes, depth)) throw failed();
+    if (png_get_channels(r.png, r.info) != 4 || (depth != 8 && depth != 16) ||
+        rowBytes != std::size_t{r.width} * static_cast<std::size_t>(depth / 2))
+        throw PictureError("", "PNG: the pixel layout is not supported");
+    const std::vector<std::uint8_t> colour = colourTable(r.png, r.info, depth);
+    std::vector<std::uint8_t> alpha;
+    if (depth == 16) {
+        alpha.resize(65536);
+        for (unsigned v = 0; v < 65536; ++v) alpha[v] = to8(v);
+    }
+    Bitmap32 out(static_cast<int>(r.width), static_cast<int>(r.height));
+    std::vector<std::uint8_t> row(rowBytes);
+    if (!readPngPixels(r, out, row.data(), depth == 16, colour.empty() ? nullptr : colour.data(),
+                       alpha.empty() ? nullptr : alpha.data()))
+        throw failed();
     return out;
+}
+
+void CheckPngHeader(const HeaderSource& file) {
+    static const std::uint8_t kStart[16] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n',
+                                            0,    0,   0,   13,  'I',  'H',  'D',  'R'};
+    std::uint8_t head[24];
+    if (file.read(0, head, 24) < 24 || std::memcmp(head, kStart, 16) != 0) return;  // left to the decoder
+    auto be32 = [&](int at) {
+        return std::uint32_t{head[at]} << 24 | std::uint32_t{head[at + 1]} << 16 | std::uint32_t{head[at + 2]} << 8 |
+               head[at + 3];
+    };
+    CheckPictureSize(be32(16), be32(20), static_cast<std::size_t>(file.size()), kPixelsPerByte, "PNG");
 }
 
 namespace {

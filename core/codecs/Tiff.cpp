@@ -16,6 +16,10 @@ namespace viramo {
 
 namespace {
 
+// Compression schemes can describe many pixels in a byte; this only stops
+// absurd sizes claimed by tiny files.
+constexpr double kPixelsPerByte = 16384.0;
+
 // A growable in-memory file for libtiff's client procedures.
 struct MemFile {
     Bytes* data;
@@ -108,7 +112,16 @@ Bitmap32 DecodeTiff(const Bytes& data) {
     std::uint16_t extra = 0;
     std::uint16_t* extraTypes = nullptr;
     TIFFGetField(t, TIFFTAG_EXTRASAMPLES, &extra, &extraTypes);
-    CheckPictureSize(w, h, data.size(), 16384.0, "TIFF");
+    CheckPictureSize(w, h, data.size(), kPixelsPerByte, "TIFF");
+    // libtiff's RGBA reading multiplies unassociated alpha into the colours.
+    // Called associated, the samples pass through as stored; only colours
+    // that really were multiplied are divided back below.
+    const bool premultiplied = extra > 0 && extraTypes && extraTypes[0] == EXTRASAMPLE_ASSOCALPHA;
+    if (extra > 0 && extraTypes && extraTypes[0] == EXTRASAMPLE_UNASSALPHA) {
+        std::vector<std::uint16_t> types(extraTypes, extraTypes + extra);
+        types[0] = EXTRASAMPLE_ASSOCALPHA;
+        if (!TIFFSetField(t, TIFFTAG_EXTRASAMPLES, extra, types.data())) fail(f, "the alpha channel cannot be read");
+    }
     char emsg[1024] = {0};
     if (!TIFFRGBAImageOK(t, emsg)) throw PictureError("", std::string("TIFF: ") + emsg);
     Bitmap32 out(static_cast<int>(w), static_cast<int>(h));
@@ -119,8 +132,57 @@ Bitmap32 DecodeTiff(const Bytes& data) {
         const Color32 c = p[i];
         p[i] = (c & 0xFF00FF00u) | ((c & 0xFFu) << 16) | ((c >> 16) & 0xFFu);
     }
-    if (extra == 0) out.setAllAlpha(255);
+    if (extra == 0) {
+        out.setAllAlpha(255);
+    } else if (premultiplied) {
+        for (size_t i = 0; i < out.pixelCount(); ++i) {
+            const std::uint32_t a = AlphaOf(p[i]);
+            if (a == 255) continue;
+            if (a == 0) {
+                p[i] = 0;
+                continue;
+            }
+            auto undo = [a](std::uint32_t v) { return std::min<std::uint32_t>(255, (v * 255 + a / 2) / a); };
+            p[i] = MakeColor32(undo(RedOf(p[i])), undo(GreenOf(p[i])), undo(BlueOf(p[i])), a);
+        }
+    }
     return out;
+}
+
+void CheckTiffHeader(const HeaderSource& file) {
+    std::uint8_t h[16];
+    const std::size_t got = file.read(0, h, 16);
+    if (got < 8 || !((h[0] == 'I' && h[1] == 'I') || (h[0] == 'M' && h[1] == 'M'))) return;  // left to the decoder
+    const bool little = h[0] == 'I';
+    auto get = [little](const std::uint8_t* p, int bytes) {
+        std::uint64_t v = 0;
+        for (int i = 0; i < bytes; ++i) v |= std::uint64_t{p[little ? i : bytes - 1 - i]} << (8 * i);
+        return v;
+    };
+    const std::uint64_t magic = get(h + 2, 2);
+    const bool big = magic == 43;  // 64-bit offsets
+    if (magic != 42 && !(big && got == 16)) return;
+    const std::uint64_t first = big ? get(h + 8, 8) : get(h + 4, 4);
+    const int countBytes = big ? 8 : 2, entryBytes = big ? 20 : 12, valueAt = big ? 12 : 8;
+    std::uint8_t countField[8];
+    const auto countSize = static_cast<std::size_t>(countBytes), entrySize = static_cast<std::size_t>(entryBytes);
+    if (file.read(first, countField, countSize) < countSize) return;
+    // Tags come in ascending order, so the size is among the first entries.
+    const std::uint64_t count = std::min<std::uint64_t>(get(countField, countBytes), 1024);
+    std::vector<std::uint8_t> entries(static_cast<std::size_t>(count) * entrySize);
+    entries.resize(file.read(first + countSize, entries.data(), entries.size()));
+    std::uint64_t width = 0, height = 0;
+    for (std::size_t at = 0; at + entrySize <= entries.size(); at += entrySize) {
+        const std::uint8_t* e = entries.data() + at;
+        const std::uint64_t tag = get(e, 2), type = get(e + 2, 2);
+        const int bytes = type == 3 ? 2 : type == 4 ? 4 : type == 16 ? 8 : 0;  // SHORT, LONG, LONG8
+        if (bytes == 0 || (tag != TIFFTAG_IMAGEWIDTH && tag != TIFFTAG_IMAGELENGTH)) continue;
+        (tag == TIFFTAG_IMAGEWIDTH ? width : height) = get(e + valueAt, bytes);
+    }
+    if (width && height)
+        CheckPictureSize(static_cast<std::int64_t>(std::min<std::uint64_t>(width, 1ull << 40)),
+                         static_cast<std::int64_t>(std::min<std::uint64_t>(height, 1ull << 40)),
+                         static_cast<std::size_t>(file.size()), kPixelsPerByte, "TIFF");
 }
 
 Bytes EncodeTiff(const Bitmap32& bmp) {

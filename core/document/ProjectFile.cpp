@@ -122,7 +122,7 @@ ProjectContents DecodeProject(const Bytes& data) {
     ProjectContents c;
     auto decodeBlock = [&](size_t start, size_t len, const char* what) {
         try {
-            return DecodeBmp(data.data() + start, len);
+            return DecodeBmp(data.data() + start, len, BmpAlpha::AsStored);
         } catch (const PictureError& e) {
             bad(std::string(what) + ": " + e.cause());
         }

@@ -1,6 +1,7 @@
 #include "core/gfx/Resample.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <vector>
 
@@ -11,6 +12,15 @@
 namespace viramo {
 
 namespace {
+
+std::atomic<std::uint64_t> gTaps{0};
+
+// Coordinates far outside any bitmap are pinned before they become ints, so a
+// placement a billion pixels away converts without overflow.
+inline int pixelIndex(double v) {
+    constexpr double kFar = 1 << 30;
+    return static_cast<int>(std::clamp(v, -kFar, kFar));
+}
 
 // Which source pixels (and how much of each) make one destination pixel.
 struct Contributions {
@@ -36,18 +46,39 @@ Contributions makeContributions(StretchFilter f, int d0, int d1, double dstStart
     c.first.resize(static_cast<size_t>(n));
     c.count.resize(static_cast<size_t>(n));
     c.offset.resize(static_cast<size_t>(n));
+    const int last = srcStart + srcLen - 1;
+    if (!(dstLen >= 1.0)) {
+        // Narrower than a pixel: the widened kernel would span srcLen / dstLen
+        // taps, almost all folded onto the edges. One sample under the
+        // covered pixel's centre stands for the whole placement instead.
+        c.minIndex = last;
+        c.maxIndex = srcStart;
+        for (int i = 0; i < n; ++i) {
+            const double at = std::clamp((d0 + i + 0.5 - dstStart) / dstLen, 0.0, 1.0) * srcLen;
+            const int s = std::min(last, srcStart + static_cast<int>(at));
+            c.first[static_cast<size_t>(i)] = s;
+            c.count[static_cast<size_t>(i)] = 1;
+            c.offset[static_cast<size_t>(i)] = i;
+            c.weights.push_back(1.f);
+            c.minIndex = std::min(c.minIndex, s);
+            c.maxIndex = std::max(c.maxIndex, s);
+        }
+        gTaps.fetch_add(static_cast<std::uint64_t>(n), std::memory_order_relaxed);
+        return c;
+    }
     const double ratio = srcLen / dstLen;             // source pixels per destination pixel
     const double scale = std::min(1.0, 1.0 / ratio);  // kernel squeeze when shrinking
-    const double support = kernelRadius(f) / scale;
-    const int last = srcStart + srcLen - 1;
+    const double support = kernelRadius(f) / scale;  // at most 2 * srcLen, as dstLen >= 1
     c.minIndex = last;
     c.maxIndex = srcStart;
     std::vector<float> tmp;
+    std::uint64_t walked = 0;
     for (int i = 0; i < n; ++i) {
         const double centre = srcStart + (d0 + i + 0.5 - dstStart) * ratio - 0.5;
-        int lo = static_cast<int>(std::ceil(centre - support));
-        int hi = static_cast<int>(std::floor(centre + support));
+        int lo = pixelIndex(std::ceil(centre - support));
+        int hi = pixelIndex(std::floor(centre + support));
         if (hi < lo) hi = lo;
+        walked += static_cast<std::uint64_t>(hi - lo + 1);
         // Taps outside the source are folded onto the edge pixel (clamping).
         int clo = std::clamp(lo, srcStart, last), chi = std::clamp(hi, srcStart, last);
         tmp.assign(static_cast<size_t>(chi - clo + 1), 0.f);
@@ -60,7 +91,7 @@ Contributions makeContributions(StretchFilter f, int d0, int d1, double dstStart
         }
         if (sum <= 0.f) {  // only when the taps cancel out; keep the nearest pixel
             tmp.assign(1, 1.f);
-            chi = clo = std::clamp(static_cast<int>(std::lround(centre)), srcStart, last);
+            chi = clo = std::clamp(pixelIndex(std::round(centre)), srcStart, last);
             sum = 1.f;
         }
         // Trim zero weights at both ends.
@@ -74,6 +105,7 @@ Contributions makeContributions(StretchFilter f, int d0, int d1, double dstStart
         c.minIndex = std::min(c.minIndex, clo + a);
         c.maxIndex = std::max(c.maxIndex, clo + b);
     }
+    gTaps.fetch_add(walked, std::memory_order_relaxed);
     return c;
 }
 
@@ -86,8 +118,8 @@ inline std::uint32_t toByte(float v) {
 
 // The destination pixels whose centres fall in dstRect, intersected with clip and dst.
 Rect coveredPixels(const FloatRect& r, const Rect& clip, const Bitmap32& dst) {
-    Rect cover{static_cast<int>(std::ceil(r.left - 0.5)), static_cast<int>(std::ceil(r.top - 0.5)),
-               static_cast<int>(std::ceil(r.right - 0.5)), static_cast<int>(std::ceil(r.bottom - 0.5))};
+    Rect cover{pixelIndex(std::ceil(r.left - 0.5)), pixelIndex(std::ceil(r.top - 0.5)),
+               pixelIndex(std::ceil(r.right - 0.5)), pixelIndex(std::ceil(r.bottom - 0.5))};
     return Intersect(Intersect(cover, clip), dst.boundsRect());
 }
 
@@ -103,15 +135,14 @@ void drawNearest(Bitmap32& dst, const Rect& out, const FloatRect& dr, const Bitm
     const double ry = sr.height() / static_cast<double>(dr.height());
     std::vector<int> xs(static_cast<size_t>(out.width()));
     for (int x = out.left; x < out.right; ++x) {
-        int s = sr.left + static_cast<int>(std::floor((x + 0.5 - dr.left) * rx));
+        const int s = pixelIndex(sr.left + std::floor((x + 0.5 - dr.left) * rx));
         xs[static_cast<size_t>(x - out.left)] = std::clamp(s, sr.left, sr.right - 1);
     }
     ParallelRows(out.height(), static_cast<long long>(out.width()) * out.height(), [&](int first, int last) {
         std::vector<Color32> row(static_cast<size_t>(out.width()));
         for (int i = first; i < last; ++i) {
             const int y = out.top + i;
-            int sy = sr.top + static_cast<int>(std::floor((y + 0.5 - dr.top) * ry));
-            sy = std::clamp(sy, sr.top, sr.bottom - 1);
+            const int sy = std::clamp(pixelIndex(sr.top + std::floor((y + 0.5 - dr.top) * ry)), sr.top, sr.bottom - 1);
             const Color32* s = src.scanLine(sy);
             for (size_t k = 0; k < row.size(); ++k) row[k] = s[xs[k]];
             CombineLine(row.data(), dst.scanLine(y) + out.left, out.width(), st.mode, st.master);
@@ -126,6 +157,9 @@ void drawKernel(Bitmap32& dst, const Rect& out, const FloatRect& dr, const Bitma
     const Contributions cy = makeContributions(f, out.top, out.bottom, dr.top, dr.height(), sr.top, sr.height());
     const int colFirst = cx.minIndex, colCount = cx.maxIndex - cx.minIndex + 1;
     long long work = static_cast<long long>(colCount) * out.height() * 4;
+    std::uint64_t passTaps = cx.weights.size() * static_cast<std::uint64_t>(out.height());
+    for (int n : cy.count) passTaps += static_cast<std::uint64_t>(n) * static_cast<std::uint64_t>(colCount);
+    gTaps.fetch_add(passTaps, std::memory_order_relaxed);
     ParallelRows(out.height(), work, [&](int first, int last) {
         std::vector<float> acc(static_cast<size_t>(colCount) * 4);
         std::vector<Color32> row(static_cast<size_t>(out.width()));
@@ -165,13 +199,15 @@ void stretchDrawWith(Bitmap32& dst, const FloatRect& dr, const Rect& clip, const
                      const Style& st) {
     const Rect sr = Intersect(srcRect, src.boundsRect());
     if (sr.empty() || dst.empty() || !(dr.width() > 0) || !(dr.height() > 0)) return;
+    for (float v : {dr.left, dr.top, dr.right, dr.bottom})
+        if (!std::isfinite(v)) return;
     if (st.mode == DrawMode::Blend && st.master == 0) return;
     const Rect out = coveredPixels(dr, clip, dst);
     if (out.empty()) return;
     // One source pixel per destination pixel at a whole offset: a plain copy or blend.
     if (dr.width() == static_cast<float>(sr.width()) && dr.height() == static_cast<float>(sr.height()) &&
         dr.left == std::floor(dr.left) && dr.top == std::floor(dr.top)) {
-        const int ox = sr.left - static_cast<int>(dr.left), oy = sr.top - static_cast<int>(dr.top);
+        const int ox = sr.left - pixelIndex(dr.left), oy = sr.top - pixelIndex(dr.top);
         ParallelRows(out.height(), static_cast<long long>(out.width()) * out.height(), [&](int first, int last) {
             for (int i = first; i < last; ++i) {
                 const int y = out.top + i;
@@ -188,6 +224,8 @@ void stretchDrawWith(Bitmap32& dst, const FloatRect& dr, const Rect& clip, const
 }
 
 }  // namespace
+
+std::uint64_t ResampleTaps() { return gTaps.load(std::memory_order_relaxed); }
 
 void StretchDraw(Bitmap32& dst, const FloatRect& dr, const Rect& clip, const Bitmap32& src, const Rect& srcRect) {
     stretchDrawWith(dst, dr, clip, src, srcRect, Style{src.filter, src.drawMode, src.masterAlpha});

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <numbers>
 #include <vector>
 
@@ -84,7 +85,14 @@ static FloatRect boundsOf(const std::array<FloatPoint, 4>& p) {
         t = std::min(t, q.y);
         b = std::max(b, q.y);
     }
-    return FloatRect{static_cast<float>(l), static_cast<float>(t), static_cast<float>(r), static_cast<float>(b)};
+    // Beyond the float range the corner becomes infinite, which draws nothing.
+    auto narrow = [](double v) {
+        constexpr double kMax = std::numeric_limits<float>::max();
+        if (v > kMax) return std::numeric_limits<float>::infinity();
+        if (v < -kMax) return -std::numeric_limits<float>::infinity();
+        return static_cast<float>(v);
+    };
+    return FloatRect{narrow(l), narrow(t), narrow(r), narrow(b)};
 }
 
 FloatRect AffineTransformation::transformedBounds() const {
@@ -192,8 +200,16 @@ void transformByMatrix(Bitmap32& dst, const Bitmap32& src, const FloatRect& srcR
     const double sr = std::min<double>(srcRect.right, src.width()), sb = std::min<double>(srcRect.bottom, src.height());
     if (!(sr > sl) || !(sb > st)) return;
     const Matrix3 inv = forward.inverse();
-    Rect area{static_cast<int>(std::floor(bounds.left)), static_cast<int>(std::floor(bounds.top)),
-              static_cast<int>(std::ceil(bounds.right)), static_cast<int>(std::ceil(bounds.bottom))};
+    for (const auto& row : inv.m)
+        for (double v : row)
+            if (!std::isfinite(v)) return;
+    if (!std::isfinite(bounds.left) || !std::isfinite(bounds.top) || !std::isfinite(bounds.right) ||
+        !std::isfinite(bounds.bottom))
+        return;
+    // Bounds far outside the destination are pinned to it before they become ints.
+    auto pinned = [](double v, int hi) { return static_cast<int>(std::clamp(v, -1.0, static_cast<double>(hi) + 1)); };
+    Rect area{pinned(std::floor(bounds.left), dst.width()), pinned(std::floor(bounds.top), dst.height()),
+              pinned(std::ceil(bounds.right), dst.width()), pinned(std::ceil(bounds.bottom), dst.height())};
     area = Intersect(area, dst.boundsRect());
     if (area.empty()) return;
     const Sampler sampler{src, static_cast<int>(std::floor(sl)), static_cast<int>(std::floor(st)),

@@ -2,6 +2,7 @@
 
 #include "TestUtil.h"
 #include "core/codecs/Bmp.h"
+#include "core/document/ProjectFile.h"
 #include "core/util/Errors.h"
 
 using namespace viramo;
@@ -96,4 +97,85 @@ TEST(Bmp, RunLengthEncodedPictures) {
     EXPECT_EQ(d.pixel(0, 0), 0xFFFF0000u);
     EXPECT_EQ(d.pixel(1, 0), 0xFF00FF00u);
     EXPECT_EQ(d.pixel(2, 0), 0xFFFF0000u);
+}
+
+namespace {
+
+// A 124-byte header file (the newest kind): masks inside the header, here
+// with an alpha mask even though the pixels are plain blue-green-red-alpha.
+Bytes V5Bmp(int w, int h, std::uint32_t compression, const Bytes& pixels) {
+    Bytes b = {'B', 'M'};
+    test::Put32(b, 14 + 124 + pixels.size());
+    test::Put32(b, 0);
+    test::Put32(b, 14 + 124);
+    test::Put32(b, 124);
+    test::Put32(b, static_cast<std::uint32_t>(w));
+    test::Put32(b, static_cast<std::uint32_t>(h));
+    test::Put16(b, 1);
+    test::Put16(b, 32);
+    test::Put32(b, compression);
+    for (int i = 0; i < 5; ++i) test::Put32(b, 0);
+    for (std::uint32_t m : {0x00FF0000u, 0x0000FF00u, 0x000000FFu, 0xFF000000u}) test::Put32(b, m);
+    b.resize(14 + 124, 0);
+    b.insert(b.end(), pixels.begin(), pixels.end());
+    return b;
+}
+
+}  // namespace
+
+TEST(Bmp, AllZeroFourthBytesOfPlain32BitFilesMeanOpaque) {
+    const Bytes zeroAlpha = {1, 2, 3, 0, 4, 5, 6, 0};      // two pixels, both fourth bytes zero
+    const Bytes someAlpha = {1, 2, 3, 0, 4, 5, 6, 0x40};   // one pixel says it is partly transparent
+    const std::vector<std::uint32_t> alphaMask = {0xFF0000, 0xFF00, 0xFF, 0xFF000000};
+    struct Case {
+        const char* name;
+        Bytes file;
+        BmpAlpha mode;
+        Color32 left, right;
+    } cases[] = {
+        {"plain, all zero", MakeBmp(2, 1, 32, 0, {}, zeroAlpha), BmpAlpha::ZeroMeansOpaque, 0xFF030201, 0xFF060504},
+        {"plain, one not zero", MakeBmp(2, 1, 32, 0, {}, someAlpha), BmpAlpha::ZeroMeansOpaque, 0x00030201, 0x40060504},
+        {"plain, kept as stored", MakeBmp(2, 1, 32, 0, {}, zeroAlpha), BmpAlpha::AsStored, 0x00030201, 0x00060504},
+        {"fields with an alpha mask", MakeBmp(2, 1, 32, 6, {}, zeroAlpha, alphaMask), BmpAlpha::ZeroMeansOpaque,
+         0x00030201, 0x00060504},
+        {"fields without an alpha mask", MakeBmp(2, 1, 32, 3, {}, someAlpha, {0xFF0000, 0xFF00, 0xFF}),
+         BmpAlpha::ZeroMeansOpaque, 0xFF030201, 0xFF060504},
+        {"large header naming an alpha mask", V5Bmp(2, 1, 0, zeroAlpha), BmpAlpha::ZeroMeansOpaque, 0x00030201,
+         0x00060504},
+        {"large header with fields", V5Bmp(2, 1, 3, someAlpha), BmpAlpha::ZeroMeansOpaque, 0x00030201, 0x40060504},
+    };
+    for (const auto& c : cases) {
+        Bitmap32 b = DecodeBmp(c.file.data(), c.file.size(), c.mode);
+        ASSERT_EQ(b.width(), 2) << c.name;
+        EXPECT_EQ(b.pixel(0, 0), c.left) << c.name;
+        EXPECT_EQ(b.pixel(1, 0), c.right) << c.name;
+    }
+    // What our writer writes comes back exactly whenever any alpha is not zero.
+    Bitmap32 faint(3, 2, 0x00FFFFFF);
+    faint.setPixel(2, 1, 0x01FFFFFF);
+    EXPECT_TRUE(DecodeBmp(EncodeBmp(faint)).samePixels(faint));
+}
+
+TEST(Bmp, ProjectsKeepFullyTransparentLayersAndCanvases) {
+    Document d;
+    d.setCanvas(Bitmap32(6, 4, 0x00102030));
+    Layer& l = d.AddPhotograph(test::Pattern(5, 3), 0, 0);
+    l.bitmap = Bitmap32(5, 3, 0x00FFFFFF);  // drawn, then wiped out with the eraser
+    ProjectContents back = DecodeProject(EncodeProject(d));
+    EXPECT_TRUE(back.canvas.samePixels(d.canvas()));
+    ASSERT_EQ(back.layers.size(), 1u);
+    EXPECT_TRUE(back.layers[0]->bitmap.samePixels(l.bitmap));
+}
+
+TEST(Bmp, PixelBytesPromisedBeyondTheFileAreRefusedBeforeAllocating) {
+    // 4000 x 4000 at 24 bits promises 48 MB; the file holds 600 kB of them
+    // (enough for the rough bound every format gets, not for these pixels).
+    Bytes liar = MakeBmp(1, 1, 24, 0, {}, Bytes(600000, 7));
+    for (int at : {18, 22}) liar[at] = 0xA0, liar[at + 1] = 0x0F, liar[at + 2] = 0, liar[at + 3] = 0;
+    try {
+        DecodeBmp(liar);
+        FAIL();
+    } catch (const PictureError& e) {
+        EXPECT_NE(e.cause().find("truncated"), std::string::npos) << e.cause();
+    }
 }

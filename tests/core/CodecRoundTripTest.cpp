@@ -111,3 +111,66 @@ TEST(RoundTrip, JpegIsTurnedUprightByItsExifOrientation) {
     EXPECT_GT(RedOf(b.pixel(8, 4)), 200);   // the left half is now on top
     EXPECT_GT(BlueOf(b.pixel(8, 28)), 200);
 }
+
+namespace {
+
+// A greeting card's worth of sharp coloured lettering: blocky glyphs two
+// pixels thick in saturated colours on contrasting panels.
+inline viramo::Bitmap32 LetteringCard(int w, int h) {
+    using namespace viramo;
+    const Color32 panels[] = {0xFFFFFFFF, 0xFFFFF0A0, 0xFF202080, 0xFFFF40C0};
+    const Color32 inks[] = {0xFFE00000, 0xFF0030E0, 0xFFFFE000, 0xFF00A040};
+    Bitmap32 b(w, h);
+    std::uint32_t seed = 99;
+    auto next = [&] { return seed = seed * 1103515245u + 12345u, (seed >> 16) & 0x7FFF; };
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) b.setPixel(x, y, panels[((x / 64) + (y / 32)) % 4]);
+    for (int cy = 2; cy + 14 < h; cy += 16)
+        for (int cx = 2; cx + 10 < w; cx += 12) {
+            const Color32 ink = inks[((cx / 64) + (cy / 32) + 1) % 4];
+            for (int stroke = 0; stroke < 3; ++stroke) {
+                const bool across = next() & 1;
+                const int at = static_cast<int>(next() % (across ? 12 : 8));
+                for (int t = 0; t < (across ? 8 : 12); ++t)
+                    for (int k = 0; k < 2; ++k) {
+                        const int x = cx + (across ? t : at + k), y = cy + (across ? at + k : t);
+                        b.setPixel(x, y, ink);
+                    }
+            }
+        }
+    return b;
+}
+
+double Psnr(const Bitmap32& a, const Bitmap32& b) {
+    double se = 0;
+    for (size_t i = 0; i < a.pixelCount(); ++i)
+        for (int s = 0; s < 24; s += 8) {
+            const int d = int((a.bits()[i] >> s) & 255) - int((b.bits()[i] >> s) & 255);
+            se += d * d;
+        }
+    return 10 * std::log10(255.0 * 255.0 / (se / (a.pixelCount() * 3.0)));
+}
+
+// Horizontal and vertical sampling of the first (luma) component, from the frame header.
+int LumaSampling(const Bytes& jpeg) {
+    for (size_t i = 2; i + 11 < jpeg.size();) {
+        if (jpeg[i] != 0xFF) return -1;
+        const int marker = jpeg[i + 1];
+        if (marker == 0xC0 || marker == 0xC1 || marker == 0xC2) return jpeg[i + 11];
+        i += 2 + (jpeg[i + 2] << 8 | jpeg[i + 3]);
+    }
+    return -1;
+}
+
+}  // namespace
+
+TEST(RoundTrip, JpegKeepsColourSharpAtHighQualities) {
+    const Bitmap32 card = LetteringCard(384, 256);
+    const Bytes q90 = EncodeJpeg(card, 90), q89 = EncodeJpeg(card, 89);
+    EXPECT_EQ(LumaSampling(q90), 0x11);  // 4:4:4
+    EXPECT_EQ(LumaSampling(EncodeJpeg(card, 100)), 0x11);
+    EXPECT_EQ(LumaSampling(q89), 0x22);  // 4:2:0 keeps files small below
+    // With colour at half resolution this card measured 21.7 dB at quality 90, now 32.8 dB.
+    EXPECT_GT(Psnr(card, DecodeJpeg(q90)), 31.0);
+    EXPECT_LT(Psnr(card, DecodeJpeg(q89)), 25.0);
+}

@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
+
 #include "TestUtil.h"
+#include "core/document/Document.h"
 #include "core/gfx/Resample.h"
 
 using namespace viramo;
@@ -62,4 +66,99 @@ TEST(Resample, StretchDrawClipsBlendsAndHonoursFloatRectangles) {
     EXPECT_EQ(d3.pixel(1, 1), 0u);
     EXPECT_EQ(d3.pixel(2, 3), 0xFFFFFFFFu);
     EXPECT_EQ(d3.pixel(4, 4), 0u);
+}
+
+namespace {
+
+// 4000 x 1 distinct colours, like a strip cut from a photograph.
+Bitmap32 Strip() {
+    Bitmap32 s(4000, 1);
+    for (int x = 0; x < 4000; ++x) s.setPixel(x, 0, 0xFF000000u | (static_cast<std::uint32_t>(x) * 2654435761u >> 8));
+    return s;
+}
+
+bool IsStripColour(const Bitmap32& strip, Color32 c) {
+    for (int x = 0; x < strip.width(); ++x)
+        if (strip.pixel(x, 0) == c) return true;
+    return false;
+}
+
+}  // namespace
+
+// Horizontal spans narrower than a pixel, each holding the centre of pixel column x.
+struct ThinSpan {
+    float left, right;
+    int x;
+};
+const ThinSpan kThinSpans[] = {
+    {10.25f, 10.75f, 10},
+    {10.499999f, 10.500001f, 10},                  // 2e-6 wide
+    {0.5f, std::nextafter(0.5f, 1.f), 0},          // 6e-8 wide: 7 * 10^10 source pixels per pixel
+    {3.5f, std::nextafter(3.5f, 4.f), 3},
+};
+
+TEST(Resample, PlacementsNarrowerThanAPixelTakeOneSample) {
+    const Bitmap32 strip = Strip();
+    for (auto f : {StretchFilter::Nearest, StretchFilter::Linear, StretchFilter::Spline}) {
+        for (const ThinSpan& t : kThinSpans) {
+            Bitmap32 src = strip;
+            src.filter = f;
+            Bitmap32 dst(64, 4, 0xFFFFFFFF);
+            const std::uint64_t before = ResampleTaps();
+            StretchDraw(dst, FloatRect{t.left, 0.f, t.right, 4.f}, dst.boundsRect(), src, src.boundsRect());
+            // Before this rule a 2e-6 placement walked 4 * 10^9 taps per row.
+            EXPECT_LE(ResampleTaps() - before, 1000u) << t.left;
+            for (int y = 0; y < 4; ++y) {
+                EXPECT_TRUE(IsStripColour(strip, dst.pixel(t.x, y))) << t.left << " " << static_cast<int>(f);
+                if (t.x > 0) {
+                    EXPECT_EQ(dst.pixel(t.x - 1, y), 0xFFFFFFFFu);
+                }
+                EXPECT_EQ(dst.pixel(t.x + 1, y), 0xFFFFFFFFu);
+            }
+        }
+    }
+}
+
+TEST(Resample, AThinLayerFlattensWithBoundedWork) {
+    Document doc;
+    doc.setCanvas(Bitmap32(64, 16, 0xFFFFFFFF));
+    Layer& l = doc.AddPhotograph(Strip(), 0, 0);
+    doc.SetLayerInterpolation(true);
+    for (const ThinSpan& t : kThinSpans) {
+        doc.SetLayerLocation(l, FloatRect{t.left, 0.f, t.right, 1.f});
+        const std::uint64_t before = ResampleTaps();
+        const Bitmap32 flat = doc.Flatten();
+        EXPECT_LE(ResampleTaps() - before, 1000u) << t.left;
+        EXPECT_EQ(flat.pixel(t.x + 1, 0), 0xFFFFFFFFu);
+        EXPECT_NE(flat.pixel(t.x, 0), 0xFFFFFFFFu);
+    }
+    // Wider than a pixel the kernel averages as before, and the work stays near the source's size.
+    doc.SetLayerLocation(l, FloatRect{10.f, 0.f, 11.5f, 1.f});
+    const std::uint64_t before = ResampleTaps();
+    doc.Flatten();
+    EXPECT_LE(ResampleTaps() - before, 8u * 4000u);
+}
+
+TEST(Resample, RectanglesFarAwayOrUndefinedDrawNothing) {
+    const float inf = std::numeric_limits<float>::infinity(), nan = std::numeric_limits<float>::quiet_NaN();
+    const FloatRect rects[] = {
+        {nan, 0, 10, 10}, {0, 0, nan, 10}, {-inf, 0, inf, 10}, {0, -inf, 10, 5}, {0, 0, 10, inf},
+        {1e30f, 0, 2e30f, 10}, {-2e30f, -2e30f, -1e30f, -1e30f}, {-3e38f, 0, 3e38f, 8},
+        {-1e30f, 2, 1e30f, 3},  // the whole width at a vanishing scale
+    };
+    for (auto f : {StretchFilter::Nearest, StretchFilter::Linear, StretchFilter::Spline}) {
+        Bitmap32 src = test::Pattern(300, 7);
+        src.filter = f;
+        for (const FloatRect& r : rects) {
+            Bitmap32 dst(32, 8, 0xFF123456);
+            const std::uint64_t before = ResampleTaps();
+            StretchDraw(dst, r, dst.boundsRect(), src, src.boundsRect());
+            EXPECT_LE(ResampleTaps() - before, 100000u);
+            const bool finite = std::isfinite(r.left) && std::isfinite(r.right) && std::isfinite(r.top) &&
+                                std::isfinite(r.bottom);
+            if (!finite || r.left > 1e29f || r.bottom < 0) {
+                EXPECT_TRUE(dst.samePixels(Bitmap32(32, 8, 0xFF123456)));
+            }
+        }
+    }
 }

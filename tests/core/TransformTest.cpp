@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
+#include <utility>
 
 #include "TestUtil.h"
 #include "core/gfx/Transform.h"
@@ -67,4 +69,31 @@ TEST(Transform, AffineBoundsOfA45DegreeTurn) {
     const FloatRect b = t.transformedBounds();
     EXPECT_NEAR(b.width(), 150 * std::sqrt(2.0), 1e-3);  // |200 cos| + |100 sin|
     EXPECT_NEAR(b.height(), 150 * std::sqrt(2.0), 1e-3);
+}
+
+TEST(Transform, UndefinedOrFarAwayTransformationsDrawNothing) {
+    const double inf = std::numeric_limits<double>::infinity(), nan = std::numeric_limits<double>::quiet_NaN();
+    for (auto f : {StretchFilter::Nearest, StretchFilter::Linear, StretchFilter::Spline}) {
+        Bitmap32 src = test::Pattern(20, 10);
+        src.filter = f;
+        const Bitmap32 blank(16, 16, 0xFF405060);
+        // Affine: scaled to nothing, beyond every float, undefined, or moved far away.
+        for (auto [sx, dx] : {std::pair{0.0, 0.0}, {1e300, 0.0}, {nan, 0.0}, {1.0, 1e12}, {1.0, -inf}, {inf, 3.0}}) {
+            AffineTransformation t;
+            t.srcRect = FloatRect{0, 0, 20, 10};
+            t.scale(sx, sx);
+            t.translate(dx, 0);
+            Bitmap32 dst = blank;
+            Transform(dst, src, t);
+            EXPECT_TRUE(dst.samePixels(blank)) << sx << " " << dx;
+        }
+        // Projective: a corner undefined or far outside the float range.
+        for (double c : {nan, inf, 1e200, -1e40}) {
+            ProjectiveTransformation t;
+            t.srcRect = FloatRect{0, 0, 20, 10};
+            t.corners = {FloatPoint{0, 0}, FloatPoint{c, 0}, FloatPoint{16, 16}, FloatPoint{0, 16}};
+            Bitmap32 dst = blank;
+            Transform(dst, src, t);  // anything may be drawn, but within dst and without undefined arithmetic
+        }
+    }
 }
