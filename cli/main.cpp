@@ -180,7 +180,7 @@ int info(const std::vector<std::string>& args) {
     Bitmap32 bmp = LoadPicture(path);
     bool alpha = false;
     for (size_t i = 0; i < bmp.pixelCount() && !alpha; ++i) alpha = AlphaOf(bmp.bits()[i]) != 255;
-    std::printf("%s: %s picture, %d x %d pixels%s\n", path.c_str(), FormatName(SniffFormat(ReadFileBytes(path))),
+    std::printf("%s: %s picture, %d x %d pixels%s\n", path.c_str(), FormatName(SniffFileFormat(path)),
                 bmp.width(), bmp.height(), alpha ? ", partly transparent" : "");
     return 0;
 }
