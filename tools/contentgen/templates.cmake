@@ -68,7 +68,7 @@ foreach(svg IN LISTS tpl_decor)
   add_custom_command(
     OUTPUT ${VIRAMO_BIN_DIR}/Decor/${name}.png
     COMMAND ${CMAKE_COMMAND} -E make_directory ${tpl_work}/decor ${VIRAMO_BIN_DIR}/Decor
-    COMMAND ${VIRAMO_RSVG_CONVERT} -b white -o ${png} ${svg}
+    COMMAND ${VIRAMO_RSVG_CONVERT} -o ${png} ${svg}
     COMMAND templategen decor ${png} ${VIRAMO_BIN_DIR}/Decor/${name}.png
     DEPENDS templategen ${svg}
     COMMENT "Drawing decoration ${name}"

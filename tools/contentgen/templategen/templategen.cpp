@@ -9,8 +9,9 @@
 //       turns the rendered card and in-mask into the shipped JPEG files,
 //       refusing a card that is not opaque outside its window.
 //   decor IN.png OUT.png
-//       a decoration on its white key colour: only the background keeps
-//       pure white, so the program's transparent colour lifts exactly it.
+//       a decoration rendered on transparency, laid on its white key colour:
+//       only the background is pure white, so the program's transparent
+//       colour lifts exactly it.
 //   compose CARD.jpg MASK.jpg CARD.INI PHOTO OUT.jpg [WIDTH HEIGHT]
 //       puts a photograph behind a card the way the program places it (cover
 //       the window box, 5 % larger, perspective when asked); magenta shows
@@ -409,31 +410,24 @@ void decor(const std::string& in, const std::string& out) {
     Bitmap32 bmp = LoadPicture(in);
     const int w = bmp.width(), h = bmp.height();
     if (w < 3 || h < 3) fail(in + ": too small");
+    // The drawing's own coverage decides: faint fringes join the white
+    // background, everything else is laid on white and kept off pure white
+    // so it stays opaque when the program lifts the key colour.
     constexpr Color32 kWhite = 0xFFFFFFFF;
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) bmp.setPixel(x, y, bmp.pixel(x, y) | 0xFF000000u);
-    if (bmp.pixel(1, h - 1) != kWhite) fail(in + ": the key pixel (1, h-1) is not pure white");
-    // The background is the white area joined to the key pixel; white inside
-    // the drawing is nudged off the key so it stays opaque.
-    std::vector<std::uint8_t> bg(static_cast<size_t>(w) * h, 0);
-    std::vector<int> stack{(h - 1) * w + 1};
-    bg[stack.back()] = 1;
-    while (!stack.empty()) {
-        const int p = stack.back();
-        stack.pop_back();
-        const int x = p % w, y = p / w;
-        const int next[4][2] = {{x - 1, y}, {x + 1, y}, {x, y - 1}, {x, y + 1}};
-        for (auto& n : next) {
-            if (n[0] < 0 || n[1] < 0 || n[0] >= w || n[1] >= h) continue;
-            const int q = n[1] * w + n[0];
-            if (!bg[q] && bmp.pixel(n[0], n[1]) == kWhite) bg[q] = 1, stack.push_back(q);
+    for (int y = 0; y < h; ++y) {
+        Color32* row = bmp.scanLine(y);
+        for (int x = 0; x < w; ++x) {
+            const std::uint32_t a = AlphaOf(row[x]), ia = 255 - a;
+            if (a < 40) {
+                row[x] = kWhite;
+                continue;
+            }
+            const Color32 c = MakeColor32((RedOf(row[x]) * a + 255 * ia) / 255, (GreenOf(row[x]) * a + 255 * ia) / 255,
+                                          (BlueOf(row[x]) * a + 255 * ia) / 255);
+            row[x] = c == kWhite ? 0xFFFEFEFE : c;
         }
     }
-    int nudged = 0;
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x)
-            if (!bg[static_cast<size_t>(y) * w + x] && bmp.pixel(x, y) == kWhite) bmp.setPixel(x, y, 0xFFFEFEFE), ++nudged;
-    if (nudged > w * h / 50) std::fprintf(stderr, "%s: %d white pixels inside the drawing\n", in.c_str(), nudged);
+    if (bmp.pixel(1, h - 1) != kWhite) fail(in + ": the drawing reaches the key pixel (1, h-1)");
     SavePicture(out, bmp);
 }
 
