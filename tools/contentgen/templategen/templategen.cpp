@@ -1,0 +1,534 @@
+// templategen: makes the collage templates, category pictures and decorations
+// from the drawing sources in content/templates/ (see its README.md).
+//
+//   prepare MANIFEST CATEGORY NAME SRCDIR WORKDIR INI
+//       reads the template's line of the manifest (its window), writes
+//       WORKDIR/NAME.card.svg and WORKDIR/NAME.mask.svg for the SVG renderer,
+//       and the template's description INI.
+//   finish CARD.png MASK.png CARD.jpg MASK.jpg
+//       turns the rendered card and in-mask into the shipped JPEG files,
+//       refusing a card that is not opaque outside its window.
+//   decor IN.png OUT.png
+//       a decoration rendered on transparency, laid on its white key colour:
+//       only the background is pure white, so the program's transparent
+//       colour lifts exactly it.
+//   compose CARD.jpg MASK.jpg CARD.INI PHOTO OUT.jpg [WIDTH HEIGHT]
+//       puts a photograph behind a card the way the program places it (cover
+//       the window box, 5 % larger, perspective when asked); magenta shows
+//       any part of the window the photograph would not reach. Makes the
+//       category pictures and serves to look at a template.
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "core/codecs/Picture.h"
+#include "core/gfx/Bitmap32.h"
+#include "core/gfx/Resample.h"
+#include "core/gfx/Transform.h"
+
+using namespace viramo;
+
+namespace {
+
+[[noreturn]] void fail(const std::string& what) { throw std::runtime_error(what); }
+
+std::string readText(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) fail("cannot read " + path);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+void writeText(const std::string& path, const std::string& text) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << text;
+    if (!out) fail("cannot write " + path);
+}
+
+std::string num(double v) {
+    if (std::fabs(v - std::round(v)) < 1e-9) return std::to_string(static_cast<long long>(std::llround(v)));
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%.3f", v);
+    std::string s = buf;
+    while (s.back() == '0') s.pop_back();
+    if (s.back() == '.') s.pop_back();
+    return s;
+}
+
+// ---------------------------------------------------------------------------
+// The window of a template: one manifest line.
+
+struct Template {
+    std::string category, name;
+    int width = 0, height = 0;
+    std::string shape;           // rect, ellipse, heart, arch, quad, poly
+    std::vector<double> coords;  // as written after the shape
+    double radius = 0;           // corner radius of a rect
+    double feather = 0;          // width of the soft inner edge
+    bool pers = false;
+    bool rotate5 = false;
+    // Filled by layout():
+    int bx = 0, by = 0, bw = 0, bh = 0;  // INI box: left, top, width, height
+    std::string path;                    // SVG path data of the window
+    std::map<std::string, double> vars;  // for the expressions in the source
+};
+
+std::vector<std::string> words(const std::string& line) {
+    std::vector<std::string> out;
+    std::istringstream s(line);
+    for (std::string w; s >> w;) out.push_back(w);
+    return out;
+}
+
+Template findTemplate(const std::string& manifest, const std::string& category, const std::string& name) {
+    std::istringstream in(readText(manifest));
+    for (std::string line; std::getline(in, line);) {
+        auto w = words(line.substr(0, line.find('#')));
+        if (w.size() < 4 || w[0] != category || w[1] != name) continue;
+        Template t;
+        t.category = category;
+        t.name = name;
+        if (std::sscanf(w[2].c_str(), "%dx%d", &t.width, &t.height) != 2) fail("bad size in: " + line);
+        t.shape = w[3];
+        for (size_t i = 4; i < w.size(); ++i) {
+            const std::string& tok = w[i];
+            if (tok == "pers") t.pers = true;
+            else if (tok == "rotate5") t.pers = t.rotate5 = true;
+            else if (tok.rfind("r=", 0) == 0) t.radius = std::stod(tok.substr(2));
+            else if (tok.rfind("feather=", 0) == 0) t.feather = std::stod(tok.substr(8));
+            else t.coords.push_back(std::stod(tok));
+        }
+        return t;
+    }
+    fail("no line for " + category + " " + name + " in " + manifest);
+}
+
+// Builds the window's path and box, and checks what the placement needs.
+void layout(Template& t) {
+    auto need = [&](size_t n) {
+        if (t.coords.size() != n) fail(t.category + "/" + t.name + ": " + t.shape + " wants " + std::to_string(n) + " numbers");
+    };
+    auto& v = t.vars;
+    std::ostringstream d;
+    if (t.shape == "quad" || t.shape == "poly") {
+        if (t.shape == "quad") need(8);
+        if (t.coords.size() < 6 || t.coords.size() % 2) fail(t.category + "/" + t.name + ": odd point list");
+        double minx = 1e9, miny = 1e9, maxx = -1e9, maxy = -1e9;
+        for (size_t i = 0; i < t.coords.size(); i += 2) {
+            const double x = t.coords[i], y = t.coords[i + 1];
+            d << (i ? " L" : "M") << num(x) << ' ' << num(y);
+            minx = std::min(minx, x), maxx = std::max(maxx, x), miny = std::min(miny, y), maxy = std::max(maxy, y);
+            std::string point = "p";
+            point += std::to_string(i / 2);
+            v[point + 'x'] = x;
+            v[point + 'y'] = y;
+        }
+        d << " Z";
+        // Corners stand on pixels, so the box counts both end pixels.
+        t.bx = static_cast<int>(minx), t.by = static_cast<int>(miny);
+        t.bw = static_cast<int>(maxx - minx) + 1, t.bh = static_cast<int>(maxy - miny) + 1;
+        v["x"] = minx, v["y"] = miny, v["w"] = maxx - minx, v["h"] = maxy - miny;
+    } else {
+        need(4);
+        const double x = t.coords[0], y = t.coords[1], w = t.coords[2], h = t.coords[3];
+        t.bx = static_cast<int>(x), t.by = static_cast<int>(y), t.bw = static_cast<int>(w), t.bh = static_cast<int>(h);
+        v["x"] = x, v["y"] = y, v["w"] = w, v["h"] = h;
+        auto P = [&](double u, double q) { return num(x + u * w) + ' ' + num(y + q * h); };
+        if (t.shape == "rect") {
+            const double r = std::min({t.radius, w / 2, h / 2});
+            if (r <= 0) {
+                d << "M" << num(x) << ' ' << num(y) << " H" << num(x + w) << " V" << num(y + h) << " H" << num(x) << " Z";
+            } else {
+                const std::string R = num(r) + ' ' + num(r) + " 0 0 1 ";
+                d << "M" << num(x + r) << ' ' << num(y) << " H" << num(x + w - r) << " A" << R << num(x + w) << ' '
+                  << num(y + r) << " V" << num(y + h - r) << " A" << R << num(x + w - r) << ' ' << num(y + h)
+                  << " H" << num(x + r) << " A" << R << num(x) << ' ' << num(y + h - r) << " V" << num(y + r)
+                  << " A" << R << num(x + r) << ' ' << num(y) << " Z";
+            }
+        } else if (t.shape == "ellipse") {
+            const std::string R = num(w / 2) + ' ' + num(h / 2) + " 0 1 1 ";
+            d << "M" << P(0, 0.5) << " A" << R << P(1, 0.5) << " A" << R << P(0, 0.5) << " Z";
+        } else if (t.shape == "arch") {
+            // Straight sides under a half-ellipse as wide as the window.
+            const double ry = std::min(w / 2, h / 2) / h;
+            const std::string R = num(w / 2) + ' ' + num(ry * h) + " 0 0 1 ";
+            d << "M" << P(0, 1) << " L" << P(0, ry) << " A" << R << P(1, ry) << " L" << P(1, 1) << " Z";
+        } else if (t.shape == "heart") {
+            // Every curve keeps its control points inside the box, and the
+            // extremes are end points, so the box is exactly the heart's.
+            d << "M" << P(0.5, 0.22) << " C" << P(0.5, 0.08) << ' ' << P(0.4, 0) << ' ' << P(0.26, 0) << " C"
+              << P(0.1, 0) << ' ' << P(0, 0.13) << ' ' << P(0, 0.31) << " C" << P(0, 0.55) << ' ' << P(0.3, 0.72)
+              << ' ' << P(0.5, 1) << " C" << P(0.7, 0.72) << ' ' << P(1, 0.55) << ' ' << P(1, 0.31) << " C"
+              << P(1, 0.13) << ' ' << P(0.9, 0) << ' ' << P(0.74, 0) << " C" << P(0.6, 0) << ' ' << P(0.5, 0.08)
+              << ' ' << P(0.5, 0.22) << " Z";
+        } else {
+            fail(t.category + "/" + t.name + ": unknown window shape " + t.shape);
+        }
+    }
+    t.path = d.str();
+    v["W"] = t.width, v["H"] = t.height, v["r"] = t.radius, v["f"] = t.feather;
+    v["cx"] = v["x"] + v["w"] / 2, v["cy"] = v["y"] + v["h"] / 2;
+    v["right"] = v["x"] + v["w"], v["bottom"] = v["y"] + v["h"];
+
+    const std::string who = t.category + "/" + t.name + ": ";
+    if (t.bx < 0 || t.by < 0 || t.bx + t.bw > t.width || t.by + t.bh > t.height) fail(who + "window leaves the card");
+    if (t.pers) {
+        if (t.shape != "quad") fail(who + "perspective needs a quad window");
+        const auto& c = t.coords;  // x0 y0 x1 y1 x2 y2 x3 y3: top-left, top-right, bottom-right, bottom-left
+        if (t.rotate5) {
+            if (c[0] != t.bx || c[2] != t.bx + t.bw - 1) fail(who + "the top edge must span the whole box");
+        } else if (std::fabs(c[7] - c[1]) != std::fabs(c[5] - c[3])) {
+            fail(who + "left and right edges must be equally tall");
+        }
+    }
+}
+
+// ---------------------------------------------------------------------------
+// {{expression}} in the sources: numbers, the window's names, + - * / ( ),
+// min(a,b), max(a,b); {{window}} is the window's path data.
+
+class Expr {
+public:
+    Expr(const std::string& text, const std::map<std::string, double>& vars) : s_(text), vars_(vars) {}
+    double value() {
+        double v = sum();
+        skip();
+        if (i_ != s_.size()) bad();
+        return v;
+    }
+
+private:
+    [[noreturn]] void bad() { fail("cannot read expression {{" + s_ + "}}"); }
+    void skip() {
+        while (i_ < s_.size() && std::isspace(static_cast<unsigned char>(s_[i_]))) ++i_;
+    }
+    bool eat(char c) {
+        skip();
+        if (i_ < s_.size() && s_[i_] == c) return ++i_, true;
+        return false;
+    }
+    double sum() {
+        double v = product();
+        for (;;) {
+            if (eat('+')) v += product();
+            else if (eat('-')) v -= product();
+            else return v;
+        }
+    }
+    double product() {
+        double v = factor();
+        for (;;) {
+            if (eat('*')) v *= factor();
+            else if (eat('/')) v /= factor();
+            else return v;
+        }
+    }
+    double factor() {
+        skip();
+        if (eat('-')) return -factor();
+        if (eat('(')) {
+            double v = sum();
+            if (!eat(')')) bad();
+            return v;
+        }
+        const size_t start = i_;
+        if (i_ < s_.size() && (std::isdigit(static_cast<unsigned char>(s_[i_])) || s_[i_] == '.')) {
+            while (i_ < s_.size() && (std::isdigit(static_cast<unsigned char>(s_[i_])) || s_[i_] == '.')) ++i_;
+            return std::stod(s_.substr(start, i_ - start));
+        }
+        while (i_ < s_.size() && (std::isalnum(static_cast<unsigned char>(s_[i_])) || s_[i_] == '_')) ++i_;
+        const std::string id = s_.substr(start, i_ - start);
+        if (id.empty()) bad();
+        if (id == "min" || id == "max") {
+            if (!eat('(')) bad();
+            double a = sum();
+            if (!eat(',')) bad();
+            double b = sum();
+            if (!eat(')')) bad();
+            return id == "min" ? std::min(a, b) : std::max(a, b);
+        }
+        auto it = vars_.find(id);
+        if (it == vars_.end()) fail("unknown name " + id + " in {{" + s_ + "}}");
+        return it->second;
+    }
+    std::string s_;
+    const std::map<std::string, double>& vars_;
+    size_t i_ = 0;
+};
+
+std::string substitute(const std::string& text, const Template& t) {
+    std::string out;
+    size_t pos = 0;
+    for (;;) {
+        size_t open = text.find("{{", pos);
+        if (open == std::string::npos) break;
+        size_t close = text.find("}}", open);
+        if (close == std::string::npos) fail("unclosed {{ in " + t.category + "/" + t.name);
+        out.append(text, pos, open - pos);
+        std::string e = text.substr(open + 2, close - open - 2);
+        out += e == "window" ? t.path : num(Expr(e, t.vars).value());
+        pos = close + 2;
+    }
+    out.append(text, pos, std::string::npos);
+    return out;
+}
+
+// <!--#include NAME--> takes a shared piece from SRCDIR/common/.
+std::string expandIncludes(const std::string& text, const std::string& srcdir) {
+    static const std::string key = "<!--#include ";
+    std::string out;
+    size_t pos = 0;
+    for (;;) {
+        size_t at = text.find(key, pos);
+        if (at == std::string::npos) break;
+        size_t end = text.find("-->", at);
+        if (end == std::string::npos) fail("unclosed include");
+        std::string name = text.substr(at + key.size(), end - at - key.size());
+        while (!name.empty() && name.back() == ' ') name.pop_back();
+        out.append(text, pos, at - pos);
+        out += readText(srcdir + "/common/" + name);
+        pos = end + 3;
+    }
+    out.append(text, pos, std::string::npos);
+    return out;
+}
+
+// Pieces every template may use: the window as a path and a clip, and the
+// filters that put the "over" group (what lies on the photograph: glass,
+// shadows, tape) into the card and the in-mask alike.
+std::string commonDefs(const Template& t) {
+    const std::string region = "filterUnits=\"userSpaceOnUse\" x=\"0\" y=\"0\" width=\"" + num(t.width) +
+                               "\" height=\"" + num(t.height) + "\" color-interpolation-filters=\"sRGB\"";
+    std::ostringstream s;
+    s << "<defs>\n"
+      << "<path id=\"window\" d=\"" << t.path << "\"/>\n"
+      << "<clipPath id=\"window-clip\"><path d=\"" << t.path << "\"/></clipPath>\n"
+      << "<clipPath id=\"outside-window\"><path clip-rule=\"evenodd\" d=\"M0 0 H" << t.width << " V" << t.height
+      << " H0 Z " << t.path << "\"/></clipPath>\n"
+      // The card shows the over group's own colour wherever it covers the
+      // photograph; how much it covers is the in-mask's business.
+      << "<filter id=\"viramo-opaque\" " << region
+      << "><feColorMatrix type=\"matrix\" values=\"1 0 0 0 0 0 1 0 0 0 0 0 1 0 0 0 0 0 255 0\"/></filter>\n"
+      << "<filter id=\"viramo-whiten\" " << region
+      << "><feColorMatrix type=\"matrix\" values=\"0 0 0 0 1 0 0 0 0 1 0 0 0 0 1 0 0 0 1 0\"/></filter>\n";
+    if (t.feather > 0)
+        s << "<filter id=\"viramo-feather\" " << region << "><feMorphology operator=\"erode\" radius=\""
+          << num(t.feather / 2) << "\"/><feGaussianBlur stdDeviation=\"" << num(t.feather / 5) << "\"/></filter>\n";
+    s << "</defs>\n";
+    return s.str();
+}
+
+void prepare(const std::string& manifest, const std::string& category, const std::string& name,
+             const std::string& srcdir, const std::string& workdir, const std::string& iniPath) {
+    Template t = findTemplate(manifest, category, name);
+    layout(t);
+    const std::string src = substitute(expandIncludes(readText(srcdir + "/" + category + "/" + name + ".svg"), srcdir), t);
+    const size_t root = src.find("<svg");
+    const size_t rootEnd = root == std::string::npos ? root : src.find('>', root);
+    const size_t close = src.rfind("</svg>");
+    if (rootEnd == std::string::npos || close == std::string::npos || close < rootEnd)
+        fail(category + "/" + name + ".svg is not an SVG document");
+    const bool over = src.find("id=\"over\"") != std::string::npos;
+    const std::string defs = commonDefs(t);
+
+    std::string card = src.substr(0, rootEnd + 1) + "\n" + defs + src.substr(rootEnd + 1, close - rootEnd - 1);
+    if (over)
+        card += "<use href=\"#over\"/>\n<g clip-path=\"url(#window-clip)\"><use href=\"#over\" "
+                "filter=\"url(#viramo-opaque)\"/></g>\n";
+    card += "</svg>\n";
+
+    // The in-mask: white card, black window, the over group as grey.
+    std::string mask = "<svg xmlns=\"http://www.w3.org/2000/svg\" xmlns:xlink=\"http://www.w3.org/1999/xlink\" width=\"" +
+                       num(t.width) + "\" height=\"" + num(t.height) + "\" viewBox=\"0 0 " + num(t.width) + ' ' +
+                       num(t.height) + "\">\n" + defs;
+    for (size_t at = src.find("<defs"); at != std::string::npos && at < close; at = src.find("<defs", at + 1)) {
+        const size_t end = src.find("</defs>", at);
+        if (end == std::string::npos) fail(category + "/" + name + ".svg: unclosed defs");
+        mask += src.substr(at, end + 7 - at) + "\n";
+    }
+    mask += "<rect width=\"" + num(t.width) + "\" height=\"" + num(t.height) + "\" fill=\"#fff\"/>\n";
+    if (t.feather > 0)
+        mask += "<g clip-path=\"url(#window-clip)\"><use href=\"#window\" fill=\"#000\" filter=\"url(#viramo-feather)\"/></g>\n";
+    else
+        mask += "<use href=\"#window\" fill=\"#000\"/>\n";
+    if (over)
+        mask += "<g clip-path=\"url(#window-clip)\"><use href=\"#over\" filter=\"url(#viramo-whiten)\"/></g>\n";
+    mask += "</svg>\n";
+
+    writeText(workdir + "/" + name + ".card.svg", card);
+    writeText(workdir + "/" + name + ".mask.svg", mask);
+
+    std::ostringstream ini;
+    ini << "[Frame]\r\nx0=" << t.bx << "\r\ny0=" << t.by << "\r\nx1=" << t.bw << "\r\ny1=" << t.bh << "\r\n";
+    if (t.pers) {
+        ini << "Pers=1\r\n";
+        for (int i = 0; i < 4; ++i)
+            ini << "px" << i << '=' << num(t.coords[2 * i]) << "\r\npy" << i << '=' << num(t.coords[2 * i + 1]) << "\r\n";
+        if (t.rotate5) ini << "Rotate=5\r\n";
+    }
+    writeText(iniPath, ini.str());
+}
+
+// ---------------------------------------------------------------------------
+// Pictures.
+
+void finish(const std::string& cardPng, const std::string& maskPng, const std::string& cardJpg,
+            const std::string& maskJpg) {
+    Bitmap32 card = LoadPicture(cardPng);
+    Bitmap32 mask = LoadPicture(maskPng);
+    if (card.width() != mask.width() || card.height() != mask.height()) fail(cardPng + ": in-mask of another size");
+    for (int y = 0; y < card.height(); ++y) {
+        Color32* c = card.scanLine(y);
+        Color32* m = mask.scanLine(y);
+        for (int x = 0; x < card.width(); ++x) {
+            if (AlphaOf(c[x]) < 250 && Intensity(m[x]) > 128)
+                fail(cardPng + ": the card is see-through outside its window at " + std::to_string(x) + "," +
+                     std::to_string(y));
+            // Over white, as the card is shown where the in-mask lets it.
+            const std::uint32_t a = AlphaOf(c[x]), ia = 255 - a;
+            c[x] = MakeColor32((RedOf(c[x]) * a + 255 * ia) / 255, (GreenOf(c[x]) * a + 255 * ia) / 255,
+                               (BlueOf(c[x]) * a + 255 * ia) / 255);
+            m[x] = GreyOf(m[x]);
+        }
+    }
+    SaveOptions options;
+    options.jpegQuality = 92;
+    SavePicture(cardJpg, card, options);
+    options.jpegQuality = 95;
+    SavePicture(maskJpg, mask, options);
+}
+
+void decor(const std::string& in, const std::string& out) {
+    Bitmap32 bmp = LoadPicture(in);
+    const int w = bmp.width(), h = bmp.height();
+    if (w < 3 || h < 3) fail(in + ": too small");
+    // The drawing's own coverage decides: faint fringes join the white
+    // background, everything else is laid on white and kept off pure white
+    // so it stays opaque when the program lifts the key colour.
+    constexpr Color32 kWhite = 0xFFFFFFFF;
+    for (int y = 0; y < h; ++y) {
+        Color32* row = bmp.scanLine(y);
+        for (int x = 0; x < w; ++x) {
+            const std::uint32_t a = AlphaOf(row[x]), ia = 255 - a;
+            if (a < 40) {
+                row[x] = kWhite;
+                continue;
+            }
+            const Color32 c = MakeColor32((RedOf(row[x]) * a + 255 * ia) / 255, (GreenOf(row[x]) * a + 255 * ia) / 255,
+                                          (BlueOf(row[x]) * a + 255 * ia) / 255);
+            row[x] = c == kWhite ? 0xFFFEFEFE : c;
+        }
+    }
+    if (bmp.pixel(1, h - 1) != kWhite) fail(in + ": the drawing reaches the key pixel (1, h-1)");
+    SavePicture(out, bmp);
+}
+
+struct Frame {
+    int x0 = 0, y0 = 0, x1 = 0, y1 = 0, pers = 0, rotate = 0;
+    double px[4]{}, py[4]{};
+};
+
+Frame readIni(const std::string& path) {
+    Frame f;
+    std::istringstream in(readText(path));
+    for (std::string line; std::getline(in, line);) {
+        const size_t eq = line.find('=');
+        if (eq == std::string::npos) continue;
+        const std::string key = line.substr(0, eq);
+        const double v = std::stod(line.substr(eq + 1));
+        if (key == "x0") f.x0 = static_cast<int>(v);
+        else if (key == "y0") f.y0 = static_cast<int>(v);
+        else if (key == "x1") f.x1 = static_cast<int>(v);
+        else if (key == "y1") f.y1 = static_cast<int>(v);
+        else if (key == "Pers") f.pers = static_cast<int>(v);
+        else if (key == "Rotate") f.rotate = static_cast<int>(v);
+        else if (key.size() == 3 && key[0] == 'p' && key[2] >= '0' && key[2] <= '3')
+            (key[1] == 'x' ? f.px : f.py)[key[2] - '0'] = v;
+    }
+    if (f.x1 <= 0 || f.y1 <= 0) fail(path + ": no window");
+    return f;
+}
+
+Color32 sampleLinear(const Bitmap32& src, double u, double v) {
+    u -= 0.5, v -= 0.5;
+    const int x = static_cast<int>(std::floor(u)), y = static_cast<int>(std::floor(v));
+    const double fx = u - x, fy = v - y;
+    auto at = [&](int px, int py) {
+        return src.pixel(std::clamp(px, 0, src.width() - 1), std::clamp(py, 0, src.height() - 1));
+    };
+    const Color32 a = at(x, y), b = at(x + 1, y), c = at(x, y + 1), d = at(x + 1, y + 1);
+    auto ch = [&](int shift) {
+        auto g = [&](Color32 p) { return static_cast<double>((p >> shift) & 0xFF); };
+        return static_cast<std::uint32_t>(std::lround((g(a) * (1 - fx) + g(b) * fx) * (1 - fy) + (g(c) * (1 - fx) + g(d) * fx) * fy));
+    };
+    return MakeColor32(ch(16), ch(8), ch(0));
+}
+
+void compose(const std::vector<std::string>& a) {
+    Bitmap32 card = LoadPicture(a[0]);
+    Bitmap32 mask = LoadPicture(a[1]);
+    const Frame f = readIni(a[2]);
+    const Bitmap32 photo = LoadPicture(a[3]);
+    const double W = photo.width(), H = photo.height();
+    // Cover the box keeping the photograph's aspect, 5 % larger, about the box's centre.
+    const double s = std::max(f.x1 / W, f.y1 / H) * 1.05;
+    const double cx = f.x0 + f.x1 / 2.0, cy = f.y0 + f.y1 / 2.0;
+    // With perspective the box stands for the photograph's own rectangle and
+    // the corners are carried over into it.
+    Matrix3 back;
+    if (f.pers) {
+        ProjectiveTransformation p;
+        p.srcRect = FloatRect{0, 0, static_cast<float>(W), static_cast<float>(H)};
+        for (int i = 0; i < 4; ++i) p.corners[i] = FloatPoint{(f.px[i] - f.x0) * W / f.x1, (f.py[i] - f.y0) * H / f.y1};
+        back = p.matrix().inverse();
+    }
+    Bitmap32 out(card.width(), card.height());
+    for (int y = 0; y < card.height(); ++y) {
+        const int my = y * mask.height() / card.height();
+        for (int x = 0; x < card.width(); ++x) {
+            const int mx = x * mask.width() / card.width();
+            double u = (x + 0.5 - cx) / s + W / 2, v = (y + 0.5 - cy) / s + H / 2;
+            if (f.pers) {
+                const FloatPoint q = back.apply(u, v);
+                u = q.x, v = q.y;
+            }
+            const Color32 under = (u >= 0 && v >= 0 && u < W && v < H) ? sampleLinear(photo, u, v) : 0xFFFF00FF;
+            const std::uint32_t k = static_cast<std::uint32_t>(Intensity(mask.pixel(mx, my))), ik = 255 - k;
+            const Color32 c = card.pixel(x, y);
+            out.setPixel(x, y, MakeColor32((RedOf(c) * k + RedOf(under) * ik) / 255, (GreenOf(c) * k + GreenOf(under) * ik) / 255,
+                                           (BlueOf(c) * k + BlueOf(under) * ik) / 255));
+        }
+    }
+    if (a.size() >= 7) out = Resampled(out, std::stoi(a[5]), std::stoi(a[6]), StretchFilter::Linear);
+    SaveOptions options;
+    options.jpegQuality = 92;
+    SavePicture(a[4], out, options);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const std::vector<std::string> a(argv + 1, argv + argc);
+    try {
+        if (a.size() == 7 && a[0] == "prepare") prepare(a[1], a[2], a[3], a[4], a[5], a[6]);
+        else if (a.size() == 5 && a[0] == "finish") finish(a[1], a[2], a[3], a[4]);
+        else if (a.size() == 3 && a[0] == "decor") decor(a[1], a[2]);
+        else if ((a.size() == 6 || a.size() == 8) && a[0] == "compose") compose({a.begin() + 1, a.end()});
+        else {
+            std::fprintf(stderr, "usage: templategen prepare|finish|decor|compose ... (see the source's header)\n");
+            return 2;
+        }
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "templategen: %s\n", e.what());
+        return 1;
+    }
+    return 0;
+}
