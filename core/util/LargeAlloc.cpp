@@ -2,6 +2,7 @@
 
 #include <sys/mman.h>
 
+#include <atomic>
 #include <cstdint>
 #include <cstdlib>
 
@@ -12,10 +13,14 @@ constexpr std::size_t kHuge = std::size_t{2} << 20;
 constexpr std::size_t kMapFrom = std::size_t{4} << 20;  // smaller blocks come from malloc
 
 std::size_t mappedSize(std::size_t bytes) { return (bytes + kHuge - 1) / kHuge * kHuge; }
+std::atomic<std::size_t> limit{0};
 }  // namespace
+
+void SetLargeAllocationLimit(std::size_t bytes) { limit = bytes; }
 
 void* LargeAllocate(std::size_t bytes) {
     if (bytes == 0) bytes = 1;
+    if (const std::size_t most = limit.load(); most && bytes > most) throw std::bad_alloc();
     if (bytes < kMapFrom) {
         void* p = std::calloc(1, bytes);
         if (!p) throw std::bad_alloc();

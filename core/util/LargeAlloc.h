@@ -11,6 +11,9 @@ namespace viramo {
 // Zeroed block of at least bytes; throws std::bad_alloc.
 void* LargeAllocate(std::size_t bytes);
 void LargeFree(void* p, std::size_t bytes) noexcept;
+// The largest single block LargeAllocate grants (0: no limit but the system's).
+// Tests lower it to see how a command meets a failed allocation.
+void SetLargeAllocationLimit(std::size_t bytes);
 
 template <class T>
 struct LargeAllocator {

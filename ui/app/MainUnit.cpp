@@ -95,10 +95,10 @@ void TMainForm::buildLayout() {
         ViewChanged();
     });
     connect(view_, &ImgView::wheelTurned, this, &TMainForm::WheelZoom);
-    connect(view_, &ImgView::deletePressed, this, &TMainForm::DeleteClick);
+    connect(view_, &ImgView::deletePressed, this, [this] { Execute([this] { DeleteClick(); }); });
     connect(view_, &ImgView::contextMenuWanted, this, &TMainForm::ShowLayerPopup);
     connect(view_, &ImgView::resizeStatus, this, [this](const QString& t) { setStatus(1, t); });
-    connect(view_, &ImgView::filesDropped, this, &TMainForm::FilesDropped);
+    connect(view_, &ImgView::filesDropped, this, [this](const QStringList& p) { Execute([&] { FilesDropped(p); }); });
 }
 
 void TMainForm::buildSidePanel() {
@@ -188,7 +188,7 @@ void TMainForm::buildSidePanel() {
         auto* ok = new QPushButton(QStringLiteral("ОК"));
         ok->setObjectName(QStringLiteral("CropOk"));
         auto* cancel = new QPushButton(QStringLiteral("Отмена"));
-        connect(ok, &QPushButton::clicked, this, &TMainForm::CropOkClick);
+        connect(ok, &QPushButton::clicked, this, [this] { Execute([this] { CropOkClick(); }); });
         connect(d_->cropsP, &QComboBox::currentIndexChanged, this, &TMainForm::CropsPChange);
         connect(d_->obrat, &QCheckBox::clicked, this, &TMainForm::CropsPChange);
         buttons->addWidget(ok);
@@ -352,7 +352,7 @@ void TMainForm::dropEvent(QDropEvent* e) {
         if (u.isLocalFile()) paths << u.toLocalFile();
     if (paths.isEmpty()) return;
     e->acceptProposedAction();
-    FilesDropped(paths);
+    Execute([&] { FilesDropped(paths); });
 }
 
 void TMainForm::closeEvent(QCloseEvent* e) {

@@ -17,6 +17,7 @@
 #include "core/document/Undo.h"
 #include "core/fx/Catalogue.h"
 #include "core/fx/Filters.h"
+#include "core/util/Errors.h"
 #include "ui/app/MainForms.h"
 #include "ui/app/MainUnit.h"
 #include "ui/processing/BridContr.h"
@@ -234,11 +235,18 @@ void TMainForm::N72Click() {
     if (!folder.empty()) {
         std::vector<Bitmap32> previews;
         const Bitmap32& target = doc_.target();
-        RunJob(QStringLiteral("Подготовка каталога эффектов…"), [&] {
-            previews = CataloguePreviews(target, random_);
-            for (size_t i = 0; i < previews.size(); ++i)
-                WriteFileAtomic(folder + "/" + CatalogueEntries()[i].file, EncodeBmp(previews[i]));
-        });
+        try {
+            RunJob(QStringLiteral("Подготовка каталога эффектов…"), [&] {
+                previews = CataloguePreviews(target, random_);
+                for (size_t i = 0; i < previews.size(); ++i)
+                    WriteFileAtomic(folder + "/" + CatalogueEntries()[i].file, EncodeBmp(previews[i]));
+            });
+        } catch (const FileError& e) {
+            // The catalogue still opens with what its folder holds; the status bar says why it may be stale.
+            statusBar()->showMessage(QStringLiteral("Миниатюры каталога не записаны: %1")
+                                         .arg(QString::fromStdString(e.cause())),
+                                     8000);
+        }
     } else {
         statusBar()->showMessage(QStringLiteral("Нет папки, в которую можно записать миниатюры каталога эффектов."),
                                  5000);

@@ -1,0 +1,152 @@
+// The command path: long work runs off the window's thread while the window
+// repaints and the progress moves; "Отмена" leaves the document as it was;
+// an allocation that fails ends in a message, not a broken document.
+#include <QAction>
+#include <QApplication>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include "UiTestUtil.h"
+
+#include "core/document/Locations.h"
+#include "core/util/LargeAlloc.h"
+#include "ui/app/MainUnit.h"
+#include "ui/processing/DeFocus.h"
+#include "ui/processing/Im_rasm.h"
+#include "ui/widgets/GaugeBar.h"
+#include "ui/widgets/ImgView.h"
+
+using namespace viramo;
+
+namespace {
+
+Bitmap32 Photo(int w, int h) {
+    Bitmap32 b(w, h);
+    for (int y = 0; y < h; ++y) {
+        Color32* row = b.scanLine(y);
+        for (int x = 0; x < w; ++x) row[x] = MakeColor32(x & 255, y & 255, (x ^ y) & 255);
+    }
+    return b;
+}
+
+// Counts the paint events a widget receives.
+struct PaintCounter : QObject {
+    int paints = 0;
+    bool eventFilter(QObject*, QEvent* e) override {
+        if (e->type() == QEvent::Paint) ++paints;
+        return false;
+    }
+};
+
+}  // namespace
+
+class CommandPathTest : public QObject {
+    Q_OBJECT
+    QTemporaryDir dir_;
+
+private slots:
+    void init() { SetProgramFolder(dir_.path().toStdString()); }
+
+    void aLongBlurRepaintsShowsProgressAndCancelsCleanly() {
+        TMainForm w;
+        w.resize(1000, 700);
+        w.show();
+        Document& d = w.document();
+        d.setCanvas(Photo(6000, 4000));
+        d.notify(kCanvasChanged);
+        d.modifiedMark = kMarkSaved;
+        const Bitmap32 before = d.canvas();
+        PaintCounter counter;
+        w.view()->viewport()->installEventFilter(&counter);
+        std::vector<double> seen;
+        int paintsWhileRunning = -1;
+        bool shot = false;
+        QTimer sampler;
+        sampler.setInterval(25);
+        connect(&sampler, &QTimer::timeout, [&] {
+            const double p = w.jobProgress();
+            if (p < 0) return;
+            if (paintsWhileRunning < 0) paintsWhileRunning = counter.paints;
+            seen.push_back(p);
+            w.view()->viewport()->update();  // the window must still paint
+            if (const QByteArray f = qgetenv("VIRAMO_SCREENSHOTS"); !f.isEmpty() && !shot && p > 0.05) {
+                shot = true;
+                w.grab().save(QString::fromUtf8(f) + QStringLiteral("/long-effect.png"));
+            }
+            if (p > 0.12) w.findChild<QPushButton*>(QStringLiteral("JobCancel"))->click();
+        });
+        sampler.start();
+        whenShown<TDeFoc>([](TDeFoc* dlg) {
+            dlg->findChild<TGaugeBar*>(QStringLiteral("Value"))->setPosition(40);  // 41 passes of split blur
+            dlg->accept();
+        });
+        w.action(QStringLiteral("actBlur"))->trigger();
+        sampler.stop();
+        QVERIFY2(seen.size() >= 3, "the progress was seen while the work ran");
+        QVERIFY(seen.back() > seen.front());
+        QVERIFY(std::is_sorted(seen.begin(), seen.end()));
+        QVERIFY(counter.paints > paintsWhileRunning);
+        // Cancelled: the canvas byte for byte as before, no undo record, no change mark.
+        QVERIFY(d.canvas().samePixels(before));
+        QCOMPARE(d.undo.undoKind, UndoKind::None);
+        QCOMPARE(d.modifiedMark, kMarkSaved);
+        QVERIFY(!w.busy());
+        QVERIFY(QApplication::overrideCursor() == nullptr);
+        QVERIFY(w.action(QStringLiteral("actBlur"))->isEnabled());
+    }
+
+    void aFinishedJobChangesTheDocumentOnceWithOneUndoRecord() {
+        TMainForm w;
+        w.show();
+        Document& d = w.document();
+        d.setCanvas(Photo(1200, 800));
+        d.notify(kCanvasChanged);
+        const Bitmap32 before = d.canvas();
+        bool enabledWhileRunning = true;
+        QTimer sampler;
+        sampler.setInterval(5);
+        connect(&sampler, &QTimer::timeout, [&] {
+            if (w.busy()) enabledWhileRunning = enabledWhileRunning && w.action(QStringLiteral("actInvert"))->isEnabled();
+        });
+        sampler.start();
+        w.action(QStringLiteral("actInvert"))->trigger();
+        sampler.stop();
+        QCOMPARE(d.canvas().pixel(10, 20), before.pixel(10, 20) ^ 0x00FFFFFFu);
+        QCOMPARE(d.undo.undoKind, UndoKind::Effect);
+        QVERIFY(d.undo.undoImage.samePixels(before));
+        QVERIFY(w.action(QStringLiteral("actInvert"))->isEnabled());
+        d.modifiedMark = kMarkSaved;
+    }
+
+    void anAllocationThatFailsEndsInAMessageAndLeavesTheDocument() {
+        TMainForm w;
+        w.show();
+        Document& d = w.document();
+        d.setCanvas(Photo(3000, 3000));
+        d.notify(kCanvasChanged);
+        d.modifiedMark = kMarkSaved;
+        const Bitmap32 before = d.canvas();
+        QString message;
+        w.messageHandler = [&](const QString& text) { message = text; };
+        SetLargeAllocationLimit(std::size_t{60} << 20);
+        whenShown<TRasm>([](TRasm* r) {
+            r->findChild<QSpinBox*>(QStringLiteral("UpDown1"))->setValue(9000);  // 9000 x 9000, 324 MB
+            r->accept();
+        });
+        w.action(QStringLiteral("actImageSize"))->trigger();
+        SetLargeAllocationLimit(0);
+        QVERIFY2(message.contains(QStringLiteral("памяти")), qPrintable(message));
+        QVERIFY(d.canvas().samePixels(before));
+        QCOMPARE(d.canvas().width(), 3000);
+        QCOMPARE(d.undo.undoKind, UndoKind::None);
+        QCOMPARE(d.modifiedMark, kMarkSaved);
+        QVERIFY(QApplication::overrideCursor() == nullptr);
+        QVERIFY(!w.busy());
+    }
+};
+
+QTEST_MAIN(CommandPathTest)
+#include "CommandPathTest.moc"
