@@ -51,9 +51,13 @@ private:
 
 // Hash of a lattice point to [0, 1).
 inline double hash01(int x, int y, int seed) {
-    std::uint32_t h = static_cast<std::uint32_t>(x) * 374761393u + static_cast<std::uint32_t>(y) * 668265263u +
-                      static_cast<std::uint32_t>(seed) * 2246822519u;
-    h = (h ^ (h >> 13)) * 1274126177u;
+    std::uint32_t h = static_cast<std::uint32_t>(x) * 0x8DA6B343u ^ static_cast<std::uint32_t>(y) * 0xD8163841u ^
+                      static_cast<std::uint32_t>(seed) * 0xCB1AB31Fu;
+    // Full avalanche, so neighbouring inputs give unrelated values.
+    h ^= h >> 16;
+    h *= 0x85EBCA6Bu;
+    h ^= h >> 13;
+    h *= 0xC2B2AE35u;
     h ^= h >> 16;
     return double(h & 0xFFFFFF) / double(0x1000000);
 }

@@ -33,6 +33,34 @@ Image rolled(const Image& img, int dx, int dy) {
     return out;
 }
 
+// The tile rolled so that the 8 x 8 corner the icon shows varies the most:
+// a vein crossing the marble, a fleck in the stone, a fold of the velvet.
+Image featureAtCorner(const Image& img) {
+    auto lum = [&](int x, int y) {
+        const Rgb& c = img.at(x, y);
+        return 0.3 * c.r + 0.59 * c.g + 0.11 * c.b;
+    };
+    int bestX = 0, bestY = 0;
+    double best = -1;
+    for (int y = 0; y < img.h; ++y)
+        for (int x = 0; x < img.w; ++x) {
+            double sum = 0, sq = 0;
+            for (int j = 1; j < 7; ++j)
+                for (int i = 1; i < 7; ++i) {
+                    const double l = lum(x + i, y + j);
+                    sum += l;
+                    sq += l * l;
+                }
+            const double variance = sq / 36 - (sum / 36) * (sum / 36);
+            if (variance > best) {
+                best = variance;
+                bestX = x;
+                bestY = y;
+            }
+        }
+    return rolled(img, -bestX, -bestY);
+}
+
 // ---- Woods: grain runs along the band, so the long sides look planed. ----
 
 struct WoodLook {
@@ -47,7 +75,8 @@ struct WoodLook {
 Image wood(int size, const WoodLook& k) {
     return render(size, 2, [&](double u, double v) {
         // The lines wander slowly along the board and a little faster across it.
-        const double warp = k.figure * (0.6 * pnoise(u, v, 1, 2, k.seed) + 0.3 * pnoise(u, v, 2, 3, k.seed + 1)) +
+        const double warp = k.figure * (0.6 * pnoise(u, v, 1, 2, k.seed) + 0.3 * pnoise(u, v, 2, 3, k.seed + 1) +
+                                        0.25 * pnoise(u, v, 2, 7, k.seed + 7)) +
                             0.05 * pnoise(u, v, 3, 8, k.seed + 2);
         const double t = v * k.rings + warp;
         const double ring = fract(t);
@@ -69,29 +98,33 @@ Image bamboo(int size) {
         const double sy = v * stalks;
         const int k = static_cast<int>(sy);
         const double ly = sy - k;  // 0 at the top of a stalk, 1 at its bottom
-        const double n = ly * 2 - 1;
-        const double round = std::sqrt(std::max(0.0, 1 - n * n));
         // Each stalk has its own tint and one node; the first node sits at the
         // tile's corner so the small icon shows it.
         const double tint = hash01(k, 0, 41);
         const double node = k == 0 ? 5.5 / size : 0.2 + 0.6 * hash01(k, 1, 41);
         double du = std::abs(u - node);
         du = std::min(du, 1 - du) * size;
-        Rgb c = mix(hex(0xD8C07A), hex(0xB9B46A), tint * 0.8);
-        c = c * (0.55 + 0.5 * round);
-        c = lift(c, 38 * std::exp(-std::pow((ly - 0.3) / 0.12, 2)));  // gloss along the top
-        c = lift(c, 7 * pnoise(u, v, 2, size * 2, 43 + k));           // fibres
+        // The stalk is a little thinner between nodes, so dark gaps open there.
+        const double bulge = std::exp(-std::pow(du / 2.2, 2));
+        const double half = 0.45 + 0.05 * bulge;
+        const double n = (ly - 0.5) / half;
+        if (std::abs(n) >= 1) return hex(0x2E2410);
+        const double round = std::sqrt(1 - n * n);
+        Rgb c = mix(hex(0xD9C27C), hex(0xB7B66A), tint * 0.7);
+        c = mix(c, hex(0xC9A560), 0.5 * smoothstep(0.2, 0.8, pnoise(u, v, 3, stalks, 45 + k) + 0.5));
+        c = c * (0.45 + 0.6 * round);
+        c = lift(c, 40 * std::exp(-std::pow((n + 0.35) / 0.22, 2)));  // gloss along the top
+        c = lift(c, 6 * pnoise(u, v, 2, size * 2, 43 + k));            // fibres
         // The node: a thin dark groove between two pale swellings, with a
         // brownish flush spreading along the stalk from it.
         const double groove = std::exp(-std::pow(du / 0.55, 2));
         const double swell = std::exp(-std::pow((du - 1.5) / 0.9, 2));
         const double flush = std::exp(-du / 5.0);
-        c = mix(c, hex(0xA88B4A), 0.45 * flush);
-        c = lift(c, 30 * swell * (0.4 + 0.6 * round));
-        c = mix(c, hex(0x4E3C18), groove * 0.9);
-        // Shadow where stalks touch.
-        c = c * (0.35 + 0.65 * smoothstep(0.0, 0.12, std::min(ly, 1 - ly)));
-        return c;
+        c = mix(c, hex(0xA88B4A), 0.4 * flush);
+        c = lift(c, 26 * swell * round);
+        c = mix(c, hex(0x4E3C18), groove * 0.85 * round);
+        // Soft shadow towards the stalk's rim.
+        return mix(hex(0x2E2410), c, smoothstep(0.0, 0.18, 1 - std::abs(n)));
     });
 }
 
@@ -142,6 +175,11 @@ Image kraft(int size) {
         return c;
     });
     addFibres(img, size * 2, 65, hex(0xCCA779), hex(0x8E6A44), 0.4);
+    // Specks of bark and dark fibre pressed into the sheet.
+    for (int i = 0; i < size / 5; ++i) {
+        const int x = static_cast<int>(hash01(i, 0, 67) * img.w), y = static_cast<int>(hash01(i, 1, 67) * img.h);
+        img.at(x, y) = mix(img.at(x, y), hex(0x5A3A1E), 0.35 + 0.3 * hash01(i, 2, 67));
+    }
     return img;
 }
 
@@ -163,7 +201,7 @@ Image leather(int size) {
         const double crease = smoothstep(0.0, 0.35, c.f2 - c.f1);
         const double dome = -(c.dx + c.dy) * 0.5;  // light from the top left
         const double wrinkle = std::abs(pnoise(u, v, 3, 5, 87) + 0.5 * pnoise(u, v, 6, 10, 88));
-        Rgb col = mix(hex(0x6A3418), hex(0x9C5A2C), 0.5 + 0.45 * pfbm(u, v, 3, 3, 83, 3));
+        Rgb col = mix(hex(0x5C2A12), hex(0xA2602E), 0.5 + 0.5 * pfbm(u, v, 3, 3, 83, 3));
         col = lift(col, 16 * dome * crease);
         col = col * (0.8 + 0.2 * crease) * (0.82 + 0.18 * smoothstep(0.0, 0.08, wrinkle));
         col = lift(col, 4 * pnoise(u, v, size, size, 85));
@@ -433,7 +471,7 @@ Image knitted(int size) {
 const std::map<std::string, std::function<Image(int)>>& recipes() {
     static const std::map<std::string, std::function<Image(int)>> table = {
         {"oak", [](int s) {
-             return wood(s, {Ramp{0xEBD2A0, 0xDDBB83, 0xC49A62, 0x9A7045}, 7, 0.9, 0.3, 0.0, 11});
+             return wood(s, {Ramp{0xEBD2A0, 0xDDBB83, 0xC49A62, 0x9A7045}, 7, 0.6, 0.3, 0.0, 11});
          }},
         {"walnut", [](int s) {
              return wood(s, {Ramp{0x9A6E4A, 0x7A5234, 0x573622, 0x3A2315}, 6, 0.9, 0.25, 0.0, 21});
@@ -446,17 +484,17 @@ const std::map<std::string, std::function<Image(int)>>& recipes() {
         {"kraft", kraft},
         {"parchment", parchment},
         {"leather", leather},
-        {"marble-white", whiteMarble},
-        {"marble-green", [](int s) { return rolled(greenMarble(s), -s / 2, -s * 3 / 10); }},
-        {"marble-black", [](int s) { return rolled(blackMarble(s), -s * 2 / 5, -s / 4); }},
-        {"granite", granite},
+        {"marble-white", [](int s) { return featureAtCorner(whiteMarble(s)); }},
+        {"marble-green", [](int s) { return featureAtCorner(greenMarble(s)); }},
+        {"marble-black", [](int s) { return featureAtCorner(blackMarble(s)); }},
+        {"granite", [](int s) { return featureAtCorner(granite(s)); }},
         {"brick", brick},
         {"mosaic", mosaic},
         {"gold", [](int s) { return brushedMetal(s, Ramp{0x6E4A12, 0xA67A24, 0xD4AA4A, 0xF3D98A, 0xFFF4CC}, 221, 0.3); }},
-        {"silver", [](int s) { return brushedMetal(s, Ramp{0x5E636B, 0x9299A3, 0xC3C8CF, 0xE4E7EB, 0xFBFCFD}, 231, 0.32); }},
+        {"silver", [](int s) { return brushedMetal(s, Ramp{0x5E636B, 0x9299A3, 0xC3C8CF, 0xE4E7EB, 0xFBFCFD}, 231, 0.24); }},
         {"linen", linen},
         {"denim", denim},
-        {"velvet", velvet},
+        {"velvet", [](int s) { return featureAtCorner(velvet(s)); }},
         {"tartan", tartan},
         {"knitted", knitted},
     };
