@@ -425,8 +425,8 @@ Image tartan(int size) {
     return render(size, 1, [&](double u, double v) {
         const int x = static_cast<int>(u * size), y = static_cast<int>(v * size);
         const bool warpOver = wrap(x + y, 4) < 2;  // two over, two under
-        // Started inside the sett so the corner shows dark bands crossing a light line.
-        Rgb c = warpOver ? sett[std::size_t((x + 14) % period)] : sett[std::size_t((y + 14) % period)];
+        // Started inside the sett so the corner shows dark bands crossing the red.
+        Rgb c = warpOver ? sett[std::size_t((x + 5) % period)] : sett[std::size_t((y + 5) % period)];
         c = c * (warpOver ? 1.0 : 0.9);
         return lift(c, 6 * (hash01(x, y, 201) - 0.5));
     });
