@@ -69,7 +69,8 @@ double quadDistance(const std::array<FloatPoint, 4>& q, double x, double y) {
 }  // namespace
 
 Bitmap32 DrawPresetIllustration(int preset, const Bitmap32& motif) {
-    if (preset < 0 || preset >= int(kPresets.size())) throw std::invalid_argument("no perspective preset " + std::to_string(preset));
+    if (preset < 0 || preset >= int(kPresets.size()))
+        throw std::invalid_argument("no perspective preset " + std::to_string(preset));
     // Drawn four times larger and halved twice, so the slanted edges come out smooth.
     constexpr int kSize = 240, kScale = 4, kBig = kSize * kScale;
     constexpr double kW = 200, kH = 150, kLeft = 18, kTop = 42;  // the picture's box, leaving room for the shadow
@@ -91,7 +92,8 @@ Bitmap32 DrawPresetIllustration(int preset, const Bitmap32& motif) {
     for (int y = 0; y < kBig; ++y) {
         Color32* row = big.scanLine(y);
         for (int x = 0; x < kBig; ++x) {
-            const auto v = static_cast<std::uint32_t>(std::lround(255 - 110 * shade[std::size_t(y) * kBig + std::size_t(x)]));
+            const double dark = shade[std::size_t(y) * kBig + std::size_t(x)];
+            const auto v = static_cast<std::uint32_t>(std::lround(255 - 110 * dark));
             row[x] = viramo::MakeColor32(v, v, v);
         }
     }

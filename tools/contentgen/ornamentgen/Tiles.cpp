@@ -61,7 +61,7 @@ Image featureAtCorner(const Image& img) {
     return rolled(img, -bestX, -bestY);
 }
 
-// ---- Woods: grain runs along the band, so the long sides look planed. ----
+// ---- Woods: the grain runs across the tile, along the top and bottom of a border. ----
 
 struct WoodLook {
     Ramp body;        // pale earlywood to dark latewood
@@ -304,7 +304,8 @@ Image brick(int size) {
         b = lift(b, 12 * pfbm(u, v, 8, 8, 145, 2));
         b = mix(b, hex(0x5E2A1E), 0.25 * smoothstep(0.4, 0.9, pfbm(u, v, 4, 4, 147, 3)));
         // Light from above: a bright top arris, a shaded lower one.
-        b = lift(b, 16 * std::exp(-std::max(0.0, by) / 0.8) - 18 * std::exp(-std::max(0.0, course - mortar - by) / 0.8));
+        const double below = std::max(0.0, course - mortar - by);
+        b = lift(b, 16 * std::exp(-std::max(0.0, by) / 0.8) - 18 * std::exp(-below / 0.8));
         Rgb m = lift(hex(0xB9B1A3), 10 * pnoise(u, v, size / 2, size / 2, 149));
         m = m * (by > course - mortar ? 0.82 : 1.0);
         return mix(m, b, smoothstep(-0.3, 0.4, edge));
@@ -342,13 +343,13 @@ Image mosaic(int size) {
 
 // ---- Metals ----
 
-Image brushedMetal(int size, const Ramp& ramp, int seed, double sheenAmount) {
+Image brushedMetal(int size, const Ramp& ramp, int seed, double wash) {
     return render(size, 2, [&](double u, double v) {
         // Brushing: long thin scratches along the band over a slow wash of light.
         const double fine = pnoise(u, v, 2, size * 2, seed) + 0.7 * pnoise(u, v, 3, size, seed + 1);
         const double medium = pnoise(u, v, 2, size / 4, seed + 2);
         const double broad = pfbm(u, v, 1, 2, seed + 3, 3);
-        const double t = 0.55 + sheenAmount * broad + 0.12 * medium + 0.11 * fine;
+        const double t = 0.55 + wash * broad + 0.12 * medium + 0.11 * fine;
         return ramp(t);
     });
 }
@@ -490,8 +491,12 @@ const std::map<std::string, std::function<Image(int)>>& recipes() {
         {"granite", [](int s) { return featureAtCorner(granite(s)); }},
         {"brick", brick},
         {"mosaic", mosaic},
-        {"gold", [](int s) { return brushedMetal(s, Ramp{0x6E4A12, 0xA67A24, 0xD4AA4A, 0xF3D98A, 0xFFF4CC}, 221, 0.3); }},
-        {"silver", [](int s) { return brushedMetal(s, Ramp{0x5E636B, 0x9299A3, 0xC3C8CF, 0xE4E7EB, 0xFBFCFD}, 231, 0.24); }},
+        {"gold", [](int s) {
+             return brushedMetal(s, Ramp{0x6E4A12, 0xA67A24, 0xD4AA4A, 0xF3D98A, 0xFFF4CC}, 221, 0.3);
+         }},
+        {"silver", [](int s) {
+             return brushedMetal(s, Ramp{0x5E636B, 0x9299A3, 0xC3C8CF, 0xE4E7EB, 0xFBFCFD}, 231, 0.24);
+         }},
         {"linen", linen},
         {"denim", denim},
         {"velvet", [](int s) { return featureAtCorner(velvet(s)); }},
@@ -546,13 +551,13 @@ void ApplyRelief(Image& base, const std::vector<double>& height, int scale) {
             const double diffuse = std::max(0.0, nx * lx + ny * ly + nz * lz) / lz;
             // Mirror direction for a viewer straight above: highlights on slopes facing the light.
             const double rz = 2 * (nx * lx + ny * ly + nz * lz) * nz - lz;
-            const double spec = std::pow(std::max(0.0, rz), 24);
+            const double glint = std::pow(std::max(0.0, rz), 24);
             const double depth = 0.7 + 0.3 * at(x, y);  // recesses stay darker
             // Shade deepens towards brown rather than grey, as polished gold does.
             const double k = diffuse * depth;
             const Rgb& b0 = base.at(x / scale, y / scale);
             const Rgb shaded{b0.r * k, b0.g * std::pow(k, 1.2), b0.b * std::pow(k, 1.6)};
-            const Rgb c = shaded + Rgb{255, 236, 180} * (0.45 * spec);
+            const Rgb c = shaded + Rgb{255, 236, 180} * (0.45 * glint);
             Rgb& o = out.at(x / scale, y / scale);
             o = o + c * (1.0 / (scale * scale));
         }

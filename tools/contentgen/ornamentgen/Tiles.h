@@ -14,7 +14,8 @@ struct Image {
     int w = 0, h = 0;
     std::vector<Rgb> px;
     Image() = default;
-    Image(int width, int height, Rgb fill = {}) : w(width), h(height), px(std::size_t(width) * std::size_t(height), fill) {}
+    Image(int width, int height, Rgb fill = {})
+        : w(width), h(height), px(std::size_t(width) * std::size_t(height), fill) {}
     Rgb& at(int x, int y) { return px[std::size_t(wrap(y, h)) * std::size_t(w) + std::size_t(wrap(x, w))]; }
     const Rgb& at(int x, int y) const {
         return px[std::size_t(wrap(y, h)) * std::size_t(w) + std::size_t(wrap(x, w))];
