@@ -1,0 +1,147 @@
+// ornamentgen: makes the border ornaments (seamless 24-bit BMP tiles), the
+// illustrations of the perspective presets and the rounded-corner mask.
+//
+//   ornamentgen tile OUT.bmp [--texture NAME SIZE] [--relief HEIGHT.png]
+//                            [--paint PAINT.png] [--grain N]
+//       a tile: a drawn texture, raised by a height picture, with a rendered
+//       drawing laid over it and a fine grain, in that order
+//   ornamentgen caption PRESET MOTIF.png OUT.png
+//       the motif warped into perspective preset 0..7 with a soft shadow
+//   ornamentgen mask OUT.png
+//       the rounded-corner mask
+#include <cstdio>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "Illustrations.h"
+#include "Tiles.h"
+#include "core/codecs/Picture.h"
+#include "core/util/FileIO.h"
+
+using namespace ornament;
+
+namespace {
+
+std::uint8_t channel(double v) { return static_cast<std::uint8_t>(std::clamp(v, 0.0, 255.0) + 0.5); }
+
+// The border tiles are read as plain 24-bit pictures: rows bottom-up,
+// blue-green-red, each row padded to four bytes.
+void saveBmp24(const std::string& path, const Image& img) {
+    const std::size_t stride = (std::size_t(img.w) * 3 + 3) & ~std::size_t{3};
+    const std::size_t data = stride * std::size_t(img.h);
+    viramo::Bytes b(54 + data, 0);
+    auto put = [&](std::size_t at, std::uint32_t v, int bytes) {
+        for (int i = 0; i < bytes; ++i) b[at + std::size_t(i)] = static_cast<std::uint8_t>(v >> (8 * i));
+    };
+    b[0] = 'B';
+    b[1] = 'M';
+    put(2, static_cast<std::uint32_t>(b.size()), 4);
+    put(10, 54, 4);
+    put(14, 40, 4);
+    put(18, static_cast<std::uint32_t>(img.w), 4);
+    put(22, static_cast<std::uint32_t>(img.h), 4);
+    put(26, 1, 2);
+    put(28, 24, 2);
+    put(34, static_cast<std::uint32_t>(data), 4);
+    put(38, 2835, 4);  // 72 dots per inch
+    put(42, 2835, 4);
+    for (int y = 0; y < img.h; ++y) {
+        std::uint8_t* row = b.data() + 54 + stride * std::size_t(img.h - 1 - y);
+        for (int x = 0; x < img.w; ++x) {
+            const Rgb& c = img.at(x, y);
+            row[3 * x] = channel(c.b);
+            row[3 * x + 1] = channel(c.g);
+            row[3 * x + 2] = channel(c.r);
+        }
+    }
+    viramo::WriteFileAtomic(path, b);
+}
+
+void checkSize(const viramo::Bitmap32& pic, const Image& img, const std::string& path) {
+    if (pic.width() != img.w || pic.height() != img.h)
+        throw std::runtime_error(path + " is " + std::to_string(pic.width()) + " x " + std::to_string(pic.height()) +
+                                 ", the tile " + std::to_string(img.w) + " x " + std::to_string(img.h));
+}
+
+int tile(const std::vector<std::string>& args) {
+    if (args.empty()) throw std::invalid_argument("tile needs an output file");
+    Image img;
+    for (std::size_t i = 1; i < args.size(); ++i) {
+        const std::string& opt = args[i];
+        auto next = [&]() -> const std::string& {
+            if (i + 1 >= args.size()) throw std::invalid_argument(opt + " needs a value");
+            return args[++i];
+        };
+        if (opt == "--texture") {
+            const std::string name = next();
+            img = DrawTexture(name, std::stoi(next()));
+        } else if (opt == "--relief") {
+            const std::string path = next();
+            const viramo::Bitmap32 pic = viramo::LoadPicture(path);
+            if (img.px.empty()) throw std::invalid_argument("--relief needs a texture beneath it");
+            // Drawn larger than the tile, a whole number of times, for smooth lighting.
+            const int scale = pic.width() / img.w;
+            if (scale < 1 || pic.width() != img.w * scale || pic.height() != img.h * scale)
+                throw std::runtime_error(path + " is not a whole multiple of the tile's size");
+            std::vector<double> height(std::size_t(pic.width()) * std::size_t(pic.height()));
+            for (int y = 0; y < pic.height(); ++y)
+                for (int x = 0; x < pic.width(); ++x) {
+                    const viramo::Color32 c = pic.pixel(x, y);
+                    height[std::size_t(y) * std::size_t(pic.width()) + std::size_t(x)] =
+                        viramo::Intensity(c) / 255.0 * viramo::AlphaOf(c) / 255.0;
+                }
+            ApplyRelief(img, height, scale);
+        } else if (opt == "--paint") {
+            const std::string path = next();
+            const viramo::Bitmap32 pic = viramo::LoadPicture(path);
+            if (img.px.empty()) img = Image(pic.width(), pic.height(), Rgb{255, 255, 255});
+            checkSize(pic, img, path);
+            for (int y = 0; y < img.h; ++y)
+                for (int x = 0; x < img.w; ++x) {
+                    const viramo::Color32 c = pic.pixel(x, y);
+                    const Rgb top{double(viramo::RedOf(c)), double(viramo::GreenOf(c)), double(viramo::BlueOf(c))};
+                    img.at(x, y) = mix(img.at(x, y), top, viramo::AlphaOf(c) / 255.0);
+                }
+        } else if (opt == "--grain") {
+            if (img.px.empty()) throw std::invalid_argument("--grain needs a tile beneath it");
+            AddGrain(img, std::stod(next()), 7);
+        } else {
+            throw std::invalid_argument("unknown option " + opt);
+        }
+    }
+    if (img.px.empty()) throw std::invalid_argument("tile needs --texture or --paint");
+    saveBmp24(args[0], img);
+    return 0;
+}
+
+int usage() {
+    std::fprintf(stderr,
+                 "usage: ornamentgen tile OUT.bmp [--texture NAME SIZE] [--relief H.png] [--paint P.png] [--grain N]\n"
+                 "       ornamentgen caption PRESET MOTIF.png OUT.png\n"
+                 "       ornamentgen mask OUT.png\n");
+    return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 2) return usage();
+    const std::string command = argv[1];
+    const std::vector<std::string> args(argv + 2, argv + argc);
+    try {
+        if (command == "tile") return tile(args);
+        if (command == "caption" && args.size() == 3) {
+            viramo::SavePicture(args[2], DrawPresetIllustration(std::stoi(args[0]), viramo::LoadPicture(args[1])));
+            return 0;
+        }
+        if (command == "mask" && args.size() == 1) {
+            viramo::SavePicture(args[0], DrawRoundedMask(600, 450, 36));
+            return 0;
+        }
+        return usage();
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "ornamentgen: %s\n", e.what());
+        return 1;
+    }
+}
