@@ -131,18 +131,29 @@ void RecentList::load(const std::vector<std::string>& lines) {
 }
 
 void RecentList::loadFileText(const std::string& text) {
-    // The bytes up to the end of the fifth line that is not blank: the rest is
-    // never shown, and a file of a million empty lines must cost nothing.
-    std::size_t p = text.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0;
+    // Only the first five lines that name a file are decoded: the rest is never
+    // shown, and a file of a million empty lines must cost nothing. Blank lines
+    // are ASCII, so leaving them out changes no choice of code page; one stays
+    // in front when the file starts with it, as it keeps a "Clear" after it
+    // from counting.
+    const bool bom = text.compare(0, 3, "\xEF\xBB\xBF") == 0;
+    std::string needed = bom ? "\xEF\xBB\xBF" : "";
+    std::size_t p = bom ? 3 : 0;
     int named = 0;
-    while (p < text.size() && named < 5) {
+    for (bool first = true; p < text.size() && named < 5; first = false) {
         std::size_t end = text.find('\n', p);
         if (end == std::string::npos) end = text.size();
         const bool blank = end == p || (end == p + 1 && text[p] == '\r');
-        if (!blank) ++named;
+        if (!blank) {
+            needed.append(text, p, end - p);
+            needed += '\n';
+            ++named;
+        } else if (first) {
+            needed += '\n';
+        }
         p = end + 1;
     }
-    load(DecodeTextLines(text.substr(0, std::min(p, text.size()))));
+    load(DecodeTextLines(needed));
 }
 
 std::string RecentList::fileText() const {
