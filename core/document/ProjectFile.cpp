@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 #include <limits>
 
 #include "core/codecs/Bmp.h"
@@ -272,11 +273,12 @@ Layout scanLayout(Source& src) {
 }
 
 std::string memoryText(std::uint64_t bytes) {
-    char text[64];
-    if (bytes >= (std::uint64_t{1} << 30))
-        std::snprintf(text, sizeof text, "%.1f GiB", static_cast<double>(bytes) / static_cast<double>(1ull << 30));
-    else
-        std::snprintf(text, sizeof text, "%.1f MiB", static_cast<double>(bytes) / static_cast<double>(1ull << 20));
+    static const char* const kUnits[] = {"MiB", "GiB", "TiB", "PiB", "EiB"};
+    double v = static_cast<double>(bytes) / static_cast<double>(1 << 20);
+    size_t unit = 0;
+    while (v >= 1024 && unit + 1 < std::size(kUnits)) v /= 1024, ++unit;
+    char text[32];
+    std::snprintf(text, sizeof text, "%.1f %s", v, kUnits[unit]);
     return text;
 }
 
