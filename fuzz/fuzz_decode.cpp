@@ -3,11 +3,11 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "FuzzLimits.h"
 #include "core/codecs/Bmp.h"
 #include "core/codecs/Gif.h"
 #include "core/codecs/Ico.h"
 #include "core/codecs/Jpeg.h"
-#include "core/codecs/Limits.h"
 #include "core/codecs/Picture.h"
 #include "core/codecs/Png.h"
 #include "core/codecs/Tiff.h"
@@ -16,12 +16,15 @@
 
 using namespace viramo;
 
+#if defined(VIRAMO_FUZZ_PROJECT)
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+    fuzz::DefaultMaxLen(argc, argv, "-max_len=1048576");
+    return 0;
+}
+#endif
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    static const bool limited = [] {
-        SetPixelLimit(4'000'000);  // keep each run's memory small
-        return true;
-    }();
-    (void)limited;
+    fuzz::SetSmallLimits();
     const Bytes bytes(data, data + size);
     try {
 #if defined(VIRAMO_FUZZ_BMP)
