@@ -1,6 +1,9 @@
-// Writes a small seed corpus for every fuzz target into OUT/<format>/.
+// Writes a small seed corpus for every fuzz target into OUT/<target>/, and
+// adds the regression corpus of hostile files to the targets that read them.
+#include <dirent.h>
 #include <sys/stat.h>
 
+#include <climits>
 #include <cstdio>
 #include <string>
 
@@ -10,6 +13,7 @@
 #include "core/codecs/Png.h"
 #include "core/codecs/Tiff.h"
 #include "core/document/ProjectFile.h"
+#include "core/document/Settings.h"
 
 using namespace viramo;
 
@@ -35,6 +39,55 @@ Bytes icon(const Bytes& png) {
     for (int i = 0; i < 4; ++i) ico.push_back(static_cast<std::uint8_t>(off >> (8 * i)));
     ico.insert(ico.end(), png.begin(), png.end());
     return ico;
+}
+
+Bytes text(const std::string& s) { return Bytes(s.begin(), s.end()); }
+
+// An RLE8 picture of w x h whose runs paint a few pixels and then end.
+Bytes rle8(std::int32_t w, std::int32_t h) {
+    const Bytes run = {3, 1, 0, 2, 2, 1, 2, 0, 0, 0, 0, 1};
+    Bytes b = {'B', 'M'};
+    auto put32 = [&](std::uint32_t v) {
+        for (int i = 0; i < 4; ++i) b.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
+    };
+    auto put16 = [&](std::uint32_t v) {
+        b.push_back(static_cast<std::uint8_t>(v));
+        b.push_back(static_cast<std::uint8_t>(v >> 8));
+    };
+    const std::uint32_t off = 14 + 40 + 8;
+    put32(off + static_cast<std::uint32_t>(run.size()));
+    put32(0);
+    put32(off);
+    put32(40);
+    put32(static_cast<std::uint32_t>(w));
+    put32(static_cast<std::uint32_t>(h));
+    put16(1);
+    put16(8);
+    put32(1);
+    put32(static_cast<std::uint32_t>(run.size()));
+    put32(0);
+    put32(0);
+    put32(2);
+    put32(0);
+    put32(0x00000000);
+    put32(0x00FF8040);
+    b.insert(b.end(), run.begin(), run.end());
+    return b;
+}
+
+// Copies the hostile files whose names start with prefix into dir.
+void hostile(const std::string& prefix, const std::string& dir) {
+#ifdef VIRAMO_HOSTILE_DIR
+    DIR* d = ::opendir(VIRAMO_HOSTILE_DIR);
+    while (const dirent* e = d ? ::readdir(d) : nullptr) {
+        const std::string name = e->d_name;
+        if (name.rfind(prefix, 0) == 0) put(dir, "hostile-" + name, ReadFileBytes(std::string(VIRAMO_HOSTILE_DIR) + "/" + name));
+    }
+    if (d) ::closedir(d);
+#else
+    (void)prefix;
+    (void)dir;
+#endif
 }
 
 }  // namespace
@@ -69,5 +122,52 @@ int main(int argc, char** argv) {
     Document flat;
     flat.setCanvas(picture(2, 1));
     put(out + "/project", "b.zrt", EncodeProject(flat));
+    // A project whose layer is RLE-compressed, as other writers make them.
+    Bytes rle = rle8(5, 4);
+    const std::string list = std::to_string(rle.size()) + "\r\n" + std::to_string(BmpFileSize(flat.canvas())) + "\r\n108\r\n";
+    Bytes withRle = rle;
+    const Bytes canvas = EncodeBmp(flat.canvas());
+    withRle.insert(withRle.end(), canvas.begin(), canvas.end());
+    Bytes record(108, 0);
+    record[0] = 6;
+    for (int i = 0; i < 6; ++i) record[1 + static_cast<size_t>(i)] = static_cast<std::uint8_t>("bitmap"[i]);
+    record[72] = 200;
+    withRle.insert(withRle.end(), record.begin(), record.end());
+    withRle.insert(withRle.end(), list.begin(), list.end());
+    const std::uint32_t trailer = static_cast<std::uint32_t>(list.size() + 4);
+    for (int i = 0; i < 4; ++i) withRle.push_back(static_cast<std::uint8_t>(trailer >> (8 * i)));
+    put(out + "/project", "c.zrt", withRle);
+    for (const char* name : {"a.zrt", "b.zrt", "c.zrt"})
+        put(out + "/roundtrip", name, ReadFileBytes(out + "/project/" + name));
+    hostile("project-", out + "/project");
+    hostile("project-", out + "/roundtrip");
+
+    // The settings files as the editor writes them, and as others may.
+    put(out + "/view", "chess.atp", text("CHESS"));
+    put(out + "/view", "red.atp", text("clRed\r\n"));
+    put(out + "/view", "hex.atp", text("$00804020"));
+    put(out + "/view", "decimal.atp", text("8421504\r\nsecond line\r\n"));
+    hostile("view-", out + "/view");
+    FormSettings f;
+    f.state = 0;
+    f.left = 120;
+    f.top = 80;
+    f.width = 1000;
+    f.height = 700;
+    f.side = 1;
+    put(out + "/form", "normal.atp", FormatFormSettings(f));
+    f.state = 2;
+    f.left = INT_MIN;
+    f.width = INT_MAX;
+    Bytes form = FormatFormSettings(f);
+    for (std::uint8_t b : {0, 0, 0, 0, 0x80, 0x07, 0x38, 0x04, 0x80, 0x07, 0, 0, 0, 0x05, 0, 0x04}) form.push_back(b);
+    put(out + "/form", "extreme-two-screens.atp", form);
+    hostile("cform-", out + "/form");
+    put(out + "/recent", "list.lst", text("/home/photo/one.jpg\r\n/home/photo/two.zrt\r\n\r\n/x.png\r\n"));
+    put(out + "/recent", "clear.lst", text("Clear\r\n"));
+    put(out + "/recent", "empty.lst", text("Пусто\r\n"));
+    put(out + "/recent", "codepage.lst", text("/home/\xD4\xEE\xF2\xEE.jpg\r\n"));
+    put(out + "/recent", "bom.lst", text("\xEF\xBB\xBF/a\n/b\n/c\n/d\n/e\n/f\n"));
+    hostile("dirs-", out + "/recent");
     return 0;
 }

@@ -60,7 +60,7 @@ std::string ReadSettingsFile(const std::string& name) {
     const std::string beside = ProgramFolder() + "/" + name, user = UserConfigFolder() + "/" + name;
     const std::string& path = modifiedTime(user) > modifiedTime(beside) ? user : beside;
     try {
-        const Bytes b = ReadFileBytes(path);
+        const Bytes b = ReadFileBytes(path, kMaxSettingsFileBytes);
         return std::string(b.begin(), b.end());
     } catch (const Error&) {
         return {};

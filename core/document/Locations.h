@@ -1,6 +1,7 @@
 #pragma once
 // Where the program finds its content and keeps its settings: beside the
 // executable when that folder is writable, else in the user's XDG folders.
+#include <cstdint>
 #include <string>
 
 #include "core/util/FileIO.h"
@@ -14,8 +15,13 @@ void SetProgramFolder(const std::string& folder);
 // The user's folder for settings ($XDG_CONFIG_HOME/fotoviramo or ~/.config/fotoviramo).
 std::string UserConfigFolder();
 
+// The largest settings file read; a larger one reads as empty (the defaults):
+// the real ones are a few hundred bytes.
+inline constexpr std::uint64_t kMaxSettingsFileBytes = 64 * 1024;
+
 // The text of a settings file: the newer of the copy beside the program and
-// the copy in the user's folder; empty when neither can be read.
+// the copy in the user's folder; empty when that one cannot be read, is not a
+// plain file or is larger than kMaxSettingsFileBytes.
 std::string ReadSettingsFile(const std::string& name);
 // Writes beside the program, or into the user's folder when that fails.
 // Returns the path written; throws FileError when neither can be written.

@@ -1,7 +1,14 @@
 #include "core/document/ProjectFile.h"
 
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
+#include <iterator>
+#include <limits>
 
 #include "core/codecs/Bmp.h"
 #include "core/util/Errors.h"
@@ -90,78 +97,245 @@ Bytes EncodeProject(const Document& doc) {
 
 void SaveProject(const Document& doc, const std::string& path) { WriteFileAtomic(path, EncodeProject(doc)); }
 
-ProjectContents DecodeProject(const Bytes& data) {
-    const size_t size = data.size();
-    if (size < 4) bad("the file is too short");
-    const std::int64_t t = getI32(data.data() + size - 4);
-    if (t < 5 || static_cast<std::uint64_t>(t) > size) bad("the trailer does not describe the file");
-    const size_t listStart = size - static_cast<size_t>(t);
-    const size_t listEnd = size - 4;
+namespace {
 
-    // The size list: decimal numbers, one a line, each line ended by CR LF.
-    std::vector<std::uint64_t> lines;
-    size_t p = listStart;
-    while (p < listEnd) {
+// Random access to a project's bytes: the buffer of a file read whole, or a
+// file of which only the few bytes that describe it are read.
+class Source {
+public:
+    virtual ~Source() = default;
+    virtual std::uint64_t size() const = 0;
+    // The bytes [at, at + len), which lie inside; valid until the next view of
+    // the same slot. Slot 0 holds the size list while the rest is looked at.
+    virtual const std::uint8_t* view(std::uint64_t at, std::size_t len, int slot) = 0;
+};
+
+class BufferSource final : public Source {
+public:
+    explicit BufferSource(const Bytes& data) : data_(data) {}
+    std::uint64_t size() const override { return data_.size(); }
+    const std::uint8_t* view(std::uint64_t at, std::size_t, int) override { return data_.data() + at; }
+
+private:
+    const Bytes& data_;
+};
+
+class FileSource final : public Source {
+public:
+    explicit FileSource(const InputFile& file) : file_(file) {}
+    std::uint64_t size() const override { return file_.size(); }
+    const std::uint8_t* view(std::uint64_t at, std::size_t len, int slot) override {
+        std::vector<std::uint8_t>& b = buffers_[slot];
+        b.resize(len);
+        file_.readAt(at, len, b.data());
+        return b.data();
+    }
+
+private:
+    const InputFile& file_;
+    std::vector<std::uint8_t> buffers_[2];
+};
+
+struct Span {
+    std::uint64_t start = 0, len = 0;
+};
+
+// Where everything lies, found from the end backwards, before anything is decoded.
+struct Layout {
+    std::uint64_t listStart = 0;
+    Span canvas;
+    Span records;
+    struct Picture {
+        Span block;
+        std::size_t record = 0;  // index of its "bitmap" record
+    };
+    std::vector<Picture> pictures;  // the topmost layer first
+    std::uint64_t memory = 0;       // bytes the decoded pictures take
+};
+
+// The size list read from its end: it was checked whole first, so every line
+// is digits followed by CR LF (the last one may lack it).
+class ListFromEnd {
+public:
+    ListFromEnd(const std::uint8_t* list, std::size_t len) : list_(list), pos_(len) {}
+    std::uint64_t next() {
+        if (pos_ >= 2 && list_[pos_ - 2] == '\r' && list_[pos_ - 1] == '\n') pos_ -= 2;
+        std::size_t from = pos_;
+        while (from > 0 && list_[from - 1] >= '0' && list_[from - 1] <= '9') --from;
         std::uint64_t v = 0;
-        size_t digits = 0;
-        while (p < listEnd && data[p] >= '0' && data[p] <= '9') {
-            v = v * 10 + static_cast<std::uint64_t>(data[p] - '0');
+        for (std::size_t i = from; i < pos_; ++i) v = v * 10 + static_cast<std::uint64_t>(list_[i] - '0');
+        pos_ = from;
+        return v;
+    }
+
+private:
+    const std::uint8_t* list_;
+    std::size_t pos_;
+};
+
+std::uint64_t addCapped(std::uint64_t a, std::uint64_t b) {
+    return a > std::numeric_limits<std::uint64_t>::max() - b ? std::numeric_limits<std::uint64_t>::max() : a + b;
+}
+
+// The memory the picture in a block will take, from its BMP header: only the
+// layer's own when the header cannot be read (the decoder then refuses it).
+std::uint64_t pictureMemory(Source& src, const Span& block) {
+    constexpr std::uint64_t kPerPicture = sizeof(Layer) + 64;
+    if (block.len < 26) return kPerPicture;
+    const std::uint8_t* h = src.view(block.start, 26, 1);
+    if (h[0] != 'B' || h[1] != 'M') return kPerPicture;
+    const auto header = static_cast<std::uint32_t>(getI32(h + 14));
+    std::int64_t w = 0, hgt = 0;
+    if (header == 12) {
+        w = h[18] | (h[19] << 8);
+        hgt = static_cast<std::int16_t>(static_cast<std::uint16_t>(h[20] | (h[21] << 8)));
+    } else {
+        w = getI32(h + 18);
+        hgt = getI32(h + 22);
+    }
+    if (hgt < 0) hgt = -hgt;
+    if (w <= 0 || hgt <= 0) return kPerPicture;
+    // At most (2^31 - 1) x 2^31 x 4 bytes: below 2^64.
+    return static_cast<std::uint64_t>(w) * static_cast<std::uint64_t>(hgt) * 4 + kPerPicture;
+}
+
+Layout scanLayout(Source& src) {
+    const std::uint64_t size = src.size();
+    if (size < 4) bad("the file is too short");
+    const std::int64_t t = getI32(src.view(size - 4, 4, 1));
+    if (t < 5 || static_cast<std::uint64_t>(t) > size) bad("the trailer does not describe the file");
+    Layout l;
+    l.listStart = size - static_cast<std::uint64_t>(t);
+    const std::size_t listLen = static_cast<std::size_t>(t) - 4;
+    const std::uint8_t* list = src.view(l.listStart, listLen, 0);
+
+    // The size list: decimal numbers, one a line, each line ended by CR LF;
+    // together they are every byte before the list. The sum is checked as it
+    // grows, so no number of lines can wrap it round.
+    std::uint64_t total = 0;
+    std::size_t lines = 0;
+    for (std::size_t p = 0; p < listLen;) {
+        std::uint64_t v = 0;
+        std::size_t digits = 0;
+        while (p < listLen && list[p] >= '0' && list[p] <= '9') {
+            v = v * 10 + static_cast<std::uint64_t>(list[p] - '0');
             if (++digits > 15) bad("a block size in the size list is too large");
             ++p;
         }
         if (digits == 0) bad("the size list holds something that is not a number");
-        if (p + 2 <= listEnd && data[p] == '\r' && data[p + 1] == '\n') p += 2;
-        else if (p != listEnd) bad("the size list holds something that is not a number");
-        lines.push_back(v);
+        if (p + 2 <= listLen && list[p] == '\r' && list[p + 1] == '\n') p += 2;
+        else if (p != listLen) bad("the size list holds something that is not a number");
+        if (v > l.listStart - total) bad("the block sizes do not add up to the file");
+        total += v;
+        ++lines;
     }
-    if (lines.empty()) bad("the size list is empty");
-    std::uint64_t total = 0;
-    for (auto v : lines) total += v;
-    if (total != listStart) bad("the block sizes do not add up to the file");
+    if (lines == 0) bad("the size list is empty");
+    if (total != l.listStart) bad("the block sizes do not add up to the file");
+
+    ListFromEnd sizes(list, listLen);
+    if (lines == 1) {
+        l.canvas = {0, sizes.next()};
+        l.memory = pictureMemory(src, l.canvas);
+        return l;
+    }
+    const std::uint64_t recordLen = sizes.next(), canvasLen = sizes.next();
+    l.records = {l.listStart - recordLen, recordLen};
+    l.canvas = {l.records.start - canvasLen, canvasLen};
+    std::size_t picturesLeft = lines - 2;
+    std::uint64_t blockEnd = l.canvas.start;
+
+    // Picture blocks, paired with the "bitmap" records from the end backwards;
+    // the records are read a few hundred at a time.
+    const auto count = static_cast<std::size_t>(Rnd(static_cast<double>(recordLen) / kRecordSize));
+    constexpr std::size_t kRecordsAtOnce = 512;
+    for (std::size_t hi = count; hi > 0;) {
+        const std::size_t lo = hi > kRecordsAtOnce ? hi - kRecordsAtOnce : 0;
+        const std::uint64_t from = l.records.start + lo * kRecordSize;
+        const std::uint64_t to = std::min<std::uint64_t>(l.listStart, l.records.start + hi * kRecordSize);
+        const std::uint8_t* chunk = from < to ? src.view(from, static_cast<std::size_t>(to - from), 1) : nullptr;
+        for (std::size_t i = hi; i-- > lo;) {
+            // A last record cut short by the rounding reads as zeros where bytes are missing.
+            const std::uint64_t at = l.records.start + i * kRecordSize;
+            if (at + 7 > to) continue;
+            const std::uint8_t* rec = chunk + (at - from);
+            if (rec[0] != 6 || std::memcmp(rec + 1, kBitmapKind, 6) != 0) continue;
+            if (picturesLeft == 0) bad("there are more layer records than pictures");
+            --picturesLeft;
+            const std::uint64_t len = sizes.next();
+            l.pictures.push_back({{blockEnd - len, len}, i});
+            blockEnd -= len;
+        }
+        hi = lo;
+    }
+    l.memory = pictureMemory(src, l.canvas);
+    for (const Layout::Picture& p : l.pictures) l.memory = addCapped(l.memory, pictureMemory(src, p.block));
+    return l;
+}
+
+std::string memoryText(std::uint64_t bytes) {
+    static const char* const kUnits[] = {"MiB", "GiB", "TiB", "PiB", "EiB"};
+    double v = static_cast<double>(bytes) / static_cast<double>(1 << 20);
+    size_t unit = 0;
+    while (v >= 1024 && unit + 1 < std::size(kUnits)) v /= 1024, ++unit;
+    char text[32];
+    std::snprintf(text, sizeof text, "%.1f %s", v, kUnits[unit]);
+    return text;
+}
+
+void checkMemory(const Layout& l) {
+    const std::uint64_t limit = ProjectMemoryLimit();
+    if (l.memory > limit)
+        bad("the project needs " + memoryText(l.memory) + " of picture memory, the limit is " + memoryText(limit));
+}
+
+std::atomic<std::uint64_t> gMemoryLimit{0};
+
+}  // namespace
+
+std::uint64_t ProjectMemoryLimit() {
+    if (const std::uint64_t set = gMemoryLimit.load()) return set;
+    static const std::uint64_t byDefault = [] {
+        constexpr std::uint64_t kCeiling = std::uint64_t{4} << 30;
+        const long pages = ::sysconf(_SC_PHYS_PAGES), pageSize = ::sysconf(_SC_PAGE_SIZE);
+        if (pages <= 0 || pageSize <= 0) return kCeiling;
+        return std::min(kCeiling, static_cast<std::uint64_t>(pages) * static_cast<std::uint64_t>(pageSize) / 2);
+    }();
+    return byDefault;
+}
+
+void SetProjectMemoryLimit(std::uint64_t bytes) { gMemoryLimit.store(bytes); }
+
+ProjectContents DecodeProject(const Bytes& data) {
+    BufferSource src(data);
+    const Layout l = scanLayout(src);
+    checkMemory(l);
 
     ProjectContents c;
-    auto decodeBlock = [&](size_t start, size_t len, const char* what) {
+    auto decodeBlock = [&](const Span& s, const char* what) {
         try {
-            return DecodeBmp(data.data() + start, len, BmpAlpha::AsStored);
+            return DecodeBmp(data.data() + s.start, static_cast<std::size_t>(s.len), BmpAlpha::AsStored);
         } catch (const PictureError& e) {
             bad(std::string(what) + ": " + e.cause());
         }
     };
-    if (lines.size() == 1) {
-        c.canvas = decodeBlock(0, lines[0], "the canvas");
-        return c;
-    }
-    const size_t recordLen = lines.back(), canvasLen = lines[lines.size() - 2];
-    const size_t recordStart = listStart - recordLen, canvasStart = recordStart - canvasLen;
-    c.canvas = decodeBlock(canvasStart, canvasLen, "the canvas");
-    const size_t count = static_cast<size_t>(Rnd(static_cast<double>(recordLen) / kRecordSize));
-    // Picture blocks, paired with the "bitmap" records from the end backwards.
-    const size_t pictures = lines.size() - 2;
-    size_t nextPicture = pictures;  // one past the next block to take
-    size_t blockEnd = canvasStart;
+    c.canvas = decodeBlock(l.canvas, "the canvas");
     std::vector<std::unique_ptr<Layer>> reversed;
-    for (size_t i = count; i-- > 0;) {
+    for (const Layout::Picture& p : l.pictures) {
         std::uint8_t rec[kRecordSize] = {0};
-        const size_t at = recordStart + i * kRecordSize;
-        // A last record cut short by the rounding reads as zeros where bytes are missing.
-        if (at < listStart) std::memcpy(rec, data.data() + at, std::min(kRecordSize, listStart - at));
-        if (rec[0] != 6 || std::memcmp(rec + 1, kBitmapKind, 6) != 0) continue;
-        if (nextPicture == 0) bad("there are more layer records than pictures");
-        const size_t len = lines[--nextPicture];
-        const size_t start = blockEnd - len;
-        auto l = std::make_unique<Layer>();
-        l->bitmap = decodeBlock(start, len, "a layer picture");
-        blockEnd = start;
-        l->bitmap.drawMode = DrawMode::Blend;
-        l->location = FloatRect{getF32(rec + 76), getF32(rec + 80), getF32(rec + 84), getF32(rec + 88)};
-        for (float v : {l->location.left, l->location.top, l->location.right, l->location.bottom})
+        const std::uint64_t at = l.records.start + p.record * kRecordSize;
+        std::memcpy(rec, data.data() + at, static_cast<std::size_t>(std::min<std::uint64_t>(kRecordSize, l.listStart - at)));
+        auto layer = std::make_unique<Layer>();
+        layer->bitmap = decodeBlock(p.block, "a layer picture");
+        layer->bitmap.drawMode = DrawMode::Blend;
+        layer->location = FloatRect{getF32(rec + 76), getF32(rec + 80), getF32(rec + 84), getF32(rec + 88)};
+        for (float v : {layer->location.left, layer->location.top, layer->location.right, layer->location.bottom})
             if (!std::isfinite(v) || std::fabs(v) > 1e9f) bad("a layer placement is not a number of pixels");
-        l->scaled = rec[92] != 0;
-        l->cropped = rec[93] != 0;
-        l->bitmap.masterAlpha = static_cast<std::uint8_t>(std::clamp(getI32(rec + 72), 0, 255));
-        l->bitmap.filter = rec[104] ? StretchFilter::Linear : StretchFilter::Nearest;
-        l->pixelVersion = NextPixelVersion();
-        reversed.push_back(std::move(l));
+        layer->scaled = rec[92] != 0;
+        layer->cropped = rec[93] != 0;
+        layer->bitmap.masterAlpha = static_cast<std::uint8_t>(std::clamp(getI32(rec + 72), 0, 255));
+        layer->bitmap.filter = rec[104] ? StretchFilter::Linear : StretchFilter::Nearest;
+        layer->pixelVersion = NextPixelVersion();
+        reversed.push_back(std::move(layer));
     }
     for (auto it = reversed.rbegin(); it != reversed.rend(); ++it) c.layers.push_back(std::move(*it));
     return c;
@@ -178,9 +352,16 @@ void ApplyProject(Document& doc, ProjectContents contents) {
 }
 
 ProjectContents ReadProjectFile(const std::string& path) {
-    const Bytes data = ReadFileBytes(path);
     try {
-        return DecodeProject(data);
+        const InputFile file(path);
+        if (file.regular()) {
+            // A file that lies about its blocks, or asks for more memory than
+            // allowed, is refused having read a few of its bytes.
+            FileSource src(file);
+            checkMemory(scanLayout(src));
+        }
+        // Checked again in full: the file may have changed since.
+        return DecodeProject(file.readAll());
     } catch (const PictureError& e) {
         throw PictureError(path, e.cause());
     } catch (const std::bad_alloc&) {

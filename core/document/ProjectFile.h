@@ -2,6 +2,7 @@
 // The layered project file (".zrt"): a BMP block for every bitmap layer, the
 // canvas as a BMP block, 108-byte layer records, a text list of the block
 // sizes and a 4-byte trailer, read from the end backwards.
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -22,11 +23,23 @@ struct ProjectContents {
     std::vector<std::unique_ptr<Layer>> layers;  // in stack order, bottom first
 };
 // Checks the trailer, the size list, the record count and every block against
-// the file before using them. Throws PictureError naming what is wrong.
+// the file before using them, and the memory all its pictures need (from their
+// headers) against ProjectMemoryLimit before decoding any. Throws
+// PictureError naming what is wrong.
 ProjectContents DecodeProject(const Bytes& data);
 
-// Reads and decodes a project file; errors name the file.
+// Reads and decodes a project file; errors name the file. The trailer, size
+// list, records and picture headers are checked against the file's size and
+// the memory limit before the file is read whole.
 ProjectContents ReadProjectFile(const std::string& path);
+
+// The most memory the pictures of one project (canvas and layers together)
+// may take once decoded: the smaller of 4 GiB and half the physical memory.
+// One project of a few hundred kilobytes may otherwise declare many pictures
+// of the largest size each reader accepts. Tests and tools may set it; 0
+// restores the default.
+std::uint64_t ProjectMemoryLimit();
+void SetProjectMemoryLimit(std::uint64_t bytes);
 // Reads the file completely, then replaces the document's contents with it and
 // selects the topmost layer. On any error the document is left as it was.
 void LoadProject(Document& doc, const std::string& path);

@@ -2,13 +2,15 @@
 // The three settings files kept beside the program: "View.atp" (editor
 // background), "CForm.atp" (window placement) and "Dirs.lst" (recent files).
 // Missing, empty or malformed files give the defaults; nothing here throws on
-// reading.
+// reading. Each parser looks only at the bytes it needs (ReadSettingsFile
+// already refuses files of more than kMaxSettingsFileBytes).
 #include <array>
 #include <cstdint>
 #include <string>
 #include <vector>
 
 #include "core/gfx/Color.h"
+#include "core/gfx/Geometry.h"
 #include "core/util/FileIO.h"
 
 namespace viramo {
@@ -19,6 +21,7 @@ struct ViewSettings {
     bool chess = false;               // "Шашкой": the checkerboard background
     PlatformColor color = clGray;     // the background colour otherwise
 };
+// The first line only, its first 30 characters.
 ViewSettings ParseViewSettings(const std::string& fileText);
 std::string FormatViewSettings(const ViewSettings& v);  // one line, no line end, at most 30 characters
 
@@ -33,6 +36,23 @@ struct FormSettings {
 FormSettings ParseFormSettings(const Bytes& file);
 Bytes FormatFormSettings(const FormSettings& f);  // one 24-byte record, little-endian
 
+// Where the window of a saved normal-state placement goes, given the available
+// areas of the screens (the primary first; none counts as one 800 x 600
+// screen). Any values give a window that is on a screen with its title bar
+// reachable:
+// - each side is at least kMinWindowSide and at most the screen it lands on
+//   (the height leaving room for the title bar, kTitleBarHeight above the
+//   window's top edge, which the window system adds outside the window);
+// - the position is kept when the title bar lies within one screen's height
+//   and at least kTitleBarGrip pixels of it (or all of it, if narrower)
+//   across that screen; otherwise the window is moved onto the screen it
+//   overlaps most, or the one nearest to it.
+// All arithmetic is 64-bit, so no saved value can overflow it.
+inline constexpr int kMinWindowSide = 100;
+inline constexpr int kTitleBarHeight = 30;
+inline constexpr int kTitleBarGrip = 100;
+Rect PlaceWindow(const FormSettings& saved, const std::vector<Rect>& screens);
+
 // "Недавние фото": one to five entries whose captions are full paths; an empty
 // list is the single entry "Пусто".
 class RecentList {
@@ -40,6 +60,11 @@ public:
     RecentList();
     // From the lines of "Dirs.lst": "Clear" first (or nothing) is an empty list.
     void load(const std::vector<std::string>& lines);
+    // From the text of "Dirs.lst", decoding only the lines up to the fifth
+    // that names a file: the same list as load(DecodeTextLines(fileText))
+    // (whose choice of UTF-8 or the old code page looks at the whole text;
+    // here only those lines count).
+    void loadFileText(const std::string& fileText);
     // The lines to write: the captions in menu order.
     std::string fileText() const;
 

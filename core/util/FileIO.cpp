@@ -1,11 +1,22 @@
 #include "core/util/FileIO.h"
 
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
+#include <limits.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <map>
+#include <mutex>
+#include <random>
+#include <string_view>
+#include <thread>
 
 #include "core/util/Errors.h"
 
@@ -25,37 +36,229 @@ struct Fd {
         if (fd >= 0) ::close(fd);
     }
 };
+
+// Reads up to len bytes at offset; a pipe ignores the offset and reads on.
+// Returns 0 at the end of the file; throws FileError on failure.
+std::size_t readSome(int fd, bool seekable, std::uint64_t offset, std::uint8_t* out, std::size_t len,
+                     const std::string& path) {
+    for (;;) {
+        const ssize_t n = seekable ? ::pread(fd, out, len, static_cast<off_t>(offset)) : ::read(fd, out, len);
+        if (n >= 0) return static_cast<std::size_t>(n);
+        if (errno != EINTR) throw FileError(path, "cannot read: " + errnoText());
+    }
+}
 }  // namespace
 
 void SetWriteFaultHook(std::function<bool(int)> hook) { faultHook() = std::move(hook); }
 
-Bytes ReadFileBytes(const std::string& path) {
-    Fd f;
-    f.fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (f.fd < 0) throw FileError(path, "cannot open: " + errnoText());
+// ---------------------------------------------------------------------------------------------
+// Reading
+
+InputFile::InputFile(const std::string& path) : path_(path) {
+    // Without O_NONBLOCK, opening a pipe that nobody writes to would wait for ever.
+    fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd_ < 0) throw FileError(path, "cannot open: " + errnoText());
     struct stat st {};
-    if (::fstat(f.fd, &st) != 0) throw FileError(path, "cannot read: " + errnoText());
-    if (S_ISDIR(st.st_mode)) throw FileError(path, "is a folder, not a file");
-    Bytes data(st.st_size > 0 ? static_cast<size_t>(st.st_size) : 0);
-    size_t got = 0;
-    for (;;) {
-        if (got == data.size()) data.resize(data.size() + (1 << 16));  // the file grew, or a pipe
-        ssize_t n = ::read(f.fd, data.data() + got, data.size() - got);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            throw FileError(path, "cannot read: " + errnoText());
-        }
-        if (n == 0) break;
-        got += static_cast<size_t>(n);
+    if (::fstat(fd_, &st) != 0) {
+        const std::string why = "cannot read: " + errnoText();
+        ::close(fd_);
+        throw FileError(path, why);
     }
-    data.resize(got);
+    if (S_ISDIR(st.st_mode)) {
+        ::close(fd_);
+        throw FileError(path, "is a folder, not a file");
+    }
+    regular_ = S_ISREG(st.st_mode);
+    size_ = regular_ && st.st_size > 0 ? static_cast<std::uint64_t>(st.st_size) : 0;
+    if (!regular_) {
+        const int flags = ::fcntl(fd_, F_GETFL);
+        if (flags >= 0) ::fcntl(fd_, F_SETFL, flags & ~O_NONBLOCK);
+    }
+}
+
+InputFile::~InputFile() {
+    if (fd_ >= 0) ::close(fd_);
+}
+
+void InputFile::readAt(std::uint64_t at, std::size_t len, std::uint8_t* out) const {
+    std::size_t got = 0;
+    while (got < len) {
+        const std::size_t n = readSome(fd_, regular_, at + got, out + got, len - got, path_);
+        if (n == 0) throw FileError(path_, "the file was cut short while it was read");
+        got += n;
+    }
+}
+
+Bytes InputFile::readAll(std::uint64_t maxBytes) const {
+    std::uint64_t now = 0;
+    if (regular_) {
+        struct stat st {};
+        if (::fstat(fd_, &st) != 0) throw FileError(path_, "cannot read: " + errnoText());
+        now = st.st_size > 0 ? static_cast<std::uint64_t>(st.st_size) : 0;
+    }
+    auto tooLarge = [&] {
+        return FileError(path_, "is larger than the limit of " + std::to_string(maxBytes) + " bytes");
+    };
+    if (now > maxBytes) throw tooLarge();
+    if (now > static_cast<std::uint64_t>(PTRDIFF_MAX)) throw FileError(path_, "is too large to read");
+    // A buffer of the file's size: growing one while reading would hold the
+    // old and the new copy at once, twice the file.
+    Bytes data(static_cast<std::size_t>(now));
+    std::size_t got = 0;
+    while (got < data.size()) {
+        const std::size_t n = readSome(fd_, regular_, got, data.data() + got, data.size() - got, path_);
+        if (n == 0) {  // cut short since it was measured
+            data.resize(got);
+            return data;
+        }
+        got += n;
+    }
+    // A file that grows while read, or a pipe, has more than its size said.
+    std::uint8_t more[1 << 16];
+    for (;;) {
+        const std::size_t n = readSome(fd_, regular_, got, more, sizeof more, path_);
+        if (n == 0) break;
+        if (got + n > maxBytes) throw tooLarge();
+        data.insert(data.end(), more, more + n);
+        got += n;
+    }
     return data;
 }
 
+Bytes ReadFileBytes(const std::string& path) { return InputFile(path).readAll(); }
+
+Bytes ReadFileBytes(const std::string& path, std::uint64_t maxBytes) {
+    InputFile f(path);
+    if (!f.regular()) throw FileError(path, "is not a plain file");
+    if (f.size() > maxBytes) throw FileError(path, "is larger than the limit of " + std::to_string(maxBytes) + " bytes");
+    return f.readAll(maxBytes);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Writing
+
+namespace {
+
+constexpr std::string_view kTempSuffix = ".viramo-tmp";
+constexpr int kMaxLinks = 40;                          // as the system's own limit on a path
+constexpr std::time_t kStaleAge = 24 * 60 * 60;        // a save never takes a day
+constexpr std::time_t kCleanupInterval = 60 * 60;      // look at one folder at most once an hour
+constexpr std::size_t kTempStemBytes = 200;            // leaves room for the rest within a name's 255 bytes
+
+std::string folderOf(const std::string& path) {
+    const size_t slash = path.find_last_of('/');
+    if (slash == std::string::npos) return ".";
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+std::string nameOf(const std::string& path) {
+    const size_t slash = path.find_last_of('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// The path of the file that path names once the symbolic links of its last
+// part are followed: saving through a link replaces the file it points to and
+// keeps the link. A link to nothing gives the path the file is to be made at.
+std::string followLinks(const std::string& path) {
+    std::string p = path;
+    for (int hop = 0; hop < kMaxLinks; ++hop) {
+        struct stat st {};
+        if (::lstat(p.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return p;
+        char buf[PATH_MAX];
+        const ssize_t n = ::readlink(p.c_str(), buf, sizeof buf);
+        if (n < 0) throw FileError(path, "cannot follow the link: " + errnoText());
+        if (n == 0 || static_cast<size_t>(n) >= sizeof buf) throw FileError(path, "the link's target is not a usable path");
+        const std::string target(buf, static_cast<size_t>(n));
+        p = target[0] == '/' ? target : folderOf(p) + "/" + target;
+    }
+    errno = ELOOP;
+    throw FileError(path, "cannot follow the link: " + errnoText());
+}
+
+bool isOurTemporary(std::string_view name) {
+    return name.size() > kTempSuffix.size() && name.substr(name.size() - kTempSuffix.size()) == kTempSuffix;
+}
+
+// Removes temporaries of ours that a killed save left in folder; each folder
+// is looked at once an hour at most, so saving into a folder of many
+// thousands of photographs does not list it every time.
+void removeStaleTemporaries(const std::string& folder) {
+    static std::mutex mutex;
+    static std::map<std::string, std::time_t> lastLook;
+    const std::time_t now = std::time(nullptr);
+    {
+        const std::lock_guard<std::mutex> lock(mutex);
+        auto it = lastLook.find(folder);
+        if (it != lastLook.end() && now - it->second < kCleanupInterval && now >= it->second) return;
+        lastLook[folder] = now;
+    }
+    DIR* dir = ::opendir(folder.c_str());
+    if (!dir) return;
+    const int dfd = ::dirfd(dir);
+    while (const dirent* e = ::readdir(dir)) {
+        if (!isOurTemporary(e->d_name)) continue;
+        struct stat st {};
+        if (::fstatat(dfd, e->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
+        // Only plain files we made ourselves, and long unchanged: a save in progress writes to its file.
+        if (!S_ISREG(st.st_mode) || st.st_uid != ::geteuid() || now - st.st_mtime < kStaleAge) continue;
+        ::unlinkat(dfd, e->d_name, 0);
+    }
+    ::closedir(dir);
+}
+
+std::string randomTag() {
+    static constexpr char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    thread_local std::mt19937_64 random([] {
+        std::random_device device;
+        const auto clock = static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
+        return (static_cast<std::uint64_t>(device()) << 32) ^ device() ^ clock ^
+               (static_cast<std::uint64_t>(::getpid()) << 16) ^ std::hash<std::thread::id>{}(std::this_thread::get_id());
+    }());
+    std::string tag(6, 'x');
+    for (char& c : tag) c = kAlphabet[random() % (sizeof kAlphabet - 1)];
+    return tag;
+}
+
+// Creates a new temporary beside the file; never opens one that exists, nor
+// follows a link planted at its name. Returns -1 with errno on failure.
+int createTemporary(const std::string& folder, const std::string& name, mode_t mode, std::string& tmp) {
+    const std::string stem = folder + "/." + name.substr(0, kTempStemBytes) + ".";
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        tmp = stem + randomTag() + std::string(kTempSuffix);
+        const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+        if (fd >= 0 || errno != EEXIST) return fd;
+    }
+    errno = EEXIST;
+    return -1;
+}
+
+// Makes the rename durable: without it a crash may bring back the old file,
+// or no file at all where there was none.
+void syncFolder(const std::string& folder, const std::string& path) {
+    Fd d;
+    d.fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (d.fd < 0) return;  // a folder we may write but not read cannot be synced; the data is
+    if (::fsync(d.fd) != 0 && errno != EINVAL && errno != EROFS && errno != ENOTSUP)
+        throw FileError(path, "the file was written but its folder could not be synced: " + errnoText());
+}
+
+}  // namespace
+
 void WriteFileAtomic(const std::string& path, const Bytes& data) {
-    std::string tmp = path + ".viramo-tmp";
+    const std::string real = followLinks(path);
+    const std::string folder = folderOf(real);
+    removeStaleTemporaries(folder);
+
+    struct stat old {};
+    const bool replacing = ::stat(real.c_str(), &old) == 0;
+    if (replacing && S_ISDIR(old.st_mode)) throw FileError(path, "is a folder, not a file");
+    if (replacing && !S_ISREG(old.st_mode)) throw FileError(path, "is not a plain file");
+
+    // A new file gets the usual permissions (the process's umask applies); a
+    // replaced one starts private and takes the old file's before any data.
+    std::string tmp;
     Fd f;
-    f.fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    f.fd = createTemporary(folder, nameOf(real), replacing ? 0600 : 0666, tmp);
     if (f.fd < 0) throw FileError(path, "cannot create: " + errnoText());
     auto fail = [&](const std::string& why) {
         ::close(f.fd);
@@ -63,6 +266,17 @@ void WriteFileAtomic(const std::string& path, const Bytes& data) {
         ::unlink(tmp.c_str());
         throw FileError(path, why);
     };
+    if (replacing) {
+        struct stat mine {};
+        if (::fstat(f.fd, &mine) != 0) fail("cannot create: " + errnoText());
+        // Only a privileged process may give a file away; a group of one's own is allowed.
+        if ((mine.st_uid != old.st_uid || mine.st_gid != old.st_gid) &&
+            ::fchown(f.fd, old.st_uid, old.st_gid) != 0 && mine.st_gid != old.st_gid)
+            (void)::fchown(f.fd, static_cast<uid_t>(-1), old.st_gid);
+        // After fchown, which clears the set-user-ID bits.
+        if (::fchmod(f.fd, old.st_mode & 07777) != 0) fail("cannot set the permissions: " + errnoText());
+    }
+
     const size_t chunk = 1 << 20;
     size_t done = 0;
     int index = 0;
@@ -71,27 +285,33 @@ void WriteFileAtomic(const std::string& path, const Bytes& data) {
             errno = ENOSPC;
             fail("cannot write: " + errnoText());
         }
-        size_t len = std::min(chunk, data.size() - done);
-        ssize_t n = ::write(f.fd, data.data() + done, len);
+        const size_t len = std::min(chunk, data.size() - done);
+        const ssize_t n = ::write(f.fd, data.data() + done, len);
         if (n < 0) {
             if (errno == EINTR) continue;
+            fail("cannot write: " + errnoText());
+        }
+        if (n == 0) {
+            errno = ENOSPC;
             fail("cannot write: " + errnoText());
         }
         done += static_cast<size_t>(n);
         ++index;
     }
     if (::fsync(f.fd) != 0) fail("cannot write: " + errnoText());
-    if (::close(f.fd) != 0) {
-        f.fd = -1;
-        ::unlink(tmp.c_str());
-        throw FileError(path, "cannot write: " + errnoText());
-    }
+    const int closed = ::close(f.fd);
     f.fd = -1;
-    if (::rename(tmp.c_str(), path.c_str()) != 0) {
-        std::string why = "cannot replace: " + errnoText();
+    if (closed != 0) {
+        const std::string why = "cannot write: " + errnoText();
         ::unlink(tmp.c_str());
         throw FileError(path, why);
     }
+    if (::rename(tmp.c_str(), real.c_str()) != 0) {
+        const std::string why = "cannot replace: " + errnoText();
+        ::unlink(tmp.c_str());
+        throw FileError(path, why);
+    }
+    syncFolder(folder, path);
 }
 
 std::string Extension(const std::string& path) {

@@ -1,9 +1,11 @@
 #pragma once
-// Whole-file reading and safe writing. A write goes to a temporary file beside
-// the target and is renamed over it only when complete, so a failed save never
-// replaces a good file with a broken one.
+// Whole-file reading and safe writing. A write goes to a temporary file of its
+// own beside the target and is renamed over it only when complete, so a failed
+// save never replaces a good file with a broken one, and two saves at once
+// each leave a whole file.
 #include <cstdint>
 #include <functional>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -13,10 +15,55 @@ namespace viramo {
 
 using Bytes = std::vector<std::uint8_t, LargeAllocator<std::uint8_t>>;
 
-// Reads the whole file; throws FileError when it cannot be opened or read.
-Bytes ReadFileBytes(const std::string& path);
+inline constexpr std::uint64_t kNoSizeLimit = std::numeric_limits<std::uint64_t>::max();
 
-// Writes data to path atomically (temp file + fsync + rename). Throws FileError.
+// A file open for reading, for readers that check a file's structure from a
+// few of its bytes before they read all of it. Closed on destruction.
+class InputFile {
+public:
+    explicit InputFile(const std::string& path);  // FileError when it cannot be opened or is a folder
+    ~InputFile();
+    InputFile(const InputFile&) = delete;
+    InputFile& operator=(const InputFile&) = delete;
+
+    const std::string& path() const { return path_; }
+    std::uint64_t size() const { return size_; }  // when it was opened; 0 for a pipe
+    bool regular() const { return regular_; }
+
+    // Exactly len bytes at offset at. FileError when the file ends sooner (it
+    // was cut short while read) or cannot be read.
+    void readAt(std::uint64_t at, std::size_t len, std::uint8_t* out) const;
+    // The whole file from its start in a buffer of its size, as it is now (it
+    // may have grown or shrunk since opening). FileError when it holds more
+    // than maxBytes.
+    Bytes readAll(std::uint64_t maxBytes = kNoSizeLimit) const;
+
+private:
+    std::string path_;
+    int fd_ = -1;
+    std::uint64_t size_ = 0;
+    bool regular_ = false;
+};
+
+// Reads the whole file into a buffer of its size; throws FileError when it
+// cannot be opened or read.
+Bytes ReadFileBytes(const std::string& path);
+// The same for a plain file of at most maxBytes: a larger one, or anything
+// that is not a plain file (a device, a pipe), is refused with FileError
+// before it is read.
+Bytes ReadFileBytes(const std::string& path, std::uint64_t maxBytes);
+
+// Writes data to path atomically and throws FileError when it cannot.
+// - The data goes to a new temporary ".NAME.XXXXXX.viramo-tmp", created
+//   exclusively beside the file (never through a link planted there), is
+//   synced, and is renamed over the file; the folder is then synced.
+// - A file that is replaced keeps its permission bits and, where the system
+//   permits, its owner and group.
+// - A path that is a symbolic link replaces the file the link points to; the
+//   link stays.
+// - Temporaries of this pattern older than a day, left by a save that was
+//   killed, are removed from the folder when it is next written.
+// Saves to one path at once each write a whole file; the last rename wins.
 void WriteFileAtomic(const std::string& path, const Bytes& data);
 
 // Test hook: when set, called before each chunk written by WriteFileAtomic with

@@ -1,8 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
 #include <cstring>
 
 #include "TestUtil.h"
+#include "core/codecs/Bmp.h"
 #include "core/document/ProjectFile.h"
 #include "core/util/Errors.h"
 
@@ -180,4 +185,163 @@ TEST(ProjectFile, AFailedLoadLeavesTheDocumentAsItWas) {
     }
     EXPECT_EQ(d.canvas().width(), 7);
     EXPECT_EQ(d.bitmapLayerCount(), 1);
+}
+
+namespace {
+
+// A project put together from raw blocks: pictures, the canvas, and one
+// "bitmap" record for each picture.
+Bytes Assemble(const std::vector<Bytes>& pictures, const Bytes& canvas, const std::string& listOverride = "") {
+    Bytes out;
+    std::string list;
+    for (const Bytes& p : pictures) {
+        out.insert(out.end(), p.begin(), p.end());
+        list += std::to_string(p.size()) + "\r\n";
+    }
+    out.insert(out.end(), canvas.begin(), canvas.end());
+    list += std::to_string(canvas.size()) + "\r\n";
+    if (!pictures.empty()) {
+        Bytes records(pictures.size() * 108, 0);
+        for (size_t i = 0; i < pictures.size(); ++i) {
+            records[i * 108] = 6;
+            std::memcpy(&records[i * 108 + 1], "bitmap", 6);
+        }
+        out.insert(out.end(), records.begin(), records.end());
+        list += std::to_string(records.size()) + "\r\n";
+    }
+    if (!listOverride.empty()) list = listOverride;
+    out.insert(out.end(), list.begin(), list.end());
+    test::Put32(out, static_cast<std::uint32_t>(list.size() + 4));
+    return out;
+}
+
+// Only the headers of an RLE8 picture of w x h: enough for the memory check,
+// refused by the decoder. With body bytes of run data after them it decodes.
+Bytes RleHeader(int w, int h, size_t body = 0) {
+    Bytes run(body, 0);
+    if (body >= 2) run[1] = 1;  // end of picture at once: the rest is background
+    return test::MakeBmp(w, h, 8, 1, {0x000000}, run);
+}
+
+std::string CauseOf(const Bytes& project) {
+    try {
+        DecodeProject(project);
+    } catch (const PictureError& e) {
+        return e.cause();
+    }
+    return "decoded";
+}
+
+struct MemoryLimit {
+    explicit MemoryLimit(std::uint64_t bytes) { SetProjectMemoryLimit(bytes); }
+    ~MemoryLimit() { SetProjectMemoryLimit(0); }
+};
+
+}  // namespace
+
+TEST(ProjectFile, BlockSizesThatWrapRoundSixtyFourBitsAreRefused) {
+    // 18446 lines of nearly 10^15 and one adjusting line add up to exactly
+    // 2^64 more than the bytes before the list: wrapped, the sum would match.
+    const Bytes canvas = EncodeBmp(Bitmap32(2, 1));
+    const std::uint64_t big = 999999999999999, n = 18446;
+    const std::uint64_t adjust = std::uint64_t{0} - n * big;  // modulo 2^64
+    ASSERT_LT(adjust, 1000000000000000u);
+    std::string list = std::to_string(adjust) + "\r\n";
+    for (std::uint64_t i = 0; i + 1 < n; ++i) list += std::to_string(big) + "\r\n";
+    list += std::to_string(canvas.size()) + "\r\n" + std::to_string(big) + "\r\n";
+    const Bytes file = Assemble({}, canvas, list);
+    EXPECT_EQ(CauseOf(file), "project file: the block sizes do not add up to the file");
+    const std::string path = test::TempPath("wrapping.zrt");
+    WriteFileAtomic(path, file);
+    EXPECT_THROW(ReadProjectFile(path), PictureError);
+}
+
+TEST(ProjectFile, TheMemoryOfAllPicturesIsCheckedBeforeAnyIsDecoded) {
+    Document d;
+    ThreeLayers(d);
+    const Bytes good = EncodeProject(d);
+    std::uint64_t pixels = 4ull * 40 * 30;
+    for (int i = 0; i < 3; ++i) pixels += 4ull * d.layer(i).bitmap.pixelCount();
+    {
+        const MemoryLimit limit(pixels + 4096);  // the pictures and the layers' own bookkeeping
+        EXPECT_EQ(DecodeProject(good).layers.size(), 3u);
+    }
+    {
+        const MemoryLimit limit(pixels - 1);
+        EXPECT_NE(CauseOf(good).find("picture memory"), std::string::npos);
+    }
+    // Forty layers declaring the largest picture a reader takes, in a few kilobytes:
+    // refused by the sum of their headers, naming the need and the limit.
+    const std::vector<Bytes> forty(40, RleHeader(16384, 16384));
+    const MemoryLimit limit(std::uint64_t{4} << 30);
+    EXPECT_EQ(CauseOf(Assemble(forty, EncodeBmp(Bitmap32(2, 2)))),
+              "project file: the project needs 40.0 GiB of picture memory, the limit is 4.0 GiB");
+    // Sizes at the ends of the header's range add up without wrapping.
+    const std::vector<Bytes> extreme = {test::MakeBmp(0x7FFFFFFF, 1, 24, 0, {}, {}),
+                                        test::MakeBmp(0x7FFFFFFF, static_cast<int>(0x80000000u), 24, 0, {}, {}),
+                                        test::MakeBmp(0x7FFFFFFF, 0x7FFFFFFF, 24, 0, {}, {})};
+    EXPECT_NE(CauseOf(Assemble(extreme, EncodeBmp(Bitmap32(1, 1)))).find("picture memory"), std::string::npos);
+}
+
+TEST(ProjectFile, WithinTheLimitLayersOfLargeDeclaredSizeStillDecode) {
+    // Three 300 x 200 RLE layers of a few bytes each: 720 KB of pictures.
+    const std::vector<Bytes> three(3, RleHeader(300, 200, 16));
+    const MemoryLimit limit(1 << 20);
+    const ProjectContents c = DecodeProject(Assemble(three, EncodeBmp(Bitmap32(2, 2))));
+    ASSERT_EQ(c.layers.size(), 3u);
+    EXPECT_EQ(c.layers[2]->bitmap.width(), 300);
+}
+
+TEST(ProjectFile, TheDefaultMemoryLimitIsAtMostFourGibibytesAndHalfTheMemory) {
+    const std::uint64_t byDefault = ProjectMemoryLimit();
+    EXPECT_LE(byDefault, std::uint64_t{4} << 30);
+    const std::uint64_t physical =
+        static_cast<std::uint64_t>(::sysconf(_SC_PHYS_PAGES)) * static_cast<std::uint64_t>(::sysconf(_SC_PAGE_SIZE));
+    EXPECT_LE(byDefault, physical / 2);
+    EXPECT_GT(byDefault, 0u);
+    SetProjectMemoryLimit(12345);
+    EXPECT_EQ(ProjectMemoryLimit(), 12345u);
+    SetProjectMemoryLimit(0);
+    EXPECT_EQ(ProjectMemoryLimit(), byDefault);
+}
+
+TEST(ProjectFile, AFileIsCheckedAgainstItsTrailerAndListBeforeItIsRead) {
+    Document d;
+    ThreeLayers(d);
+    const Bytes good = EncodeProject(d);
+    const std::string path = test::TempPath("checked-first.zrt");
+    // A gigabyte of nothing before a valid-looking list and trailer: the sizes
+    // cannot add up, and the file is refused without being read.
+    const std::string list = "62\r\n";
+    Bytes tail(list.begin(), list.end());
+    test::Put32(tail, static_cast<std::uint32_t>(list.size() + 4));
+    {
+        const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(::pwrite(fd, tail.data(), tail.size(), std::int64_t{1} << 30), static_cast<ssize_t>(tail.size()));
+        ::close(fd);
+    }
+    rusage before {};
+    ::getrusage(RUSAGE_SELF, &before);
+    try {
+        ReadProjectFile(path);
+        FAIL();
+    } catch (const PictureError& e) {
+        EXPECT_EQ(e.path(), path);
+        EXPECT_EQ(e.cause(), "project file: the block sizes do not add up to the file");
+    }
+    rusage after {};
+    ::getrusage(RUSAGE_SELF, &after);
+    EXPECT_LT(after.ru_maxrss - before.ru_maxrss, 256 * 1024) << "kB more at the peak";
+    // A good project reads the same from the file as from its bytes.
+    WriteFileAtomic(path, good);
+    EXPECT_EQ(ReadProjectFile(path).layers.size(), 3u);
+    // Cut short, or with a trailer past the start.
+    WriteFileAtomic(path, Bytes(good.begin() + 10, good.end()));
+    EXPECT_THROW(ReadProjectFile(path), PictureError);
+    Bytes lying = good;
+    const std::int32_t past = static_cast<std::int32_t>(good.size() + 100);
+    std::memcpy(lying.data() + lying.size() - 4, &past, 4);
+    WriteFileAtomic(path, lying);
+    EXPECT_THROW(ReadProjectFile(path), PictureError);
 }

@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
-#include <cstdlib>
+#include <sys/stat.h>
 #include <unistd.h>
+
+#include <climits>
+#include <cstdlib>
 
 #include "TestUtil.h"
 #include "core/document/Locations.h"
@@ -103,4 +106,85 @@ TEST(Settings, FilesGoToTheUserFolderWhenTheProgramFolderIsNotWritable) {
     EXPECT_EQ(ReadSettingsFile("Dirs.lst"), "x");
     SetProgramFolder("");
     ::unsetenv("XDG_CONFIG_HOME");
+}
+
+TEST(Settings, OnlyTheLinesInUseAreParsed) {
+    const std::string manyLines(1'000'000, '\n');
+    EXPECT_TRUE(ParseViewSettings("CHESS\r\n" + manyLines + "junk").chess);
+    EXPECT_FALSE(ParseViewSettings(manyLines + "CHESS").chess);
+    EXPECT_EQ(ParseViewSettings("clRed\n" + manyLines).color, 0xFF);
+    RecentList r;
+    r.loadFileText(manyLines);
+    EXPECT_TRUE(r.empty());
+    // The same list as decoding every line, for files of every shape.
+    for (const std::string& text :
+         {std::string(""), std::string("Clear\r\n/a.jpg\r\n"), std::string("\r\n\r\n/a.jpg\r\n\r\n/b.jpg"),
+          std::string("\xEF\xBB\xBF\r\n/bom.png\r\n"), std::string("/1\n/2\n/3\n\n/4\r\n/5\n/6\n/7\n"),
+          std::string("/home/\xD4\xEE\xF2\xEE.jpg\r\n/x.zrt\r\n"), std::string("\r\r\n/y\r"), std::string("/a\n") + manyLines,
+          std::string("no line end")}) {
+        RecentList all, needed;
+        all.load(DecodeTextLines(text));
+        needed.loadFileText(text);
+        EXPECT_EQ(needed.captions(), all.captions()) << text.substr(0, 40);
+    }
+}
+
+TEST(Settings, AnOversizedOrStrangeSettingsFileReadsAsTheDefaults) {
+    const std::string base = test::TempPath("settings-size-" + std::to_string(::getpid()));
+    ASSERT_EQ(std::system(("rm -rf " + base + " && mkdir -p " + base + "/config").c_str()), 0);
+    ::setenv("XDG_CONFIG_HOME", (base + "/config").c_str(), 1);
+    SetProgramFolder(base);
+    const std::string atLimit = "CHESS\r\n" + std::string(kMaxSettingsFileBytes - 7, '\n');
+    WriteFileAtomic(base + "/View.atp", Bytes(atLimit.begin(), atLimit.end()));
+    EXPECT_EQ(ReadSettingsFile("View.atp").size(), kMaxSettingsFileBytes);
+    const std::string over = atLimit + "\n";
+    WriteFileAtomic(base + "/View.atp", Bytes(over.begin(), over.end()));
+    EXPECT_EQ(ReadSettingsFile("View.atp"), "");
+    EXPECT_FALSE(ParseViewSettings(ReadSettingsFile("View.atp")).chess);
+    // A pipe in its place gives the defaults at once instead of waiting for a writer.
+    ASSERT_EQ(::mkfifo((base + "/Dirs.lst").c_str(), 0600), 0);
+    EXPECT_EQ(ReadSettingsFile("Dirs.lst"), "");
+    SetProgramFolder("");
+    ::unsetenv("XDG_CONFIG_HOME");
+}
+
+TEST(Settings, AWindowIsAlwaysPlacedOnAScreenWithItsTitleBarReachable) {
+    const Rect one{0, 0, 1920, 1050};
+    const std::vector<Rect> single{one}, two{one, Rect{1920, 0, 3200, 1024}};
+    auto saved = [](std::int32_t left, std::int32_t top, std::int32_t width, std::int32_t height) {
+        FormSettings f;
+        f.left = left;
+        f.top = top;
+        f.width = width;
+        f.height = height;
+        f.valid = true;
+        return f;
+    };
+    const std::int32_t kMin = INT32_MIN, kMax = INT32_MAX;
+    struct Case {
+        const char* name;
+        FormSettings f;
+        std::vector<Rect> screens;
+        Rect expected;
+    } cases[] = {
+        {"on screen: kept", saved(100, 80, 800, 600), single, {100, 80, 900, 680}},
+        {"across two screens: kept", saved(1500, 200, 800, 600), two, {1500, 200, 2300, 800}},
+        {"on the second screen: kept", saved(2000, 100, 900, 700), two, {2000, 100, 2900, 800}},
+        {"partly off the right: grip left on screen", saved(1800, 100, 800, 600), single, {1800, 100, 2600, 700}},
+        {"off the right of the only screen", saved(3000, 100, 800, 600), single, {1120, 100, 1920, 700}},
+        {"second screen gone", saved(2000, 100, 900, 700), single, {1020, 100, 1920, 800}},
+        {"title bar above the screen", saved(100, 5, 800, 600), single, {100, 30, 900, 630}},
+        {"only the title bar on screen: kept", saved(100, 1040, 800, 600), single, {100, 1040, 900, 1640}},
+        {"below the screen", saved(100, 1060, 800, 600), single, {100, 450, 900, 1050}},
+        {"smallest left and top", saved(kMin, kMin, 800, 600), single, {0, 30, 800, 630}},
+        {"largest left and top", saved(kMax, kMax, 800, 600), single, {1120, 450, 1920, 1050}},
+        {"largest size", saved(kMax, 0, kMax, kMax), single, {0, 30, 1920, 1050}},
+        {"largest size from the smallest place", saved(kMin, kMin, kMax, kMax), single, {0, 30, 1920, 1050}},
+        {"negative size", saved(50, 50, kMin, -5), single, {50, 50, 150, 150}},
+        {"no screens known", saved(kMin, 10, 900, 900), {}, {0, 30, 800, 600}},
+    };
+    for (const Case& c : cases) {
+        const Rect r = PlaceWindow(c.f, c.screens);
+        EXPECT_EQ(r, c.expected) << c.name << ": got " << r.left << "," << r.top << " " << r.right << "," << r.bottom;
+    }
 }

@@ -1,0 +1,35 @@
+#pragma once
+// What every fuzz target of ours shares: small memory limits, so one input
+// cannot take more than a few hundred megabytes, and for the readers of whole
+// projects inputs of up to a megabyte (libFuzzer's own default stops at 4 KB,
+// too small for a size list of thousands of lines).
+#include <cstring>
+#include <vector>
+
+#include "core/codecs/Limits.h"
+#include "core/document/ProjectFile.h"
+
+namespace viramo::fuzz {
+
+inline void SetSmallLimits() {
+    static const bool done = [] {
+        SetPixelLimit(4'000'000);
+        SetProjectMemoryLimit(std::uint64_t{64} << 20);
+        return true;
+    }();
+    (void)done;
+}
+
+// Puts "-max_len=BYTES" first among the flags unless the command line gives one.
+inline void DefaultMaxLen(int* argc, char*** argv, const char* flag) {
+    for (int i = 1; i < *argc; ++i)
+        if (std::strncmp((*argv)[i], "-max_len=", 9) == 0) return;
+    static std::vector<char*> args;
+    args.assign(*argv, *argv + *argc);
+    args.insert(args.begin() + 1, const_cast<char*>(flag));
+    args.push_back(nullptr);
+    *argc += 1;
+    *argv = args.data();
+}
+
+}  // namespace viramo::fuzz
