@@ -268,23 +268,26 @@ private slots:
     }
 
     void thumbnailsAreDrawnPixelForPixel() {
-        // A 160 x 160 picture, black on the left half: at ratio 2 an 80-pixel
-        // thumbnail is the picture itself, and its edge falls between two device pixels.
-        Bitmap32 halves(160, 160, 0xFFFFFFFF);
-        for (int y = 0; y < 160; ++y)
-            for (int x = 0; x < 80; ++x) halves.setPixel(x, y, 0xFF000000);
-        const QStringList files = Copies(folder("crisp"), QStringLiteral("halves"), halves, 1, QStringLiteral("png"));
+        // A picture of exactly the thumbnail's device size, black on the left
+        // half: the thumbnail is the picture itself, and on screen its edge
+        // falls between two device pixels.
         TThumbStrip s(80);
         s.resize(336, 200);
         s.show();
-        s.setFiles(files);
+        const int r = qRound(s.devicePixelRatioF());
+        Bitmap32 halves(80 * r, 80 * r, 0xFFFFFFFF);
+        for (int y = 0; y < halves.height(); ++y)
+            for (int x = 0; x < 40 * r; ++x) halves.setPixel(x, y, 0xFF000000);
+        s.setFiles(Copies(folder("crisp"), QStringLiteral("halves"), halves, 1, QStringLiteral("png")));
         QVERIFY(WaitFilled(s));
         const QImage shot = Shot(s);
-        const int r = qRound(shot.devicePixelRatio());
+        QCOMPARE(qRound(shot.devicePixelRatio()), r);
         const QRect sq = s.itemRect(0);
         const QPoint mid(sq.left(), sq.center().y());
+        QCOMPARE(At(shot, s, mid), qRgb(0, 0, 0));
         QCOMPARE(At(shot, s, mid, 40 * r - 1), qRgb(0, 0, 0));
         QCOMPARE(At(shot, s, mid, 40 * r), qRgb(255, 255, 255));
+        QCOMPARE(At(shot, s, mid, 80 * r - 1), qRgb(255, 255, 255));
     }
 
     void aFileThatCannotBeReadShowsAnEmptyFrameWithItsCause() {
@@ -342,6 +345,13 @@ private slots:
         QVERIFY(first.wait(60000));
         QVERIFY(s->filling());
         s.reset();
+        // Strips deleted at every stage of their filling, some after a new list.
+        for (int round = 0; round < 6; ++round) {
+            auto t = std::make_unique<TThumbStrip>(80);
+            t->setFiles(files);
+            QTest::qWait(round * 15);
+            if (round % 2) t->setFiles(files.mid(round));
+        }
         // The tasks under way finish with nobody to tell; another strip then fills as usual.
         TThumbStrip next(120);
         next.setFiles(files.mid(0, 2));
