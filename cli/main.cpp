@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "core/codecs/Picture.h"
@@ -235,7 +236,9 @@ struct CardJob {
 // the source photograph, then the chosen card ("Просмотр").
 void previewCard(Document& doc, const std::string& photo, const CardJob& job) {
     ApplyOpenedFile(doc, ReadDocumentFile(photo));
-    doc.sourcePhoto = doc.canvas();
+    // The card replaces the canvas at once, so the photograph moves over
+    // rather than being copied (one large picture less per card in memory).
+    doc.sourcePhoto = std::exchange(doc.canvas(), Bitmap32());
     ApplyChosenCard(doc, job.templatePath, job.mone);
 }
 
