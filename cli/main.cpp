@@ -1,13 +1,21 @@
 // fotoviramo-cli: batch work over the editor's core.
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <cstring>
 #include <exception>
+#include <filesystem>
+#include <map>
+#include <mutex>
 #include <string>
 #include <string_view>
+#include <thread>
+#include <utility>
 #include <vector>
 
 #include "core/codecs/Picture.h"
+#include "core/composition/CardStep.h"
+#include "core/composition/TemplateCatalogue.h"
 #include "core/document/Files.h"
 #include "core/document/ProjectFile.h"
 #include "core/fx/Registry.h"
@@ -49,7 +57,18 @@ int usage() {
     listEffects(EffectGroup::Filter);
     std::fprintf(stderr,
                  "  fotoviramo-cli info FILE\n"
-                 "      size of a picture; canvas and layers of a project\n");
+                 "      size of a picture; canvas and layers of a project\n"
+                 "  fotoviramo-cli templates [--content DIR]\n"
+                 "      the template categories and their templates\n"
+                 "  fotoviramo-cli card --template CATEGORY/NAME.jpg [--effect 0..3] [--content DIR]\n"
+                 "                     [--quality N] PHOTO OUT\n"
+                 "      the photograph in a collage template, flattened; a project (.zrt) keeps\n"
+                 "      the card and the photograph as layers. CATEGORY is the folder name\n"
+                 "      (Classic, TV, Town, Cards, Misc, Custom); --effect 1 makes the card\n"
+                 "      monochrome, 2 the photograph monochrome, 3 the photograph sepia\n"
+                 "  fotoviramo-cli card --template CATEGORY/NAME.jpg [...] --each FOLDER --out FOLDER\n"
+                 "      one JPEG card for every photograph of FOLDER, named after it\n"
+                 "      --content DIR looks for Mixes/ in DIR before the program's folder\n");
     return 2;
 }
 
@@ -185,6 +204,162 @@ int info(const std::vector<std::string>& args) {
     return 0;
 }
 
+std::string categoryFolderName(int category) {
+    const std::string folder = TemplateCategories()[static_cast<size_t>(category)].folder;
+    return folder.substr(folder.rfind('/') + 1);
+}
+
+int templates(const std::vector<std::string>& args) {
+    std::string content;
+    for (size_t i = 0; i < args.size(); ++i) {
+        if (args[i] == "--content" && i + 1 < args.size()) content = args[++i];
+        else if (args[i] == "--content") throw std::invalid_argument("--content needs a folder");
+        else return usage();
+    }
+    for (int c = 0; c < kTemplateCategoryCount; ++c) {
+        std::printf("%d %s\n", c, TemplateCategories()[static_cast<size_t>(c)].name);
+        for (const std::string& path : ListCategoryTemplates(c, content))
+            std::printf("    %s/%s\n", categoryFolderName(c).c_str(), path.substr(path.rfind('/') + 1).c_str());
+    }
+    return 0;
+}
+
+struct CardJob {
+    std::string templatePath;
+    Mone mone = Mone::None;
+    SaveOptions options;
+    std::string each, outFolder;
+    std::vector<std::string> files;
+};
+
+// As the editor does it: the photograph opened as the document and kept as
+// the source photograph, then the chosen card ("Просмотр").
+void previewCard(Document& doc, const std::string& photo, const CardJob& job) {
+    ApplyOpenedFile(doc, ReadDocumentFile(photo));
+    // The card replaces the canvas at once, so the photograph moves over
+    // rather than being copied (one large picture less per card in memory).
+    doc.sourcePhoto = std::exchange(doc.canvas(), Bitmap32());
+    ApplyChosenCard(doc, job.templatePath, job.mone);
+}
+
+// "Готово" and the flattened card written.
+void writeCard(Document& doc, const std::string& out, const SaveOptions& options) {
+    FinishTemplate(doc, true);
+    SavePicture(out, doc.canvas(), options);
+}
+
+bool isPhotograph(const std::filesystem::path& path) {
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(path, ec)) return false;
+    switch (FormatFromExtension(path.filename().string())) {
+        case PictureFormat::Bmp:
+        case PictureFormat::Png:
+        case PictureFormat::Jpeg:
+        case PictureFormat::Gif:
+        case PictureFormat::Tiff: return true;
+        default: return false;
+    }
+}
+
+// Every photograph of a folder, two at a time (one per core), each its own
+// document; a photograph that fails is named and the rest go on.
+int cardsForFolder(const CardJob& job) {
+    std::vector<std::string> names;
+    std::error_code ec;
+    for (std::filesystem::directory_iterator it(job.each, ec), end; !ec && it != end; it.increment(ec))
+        if (isPhotograph(it->path())) names.push_back(it->path().filename().string());
+    if (ec) throw FileError(job.each, ec.message());
+    std::sort(names.begin(), names.end());
+    if (names.empty()) throw FileError(job.each, "no photographs in the folder");
+    std::filesystem::create_directories(job.outFolder, ec);
+    if (ec) throw FileError(job.outFolder, ec.message());
+    // Named after the photograph; photographs that differ only in their
+    // extension keep it, so no card overwrites another.
+    std::map<std::string, int> stems;
+    for (const std::string& n : names) ++stems[std::filesystem::path(n).stem().string()];
+    auto outName = [&](const std::string& n) {
+        const std::string stem = std::filesystem::path(n).stem().string();
+        return job.outFolder + "/" + (stems[stem] > 1 ? n : stem) + ".jpg";
+    };
+
+    std::atomic<size_t> next{0};
+    std::mutex print;
+    size_t done = 0, failed = 0;
+    auto worker = [&] {
+        for (size_t i = next++; i < names.size(); i = next++) {
+            const std::string& name = names[i];
+            std::string error;
+            try {
+                Document doc;
+                previewCard(doc, job.each + "/" + name, job);
+                writeCard(doc, outName(name), job.options);
+            } catch (const std::exception& e) {
+                error = e.what();
+            }
+            const std::lock_guard<std::mutex> lock(print);
+            ++done;
+            if (!error.empty()) {
+                ++failed;
+                std::fprintf(stderr, "fotoviramo-cli: %s: %s\n", name.c_str(), error.c_str());
+            }
+            std::fprintf(stderr, "%zu/%zu %s\n", done, names.size(), name.c_str());
+        }
+    };
+    const unsigned cores = std::max(1u, std::min(2u, std::thread::hardware_concurrency()));
+    std::vector<std::thread> threads;
+    for (unsigned t = 1; t < cores; ++t) threads.emplace_back(worker);
+    worker();
+    for (std::thread& t : threads) t.join();
+    if (failed) {
+        std::fprintf(stderr, "fotoviramo-cli: %zu of %zu photographs failed\n", failed, names.size());
+        return 1;
+    }
+    return 0;
+}
+
+int card(const std::vector<std::string>& args) {
+    CardJob job;
+    std::string name, content;
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        if (a == "--template" || a == "--effect" || a == "--content" || a == "--each" || a == "--out" ||
+            a == "--quality") {
+            if (i + 1 >= args.size()) throw std::invalid_argument(a + " needs a value");
+            const std::string& v = args[++i];
+            if (a == "--template") name = v;
+            else if (a == "--content") content = v;
+            else if (a == "--each") job.each = v;
+            else if (a == "--out") job.outFolder = v;
+            else if (a == "--quality") {
+                const int q = parseInt(v, "--quality");
+                if (q < 1 || q > 100) throw std::invalid_argument("--quality must lie between 1 and 100");
+                job.options.jpegQuality = q;
+            } else {
+                const int e = parseInt(v, "--effect");
+                if (e < 0 || e > 3) throw std::invalid_argument("--effect must be 0, 1, 2 or 3");
+                job.mone = static_cast<Mone>(e);
+            }
+        } else if (a.rfind("--", 0) == 0) {
+            throw std::invalid_argument("unknown option " + a);
+        } else {
+            job.files.push_back(a);
+        }
+    }
+    if (name.empty()) throw std::invalid_argument("card needs --template CATEGORY/NAME.jpg");
+    job.templatePath = FindTemplate(name, content);
+    if (!job.each.empty() || !job.outFolder.empty()) {
+        if (job.each.empty() || job.outFolder.empty() || !job.files.empty())
+            throw std::invalid_argument("--each FOLDER goes with --out FOLDER and no other files");
+        return cardsForFolder(job);
+    }
+    if (job.files.size() != 2) return usage();
+    Document doc;
+    previewCard(doc, job.files[0], job);
+    if (IsProjectPath(job.files[1])) SaveProject(doc, job.files[1]);
+    else writeCard(doc, job.files[1], job.options);
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -197,6 +372,8 @@ int main(int argc, char** argv) {
         if (command == "render") return render(args);
         if (command == "effect") return effectOrFilter(args, EffectGroup::Effect);
         if (command == "filter") return effectOrFilter(args, EffectGroup::Filter);
+        if (command == "templates") return templates(args);
+        if (command == "card") return card(args);
         if (command == "--help" || command == "-h" || command == "help") {
             usage();
             return 0;

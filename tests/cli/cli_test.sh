@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # fotoviramo-cli end to end: conversions through every format and the project,
-# and a one-line message with a non-zero status on errors.
+# cards from the collage templates, and a one-line message with a non-zero
+# status on errors.
 set -u
 cli="$1"
 sample="$2"
@@ -65,6 +66,49 @@ printf 'not a picture' >"$work/bad.png"
 refuse "damaged picture" "$cli" info "$work/bad.png"
 refuse "unknown command" "$cli" frobnicate
 [[ ! -e "$work/x.png" && ! -e "$work/x.ico" ]] || { echo "FAIL: a failed command left a file"; failures=$((failures + 1)); }
+
+# Collage templates: the catalogue and cards from the templates the build puts
+# beside the program.
+bin=$(dirname "$cli")
+check "templates" "$cli" templates
+[[ $(grep -c '^[0-9] ' "$work/out") -eq 6 ]] || { echo "FAIL: templates does not list 6 categories"; failures=$((failures + 1)); }
+grep -q '^    Town/02.jpg$' "$work/out" || { echo "FAIL: templates does not list Town/02.jpg"; failures=$((failures + 1)); }
+check "card" "$cli" card --template Classic/01.jpg "$sample" "$work/card.jpg"
+check "card info" "$cli" info "$work/card.jpg"
+grep -q "1200 x 900" "$work/out" || { echo "FAIL: card size: $(cat "$work/out")"; failures=$((failures + 1)); }
+check "card as a project" "$cli" card --template Town/02.jpg --effect 3 "$sample" "$work/card.zrt"
+check "card project info" "$cli" info "$work/card.zrt"
+grep -q "2 layers" "$work/out" || { echo "FAIL: card project: $(cat "$work/out")"; failures=$((failures + 1)); }
+refuse "card from an unknown template" "$cli" card --template Classic/none.jpg "$sample" "$work/x.jpg"
+refuse "card with an effect out of range" "$cli" card --template Classic/01.jpg --effect 4 "$sample" "$work/x.jpg"
+# A template of our own under --content.
+mkdir -p "$work/content/Mixes/Misc/inmask"
+cp "$bin/Mixes/Classic/01.jpg" "$work/content/Mixes/Misc/77.jpg"
+cp "$bin/Mixes/Classic/Inmask/01.jpg" "$work/content/Mixes/Misc/inmask/77.jpg"
+cp "$bin/Mixes/Classic/01.INI" "$work/content/Mixes/Misc/77.ini"
+check "templates with --content" "$cli" templates --content "$work/content"
+grep -q '^    Misc/77.jpg$' "$work/out" || { echo "FAIL: --content template not listed"; failures=$((failures + 1)); }
+check "card with --content" "$cli" card --template Misc/77.jpg --content "$work/content" "$sample" "$work/own.jpg"
+# A folder of photographs, one of them damaged: the others are made, the run fails.
+mkdir -p "$work/photos"
+cp "$sample" "$work/photos/a.jpg"
+cp "$work/s.png" "$work/photos/b.png"
+printf 'not a picture' >"$work/photos/bad.jpg"
+printf 'notes' >"$work/photos/notes.txt"
+total=$((total + 1))
+if "$cli" card --template TV/04.jpg --each "$work/photos" --out "$work/cards" >"$work/out" 2>"$work/err"; then
+  echo "FAIL: --each with a damaged photograph succeeded"
+  failures=$((failures + 1))
+elif ! grep -q "bad.jpg" "$work/err" || ! grep -q "^3/3 " "$work/err"; then
+  echo "FAIL: --each did not name the damaged photograph or count to 3:"
+  cat "$work/err"
+  failures=$((failures + 1))
+fi
+for c in a b; do
+  check "--each card $c" "$cli" info "$work/cards/$c.jpg"
+  grep -q "1200 x 900" "$work/out" || { echo "FAIL: --each card $c: $(cat "$work/out")"; failures=$((failures + 1)); }
+done
+[[ ! -e "$work/cards/bad.jpg" && ! -e "$work/cards/notes.jpg" ]] || { echo "FAIL: --each wrote a card for a bad file"; failures=$((failures + 1)); }
 
 echo "$(( total - failures )) passed, $failures failed"
 [[ $failures -eq 0 ]]

@@ -1,0 +1,39 @@
+#include "core/composition/Decorations.h"
+
+#include <memory>
+
+#include "core/commands/Editing.h"
+#include "core/util/Errors.h"
+#include "core/util/Numbers.h"
+
+namespace viramo {
+
+int DecorationMargin(int canvasWidth) { return RndI(canvasWidth / 100.0); }
+
+Color32 DecorationKeyColour(const Bitmap32& picture) {
+    // A picture one pixel wide has no column 1; its only column holds the key.
+    const int x = picture.width() > 1 ? 1 : 0;
+    return picture.pixel(x, picture.height() - 1);
+}
+
+Layer& AddDecoration(Document& doc, Bitmap32 picture) {
+    if (picture.empty()) throw PictureError("", "the decoration has no pixels");
+    doc.DropFrameLayer();
+    auto made = std::make_unique<Layer>();
+    made->bitmap = std::move(picture);
+    made->bitmap.setAllAlpha(255);
+    made->bitmap.masterAlpha = 255;
+    made->bitmap.drawMode = DrawMode::Blend;
+    made->bitmap.filter = StretchFilter::Linear;
+    made->pixelVersion = NextPixelVersion();
+    const float m = static_cast<float>(DecorationMargin(doc.canvas().width()));
+    made->location = FloatRect{m, m, m + static_cast<float>(made->bitmap.width()),
+                               m + static_cast<float>(made->bitmap.height())};
+    made->scaled = true;
+    Layer& layer = doc.AdoptLayer(std::move(made));
+    doc.SetSelection(&layer);
+    MakeColourTransparent(doc, DecorationKeyColour(layer.bitmap));
+    return layer;
+}
+
+}  // namespace viramo

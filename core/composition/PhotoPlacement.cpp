@@ -1,0 +1,151 @@
+#include "core/composition/PhotoPlacement.h"
+
+#include <cmath>
+#include <memory>
+
+#include "core/commands/EffectCommands.h"
+#include "core/composition/TemplateCatalogue.h"
+#include "core/composition/TemplateError.h"
+#include "core/gfx/Transform.h"
+#include "core/util/Numbers.h"
+
+namespace viramo {
+
+namespace {
+
+// The photograph covers its window with this much to spare, so the card's
+// soft in-mask edge never shows the canvas.
+constexpr double kCoverMargin = 1.05;
+
+void fadeBorder(Bitmap32& b) {
+    const int w = b.width(), h = b.height();
+    if (w <= 0 || h <= 0) return;
+    auto clear = [&](int x, int y) { b.setPixel(x, y, b.pixel(x, y) & 0x00FFFFFFu); };
+    for (int x = 0; x < w; ++x) {
+        clear(x, 0);
+        clear(x, h - 1);
+    }
+    for (int y = 0; y < h; ++y) {
+        clear(0, y);
+        clear(w - 1, y);
+    }
+}
+
+}  // namespace
+
+FloatRect PhotoPlacement::rect() const {
+    return FloatRect{static_cast<float>(cx - hw), static_cast<float>(cy - hh), static_cast<float>(cx + hw),
+                     static_cast<float>(cy + hh)};
+}
+
+PhotoPlacement CoverPlacement(const TemplateFrame& f, int photoWidth, int photoHeight, const std::string& path) {
+    if (photoWidth <= 0 || photoHeight <= 0) throw TemplateError(path, "no photograph to place in the template");
+    const double r = static_cast<double>(f.x1) / f.y1;
+    const double a = static_cast<double>(photoWidth) / photoHeight;
+    double w, h;
+    // A window wider than the photograph takes the window's width; one as wide
+    // or narrower takes its height. Either way the photograph covers it.
+    if (r > a) {
+        w = f.x1;
+        h = static_cast<double>(Rnd(f.x1 / a));
+    } else {
+        h = f.y1;
+        w = static_cast<double>(Rnd(f.y1 * a));
+    }
+    PhotoPlacement p;
+    p.cx = static_cast<double>(f.x0 + Rnd(f.x1 / 2.0));
+    p.cy = static_cast<double>(f.y0 + Rnd(f.y1 / 2.0));
+    p.hw = w / 2 * kCoverMargin;
+    p.hh = h / 2 * kCoverMargin;
+    return p;
+}
+
+std::array<FloatPoint, 4> PerspectiveCorners(const TemplateFrame& f, int photoWidth, int photoHeight) {
+    const double sx = static_cast<double>(f.x1) / photoWidth, sy = static_cast<double>(f.y1) / photoHeight;
+    std::array<FloatPoint, 4> q;
+    for (size_t i = 0; i < 4; ++i) q[i] = FloatPoint{(f.px[i] - f.x0) / sx, (f.py[i] - f.y0) / sy};
+    return q;
+}
+
+double PerspectiveHalfWidth(const TemplateFrame& f, const std::array<FloatPoint, 4>& q, double hw,
+                            const std::string& path) {
+    if (f.topEdgeWidth) {
+        // Both lengths in card pixels. The corners q are in photograph pixels;
+        // dividing their top edge by the window's width in card pixels would
+        // make the width grow with the photograph's pixel count (ten times too
+        // wide for a 4000-pixel photograph in a 400-pixel window).
+        const double kh = std::abs(static_cast<double>(f.px[0]) - f.px[1]) / f.x1;
+        return hw * kh;
+    }
+    const double left = std::abs(q[0].y - q[3].y), right = std::abs(q[1].y - q[2].y);
+    // Either edge without height gives no ratio (or an endless width).
+    if (right == 0) throw TemplateError(path, "the right edge of the window's corners has no height");
+    if (left == 0) throw TemplateError(path, "the left edge of the window's corners has no height");
+    return hw / (left / right);
+}
+
+Bitmap32 WarpedPhoto(const Bitmap32& photo, const std::array<FloatPoint, 4>& corners) {
+    Bitmap32 src = photo;
+    src.drawMode = DrawMode::Blend;
+    src.filter = StretchFilter::Linear;
+    src.masterAlpha = 255;
+    fadeBorder(src);
+    Bitmap32 out(photo.width(), photo.height(), 0x00FFFFFFu);
+    out.copyAttributesFrom(photo);
+    ProjectiveTransformation t;
+    t.srcRect = FloatRect{0, 0, static_cast<float>(photo.width()), static_cast<float>(photo.height())};
+    t.corners = corners;
+    Transform(out, src, t);
+    return out;
+}
+
+void TintLayer(Document& doc, Layer& layer, const char* effectName) {
+    Random random;
+    layer.bitmap = EffectResult(layer.bitmap, true, effectName, EffectArgs{}, random);
+    doc.layerPixelsChanged(layer);
+}
+
+void PlacePhotoInTemplate(Document& doc, const TemplateFrame& frame, Mone mone, const std::string& path) {
+    doc.DropFrameLayer();
+    const Bitmap32& photo = doc.sourcePhoto;
+    // Worked out before the layer is made, so a window that cannot be used
+    // leaves the stack as it was.
+    const PhotoPlacement flat = CoverPlacement(frame, photo.width(), photo.height(), path);
+
+    auto made = std::make_unique<Layer>();
+    made->bitmap = photo;
+    made->bitmap.setAllAlpha(255);
+    made->bitmap.masterAlpha = 255;
+    made->bitmap.drawMode = DrawMode::Blend;
+    made->bitmap.filter = StretchFilter::Linear;
+    made->pixelVersion = NextPixelVersion();
+    made->location = flat.rect();
+    made->scaled = true;
+    Layer& layer = doc.AdoptLayer(std::move(made));
+
+    if (frame.perspective) {
+        const std::array<FloatPoint, 4> q = PerspectiveCorners(frame, photo.width(), photo.height());
+        layer.bitmap = WarpedPhoto(layer.bitmap, q);
+        doc.layerPixelsChanged(layer);
+        PhotoPlacement warped = flat;
+        warped.hw = PerspectiveHalfWidth(frame, q, flat.hw, path);
+        doc.SetLayerLocation(layer, warped.rect());
+    }
+
+    layer.cropped = true;
+    doc.SetSelection(&layer);
+    doc.SetLayerIndex(layer, 0);
+    doc.SetSelection(&layer);
+
+    if (mone == Mone::MonochromePhoto) TintLayer(doc, layer, "mono");
+    else if (mone == Mone::SepiaPhoto) TintLayer(doc, layer, "sepia");
+    doc.notify(kLayersChanged);
+}
+
+void PlacePhotoInTemplate(Document& doc, const std::string& templatePath, Mone mone) {
+    doc.DropFrameLayer();
+    const std::string path = DescriptionPathFor(templatePath);
+    PlacePhotoInTemplate(doc, ReadTemplateDescription(path), mone, path);
+}
+
+}  // namespace viramo

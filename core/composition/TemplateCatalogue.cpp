@@ -1,0 +1,188 @@
+#include "core/composition/TemplateCatalogue.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <system_error>
+
+#include "core/composition/IniFile.h"
+#include "core/composition/TemplateError.h"
+#include "core/document/Locations.h"
+#include "core/util/FileIO.h"
+
+namespace viramo {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+bool isFolder(const std::string& path) {
+    std::error_code ec;
+    return fs::is_directory(path, ec);
+}
+
+bool isFile(const fs::path& path) {
+    std::error_code ec;
+    return fs::is_regular_file(path, ec);
+}
+
+char lowerAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+// File names as a person sorts them: letter case aside, then byte by byte so
+// the order is total.
+bool nameOrder(const std::string& a, const std::string& b) {
+    const size_t n = std::min(a.size(), b.size());
+    for (size_t i = 0; i < n; ++i) {
+        const char x = lowerAscii(a[i]), y = lowerAscii(b[i]);
+        if (x != y) return static_cast<unsigned char>(x) < static_cast<unsigned char>(y);
+    }
+    if (a.size() != b.size()) return a.size() < b.size();
+    return a < b;
+}
+
+std::string folderOf(const std::string& path) {
+    const size_t p = path.find_last_of('/');
+    if (p == std::string::npos) return ".";
+    return p == 0 ? "/" : path.substr(0, p);
+}
+
+std::string nameOf(const std::string& path) {
+    const size_t p = path.find_last_of('/');
+    return p == std::string::npos ? path : path.substr(p + 1);
+}
+
+// The entry of folder called name: that very name when it exists, else one
+// that differs only in letter case (content copied from systems that ignore
+// it). Empty when there is neither.
+std::string entryNoCase(const std::string& folder, const std::string& name, bool wantFolder) {
+    const std::string exact = folder + "/" + name;
+    if (wantFolder ? isFolder(exact) : isFile(exact)) return exact;
+    std::error_code ec;
+    std::vector<std::string> matches;
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string entry = it->path().filename().string();
+        if (!SameNameNoCase(entry, name)) continue;
+        const std::string full = folder + "/" + entry;
+        if (wantFolder ? isFolder(full) : isFile(full)) matches.push_back(full);
+    }
+    if (matches.empty()) return {};
+    std::sort(matches.begin(), matches.end());  // the same choice on every run
+    return matches.front();
+}
+
+bool hasExtension(const std::string& name, std::initializer_list<const char*> extensions) {
+    const std::string ext = LowerExtension(name);
+    return std::any_of(extensions.begin(), extensions.end(), [&](const char* e) { return ext == e; });
+}
+
+std::vector<std::string> filesOf(const std::string& folder, std::initializer_list<const char*> extensions) {
+    std::vector<std::string> names;
+    std::error_code ec;
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        if (hasExtension(name, extensions) && isFile(it->path())) names.push_back(name);
+    }
+    std::sort(names.begin(), names.end(), nameOrder);
+    std::vector<std::string> paths;
+    paths.reserve(names.size());
+    for (const std::string& n : names) paths.push_back(folder + "/" + n);
+    return paths;
+}
+
+std::vector<std::string> picturesUnder(const std::string& relative, const std::string& explicitRoot) {
+    const std::string folder = LocateContentFolder(relative, explicitRoot);
+    return folder.empty() ? std::vector<std::string>{} : ListPictureFiles(folder);
+}
+
+}  // namespace
+
+const std::array<TemplateCategory, kTemplateCategoryCount>& TemplateCategories() {
+    static const std::array<TemplateCategory, kTemplateCategoryCount> table{{
+        {"Классические рамки", "Mixes/Classic", "Классические рамки"},
+        {"Телевизоры и мониторы", "Mixes/TV", "Телевизоры"},
+        {"Город", "Mixes/Town", "Город"},
+        {"Открытки", "Mixes/Cards", "Открытки"},
+        {"Разное", "Mixes/Misc", "Разное"},
+        {"Современный стиль", "Mixes/Custom", "Современный стиль"},
+    }};
+    return table;
+}
+
+int TemplateCategoryByFolderName(const std::string& name) {
+    for (int i = 0; i < kTemplateCategoryCount; ++i)
+        if (SameNameNoCase(nameOf(TemplateCategories()[static_cast<size_t>(i)].folder), name)) return i;
+    return -1;
+}
+
+std::vector<std::string> ContentRoots(const std::string& explicitRoot) {
+    std::vector<std::string> roots;
+    if (!explicitRoot.empty()) roots.push_back(explicitRoot);
+    const std::string program = ProgramFolder();
+    roots.push_back(program);
+    roots.push_back(program + "/../share/fotoviramo");
+    return roots;
+}
+
+std::string LocateContentFolder(const std::string& relative, const std::string& explicitRoot) {
+    for (const std::string& root : ContentRoots(explicitRoot)) {
+        const std::string folder = root + "/" + relative;
+        if (isFolder(folder)) return folder;
+    }
+    return {};
+}
+
+std::vector<std::string> ListTemplates(const std::string& folder) { return filesOf(folder, {".jpg"}); }
+
+std::vector<std::string> ListCategoryTemplates(int category, const std::string& explicitRoot) {
+    if (category < 0 || category >= kTemplateCategoryCount) return {};
+    const std::string folder =
+        LocateContentFolder(TemplateCategories()[static_cast<size_t>(category)].folder, explicitRoot);
+    return folder.empty() ? std::vector<std::string>{} : ListTemplates(folder);
+}
+
+std::string DescriptionPathFor(const std::string& templatePath) {
+    const std::string folder = folderOf(templatePath);
+    std::string name = nameOf(templatePath);
+    const size_t dot = name.find_last_of('.');
+    if (dot != std::string::npos && dot > 0) name.erase(dot);
+    name += ".INI";
+    const std::string found = entryNoCase(folder, name, false);
+    return found.empty() ? folder + "/" + name : found;
+}
+
+std::string InMaskPathFor(const std::string& templatePath) {
+    const std::string folder = folderOf(templatePath), name = nameOf(templatePath);
+    const std::string masks = entryNoCase(folder, "Inmask", true);
+    if (masks.empty()) return folder + "/Inmask/" + name;
+    const std::string found = entryNoCase(masks, name, false);
+    return found.empty() ? masks + "/" + name : found;
+}
+
+std::vector<std::string> ListPictureFiles(const std::string& folder) {
+    return filesOf(folder, {".bmp", ".jpg", ".jpeg", ".gif", ".png"});
+}
+
+std::vector<std::string> ListCategoryPictures(const std::string& explicitRoot) {
+    return picturesUnder("MASTER", explicitRoot);
+}
+std::vector<std::string> ListDecorations(const std::string& explicitRoot) { return picturesUnder("Decor", explicitRoot); }
+std::vector<std::string> ListCaptions(const std::string& explicitRoot) { return picturesUnder("Captions", explicitRoot); }
+
+std::string FindTemplate(const std::string& categoryAndName, const std::string& explicitRoot) {
+    const size_t slash = categoryAndName.find('/');
+    if (slash == std::string::npos || slash == 0 || slash + 1 == categoryAndName.size() ||
+        categoryAndName.find('/', slash + 1) != std::string::npos)
+        throw TemplateError(categoryAndName, "a template is named CATEGORY/NAME.jpg");
+    const int category = TemplateCategoryByFolderName(categoryAndName.substr(0, slash));
+    if (category < 0) throw TemplateError(categoryAndName, "no such template category");
+    const std::string name = categoryAndName.substr(slash + 1);
+    const std::string relative = TemplateCategories()[static_cast<size_t>(category)].folder;
+    for (const std::string& root : ContentRoots(explicitRoot)) {
+        const std::string folder = root + "/" + relative;
+        if (!isFolder(folder)) continue;
+        const std::string found = entryNoCase(folder, name, false);
+        if (!found.empty()) return found;
+    }
+    throw TemplateError(categoryAndName, "no such template in the content folders");
+}
+
+}  // namespace viramo

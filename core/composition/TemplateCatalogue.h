@@ -1,0 +1,60 @@
+#pragma once
+// The collage templates on disk: the six categories, the templates of each
+// (their cards, descriptions and in-masks), the category pictures, the
+// decorations and the captions. Content folders are found under the content
+// roots: an explicit root (the command line's --content) first, then the
+// program's folder, then ../share/fotoviramo beside it.
+#include <array>
+#include <string>
+#include <vector>
+
+namespace viramo {
+
+struct TemplateCategory {
+    const char* name;    // the item of the category list
+    const char* folder;  // relative to a content root
+    const char* title;   // the caption over its templates
+};
+
+constexpr int kTemplateCategoryCount = 6;
+// Index = the item's index in the category list.
+const std::array<TemplateCategory, kTemplateCategoryCount>& TemplateCategories();
+// The index of the category whose folder ends in name ("Classic", "TV", …),
+// letter case ignored; -1 when none does.
+int TemplateCategoryByFolderName(const std::string& name);
+
+// The folders searched for content, in order (explicitRoot only when given).
+std::vector<std::string> ContentRoots(const std::string& explicitRoot = {});
+// The first existing folder `relative` under the content roots; empty when none.
+std::string LocateContentFolder(const std::string& relative, const std::string& explicitRoot = {});
+
+// The templates of a folder: its ".jpg" files (any letter case), full paths,
+// in name order. A missing folder has none.
+std::vector<std::string> ListTemplates(const std::string& folder);
+// The templates of category index under the content roots.
+std::vector<std::string> ListCategoryTemplates(int category, const std::string& explicitRoot = {});
+
+// The description beside a template: the template's path with its extension
+// replaced by ".INI", found whatever the letter case of the file's name. When
+// there is none, the path it would have (for the error message).
+std::string DescriptionPathFor(const std::string& templatePath);
+// The in-mask: the same file name in the folder "Inmask" beside the template,
+// folder and file found whatever their letter case; the expected path when absent.
+std::string InMaskPathFor(const std::string& templatePath);
+
+// Pictures of a folder by the decorations' mask (*.bmp;*.jpg;*.jpeg;*.gif;*.png,
+// any letter case), full paths in name order.
+std::vector<std::string> ListPictureFiles(const std::string& folder);
+// "MASTER": the category pictures, in name order.
+std::vector<std::string> ListCategoryPictures(const std::string& explicitRoot = {});
+// "Decor": the decorations, in name order.
+std::vector<std::string> ListDecorations(const std::string& explicitRoot = {});
+// "Captions": the captions, in name order.
+std::vector<std::string> ListCaptions(const std::string& explicitRoot = {});
+
+// "CATEGORY/NAME.jpg" (the category by its folder name, e.g. "Town/02.jpg")
+// to the template's path under the content roots. Throws TemplateError when
+// the category is unknown or no root holds the template.
+std::string FindTemplate(const std::string& categoryAndName, const std::string& explicitRoot = {});
+
+}  // namespace viramo

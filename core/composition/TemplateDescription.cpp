@@ -1,0 +1,70 @@
+#include "core/composition/TemplateDescription.h"
+
+#include <filesystem>
+#include <system_error>
+
+#include "core/composition/IniFile.h"
+#include "core/composition/TemplateError.h"
+#include "core/util/FileIO.h"
+
+namespace viramo {
+
+namespace {
+
+// A description is a dozen short lines; anything far larger is not one.
+constexpr std::uintmax_t kMaxDescriptionBytes = 1 << 20;
+
+int wholeNumber(const IniFile& ini, const char* key, const std::string& path) {
+    const std::optional<std::string> text = ini.value("Frame", key);
+    if (!text) throw TemplateError(path, std::string("missing key \"") + key + "\"");
+    const std::optional<int> v = ParseWholeNumber(*text);
+    if (!v) throw TemplateError(path, std::string("\"") + key + "\" is not a whole number: \"" + *text + "\"");
+    return *v;
+}
+
+}  // namespace
+
+TemplateFrame ParseTemplateDescription(std::string_view text, const std::string& path) {
+    const IniFile ini(text);
+    TemplateFrame f;
+    f.x0 = wholeNumber(ini, "x0", path);
+    f.y0 = wholeNumber(ini, "y0", path);
+    f.x1 = wholeNumber(ini, "x1", path);
+    f.y1 = wholeNumber(ini, "y1", path);
+    // A window without area has no aspect to cover; a negative size would
+    // place the photograph outside the window it names.
+    if (f.x1 <= 0 || f.y1 <= 0) {
+        throw TemplateError(path, "the window has no area (\"x1\" = " + std::to_string(f.x1) + ", \"y1\" = " +
+                                      std::to_string(f.y1) + ")");
+    }
+    f.perspective = ini.value("Frame", "Pers").value_or("") == "1";
+    f.topEdgeWidth = ini.value("Frame", "Rotate").value_or("") == "5";
+    if (f.perspective) {
+        static const char* const kx[4] = {"px0", "px1", "px2", "px3"};
+        static const char* const ky[4] = {"py0", "py1", "py2", "py3"};
+        for (int i = 0; i < 4; ++i) {
+            f.px[static_cast<size_t>(i)] = wholeNumber(ini, kx[i], path);
+            f.py[static_cast<size_t>(i)] = wholeNumber(ini, ky[i], path);
+        }
+    }
+    return f;
+}
+
+TemplateFrame ReadTemplateDescription(const std::string& path) {
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(path, ec)) throw TemplateError(path, "the description file is missing");
+    const std::uintmax_t size = std::filesystem::file_size(path, ec);
+    if (ec) throw TemplateError(path, "cannot read the description: " + ec.message());
+    if (size > kMaxDescriptionBytes) throw TemplateError(path, "the description is too large to be one");
+    Bytes bytes;
+    try {
+        bytes = ReadFileBytes(path);
+    } catch (const Error& e) {
+        throw TemplateError(path, "cannot read the description: " + e.cause());
+    }
+    if (bytes.size() > kMaxDescriptionBytes) throw TemplateError(path, "the description is too large to be one");
+    const std::string text(bytes.begin(), bytes.end());
+    return ParseTemplateDescription(text, path);
+}
+
+}  // namespace viramo

@@ -1,0 +1,256 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "CompositionFixtures.h"
+#include "core/commands/EffectCommands.h"
+#include "core/composition/CardStep.h"
+#include "core/composition/TemplateCatalogue.h"
+#include "core/composition/TemplateError.h"
+#include "core/document/Locations.h"
+#include "core/document/Undo.h"
+
+using namespace viramo;
+
+namespace {
+
+// A 300 x 200 card of one colour whose window is (50, 40, 200, 120).
+std::string SimpleCard(const std::string& folder, const std::string& name = "01.jpg", Color32 colour = 0xFFC08040,
+                       const std::string& description = test::FrameIni(50, 40, 200, 120)) {
+    return test::MakeTemplate(folder, name, Bitmap32(300, 200, colour), test::WindowMask(300, 200, 50, 40, 200, 120),
+                              description);
+}
+
+int CardIndex(const Document& d) {
+    for (int i = 0; i < d.layerCount(); ++i)
+        if (d.layer(i).isBitmap() && d.layer(i).bitmap.width() == 300) return i;
+    return -1;
+}
+
+bool IsGrey(Color32 c) { return RedOf(c) == GreenOf(c) && GreenOf(c) == BlueOf(c); }
+
+}  // namespace
+
+TEST(CardStep, TheCardBecomesAMaskedLayerOverThePhotograph) {
+    const std::string card = SimpleCard(test::FreshFolder());
+    Document d;
+    d.sourcePhoto = test::Pattern(160, 120);
+    ApplyChosenCard(d, card, Mone::None);
+    ASSERT_EQ(d.layerCount(), 3);  // photograph, card, rubber band
+    const Layer& photo = d.layer(0);
+    const Layer& cardLayer = d.layer(1);
+    EXPECT_EQ(d.selection(), &photo);
+    EXPECT_EQ(cardLayer.location, (FloatRect{0, 0, 300, 200}));
+    EXPECT_EQ(cardLayer.bitmap.pixel(10, 10), 0xFFC08040u);  // the card shows outside the window
+    EXPECT_EQ(cardLayer.bitmap.pixel(60, 50), 0x00C08040u);  // and lets the photograph through inside
+    EXPECT_EQ(d.canvas().pixel(0, 0), 0x00FFFFFFu);
+    EXPECT_EQ(d.canvas().width(), 300);
+    // The window (200 x 120) is wider than the photograph: w = 200, h = rnd(150) = 150.
+    test::ExpectRect(photo.location, 150 - 105, 100 - 78.75, 150 + 105, 100 + 78.75);
+    EXPECT_TRUE(photo.bitmap.samePixels(d.sourcePhoto));
+}
+
+TEST(CardStep, TheInMaskIsStretchedNearestNeighbourToTheCard) {
+    const std::string folder = test::FreshFolder();
+    Bitmap32 mask = test::Pattern(400, 300);
+    const std::string card = test::MakeTemplate(folder, "01.jpg", Bitmap32(800, 600, 0xFF000000), mask,
+                                                test::FrameIni(10, 10, 100, 100));
+    Document d;
+    d.sourcePhoto = Bitmap32(10, 10, 0xFFFFFFFF);
+    ApplyChosenCard(d, card, Mone::None);
+    const Bitmap32& b = d.layer(1).bitmap;
+    ASSERT_EQ(b.width(), 800);
+    for (int y = 0; y < 600; y += 7)
+        for (int x = 0; x < 800; x += 5)
+            ASSERT_EQ(AlphaOf(b.pixel(x, y)), Intensity(mask.pixel(x / 2, y / 2))) << x << "," << y;
+}
+
+TEST(CardStep, PureWhiteAndPureBlackInMasks) {
+    for (Color32 m : {0xFFFFFFFFu, 0xFF000000u}) {
+        const std::string folder = test::FreshFolder(m == 0xFFFFFFFFu ? "white" : "black");
+        const std::string card = test::MakeTemplate(folder, "01.jpg", test::Pattern(60, 40), Bitmap32(30, 20, m),
+                                                    test::FrameIni(10, 10, 20, 20));
+        Document d;
+        d.sourcePhoto = Bitmap32(10, 10, 0xFFFFFFFF);
+        ApplyChosenCard(d, card, Mone::None);
+        const Bitmap32& b = d.layer(1).bitmap;
+        const std::uint8_t want = m == 0xFFFFFFFFu ? 255 : 0;
+        for (size_t i = 0; i < b.pixelCount(); ++i) ASSERT_EQ(AlphaOf(b.bits()[i]), want);
+        Bitmap32 rgb = test::Pattern(60, 40);
+        rgb.setAllAlpha(want);
+        EXPECT_TRUE(b.samePixels(rgb));  // the colours stay as they were
+    }
+}
+
+TEST(CardStep, RunningTheStepTwiceLeavesOnlyTheSecondCard) {
+    const std::string folder = test::FreshFolder();
+    const std::string first = SimpleCard(folder, "01.jpg", 0xFF102030);
+    const std::string second = SimpleCard(folder, "02.jpg", 0xFF405060, test::FrameIni(0, 0, 100, 100));
+    Document d;
+    d.sourcePhoto = test::Pattern(40, 30);
+    ApplyChosenCard(d, first, Mone::None);
+    ApplyChosenCard(d, second, Mone::None);
+    EXPECT_EQ(d.layerCount(), 3);
+    EXPECT_EQ(d.bitmapLayerCount(), 2);
+    EXPECT_EQ(d.layer(1).bitmap.pixel(0, 199), 0xFF405060u);
+    test::ExpectRect(d.layer(0).location, 50 - 69.825, 50 - 52.5, 50 + 69.825, 50 + 52.5);
+}
+
+TEST(CardStep, MonochromeCardAndTintedPhotograph) {
+    const std::string card = SimpleCard(test::FreshFolder());
+    for (Mone mone : {Mone::None, Mone::MonochromeCard, Mone::MonochromePhoto, Mone::SepiaPhoto}) {
+        SCOPED_TRACE(static_cast<int>(mone));
+        Document d;
+        d.sourcePhoto = test::Pattern(40, 30);
+        ApplyChosenCard(d, card, mone);
+        const Bitmap32& cardBits = d.layer(1).bitmap;
+        EXPECT_EQ(IsGrey(cardBits.pixel(5, 5)), mone == Mone::MonochromeCard);
+        EXPECT_EQ(AlphaOf(cardBits.pixel(60, 50)), 0);  // the window stays open
+        Random random;
+        Bitmap32 photo = d.sourcePhoto;
+        photo.drawMode = DrawMode::Blend;
+        if (mone == Mone::MonochromePhoto) photo = EffectResult(photo, true, "mono", {}, random);
+        if (mone == Mone::SepiaPhoto) photo = EffectResult(photo, true, "sepia", {}, random);
+        EXPECT_TRUE(d.layer(0).bitmap.samePixels(photo));
+    }
+}
+
+TEST(CardStep, ErrorsLeaveTheDocumentAsFarAsTheStepGot) {
+    struct Case {
+        const char* what;
+        std::string description;  // empty: no description file
+        bool photo;
+        std::string cause;
+    };
+    const Case cases[] = {
+        {"description missing", "", true, "the description file is missing"},
+        {"key not a number", "[Frame]\nx0=1\ny0=x\nx1=5\ny1=5\n", true, "\"y0\" is not a whole number: \"x\""},
+        {"zero window", test::FrameIni(0, 0, 0, 10), true, "the window has no area (\"x1\" = 0, \"y1\" = 10)"},
+        {"no photograph", test::FrameIni(0, 0, 10, 10), false, "no photograph to place in the template"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string folder = test::FreshFolder(c.what);
+        const std::string card = SimpleCard(folder, "01.jpg", 0xFFC08040, c.description);
+        Document d;
+        if (c.photo) d.sourcePhoto = test::Pattern(40, 30);
+        try {
+            ApplyChosenCard(d, card, Mone::SepiaPhoto);
+            ADD_FAILURE() << "no error";
+        } catch (const TemplateError& e) {
+            EXPECT_EQ(e.cause(), c.cause);
+            EXPECT_EQ(e.path(), folder + "/01.INI");
+        }
+        // The card layer, masked, and no photograph layer.
+        EXPECT_EQ(d.bitmapLayerCount(), 1);
+        ASSERT_EQ(CardIndex(d), 0);
+        EXPECT_EQ(d.selection(), &d.layer(0));
+        EXPECT_EQ(AlphaOf(d.layer(0).bitmap.pixel(60, 50)), 0);
+    }
+}
+
+TEST(CardStep, AnUnreadableCardOrInMaskEndsTheStep) {
+    const std::string folder = test::FreshFolder();
+    const std::string card = SimpleCard(folder);
+    Document d;
+    d.sourcePhoto = test::Pattern(40, 30);
+    ApplyChosenCard(d, card, Mone::None);
+    // No card: the document has been emptied, its canvas left as it was.
+    EXPECT_THROW(ApplyChosenCard(d, folder + "/none.jpg", Mone::None), FileError);
+    EXPECT_EQ(d.layerCount(), 0);
+    EXPECT_EQ(d.selection(), nullptr);
+    // No in-mask: the card is a whole, opaque layer.
+    std::filesystem::remove(folder + "/Inmask/01.jpg");
+    EXPECT_THROW(ApplyChosenCard(d, card, Mone::None), FileError);
+    ASSERT_EQ(d.bitmapLayerCount(), 1);
+    EXPECT_EQ(d.selection(), &d.layer(0));
+    EXPECT_EQ(d.layer(0).bitmap.pixel(60, 50), 0xFFC08040u);
+    // A damaged in-mask likewise.
+    test::WriteText(folder + "/Inmask/01.jpg", "not a picture");
+    EXPECT_THROW(ApplyChosenCard(d, card, Mone::None), PictureError);
+    EXPECT_EQ(d.bitmapLayerCount(), 1);
+}
+
+TEST(CardStep, FinishFlattensAndDiscardBringsThePhotographBack) {
+    const std::string card = SimpleCard(test::FreshFolder());
+    Document d;
+    d.sourcePhoto = Bitmap32(40, 24, 0xFF0000FF);
+    ApplyChosenCard(d, card, Mone::None);
+    FinishTemplate(d, true);
+    EXPECT_EQ(d.layerCount(), 0);
+    EXPECT_EQ(d.selection(), nullptr);
+    EXPECT_EQ(d.canvas().filter, StretchFilter::Linear);
+    EXPECT_EQ(d.canvas().pixel(5, 5), 0xFFC08040u);    // the card
+    EXPECT_EQ(d.canvas().pixel(150, 100), 0xFF0000FFu);  // the photograph in its window
+    ApplyChosenCard(d, card, Mone::None);
+    FinishTemplate(d, false);
+    EXPECT_EQ(d.canvas().filter, StretchFilter::Nearest);
+
+    ApplyChosenCard(d, card, Mone::None);
+    DiscardTemplate(d);
+    EXPECT_EQ(d.layerCount(), 0);
+    EXPECT_TRUE(d.canvas().samePixels(d.sourcePhoto));
+    EXPECT_EQ(d.undo.undoKind, UndoKind::None);
+}
+
+namespace {
+
+// The pixels of the card's window at least `inset` pixels from its edge
+// (the card's alpha below 250 all around them).
+std::vector<std::uint8_t> WindowInterior(const Bitmap32& card, int inset) {
+    const int w = card.width(), h = card.height();
+    std::vector<std::uint8_t> open(static_cast<size_t>(w) * h), rows(open.size(), 0), inside(open.size(), 0);
+    for (size_t i = 0; i < open.size(); ++i) open[i] = AlphaOf(card.bits()[i]) < 250;
+    // A pixel stays when the 2 * inset + 1 pixels across it (then down) are all open.
+    const int span = 2 * inset + 1;
+    for (int y = 0; y < h; ++y) {
+        int run = 0;
+        for (int x = 0; x < w; ++x) {
+            run = open[static_cast<size_t>(y) * w + x] ? run + 1 : 0;
+            if (run >= span) rows[static_cast<size_t>(y) * w + x - inset] = 1;
+        }
+    }
+    for (int x = 0; x < w; ++x) {
+        int run = 0;
+        for (int y = 0; y < h; ++y) {
+            run = rows[static_cast<size_t>(y) * w + x] ? run + 1 : 0;
+            if (run >= span) inside[static_cast<size_t>(y - inset) * w + x] = 1;
+        }
+    }
+    return inside;
+}
+
+}  // namespace
+
+// Every template the build ships makes a card, and the photograph covers the
+// card's window, for a landscape and a portrait photograph. A warped photograph's
+// outermost pixels fade out on purpose, so the window's edge (two pixels) and
+// pixels where the photograph is at least half there count as covered.
+TEST(CardStep, EveryShippedTemplateMakesACard) {
+    const std::string root = ProgramFolder() + "/../bin";
+    if (!std::filesystem::is_directory(root + "/Mixes")) GTEST_SKIP() << "no shipped templates in " << root;
+    int cards = 0;
+    for (int category = 0; category < kTemplateCategoryCount; ++category) {
+        for (const std::string& path : ListCategoryTemplates(category, root)) {
+            for (const auto& [w, h] : {std::pair{600, 400}, std::pair{300, 400}}) {
+                SCOPED_TRACE(path + " " + std::to_string(w) + "x" + std::to_string(h));
+                Document d;
+                d.sourcePhoto = test::Smooth(w, h);
+                ASSERT_NO_THROW(ApplyChosenCard(d, path, Mone::None));
+                Layer& card = d.layer(1);
+                const std::vector<std::uint8_t> window = WindowInterior(card.bitmap, 2);
+                card.visible = false;
+                const Bitmap32 photo = d.Flatten();
+                card.visible = true;
+                int uncovered = 0;
+                for (size_t i = 0; i < window.size(); ++i) uncovered += window[i] && AlphaOf(photo.bits()[i]) < 128;
+                EXPECT_EQ(uncovered, 0);
+                const int cardWidth = card.bitmap.width();
+                FinishTemplate(d, true);
+                EXPECT_EQ(d.canvas().width(), cardWidth);
+                ++cards;
+            }
+        }
+    }
+    EXPECT_GT(cards, 0);
+}

@@ -1,0 +1,58 @@
+#include <gtest/gtest.h>
+
+#include "TestUtil.h"
+#include "core/composition/Decorations.h"
+#include "core/document/Undo.h"
+#include "core/util/Errors.h"
+
+using namespace viramo;
+
+TEST(Decorations, MarginIsAHundredthOfTheCanvasWidthHalvesToEven) {
+    const std::pair<int, int> cases[] = {{1000, 10}, {150, 2}, {250, 2}, {350, 4}, {50, 0}, {49, 0}, {1, 0}, {1234, 12}};
+    for (const auto& [width, margin] : cases) EXPECT_EQ(DecorationMargin(width), margin) << width;
+}
+
+TEST(Decorations, TheDecorationLiesInTheCornerWithItsBackgroundLifted) {
+    Document d;
+    d.setCanvas(Bitmap32(150, 100, 0xFF000000));
+    d.CreateFrameLayer(20, 20, kSelectionFrameTag);
+    Bitmap32 picture(20, 10, 0xFFFFFFFF);
+    for (int y = 2; y < 8; ++y)
+        for (int x = 3; x < 17; ++x) picture.setPixel(x, y, 0x80FF0000);  // its alpha is made opaque
+    Layer& l = AddDecoration(d, picture);
+    EXPECT_EQ(d.selection(), &l);
+    EXPECT_EQ(d.bitmapLayerCount(), 1);
+    for (int i = 0; i < d.layerCount(); ++i) EXPECT_FALSE(d.layer(i).isFrame());
+    EXPECT_EQ(l.location, (FloatRect{2, 2, 22, 12}));
+    EXPECT_TRUE(l.scaled);
+    EXPECT_EQ(l.bitmap.drawMode, DrawMode::Blend);
+    EXPECT_EQ(l.bitmap.filter, StretchFilter::Linear);
+    EXPECT_EQ(l.bitmap.pixel(0, 0), 0x00FFFFFFu);
+    EXPECT_EQ(l.bitmap.pixel(5, 5), 0xFFFF0000u);
+    EXPECT_EQ(d.undo.undoKind, UndoKind::Effect);
+    // Undoing brings the opaque background back; the layer stays.
+    ASSERT_TRUE(Undo(d));
+    EXPECT_EQ(d.bitmapLayerCount(), 1);
+    EXPECT_EQ(d.layer(0).bitmap.pixel(0, 0), 0xFFFFFFFFu);
+    EXPECT_EQ(d.layer(0).bitmap.pixel(5, 5), 0xFFFF0000u);
+}
+
+TEST(Decorations, TheKeyColourIsThePixelAtOneFromTheBottomLeft) {
+    Bitmap32 picture(4, 3, 0xFFFFFFFF);
+    picture.setPixel(1, 2, 0xFF00FF00);
+    picture.setPixel(0, 2, 0xFF0000FF);
+    EXPECT_EQ(DecorationKeyColour(picture), 0xFF00FF00u);
+    Bitmap32 narrow(1, 3, 0xFFFFFFFF);
+    narrow.setPixel(0, 2, 0xFF0000FF);
+    EXPECT_EQ(DecorationKeyColour(narrow), 0xFF0000FFu);
+
+    Document d;
+    d.setCanvas(Bitmap32(1000, 10, 0xFF000000));
+    picture.setPixel(3, 0, 0xFF00FF00);
+    Layer& l = AddDecoration(d, picture);
+    EXPECT_EQ(l.location, (FloatRect{10, 10, 14, 13}));
+    EXPECT_EQ(l.bitmap.pixel(3, 0), 0x0000FF00u);  // every pixel of the key colour is lifted
+    EXPECT_EQ(l.bitmap.pixel(0, 2), 0xFF0000FFu);
+    EXPECT_EQ(l.bitmap.pixel(0, 0), 0xFFFFFFFFu);
+    EXPECT_THROW(AddDecoration(d, Bitmap32()), PictureError);
+}

@@ -1,0 +1,108 @@
+#include <gtest/gtest.h>
+
+#include "CompositionFixtures.h"
+#include "core/composition/IniFile.h"
+#include "core/composition/TemplateDescription.h"
+#include "core/composition/TemplateError.h"
+
+using namespace viramo;
+
+namespace {
+
+// The cause of the TemplateError the text raises; empty when it parses.
+std::string CauseOf(const std::string& text) {
+    try {
+        ParseTemplateDescription(text, "t.INI");
+    } catch (const TemplateError& e) {
+        EXPECT_EQ(e.path(), "t.INI");
+        return e.cause();
+    }
+    return {};
+}
+
+}  // namespace
+
+TEST(TemplateDescription, ReadsTheWindowAndCornersWhateverTheCaseOfSectionAndKeys) {
+    const TemplateFrame f = ParseTemplateDescription(
+        "\xEF\xBB\xBF; written by hand\n[frame]\nX0 = 10\ny0=-20\r\nx1=300\ny1= 200 \nPERS=1\n"
+        "px0=1\npy0=2\npx1=3\npy1=4\npx2=5\npy2=6\npx3=7\npy3=8\nrotate=\"5\"\n[Other]\nx0=99\n",
+        "t.INI");
+    EXPECT_EQ(f.x0, 10);
+    EXPECT_EQ(f.y0, -20);
+    EXPECT_EQ(f.x1, 300);
+    EXPECT_EQ(f.y1, 200);
+    EXPECT_TRUE(f.perspective);
+    EXPECT_EQ(f.px, (std::array<int, 4>{1, 3, 5, 7}));
+    EXPECT_EQ(f.py, (std::array<int, 4>{2, 4, 6, 8}));
+    EXPECT_TRUE(f.topEdgeWidth);
+}
+
+TEST(TemplateDescription, PersAndRotateCompareAsText) {
+    struct Case {
+        std::string lines;
+        bool perspective, topEdgeWidth;
+    };
+    const std::string corners = "px0=0\npy0=0\npx1=1\npy1=0\npx2=1\npy2=1\npx3=0\npy3=1\n";
+    const Case cases[] = {
+        {"", false, false},
+        {"Pers=1\n" + corners, true, false},
+        {"Pers=1\nRotate=5\n" + corners, true, true},
+        {"Pers=1\nRotate=0\n" + corners, true, false},
+        {"Pers=1\nRotate=\n" + corners, true, false},
+        {"Pers=1\nRotate=05\n" + corners, true, false},
+        {"Pers=01\n", false, false},  // not "1": flat, and the corners are not needed
+        {"Pers=true\n", false, false},
+        {"Pers=\nRotate=5\n", false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.lines);
+        const TemplateFrame f = ParseTemplateDescription(test::FrameIni(0, 0, 10, 10, c.lines), "t.INI");
+        EXPECT_EQ(f.perspective, c.perspective);
+        EXPECT_EQ(f.topEdgeWidth, c.topEdgeWidth);
+    }
+}
+
+TEST(TemplateDescription, ErrorsNameTheKeyAndTheFile) {
+    struct Case {
+        std::string text, cause;
+    };
+    const Case cases[] = {
+        {"[Frame]\nx0=1\ny0=1\ny1=5\n", "missing key \"x1\""},
+        {"[Window]\nx0=1\ny0=1\nx1=5\ny1=5\n", "missing key \"x0\""},
+        {"[Frame]\nx0=1\ny0=1\nx1=\ny1=5\n", "\"x1\" is not a whole number: \"\""},
+        {"[Frame]\nx0=1\ny0=1\nx1=12.5\ny1=5\n", "\"x1\" is not a whole number: \"12.5\""},
+        {"[Frame]\nx0=1\ny0=1\nx1=abc\ny1=5\n", "\"x1\" is not a whole number: \"abc\""},
+        {"[Frame]\nx0=1\ny0=1\nx1=5\ny1=99999999999\n", "\"y1\" is not a whole number: \"99999999999\""},
+        {"[Frame]\nx0=1\ny0=1\nx1=0\ny1=5\n", "the window has no area (\"x1\" = 0, \"y1\" = 5)"},
+        {"[Frame]\nx0=1\ny0=1\nx1=5\ny1=-5\n", "the window has no area (\"x1\" = 5, \"y1\" = -5)"},
+        {"[Frame]\nx0=1\ny0=1\nx1=5\ny1=5\nPers=1\npx0=1\npy0=1\npx1=1\n", "missing key \"py1\""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(CauseOf(c.text), c.cause);
+    }
+}
+
+TEST(TemplateDescription, AMissingFileIsATemplateError) {
+    const std::string folder = test::FreshFolder();
+    try {
+        ReadTemplateDescription(folder + "/none.INI");
+        FAIL() << "no error";
+    } catch (const TemplateError& e) {
+        EXPECT_EQ(e.path(), folder + "/none.INI");
+        EXPECT_EQ(e.cause(), "the description file is missing");
+    }
+    test::WriteText(folder + "/ok.INI", test::FrameIni(1, 2, 3, 4));
+    EXPECT_EQ(ReadTemplateDescription(folder + "/ok.INI").y1, 4);
+}
+
+TEST(TemplateDescription, WholeNumbers) {
+    EXPECT_EQ(ParseWholeNumber("0"), 0);
+    EXPECT_EQ(ParseWholeNumber("-2147483648"), -2147483647 - 1);
+    EXPECT_EQ(ParseWholeNumber("+2147483647"), 2147483647);
+    EXPECT_FALSE(ParseWholeNumber("2147483648"));
+    EXPECT_FALSE(ParseWholeNumber("-"));
+    EXPECT_FALSE(ParseWholeNumber(""));
+    EXPECT_FALSE(ParseWholeNumber("1 2"));
+    EXPECT_FALSE(ParseWholeNumber("0x10"));
+}
