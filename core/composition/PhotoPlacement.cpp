@@ -106,6 +106,8 @@ void TintLayer(Document& doc, Layer& layer, const char* effectName) {
 }
 
 void PlacePhotoInTemplate(Document& doc, const TemplateFrame& frame, Mone mone, const std::string& path) {
+    // The card no longer takes clicks: a click in its window reaches the photograph under it.
+    if (doc.bitmapSelected()) doc.selection()->mouseInput = false;
     doc.DropFrameLayer();
     const Bitmap32& photo = doc.sourcePhoto;
     // Worked out before the layer is made, so a window that cannot be used

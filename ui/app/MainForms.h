@@ -41,6 +41,8 @@ class TSprayWin;
 class TSTC;
 class TTemplates;
 class TWaves;
+class TThumbStrip;
+class TMasterFrame;
 
 struct MainForms {
     // Dialogs.
@@ -79,6 +81,22 @@ struct MainForms {
     QCheckBox* obrat = nullptr;
     QTabWidget* compositionTabs = nullptr;
     std::array<QLabel*, 4> labs{};
+
+    // The composition tabs.
+    QComboBox* fMode = nullptr;       // template category
+    TThumbStrip* matview = nullptr;   // templates of the category
+    QPushButton* button3 = nullptr;   // "Просмотр"
+    QPushButton* button6 = nullptr;   // "Готово"
+    QPushButton* button18 = nullptr;  // "Снять рамку"
+    QPushButton* button10 = nullptr;  // "Каталог материалов"
+    QComboBox* mone = nullptr;        // "Применить эффект"
+    TThumbStrip* davis = nullptr;     // decorations
+    QPushButton* button9 = nullptr;   // "Добавить украшение"
+    TThumbStrip* cpvis = nullptr;     // perspective presets
+    QCheckBox* pRound = nullptr;      // "Закруглять края"
+    QPushButton* button13 = nullptr;  // "Применить эффект" of the perspective tab
+    TMasterFrame* masterFrame = nullptr;
+    QTimer* masTime = nullptr;        // carries the category chosen in the catalogue back to the tab
 
     // Status bar, tool bar, menus.
     QLabel* status0 = nullptr;

@@ -141,12 +141,7 @@ void TMainForm::buildSidePanel() {
     {
         d_->compositionTabs = new QTabWidget;
         d_->compositionTabs->setUsesScrollButtons(true);
-        for (const char* tab : {"Оформление", "Украшения", "Перспектива"}) {
-            auto* page = new QLabel(QStringLiteral("Каталог появится здесь."));
-            page->setAlignment(Qt::AlignCenter);
-            page->setEnabled(false);
-            d_->compositionTabs->addTab(page, QString::fromUtf8(tab));
-        }
+        buildComposition();
         d_->panel1->body()->addWidget(d_->compositionTabs);
     }
     d_->pnlBitmapLayer = new TaskPanel(QStringLiteral("Параметры слоя"), 21, 132, inner);
@@ -325,16 +320,13 @@ void TMainForm::showEvent(QShowEvent* e) {
     }
 }
 
-void TMainForm::FillCatalogueStrips() {
-    // The catalogue strips of the composition tabs are filled here once the
-    // template, decoration and perspective catalogues exist.
-}
 
 void TMainForm::changeEvent(QEvent* e) {
     QMainWindow::changeEvent(e);
     if (e->type() != QEvent::ActivationChange || !isActiveWindow()) return;
-    // FormActivate: the proportions list starts from its first entry each time.
+    // FormActivate: the proportions list and the template effect start from their first entries each time.
     d_->cropsP->setCurrentIndex(0);
+    d_->mone->setCurrentIndex(0);
     if (!activated_) {
         activated_ = true;
         doc_.sourcePhoto = Bitmap32();

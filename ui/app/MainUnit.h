@@ -198,6 +198,17 @@ private:
     void N7Click();    // relief contour
     void N121Click();  // button effect
 
+    // MainUnit_Composition.cpp: templates, the card step, decorations
+    void buildComposition();
+    void FModeChange();     // the category chosen: its templates listed
+    void Button3Click();    // "Просмотр" and a double click on a template: the card step
+    void Button6Click();    // "Готово"
+    void Button18Click();   // "Снять рамку"
+    void Button10Click();   // "Каталог материалов"
+    void MasTimeTimer();
+    void Button9Click();    // "Добавить украшение"
+    void ShowInformation(const QString& text);
+
     // MainUnit_View.cpp
     void Zoom100Click();
     void FitClick();

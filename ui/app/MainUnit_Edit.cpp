@@ -6,6 +6,7 @@
 #include <QImage>
 #include <QMessageBox>
 #include <QMimeData>
+#include <QPushButton>
 #include <QScreen>
 
 #include "core/commands/Editing.h"
@@ -105,6 +106,7 @@ void TMainForm::N47Click() {
         d_->start->setVisible(doc_.canvasEmpty());
     }
     doc_.sourcePhoto = doc_.canvas();
+    d_->button6->setEnabled(false);  // "Готово": a new photograph has no card yet
     view_->viewport()->update();
 }
 

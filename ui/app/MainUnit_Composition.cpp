@@ -1,0 +1,184 @@
+// TMainForm: the composition tabs. "Оформление" lists the templates of a
+// category and runs the card step; "Готово" flattens the card, "Снять рамку"
+// gives the photograph back; "Украшения" adds decorations; the catalogue
+// dialog chooses a category. The strips fill off the window's thread.
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include "core/codecs/Picture.h"
+#include "core/composition/CardStep.h"
+#include "core/composition/Decorations.h"
+#include "core/composition/TemplateCatalogue.h"
+#include "ui/app/MainForms.h"
+#include "ui/app/MainUnit.h"
+#include "ui/composition/MasFrame.h"
+#include "ui/widgets/ImgView.h"
+#include "ui/widgets/TaskPanel.h"
+#include "ui/widgets/ThumbStrip.h"
+
+using namespace viramo;
+
+namespace {
+QStringList toQt(const std::vector<std::string>& files) {
+    QStringList out;
+    for (const std::string& f : files) out << QString::fromStdString(f);
+    return out;
+}
+}  // namespace
+
+void TMainForm::buildComposition() {
+    auto* design = new QWidget;
+    auto* dl = new QVBoxLayout(design);
+    dl->setContentsMargins(4, 4, 4, 4);
+    d_->fMode = new QComboBox;
+    d_->fMode->setObjectName(QStringLiteral("FMode"));
+    for (const TemplateCategory& c : TemplateCategories()) d_->fMode->addItem(QString::fromUtf8(c.name));
+    dl->addWidget(d_->fMode);
+    d_->matview = new TThumbStrip(80);
+    d_->matview->setObjectName(QStringLiteral("MATVIEW"));
+    dl->addWidget(d_->matview, 1);
+    auto* grid = new QGridLayout;
+    d_->button3 = new QPushButton(QStringLiteral("Просмотр"));
+    d_->button6 = new QPushButton(QStringLiteral("Готово"));
+    d_->button18 = new QPushButton(QStringLiteral("Снять рамку"));
+    d_->button10 = new QPushButton(QStringLiteral("Каталог материалов"));
+    d_->button3->setObjectName(QStringLiteral("Button3"));
+    d_->button6->setObjectName(QStringLiteral("Button6"));
+    d_->button18->setObjectName(QStringLiteral("Button18"));
+    d_->button10->setObjectName(QStringLiteral("Button10"));
+    d_->button6->setEnabled(false);
+    grid->addWidget(d_->button3, 0, 0);
+    grid->addWidget(d_->button6, 0, 1);
+    grid->addWidget(d_->button18, 1, 0);
+    grid->addWidget(d_->button10, 1, 1);
+    dl->addLayout(grid);
+    auto* effectRow = new QHBoxLayout;
+    effectRow->addWidget(new QLabel(QStringLiteral("Применить эффект")));
+    d_->mone = new QComboBox;
+    d_->mone->setObjectName(QStringLiteral("Mone"));
+    d_->mone->addItems({QStringLiteral("Нет эффектов"), QStringLiteral("Чёрно-белый фон"),
+                        QStringLiteral("Чёрно-белая фотография"), QStringLiteral("Старинная фотография")});
+    effectRow->addWidget(d_->mone, 1);
+    dl->addLayout(effectRow);
+    d_->compositionTabs->addTab(design, QStringLiteral("Оформление"));
+
+    auto* decor = new QWidget;
+    auto* del = new QVBoxLayout(decor);
+    del->setContentsMargins(4, 4, 4, 4);
+    d_->davis = new TThumbStrip(82);
+    d_->davis->setObjectName(QStringLiteral("DAVIS"));
+    del->addWidget(d_->davis, 1);
+    d_->button9 = new QPushButton(QStringLiteral("Добавить украшение"));
+    d_->button9->setObjectName(QStringLiteral("Button9"));
+    del->addWidget(d_->button9);
+    d_->compositionTabs->addTab(decor, QStringLiteral("Украшения"));
+
+    auto* pers = new QWidget;
+    auto* pl = new QVBoxLayout(pers);
+    pl->setContentsMargins(4, 4, 4, 4);
+    d_->cpvis = new TThumbStrip(120);
+    d_->cpvis->setObjectName(QStringLiteral("CPVIS"));
+    pl->addWidget(d_->cpvis, 1);
+    d_->pRound = new QCheckBox(QStringLiteral("Закруглять края"));
+    d_->pRound->setObjectName(QStringLiteral("PRound"));
+    pl->addWidget(d_->pRound);
+    d_->button13 = new QPushButton(QStringLiteral("Применить эффект"));
+    d_->button13->setObjectName(QStringLiteral("Button13"));
+    d_->button13->setEnabled(false);  // the perspective presets arrive with their own work
+    pl->addWidget(d_->button13);
+    d_->compositionTabs->addTab(pers, QStringLiteral("Перспектива"));
+
+    d_->masterFrame = new TMasterFrame(this);
+    d_->masTime = new QTimer(this);
+    d_->masTime->setSingleShot(true);
+    d_->masTime->setInterval(100);
+    connect(d_->masTime, &QTimer::timeout, this, &TMainForm::MasTimeTimer);
+    connect(d_->fMode, &QComboBox::currentIndexChanged, this, &TMainForm::FModeChange);
+    connect(d_->matview, &TThumbStrip::doubleClicked, this, [this] { Execute([this] { Button3Click(); }); });
+    connect(d_->button3, &QPushButton::clicked, this, [this] { Execute([this] { Button3Click(); }); });
+    connect(d_->button6, &QPushButton::clicked, this, [this] { Execute([this] { Button6Click(); }); });
+    connect(d_->button18, &QPushButton::clicked, this, [this] { Execute([this] { Button18Click(); }); });
+    connect(d_->button10, &QPushButton::clicked, this, [this] { Execute([this] { Button10Click(); }); });
+    connect(d_->button9, &QPushButton::clicked, this, [this] { Execute([this] { Button9Click(); }); });
+    connect(d_->davis, &TThumbStrip::doubleClicked, this, [this] { Execute([this] { Button9Click(); }); });
+}
+
+void TMainForm::FillCatalogueStrips() {
+    d_->davis->setFiles(toQt(ListDecorations()));
+    d_->cpvis->setFiles(toQt(ListCaptions()));
+    if (d_->cpvis->count() > 0) d_->cpvis->setSelectedIndex(0);
+    if (d_->fMode->currentIndex() != 0) d_->fMode->setCurrentIndex(0);  // lists it
+    else FModeChange();
+}
+
+void TMainForm::FModeChange() {
+    // A category chosen while the strip still fills drops the old filling.
+    const int category = d_->fMode->currentIndex();
+    d_->matview->setFiles(category >= 0 ? toQt(ListCategoryTemplates(category)) : QStringList());
+}
+
+void TMainForm::ShowInformation(const QString& text) {
+    if (messageHandler) messageHandler(text);
+    else QMessageBox::information(this, QStringLiteral("Фото ВИРАМО"), text);
+}
+
+void TMainForm::Button3Click() {
+    const int i = d_->matview->selectedIndex();
+    if (i < 0) {
+        ShowInformation(QString::fromUtf8(kChooseCardMessage));
+    } else {
+        // The photograph is moved behind the card's window with the handles;
+        // clicks beside it select nothing until "Готово".
+        view_->setMouseHandlerEnabled(false);
+        ApplyChosenCard(doc_, d_->matview->files().at(i).toStdString(), static_cast<Mone>(d_->mone->currentIndex()));
+        d_->pnlImage->setVisible(!doc_.canvasEmpty());
+        view_->documentResized();
+        FitClick();
+    }
+    d_->button6->setEnabled(true);
+}
+
+void TMainForm::Button6Click() {
+    view_->setMouseHandlerEnabled(true);
+    FinishTemplate(doc_, d_->imageInterpolate->isChecked());
+    d_->button6->setEnabled(false);
+    view_->documentResized();
+}
+
+void TMainForm::Button18Click() {
+    // The view answers clicks again, as after "Готово".
+    view_->setMouseHandlerEnabled(true);
+    DiscardTemplate(doc_);
+    view_->documentResized();
+    FitClick();
+}
+
+void TMainForm::Button10Click() {
+    if (d_->masterFrame->exec() == QDialog::Accepted) d_->masTime->start();
+}
+
+void TMainForm::MasTimeTimer() {
+    int i = d_->masterFrame->chosen();
+    if (i < 0) i = 0;
+    if (i >= kTemplateCategoryCount) {
+        // A picture past the six categories names none: the strip stays empty.
+        d_->matview->setFiles({});
+        return;
+    }
+    if (d_->fMode->currentIndex() != i) d_->fMode->setCurrentIndex(i);
+    else FModeChange();
+}
+
+void TMainForm::Button9Click() {
+    const int i = d_->davis->selectedIndex();
+    if (i < 0) return;
+    Bitmap32 picture = LoadPicture(d_->davis->files().at(i).toStdString());
+    AddDecoration(doc_, std::move(picture));
+}
