@@ -140,6 +140,7 @@ void TMainForm::buildSidePanel() {
     d_->panel1 = new TaskPanel(QStringLiteral("Настройка композиции"), 21, 392, inner);
     {
         d_->compositionTabs = new QTabWidget;
+        d_->compositionTabs->setObjectName(QStringLiteral("CompositionTabs"));
         d_->compositionTabs->setUsesScrollButtons(true);
         buildComposition();
         d_->panel1->body()->addWidget(d_->compositionTabs);
