@@ -68,7 +68,7 @@ private slots:
         w.document().modifiedMark = kMarkSaved;
     }
 
-    void saveAsAppendsTheExtensionAndSaveWritesThereAgain() {
+    void saveAsAppendsAMissingExtensionAndSaveWritesThereAgain() {
         TMainForm w;
         w.show();
         QVERIFY(w.OpenFileByPath(picture(QStringLiteral("source.png"))));
@@ -85,12 +85,13 @@ private slots:
         QCOMPARE(DecodePicture(bytes(path(QStringLiteral("card.bmp"))), PictureFormat::Bmp).pixel(30, 20), 0xFFFF0000u);
         answer = path(QStringLiteral("card.bmp"));
         QVERIFY(w.SaveAsClick(2));
-        QCOMPARE(w.documentPath(), path(QStringLiteral("card.bmp.bmp")));
-        QFile::remove(path(QStringLiteral("card.bmp.bmp")));
+        QCOMPARE(w.documentPath(), path(QStringLiteral("card.bmp")));  // a name with the extension is kept
+        QVERIFY(!QFile::exists(path(QStringLiteral("card.bmp.bmp"))));
+        QFile::remove(path(QStringLiteral("card.bmp")));
         w.document().AddPhotograph(Bitmap32(4, 4), 5, 5);
         QVERIFY(w.SaveClick());
-        QVERIFY(QFile::exists(path(QStringLiteral("card.bmp.bmp"))));
-        QCOMPARE(w.statusText(0), path(QStringLiteral("card.bmp.bmp")));
+        QVERIFY(QFile::exists(path(QStringLiteral("card.bmp"))));
+        QCOMPARE(w.statusText(0), path(QStringLiteral("card.bmp")));
     }
 
     void projectsEnterTheRecentListOnceAndReopenExactly() {
