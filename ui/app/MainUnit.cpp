@@ -312,6 +312,8 @@ void TMainForm::ViewChanged() {
     UpdateActions();
     showCanvasSize();
     d_->panel1->setVisible(!doc_.canvasEmpty());
+    UpdateSaveEntries();
+    UpdateTitle();
 }
 
 void TMainForm::showEvent(QShowEvent* e) {
@@ -335,10 +337,6 @@ void TMainForm::changeEvent(QEvent* e) {
     if (e->type() != QEvent::ActivationChange || !isActiveWindow()) return;
     // FormActivate: the proportions list starts from its first entry each time.
     d_->cropsP->setCurrentIndex(0);
-    if (!activated_) {
-        activated_ = true;
-        doc_.sourcePhoto = Bitmap32();
-    }
 }
 
 void TMainForm::dragEnterEvent(QDragEnterEvent* e) {
