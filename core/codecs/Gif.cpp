@@ -154,9 +154,10 @@ int writeFn(GifFileType* gif, const GifByteType* buf, int len) {
 }  // namespace
 
 Bytes EncodeGif(const Bitmap32& bmp, int bits) {
-    if (bmp.empty()) throw PictureError("", "GIF: cannot write an empty picture");
+    if (bmp.empty()) throw PictureError("", "GIF: cannot write an empty picture", PictureProblem::CannotEncode);
     if (bmp.width() > 65535 || bmp.height() > 65535)
-        throw PictureError("", "GIF: pictures wider or taller than 65535 pixels cannot be written");
+        throw PictureError("", "GIF: pictures wider or taller than 65535 pixels cannot be written",
+                           PictureProblem::CannotEncode);
     IndexedPicture q;
     int tableSize;
     if (bits == 1) {
@@ -175,7 +176,7 @@ Bytes EncodeGif(const Bitmap32& bmp, int bits) {
         colors[i] = GifColorType{RedOf(c), GreenOf(c), BlueOf(c)};
     }
     ColorMapObject* map = GifMakeMapObject(tableSize, colors.data());
-    if (!map) throw PictureError("", "GIF: out of memory");
+    if (!map) throw PictureError("", "GIF: out of memory", PictureProblem::NoMemory);
     struct MapGuard {
         ColorMapObject* m;
         ~MapGuard() { GifFreeMapObject(m); }

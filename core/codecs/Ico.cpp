@@ -23,7 +23,8 @@ struct IconImage {
 IconImage chooseImage(const std::uint8_t* dir, std::size_t dirSize) {
     ByteReader r(dir, dirSize, "ICO");
     const unsigned type = r.u16le(2);
-    if (r.u16le(0) != 0 || (type != 1 && type != 2)) throw PictureError("", "ICO: not an icon file");
+    if (r.u16le(0) != 0 || (type != 1 && type != 2)) throw PictureError("", "ICO: not an icon file",
+                                                                      PictureProblem::NotAPicture);
     const unsigned count = r.u16le(4);
     if (count == 0) throw PictureError("", "ICO: the icon holds no image");
     r.need(6, 16 * static_cast<size_t>(count));

@@ -158,7 +158,7 @@ void CheckJpegHeader(const HeaderSource& file) {
 }
 
 Bytes EncodeJpeg(const Bitmap32& bmp, int quality) {
-    if (bmp.empty()) throw PictureError("", "JPEG: cannot write an empty picture");
+    if (bmp.empty()) throw PictureError("", "JPEG: cannot write an empty picture", PictureProblem::CannotEncode);
     jpeg_compress_struct cinfo;
     ErrorState err;
     unsigned char* buffer = nullptr;
@@ -170,7 +170,7 @@ Bytes EncodeJpeg(const Bitmap32& bmp, int quality) {
     if (setjmp(err.jump)) {
         jpeg_destroy_compress(&cinfo);
         std::free(buffer);
-        throw PictureError("", std::string("JPEG: ") + err.message);
+        throw PictureError("", std::string("JPEG: ") + err.message, PictureProblem::CannotEncode);
     }
     jpeg_create_compress(&cinfo);
     jpeg_mem_dest(&cinfo, &buffer, &size);

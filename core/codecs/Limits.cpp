@@ -31,7 +31,8 @@ void CheckPictureSize(std::int64_t width, std::int64_t height, std::size_t dataB
     const double pixels = static_cast<double>(width) * static_cast<double>(height);
     if (pixels > static_cast<double>(PixelLimit()))
         throw PictureError("", fmt + " picture of " + std::to_string(width) + "x" + std::to_string(height) +
-                                   " pixels is larger than the limit of " + std::to_string(PixelLimit()) + " pixels");
+                                   " pixels is larger than the limit of " + std::to_string(PixelLimit()) + " pixels",
+                           width, height, PixelLimit());
     if (pixels > static_cast<double>(dataBytes) * maxPixelsPerByte)
         throw PictureError("", fmt + " file is too small for a " + std::to_string(width) + "x" +
                                    std::to_string(height) + " picture");

@@ -117,7 +117,7 @@ private:
             const ssize_t r = ::pread(fd_, out + got, n - got, static_cast<off_t>(offset + got));
             if (r < 0) {
                 if (errno == EINTR) continue;
-                throw FileError(path_, std::string("cannot read: ") + std::strerror(errno));
+                throw FileError(path_, std::string("cannot read: ") + std::strerror(errno), errno);
             }
             if (r == 0) break;
             got += static_cast<std::size_t>(r);
@@ -146,9 +146,9 @@ auto withPath(const std::string& path, F&& body) {
     } catch (const FormatError& e) {
         throw FormatError(path, e.cause());
     } catch (const PictureError& e) {
-        throw PictureError(path, e.cause());
+        throw PictureError(path, e);
     } catch (const std::bad_alloc&) {
-        throw PictureError(path, "not enough memory for the picture");
+        throw PictureError(path, "not enough memory for the picture", PictureProblem::NoMemory);
     }
 }
 
@@ -188,10 +188,10 @@ Bitmap32 LoadPicture(const std::string& path) {
     if (format == PictureFormat::Unknown) throw FormatError(path, "the picture format is not supported");
     OpenFile f;
     f.fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (f.fd < 0) throw FileError(path, std::string("cannot open: ") + std::strerror(errno));
+    if (f.fd < 0) throw FileError(path, std::string("cannot open: ") + std::strerror(errno), errno);
     struct stat st {};
-    if (::fstat(f.fd, &st) != 0) throw FileError(path, std::string("cannot read: ") + std::strerror(errno));
-    if (S_ISDIR(st.st_mode)) throw FileError(path, "is a folder, not a file");
+    if (::fstat(f.fd, &st) != 0) throw FileError(path, std::string("cannot read: ") + std::strerror(errno), errno);
+    if (S_ISDIR(st.st_mode)) throw FileError(path, "is a folder, not a file", EISDIR);
     // A pipe or device has no size to check a header against: read it as it comes.
     if (!S_ISREG(st.st_mode)) return withPath(path, [&] { return DecodePicture(ReadFileBytes(path), format); });
     return withPath(path, [&] {
@@ -206,10 +206,10 @@ Bitmap32 LoadPicture(const std::string& path) {
 PictureFormat SniffFileFormat(const std::string& path) {
     OpenFile f;
     f.fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (f.fd < 0) throw FileError(path, std::string("cannot open: ") + std::strerror(errno));
+    if (f.fd < 0) throw FileError(path, std::string("cannot open: ") + std::strerror(errno), errno);
     Bytes head(16);
     const ssize_t n = ::read(f.fd, head.data(), head.size());
-    if (n < 0) throw FileError(path, std::string("cannot read: ") + std::strerror(errno));
+    if (n < 0) throw FileError(path, std::string("cannot read: ") + std::strerror(errno), errno);
     head.resize(static_cast<std::size_t>(n));
     return SniffFormat(head);
 }
@@ -234,7 +234,7 @@ void SavePicture(const std::string& path, const Bitmap32& bmp, const SaveOptions
     } catch (const FormatError& e) {
         throw FormatError(path, e.cause());
     } catch (const PictureError& e) {
-        throw PictureError(path, e.cause());
+        throw PictureError(path, e);
     }
     WriteFileAtomic(path, data);
 }

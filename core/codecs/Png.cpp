@@ -168,7 +168,7 @@ Bitmap32 DecodePng(const Bytes& data) {
     if (!expandPngRows(r, rowBytes, depth)) throw failed();
     if (png_get_channels(r.png, r.info) != 4 || (depth != 8 && depth != 16) ||
         rowBytes != std::size_t{r.width} * static_cast<std::size_t>(depth / 2))
-        throw PictureError("", "PNG: the pixel layout is not supported");
+        throw PictureError("", "PNG: the pixel layout is not supported", PictureProblem::Unsupported);
     const std::vector<std::uint8_t> colour = colourTable(r.png, r.info, depth);
     std::vector<std::uint8_t> alpha;
     if (depth == 16) {
@@ -262,7 +262,7 @@ Piece deflateRows(const Bitmap32& bmp, int y0, int y1, bool last) {
 }  // namespace
 
 Bytes EncodePng(const Bitmap32& bmp) {
-    if (bmp.empty()) throw PictureError("", "PNG: cannot write an empty picture");
+    if (bmp.empty()) throw PictureError("", "PNG: cannot write an empty picture", PictureProblem::CannotEncode);
     // The image data is deflated in one piece per core; pieces end on a full
     // flush, so joined they make one valid stream, and their checksums combine.
     const int h = bmp.height();
@@ -281,7 +281,7 @@ Bytes EncodePng(const Bitmap32& bmp) {
     idat.push_back(0x01);
     uLong adler = 1;
     for (const Piece& p : parts) {
-        if (!p.ok) throw PictureError("", "PNG: compression failed");
+        if (!p.ok) throw PictureError("", "PNG: compression failed", PictureProblem::CannotEncode);
         idat.insert(idat.end(), p.deflated.begin(), p.deflated.end());
         adler = adler32_combine(adler, p.adler, static_cast<z_off_t>(p.rawLength));
     }

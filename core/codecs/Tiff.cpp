@@ -123,7 +123,8 @@ Bitmap32 DecodeTiff(const Bytes& data) {
         if (!TIFFSetField(t, TIFFTAG_EXTRASAMPLES, extra, types.data())) fail(f, "the alpha channel cannot be read");
     }
     char emsg[1024] = {0};
-    if (!TIFFRGBAImageOK(t, emsg)) throw PictureError("", std::string("TIFF: ") + emsg);
+    if (!TIFFRGBAImageOK(t, emsg))
+        throw PictureError("", std::string("TIFF: ") + emsg, PictureProblem::Unsupported);
     Bitmap32 out(static_cast<int>(w), static_cast<int>(h));
     if (!TIFFReadRGBAImageOriented(t, w, h, out.bits(), ORIENTATION_TOPLEFT, 1)) fail(f, "the picture data cannot be read");
     // libtiff packs A B G R from the high byte down; ours is A R G B.
@@ -186,7 +187,7 @@ void CheckTiffHeader(const HeaderSource& file) {
 }
 
 Bytes EncodeTiff(const Bitmap32& bmp) {
-    if (bmp.empty()) throw PictureError("", "TIFF: cannot write an empty picture");
+    if (bmp.empty()) throw PictureError("", "TIFF: cannot write an empty picture", PictureProblem::CannotEncode);
     Bytes data;
     MemFile f{&data, nullptr, 0, {}};
     TIFF* t = open(f, "w");

@@ -40,4 +40,6 @@ bool ReorderButtonsEnabled(const Document& doc) { return doc.selection() != null
 
 bool SaveEntriesEnabled(const Document& doc) { return !doc.canvasEmpty(); }
 
+bool ExportEntriesEnabled(const Document& doc) { return !doc.canvasEmpty(); }
+
 }  // namespace viramo

@@ -32,5 +32,7 @@ bool LayerPopupEntriesEnabled(const Document& doc);
 bool ReorderButtonsEnabled(const Document& doc);
 // "Сохранить" and "Сохранить как..." when the "Файл" menu opens.
 bool SaveEntriesEnabled(const Document& doc);
+// The entries of "Экспорт изображения": there is a picture to export.
+bool ExportEntriesEnabled(const Document& doc);
 
 }  // namespace viramo

@@ -1,9 +1,32 @@
 #include "core/document/Files.h"
 
+#include <sys/stat.h>
+
 #include "core/document/ProjectFile.h"
 #include "core/util/Errors.h"
 
 namespace viramo {
+
+Bitmap32 ReadPictureFile(const std::string& path) {
+    try {
+        return LoadPicture(path);
+    } catch (const PictureError& e) {
+        if (e.problem() != PictureProblem::Damaged) throw;
+        // A decoder that fails on bytes starting like no picture format at all
+        // has read something else under a picture's name. Only a plain file is
+        // looked at again: a pipe would wait for bytes it already gave.
+        struct stat st {};
+        if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) throw;
+        PictureFormat head = PictureFormat::Bmp;
+        try {
+            head = SniffFileFormat(path);
+        } catch (const FileError&) {
+            throw e;
+        }
+        if (head == PictureFormat::Unknown) throw e.withProblem(PictureProblem::NotAPicture);
+        throw;
+    }
+}
 
 OpenedFile ReadDocumentFile(const std::string& path) {
     OpenedFile f;
@@ -14,7 +37,7 @@ OpenedFile ReadDocumentFile(const std::string& path) {
         f.project = true;
         return f;
     }
-    f.canvas = LoadPicture(path);
+    f.canvas = ReadPictureFile(path);
     f.canvas.setAllAlpha(255);
     return f;
 }
@@ -65,8 +88,19 @@ SaveTarget SaveAsTarget(int entry) {
 }
 
 std::string SaveAsPath(const std::string& name, int entry) {
-    static const char* const kExt[] = {".bmp", ".zrt", ".bmp", ".jpg", ".gif", ".png", ".tif"};
-    return name + kExt[entry >= 1 && entry <= 6 ? entry : 2];
+    // The first extension is the one appended; the others are the format's too.
+    static const std::vector<std::string> kExt[] = {
+        {".bmp"}, {".zrt"}, {".bmp"}, {".jpg", ".jpeg"}, {".gif"}, {".png"}, {".tif", ".tiff"},
+    };
+    const std::vector<std::string>& ext = kExt[entry >= 1 && entry <= 6 ? entry : 2];
+    const std::string given = LowerExtension(name);
+    for (const std::string& e : ext)
+        if (given == e) return name;
+    return name + ext.front();
+}
+
+bool SaveLosesLayers(const Document& doc, SaveTarget target) {
+    return target != SaveTarget::Project && target != SaveTarget::AskName && doc.bitmapLayerCount() > 0;
 }
 
 void WriteDocumentFile(Document& doc, const std::string& path, SaveTarget target, const SaveOptions& options) {
@@ -87,7 +121,7 @@ void WriteDocumentFile(Document& doc, const std::string& path, SaveTarget target
     try {
         data = EncodePicture(doc.compositeImage(), format, options);
     } catch (const PictureError& e) {
-        throw PictureError(path, e.cause());
+        throw PictureError(path, e);
     }
     WriteFileAtomic(path, data);
 }

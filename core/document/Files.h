@@ -10,6 +10,10 @@
 
 namespace viramo {
 
+// LoadPicture, with bytes that start like no picture format at all (a text
+// under a picture's name) told as PictureProblem::NotAPicture.
+Bitmap32 ReadPictureFile(const std::string& path);
+
 // A file read completely, ready to replace the document.
 struct OpenedFile {
     Bitmap32 canvas;
@@ -32,10 +36,15 @@ enum class SaveTarget { AskName, Project, Bmp, Jpeg, Gif, Png, Tiff };
 // by their extensions as written (".bmp" or ".BMP", ...), PNG and TIFF by
 // extension in any case; anything else asks for a name.
 SaveTarget SaveTargetFor(const std::string& path);
-// "Сохранить как...": entries 1..6 (project, BMP, JPEG, GIF, PNG, TIFF); the
-// entry's extension is always appended to the name.
+// "Сохранить как...": entries 1..6 (project, BMP, JPEG, GIF, PNG, TIFF).
 SaveTarget SaveAsTarget(int entry);
+// The file "Сохранить как..." writes: the name as it is when it already ends
+// with an extension of the entry's format in any letter case ("card.JPG",
+// "card.jpeg" for JPEG), else the name with the entry's extension appended.
 std::string SaveAsPath(const std::string& name, int entry);
+// A picture file holds one flat picture: writing the document with bitmap
+// layers to any target but a project would lose them.
+bool SaveLosesLayers(const Document& doc, SaveTarget target);
 
 // Writes the document to path: the project, or the flattened composition
 // (RenderComposite, which clears the selection) in the picture format.

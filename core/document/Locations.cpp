@@ -75,7 +75,7 @@ std::string WriteSettingsFile(const std::string& name, const Bytes& data) {
     } catch (const FileError&) {
     }
     const std::string folder = UserConfigFolder();
-    if (!makeFolders(folder)) throw FileError(folder, "cannot create the settings folder");
+    if (!makeFolders(folder)) throw FileError(folder, "cannot create the settings folder", errno);
     const std::string user = folder + "/" + name;
     WriteFileAtomic(user, data);
     return user;

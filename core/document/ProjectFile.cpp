@@ -363,9 +363,9 @@ ProjectContents ReadProjectFile(const std::string& path) {
         // Checked again in full: the file may have changed since.
         return DecodeProject(file.readAll());
     } catch (const PictureError& e) {
-        throw PictureError(path, e.cause());
+        throw PictureError(path, e);
     } catch (const std::bad_alloc&) {
-        throw PictureError(path, "not enough memory for the project");
+        throw PictureError(path, "not enough memory for the project", PictureProblem::NoMemory);
     }
 }
 

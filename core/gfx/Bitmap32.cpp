@@ -21,7 +21,7 @@ void Bitmap32::setSize(int width, int height) {
     std::int64_t count = static_cast<std::int64_t>(width) * height;
     if (count > kMaxBitmapPixels)
         throw PictureError("", "picture of " + std::to_string(width) + "x" + std::to_string(height) +
-                                   " pixels is too large");
+                                   " pixels is too large", width, height, kMaxBitmapPixels);
     // A fresh buffer both zeroes the pixels and releases a larger one.
     pixels_ = decltype(pixels_)(static_cast<size_t>(count), 0u);
     width_ = width;

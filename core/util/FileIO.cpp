@@ -44,7 +44,7 @@ std::size_t readSome(int fd, bool seekable, std::uint64_t offset, std::uint8_t* 
     for (;;) {
         const ssize_t n = seekable ? ::pread(fd, out, len, static_cast<off_t>(offset)) : ::read(fd, out, len);
         if (n >= 0) return static_cast<std::size_t>(n);
-        if (errno != EINTR) throw FileError(path, "cannot read: " + errnoText());
+        if (errno != EINTR) throw FileError(path, "cannot read: " + errnoText(), errno);
     }
 }
 }  // namespace
@@ -57,16 +57,16 @@ void SetWriteFaultHook(std::function<bool(int)> hook) { faultHook() = std::move(
 InputFile::InputFile(const std::string& path) : path_(path) {
     // Without O_NONBLOCK, opening a pipe that nobody writes to would wait for ever.
     fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd_ < 0) throw FileError(path, "cannot open: " + errnoText());
+    if (fd_ < 0) throw FileError(path, "cannot open: " + errnoText(), errno);
     struct stat st {};
     if (::fstat(fd_, &st) != 0) {
         const std::string why = "cannot read: " + errnoText();
         ::close(fd_);
-        throw FileError(path, why);
+        throw FileError(path, why, errno);
     }
     if (S_ISDIR(st.st_mode)) {
         ::close(fd_);
-        throw FileError(path, "is a folder, not a file");
+        throw FileError(path, "is a folder, not a file", EISDIR);
     }
     regular_ = S_ISREG(st.st_mode);
     size_ = regular_ && st.st_size > 0 ? static_cast<std::uint64_t>(st.st_size) : 0;
@@ -84,7 +84,7 @@ void InputFile::readAt(std::uint64_t at, std::size_t len, std::uint8_t* out) con
     std::size_t got = 0;
     while (got < len) {
         const std::size_t n = readSome(fd_, regular_, at + got, out + got, len - got, path_);
-        if (n == 0) throw FileError(path_, "the file was cut short while it was read");
+        if (n == 0) throw FileError(path_, "the file was cut short while it was read", EIO);
         got += n;
     }
 }
@@ -93,14 +93,14 @@ Bytes InputFile::readAll(std::uint64_t maxBytes) const {
     std::uint64_t now = 0;
     if (regular_) {
         struct stat st {};
-        if (::fstat(fd_, &st) != 0) throw FileError(path_, "cannot read: " + errnoText());
+        if (::fstat(fd_, &st) != 0) throw FileError(path_, "cannot read: " + errnoText(), errno);
         now = st.st_size > 0 ? static_cast<std::uint64_t>(st.st_size) : 0;
     }
     auto tooLarge = [&] {
-        return FileError(path_, "is larger than the limit of " + std::to_string(maxBytes) + " bytes");
+        return FileError(path_, "is larger than the limit of " + std::to_string(maxBytes) + " bytes", EFBIG);
     };
     if (now > maxBytes) throw tooLarge();
-    if (now > static_cast<std::uint64_t>(PTRDIFF_MAX)) throw FileError(path_, "is too large to read");
+    if (now > static_cast<std::uint64_t>(PTRDIFF_MAX)) throw FileError(path_, "is too large to read", EFBIG);
     // A buffer of the file's size: growing one while reading would hold the
     // old and the new copy at once, twice the file.
     Bytes data(static_cast<std::size_t>(now));
@@ -129,8 +129,9 @@ Bytes ReadFileBytes(const std::string& path) { return InputFile(path).readAll();
 
 Bytes ReadFileBytes(const std::string& path, std::uint64_t maxBytes) {
     InputFile f(path);
-    if (!f.regular()) throw FileError(path, "is not a plain file");
-    if (f.size() > maxBytes) throw FileError(path, "is larger than the limit of " + std::to_string(maxBytes) + " bytes");
+    if (!f.regular()) throw FileError(path, "is not a plain file", EINVAL);
+    if (f.size() > maxBytes)
+        throw FileError(path, "is larger than the limit of " + std::to_string(maxBytes) + " bytes", EFBIG);
     return f.readAll(maxBytes);
 }
 
@@ -166,13 +167,14 @@ std::string followLinks(const std::string& path) {
         if (::lstat(p.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return p;
         char buf[PATH_MAX];
         const ssize_t n = ::readlink(p.c_str(), buf, sizeof buf);
-        if (n < 0) throw FileError(path, "cannot follow the link: " + errnoText());
-        if (n == 0 || static_cast<size_t>(n) >= sizeof buf) throw FileError(path, "the link's target is not a usable path");
+        if (n < 0) throw FileError(path, "cannot follow the link: " + errnoText(), errno);
+        if (n == 0 || static_cast<size_t>(n) >= sizeof buf)
+            throw FileError(path, "the link's target is not a usable path", ENAMETOOLONG);
         const std::string target(buf, static_cast<size_t>(n));
         p = target[0] == '/' ? target : folderOf(p) + "/" + target;
     }
     errno = ELOOP;
-    throw FileError(path, "cannot follow the link: " + errnoText());
+    throw FileError(path, "cannot follow the link: " + errnoText(), errno);
 }
 
 bool isOurTemporary(std::string_view name) {
@@ -239,7 +241,7 @@ void syncFolder(const std::string& folder, const std::string& path) {
     d.fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (d.fd < 0) return;  // a folder we may write but not read cannot be synced; the data is
     if (::fsync(d.fd) != 0 && errno != EINVAL && errno != EROFS && errno != ENOTSUP)
-        throw FileError(path, "the file was written but its folder could not be synced: " + errnoText());
+        throw FileError(path, "the file was written but its folder could not be synced: " + errnoText(), errno);
 }
 
 }  // namespace
@@ -251,20 +253,20 @@ void WriteFileAtomic(const std::string& path, const Bytes& data) {
 
     struct stat old {};
     const bool replacing = ::stat(real.c_str(), &old) == 0;
-    if (replacing && S_ISDIR(old.st_mode)) throw FileError(path, "is a folder, not a file");
-    if (replacing && !S_ISREG(old.st_mode)) throw FileError(path, "is not a plain file");
+    if (replacing && S_ISDIR(old.st_mode)) throw FileError(path, "is a folder, not a file", EISDIR);
+    if (replacing && !S_ISREG(old.st_mode)) throw FileError(path, "is not a plain file", EINVAL);
 
     // A new file gets the usual permissions (the process's umask applies); a
     // replaced one starts private and takes the old file's before any data.
     std::string tmp;
     Fd f;
     f.fd = createTemporary(folder, nameOf(real), replacing ? 0600 : 0666, tmp);
-    if (f.fd < 0) throw FileError(path, "cannot create: " + errnoText());
+    if (f.fd < 0) throw FileError(path, "cannot create: " + errnoText(), errno);
     auto fail = [&](const std::string& why) {
         ::close(f.fd);
         f.fd = -1;
         ::unlink(tmp.c_str());
-        throw FileError(path, why);
+        throw FileError(path, why, errno);
     };
     if (replacing) {
         struct stat mine {};
@@ -304,12 +306,12 @@ void WriteFileAtomic(const std::string& path, const Bytes& data) {
     if (closed != 0) {
         const std::string why = "cannot write: " + errnoText();
         ::unlink(tmp.c_str());
-        throw FileError(path, why);
+        throw FileError(path, why, errno);
     }
     if (::rename(tmp.c_str(), real.c_str()) != 0) {
         const std::string why = "cannot replace: " + errnoText();
         ::unlink(tmp.c_str());
-        throw FileError(path, why);
+        throw FileError(path, why, errno);
     }
     syncFolder(folder, path);
 }

@@ -68,7 +68,7 @@ private slots:
         w.document().modifiedMark = kMarkSaved;
     }
 
-    void saveAsAppendsTheExtensionAndSaveWritesThereAgain() {
+    void saveAsAppendsAMissingExtensionAndSaveWritesThereAgain() {
         TMainForm w;
         w.show();
         QVERIFY(w.OpenFileByPath(picture(QStringLiteral("source.png"))));
@@ -84,13 +84,16 @@ private slots:
         QCOMPARE(w.document().modifiedMark, kMarkSaved);
         QCOMPARE(DecodePicture(bytes(path(QStringLiteral("card.bmp"))), PictureFormat::Bmp).pixel(30, 20), 0xFFFF0000u);
         answer = path(QStringLiteral("card.bmp"));
+        w.questionHandler = [](const QString&) { return QMessageBox::Yes; };  // replace it
         QVERIFY(w.SaveAsClick(2));
-        QCOMPARE(w.documentPath(), path(QStringLiteral("card.bmp.bmp")));
-        QFile::remove(path(QStringLiteral("card.bmp.bmp")));
+        QCOMPARE(w.documentPath(), path(QStringLiteral("card.bmp")));  // a name with the extension is kept
+        QVERIFY(!QFile::exists(path(QStringLiteral("card.bmp.bmp"))));
+        QFile::remove(path(QStringLiteral("card.bmp")));
         w.document().AddPhotograph(Bitmap32(4, 4), 5, 5);
+        w.choiceHandler = [](const QString&, const QStringList&) { return 1; };  // flatten the layers and save
         QVERIFY(w.SaveClick());
-        QVERIFY(QFile::exists(path(QStringLiteral("card.bmp.bmp"))));
-        QCOMPARE(w.statusText(0), path(QStringLiteral("card.bmp.bmp")));
+        QVERIFY(QFile::exists(path(QStringLiteral("card.bmp"))));
+        QCOMPARE(w.statusText(0), path(QStringLiteral("card.bmp")));
     }
 
     void projectsEnterTheRecentListOnceAndReopenExactly() {
@@ -105,6 +108,7 @@ private slots:
             return true;
         };
         QVERIFY(w.SaveAsClick(2));
+        w.questionHandler = [](const QString&) { return QMessageBox::Yes; };  // replace it
         QVERIFY(w.SaveAsClick(2));
         const auto& captions = w.recentList().captions();
         QCOMPARE(std::count(captions.begin(), captions.end(), path(QStringLiteral("work.zrt")).toStdString()), 1);

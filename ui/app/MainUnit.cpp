@@ -308,6 +308,8 @@ void TMainForm::ViewChanged() {
     UpdateActions();
     showCanvasSize();
     d_->panel1->setVisible(!doc_.canvasEmpty());
+    UpdateSaveEntries();
+    UpdateTitle();
 }
 
 void TMainForm::showEvent(QShowEvent* e) {
@@ -328,10 +330,6 @@ void TMainForm::changeEvent(QEvent* e) {
     // FormActivate: the proportions list and the template effect start from their first entries each time.
     d_->cropsP->setCurrentIndex(0);
     d_->mone->setCurrentIndex(0);
-    if (!activated_) {
-        activated_ = true;
-        doc_.sourcePhoto = Bitmap32();
-    }
 }
 
 void TMainForm::dragEnterEvent(QDragEnterEvent* e) {

@@ -18,6 +18,7 @@
 #include "core/document/Settings.h"
 #include "core/fx/Random.h"
 #include "core/fx/Registry.h"
+#include "ui/app/ErrorText.h"
 
 class ImgView;
 class QAction;
@@ -51,6 +52,8 @@ public:
     std::function<void(const QString&)> messageHandler;
     std::function<QString()> openNameProvider;
     std::function<bool(QString& name, int& entry)> saveNameProvider;
+    // Questions with answers of their own: the index of the chosen answer (-1 when closed).
+    std::function<int(const QString& question, const QStringList& answers)> choiceHandler;
     // Colour dialog of the colorize command; tests answer it through this.
     std::function<bool(viramo::PlatformColor& colour)> colourProvider;
 
@@ -139,8 +142,15 @@ private:
     void FilesDropped(const QStringList& paths);
     bool writeDocument(const QString& path, int target, int jpegQuality, int gifBits);
     // Runs file work under a busy cursor; an error is shown as one message and gives false.
-    bool withErrorMessage(const std::function<void()>& work);
+    bool withErrorMessage(const std::function<void()>& work, ErrorAction action = ErrorAction::Opening);
     void afterOpen();  // fit, marks and undo after an open command
+    void UpdateTitle();        // the document's name and its unsaved mark in the title
+    void UpdateSaveEntries();  // nothing to save or export while the canvas is empty
+    QString dialogFolder() const;  // where the file dialogs start
+    QString askOpenName(const QString& caption, const QString& filter);
+    bool askSaveName(QString& name, int& entry);
+    QMessageBox::StandardButton askQuestion(const QString& question, QMessageBox::StandardButtons buttons);
+    int askChoice(const QString& question, const QStringList& answers);
 
     // MainUnit_Layers.cpp
     void AddPhotoClick();
@@ -222,6 +232,7 @@ private:
 
     viramo::Document doc_;
     QString documentPath_;
+    QString lastFolder_;  // of the last file opened or saved, for the dialogs
     viramo::RecentList recent_;
     viramo::FormSettings formSettings_;
     viramo::PlatformColor backgroundColor_ = viramo::clGray;

@@ -1,16 +1,22 @@
-// TMainForm: opening pictures, the recent-files list, closing and the settings files.
+// TMainForm: opening pictures, saving, the recent-files list, the window
+// title, closing and the settings files.
 #include <QAction>
 #include <QBoxLayout>
 #include <QApplication>
+#include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QLabel>
 #include <QMenu>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QScreen>
+#include <QTimer>
 
 #include "core/codecs/Picture.h"
 #include "core/codecs/Quantize.h"
+#include "core/commands/Editing.h"
+#include "core/document/Enabling.h"
 #include "core/document/Files.h"
 #include "core/document/Undo.h"
 #include "core/document/Locations.h"
@@ -36,21 +42,83 @@ const char* const kOpenFilter =
     "Enhanced Metafiles (*.emf);;Metafiles (*.wmf);;Проекты Фото ВИРАМО (*.zrt);;PNG Image (*.png);;"
     "TIFF Image (*.tif *.tiff)";
 
+const QString kProgramName = QStringLiteral("Фото ВИРАМО");
+
 Bytes toBytes(const std::string& s) { return Bytes(s.begin(), s.end()); }
+
+// "card.zrt* — Фото ВИРАМО": the document's name, a star while it has unsaved changes.
+QString documentTitle(const Document& doc, const QString& path) {
+    if (doc.canvasEmpty()) return kProgramName;
+    const QString name = path.isEmpty() ? QStringLiteral("Новый проект") : QFileInfo(path).fileName();
+    const QString mark = doc.modifiedMark == kMarkChanged ? QStringLiteral("*") : QString();
+    return name + mark + QStringLiteral(" — ") + kProgramName;
+}
+
+// Start-page entries of the recent list: a file is a link, "Пусто" plain text.
+void showStartLabel(QLabel* label, const QString& text) {
+    if (!label->property("linkStyle").isValid()) label->setProperty("linkStyle", label->styleSheet());
+    const bool empty = text == QString::fromUtf8(kEmptyRecent);
+    label->setText(text);
+    label->setStyleSheet(empty ? QStringLiteral("color: black;") : label->property("linkStyle").toString());
+    label->setCursor(empty ? Qt::ArrowCursor : Qt::PointingHandCursor);
+}
 
 }  // namespace
 
-bool TMainForm::withErrorMessage(const std::function<void()>& work) {
+bool TMainForm::withErrorMessage(const std::function<void()>& work, ErrorAction action) {
     QApplication::setOverrideCursor(Qt::WaitCursor);
     try {
         work();
     } catch (const std::exception& e) {
-        QApplication::restoreOverrideCursor();
-        QMessageBox::warning(this, windowTitle(), ErrorText(e));
+        ShowError(ErrorText(e, action));
         return false;
     }
     QApplication::restoreOverrideCursor();
     return true;
+}
+
+void TMainForm::UpdateTitle() {
+    setWindowTitle(documentTitle(doc_, documentPath_));
+    // Zooming passes through a change of the view and then puts the mark back:
+    // read the mark again once the command has finished.
+    QTimer::singleShot(0, this, [this] { setWindowTitle(documentTitle(doc_, documentPath_)); });
+}
+
+void TMainForm::UpdateSaveEntries() {
+    // "Сохранить" follows the document's file once there is a picture (the
+    // export entries follow their rule in the action table); none without one.
+    if (!SaveEntriesEnabled(doc_))
+        for (const char* name : {"actSave", "tbSave", "actSaveAs"}) enable(QString::fromUtf8(name), false);
+}
+
+QString TMainForm::dialogFolder() const {
+    return documentPath_.isEmpty() ? lastFolder_ : QFileInfo(documentPath_).absolutePath();
+}
+
+QString TMainForm::askOpenName(const QString& caption, const QString& filter) {
+    const QString path =
+        openNameProvider ? openNameProvider() : QFileDialog::getOpenFileName(this, caption, dialogFolder(), filter);
+    if (!path.isEmpty()) lastFolder_ = QFileInfo(path).absolutePath();
+    return path;
+}
+
+QMessageBox::StandardButton TMainForm::askQuestion(const QString& question, QMessageBox::StandardButtons buttons) {
+    if (questionHandler) return questionHandler(question);
+    return QMessageBox::question(this, kProgramName, question, buttons);
+}
+
+int TMainForm::askChoice(const QString& question, const QStringList& answers) {
+    if (choiceHandler) return choiceHandler(question, answers);
+    QMessageBox box(QMessageBox::Question, kProgramName, question, QMessageBox::NoButton, this);
+    QList<QAbstractButton*> buttons;
+    for (int i = 0; i < answers.size(); ++i)
+        buttons << box.addButton(answers[i], i + 1 == answers.size() ? QMessageBox::RejectRole : QMessageBox::AcceptRole);
+    if (!buttons.isEmpty()) {
+        box.setDefaultButton(qobject_cast<QPushButton*>(buttons.first()));
+        box.setEscapeButton(buttons.last());
+    }
+    box.exec();
+    return static_cast<int>(buttons.indexOf(box.clickedButton()));
 }
 
 bool TMainForm::OpenFileByPath(const QString& path) {
@@ -58,6 +126,7 @@ bool TMainForm::OpenFileByPath(const QString& path) {
     // Read completely first: a file that cannot be read leaves the open document as it was.
     if (!withErrorMessage([&] { file = ReadDocumentFile(path.toStdString()); })) return false;
     documentPath_ = path;
+    lastFolder_ = QFileInfo(path).absolutePath();
     ApplyOpenedFile(doc_, std::move(file));
     ShowZoomText();
     d_->pnlImage->setVisible(!doc_.canvasEmpty());
@@ -72,6 +141,7 @@ bool TMainForm::OpenFileByPath(const QString& path) {
     setStatus(0, path);
     setStatus(1, QStringLiteral("%1x%2").arg(doc_.canvas().width()).arg(doc_.canvas().height()));
     d_->start->hide();
+    UpdateTitle();
     return true;
 }
 
@@ -83,6 +153,7 @@ void TMainForm::afterOpen() {
     doc_.modifiedMark = kMarkSaved;
     doc_.undo.undoKind = doc_.undo.redoKind = UndoKind::None;
     UpdateActions();
+    UpdateTitle();
 }
 
 void TMainForm::OpenCommandLine(const QStringList& arguments) {
@@ -92,15 +163,16 @@ void TMainForm::OpenCommandLine(const QStringList& arguments) {
         return;
     }
     // An unquoted path with blanks arrives in pieces: join them again.
-    if (OpenFileByPath(arguments.join(QLatin1Char(' ')))) doc_.modifiedMark = kMarkSaved;
+    // The picture is then treated as one chosen with "Открыть": fitted, and the photograph kept.
+    if (!OpenFileByPath(arguments.join(QLatin1Char(' ')))) return;
+    doc_.sourcePhoto = doc_.canvas();
+    afterOpen();
 }
 
 void TMainForm::FileOpenClick() {
     doc_.previewBackup = Bitmap32();
     if (!doc_.canvasEmpty() && !AskSaveChanges()) return;
-    const QString path = openNameProvider ? openNameProvider()
-                                          : QFileDialog::getOpenFileName(this, QStringLiteral("Открыть"), QString(),
-                                                                         QString::fromUtf8(kOpenFilter));
+    const QString path = askOpenName(QStringLiteral("Открыть"), QString::fromUtf8(kOpenFilter));
     if (path.isEmpty()) return;
     if (!OpenFileByPath(path)) return;
     doc_.sourcePhoto = doc_.canvas();
@@ -123,11 +195,8 @@ void TMainForm::OpenRecentFile(int entry) {
 
 bool TMainForm::AskSaveChanges() {
     if (doc_.modifiedMark != kMarkChanged) return true;
-    const QString question = QStringLiteral("Сохранить изображение?");
-    const QMessageBox::StandardButton answer =
-        questionHandler ? questionHandler(question)
-                        : QMessageBox::question(this, windowTitle(), question,
-                                                QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+    const QMessageBox::StandardButton answer = askQuestion(
+        QStringLiteral("Сохранить изображение?"), QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
     if (answer == QMessageBox::Cancel) return false;
     // A save that did not happen (cancelled or failed) keeps the work open.
     if (answer == QMessageBox::Yes) return SaveClick();
@@ -146,47 +215,85 @@ bool TMainForm::writeDocument(const QString& path, int target, int jpegQuality, 
     options.jpegQuality = jpegQuality;
     options.gifBits = gifBits;
     // On failure the document stays marked as changed, so closing still asks.
-    if (!withErrorMessage([&] { WriteDocumentFile(doc_, path.toStdString(), static_cast<SaveTarget>(target), options); }))
+    if (!withErrorMessage([&] { WriteDocumentFile(doc_, path.toStdString(), static_cast<SaveTarget>(target), options); },
+                          ErrorAction::Saving))
         return false;
     doc_.modifiedMark = kMarkSaved;  // only once the file is written
+    UpdateTitle();
     return true;
 }
 
 bool TMainForm::SaveClick() {
+    if (doc_.canvasEmpty()) return false;  // nothing to save
     if (documentPath_.isEmpty()) return SaveAsClick(2);
     const SaveTarget target = SaveTargetFor(documentPath_.toStdString());
     if (target == SaveTarget::AskName) return SaveAsClick(2);
+    const bool flatten = SaveLosesLayers(doc_, target);
+    if (flatten) {
+        const QString question =
+            QStringLiteral("В документе есть слои, а файл «%1» может хранить только одно склеенное изображение.\n\n"
+                           "Сохраните проект, чтобы слои можно было изменить позже, или склейте слои и сохраните "
+                           "изображение.")
+                .arg(QFileInfo(documentPath_).fileName());
+        const int answer = askChoice(question, {QStringLiteral("Сохранить как проект..."),
+                                                QStringLiteral("Склеить слои и сохранить"), QStringLiteral("Отмена")});
+        if (answer == 0) return SaveAsClick(1);
+        if (answer != 1) return false;
+    }
     const int quality = 100;  // "Сохранить" writes JPEG at the best quality
     const bool ok = writeDocument(documentPath_, static_cast<int>(target), quality, 24);
+    if (ok && flatten) {
+        // What the window shows is what the file holds: the picture just written.
+        CommitFlatten(doc_, doc_.compositeImage());
+        doc_.modifiedMark = kMarkSaved;
+        UpdateTitle();
+    }
     view_->viewport()->update();
     return ok;
 }
 
-bool TMainForm::SaveAsClick(int entry) {
-    QString name;
-    if (saveNameProvider) {
-        if (!saveNameProvider(name, entry)) return false;
+bool TMainForm::askSaveName(QString& name, int& entry) {
+    if (saveNameProvider) return saveNameProvider(name, entry);
+    QStringList filters;
+    for (const char* f : kSaveFilters) filters << QString::fromUtf8(f);
+    QFileDialog dialog(this, QStringLiteral("Сохранить как..."));
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setNameFilters(filters);
+    dialog.selectNameFilter(filters[std::clamp(entry, 1, 6) - 1]);
+    // The extension is appended afterwards; the overwrite question is asked for that name.
+    dialog.setOption(QFileDialog::DontConfirmOverwrite);
+    if (name.isEmpty()) {
+        if (!dialogFolder().isEmpty()) dialog.setDirectory(dialogFolder());
     } else {
-        QStringList filters;
-        for (const char* f : kSaveFilters) filters << QString::fromUtf8(f);
-        QFileDialog dialog(this, QStringLiteral("Сохранить как..."));
-        dialog.setAcceptMode(QFileDialog::AcceptSave);
-        dialog.setNameFilters(filters);
-        dialog.selectNameFilter(filters[std::clamp(entry, 1, 6) - 1]);
-        // The extension is appended afterwards; the overwrite question is asked for that name.
-        dialog.setOption(QFileDialog::DontConfirmOverwrite);
-        if (!documentPath_.isEmpty()) dialog.setDirectory(QFileInfo(documentPath_).absolutePath());
-        if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return false;
-        name = dialog.selectedFiles().first();
-        entry = static_cast<int>(filters.indexOf(dialog.selectedNameFilter())) + 1;
+        dialog.setDirectory(QFileInfo(name).absolutePath());
+        dialog.selectFile(QFileInfo(name).fileName());
     }
-    if (name.isEmpty()) return false;
-    entry = std::clamp(entry, 1, 6);
-    const QString path = QString::fromStdString(SaveAsPath(name.toStdString(), entry));
-    if (!saveNameProvider && QFileInfo::exists(path) &&
-        QMessageBox::question(this, windowTitle(), QStringLiteral("Файл «%1» уже существует. Заменить его?").arg(path),
-                              QMessageBox::Yes | QMessageBox::No) != QMessageBox::Yes)
-        return false;
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return false;
+    name = dialog.selectedFiles().first();
+    entry = static_cast<int>(filters.indexOf(dialog.selectedNameFilter())) + 1;
+    return true;
+}
+
+bool TMainForm::SaveAsClick(int entry) {
+    if (doc_.canvasEmpty()) return false;  // nothing to save
+    // The dialog offers the document's own name without its extension.
+    QString name;
+    if (!documentPath_.isEmpty()) {
+        const QFileInfo current(documentPath_);
+        name = QDir(current.absolutePath()).filePath(current.completeBaseName());
+    }
+    QString path;
+    for (;;) {
+        if (!askSaveName(name, entry) || name.isEmpty()) return false;
+        entry = std::clamp(entry, 1, 6);
+        path = QString::fromStdString(SaveAsPath(name.toStdString(), entry));
+        lastFolder_ = QFileInfo(path).absolutePath();
+        if (!QFileInfo::exists(path)) break;
+        const QString question =
+            QStringLiteral("Файл «%1» уже существует. Заменить его?").arg(QDir::toNativeSeparators(path));
+        if (askQuestion(question, QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes) break;
+        // "Нет": back to the dialog, to choose another name.
+    }
     const SaveTarget target = SaveAsTarget(entry);
     bool written = false;
     if (target == SaveTarget::Jpeg) {
@@ -213,6 +320,7 @@ bool TMainForm::SaveAsClick(int entry) {
     action(QStringLiteral("tbSave"))->setEnabled(true);
     action(QStringLiteral("actSaveAs"))->setEnabled(true);
     setStatus(0, path);
+    UpdateTitle();
     view_->viewport()->update();
     return true;
 }
@@ -255,6 +363,8 @@ void TMainForm::NewClick() {
     setStatus(0, QStringLiteral("Новый проект"));
     setStatus(1, QStringLiteral("%1x%2").arg(doc_.canvas().width()).arg(doc_.canvas().height()));
     d_->start->hide();
+    UpdateSaveEntries();
+    UpdateTitle();
 }
 
 void TMainForm::UndoClick() {
@@ -322,7 +432,7 @@ void TMainForm::ReadSettings() {
     recent_.load(DecodeTextLines(ReadSettingsFile("Dirs.lst")));
     RebuildRecentMenu();
     const auto startLabels = recent_.startLabels();
-    for (size_t i = 0; i < 4; ++i) d_->labs[i]->setText(QString::fromStdString(startLabels[i]));
+    for (size_t i = 0; i < 4; ++i) showStartLabel(d_->labs[i], QString::fromStdString(startLabels[i]));
 }
 
 void TMainForm::WriteRecentList() {

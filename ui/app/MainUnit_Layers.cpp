@@ -5,6 +5,7 @@
 #include <QMessageBox>
 
 #include "core/codecs/Picture.h"
+#include "core/document/Files.h"
 #include "ui/app/ErrorText.h"
 #include "ui/app/MainForms.h"
 #include "ui/app/MainUnit.h"
@@ -13,8 +14,8 @@
 using namespace viramo;
 
 void TMainForm::AddPhotoClick() {
-    const QString path = QFileDialog::getOpenFileName(
-        this, QStringLiteral("Добавить фотографию"), QString(),
+    const QString path = askOpenName(
+        QStringLiteral("Добавить фотографию"),
         QStringLiteral("All supported formats (*.gif *.jpg *.jpeg *.bmp *.ico *.emf *.wmf *.png *.tif *.tiff);;"
                        "GIF Image (*.gif);;JPEG Image File (*.jpg *.jpeg);;Bitmaps (*.bmp);;Icons (*.ico);;"
                        "Enhanced Metafiles (*.emf);;Metafiles (*.wmf);;PNG Image (*.png)"));
@@ -25,7 +26,7 @@ void TMainForm::AddPhotoClick() {
 bool TMainForm::AddPhotoFromPath(const QString& path) {
     Bitmap32 picture;
     // A picture that cannot be read leaves the stack as it was.
-    if (!withErrorMessage([&] { picture = LoadPicture(path.toStdString()); })) return false;
+    if (!withErrorMessage([&] { picture = ReadPictureFile(path.toStdString()); })) return false;
     const QPointF c = view_->visibleCentre();
     doc_.AddPhotograph(std::move(picture), static_cast<int>(c.x()), static_cast<int>(c.y()));
     return true;

@@ -84,6 +84,7 @@ enum class Rule {
     Later,         // a command still to come: disabled
     Manual,        // set by the commands themselves (the "Сохранить" button after an open)
     FileMenu,      // "Сохранить", "Сохранить как...": canvas not empty, applied when "Файл" opens
+    Export,        // "Экспорт изображения": canvas not empty
     Image,         // "Изображение": canvas not empty
     Tone,          // brightness/contrast, colour balance: as Image, and a bitmap layer if anything is selected
     Processing,    // "Обработка"
@@ -121,11 +122,11 @@ const std::vector<ActionRow>& TMainForm::actionTable() {
         {"actSave", "Файл", "Сохранить", ctrl(Qt::Key_S), Rule::FileMenu, [](F& f) { f.SaveClick(); }},
         {"actSaveAs", "Файл", "Сохранить как...", {}, Rule::FileMenu, [](F& f) { f.SaveAsClick(2); }},
         {nullptr, "Файл", "-", {}, Rule::Always, nullptr},
-        {"actExportBmp", "Файл/Экспорт изображения", "В формат BMP", {}, Rule::Always, [](F& f) { f.SaveAsClick(2); }},
-        {"actExportJpeg", "Файл/Экспорт изображения", "В формат JPEG", {}, Rule::Always, [](F& f) { f.SaveAsClick(3); }},
-        {"actExportGif", "Файл/Экспорт изображения", "В формат GIF", {}, Rule::Always, [](F& f) { f.SaveAsClick(4); }},
-        {"actExportPng", "Файл/Экспорт изображения", "В формат PNG", {}, Rule::Always, [](F& f) { f.SaveAsClick(5); }},
-        {"actExportTiff", "Файл/Экспорт изображения", "В формат TIFF", {}, Rule::Always, [](F& f) { f.SaveAsClick(6); }},
+        {"actExportBmp", "Файл/Экспорт изображения", "В формат BMP", {}, Rule::Export, [](F& f) { f.SaveAsClick(2); }},
+        {"actExportJpeg", "Файл/Экспорт изображения", "В формат JPEG", {}, Rule::Export, [](F& f) { f.SaveAsClick(3); }},
+        {"actExportGif", "Файл/Экспорт изображения", "В формат GIF", {}, Rule::Export, [](F& f) { f.SaveAsClick(4); }},
+        {"actExportPng", "Файл/Экспорт изображения", "В формат PNG", {}, Rule::Export, [](F& f) { f.SaveAsClick(5); }},
+        {"actExportTiff", "Файл/Экспорт изображения", "В формат TIFF", {}, Rule::Export, [](F& f) { f.SaveAsClick(6); }},
         {"actPrintSetup", "Файл", "Параметры печати", {}, Rule::Later, nullptr},
         {"actPrint", "Файл", "Печать", ctrl(Qt::Key_P), Rule::Later, nullptr},
         {nullptr, "Файл", "-", {}, Rule::Always, nullptr},
@@ -255,6 +256,7 @@ bool ruleHolds(Rule rule, const Document& doc, bool clipboard) {
         case Rule::Later: return false;
         case Rule::Manual: return true;
         case Rule::FileMenu: return SaveEntriesEnabled(doc);
+        case Rule::Export: return ExportEntriesEnabled(doc);
         case Rule::Image: return ImageMenuState(doc).all;
         case Rule::Tone: return ImageMenuState(doc).brightnessContrast;
         case Rule::Processing: return ProcessingMenuEnabled(doc);

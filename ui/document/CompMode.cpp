@@ -37,5 +37,8 @@ int TCompress::quality() const { return imageWidth_->value(); }
 void TCompress::setQuality(int q) { imageWidth_->setValue(q); }
 
 void TCompress::Button1Click() {
-    if (save && save(quality())) accept();
+    if (!save) return;
+    // A write that failed has told why; the dialog closes either way.
+    if (save(quality())) accept();
+    else reject();
 }

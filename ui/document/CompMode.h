@@ -13,7 +13,8 @@ public:
     int quality() const;
     void setQuality(int q);
     // Writes the file at the given quality; true once written. "Сохранить"
-    // closes the dialog only then; closing it otherwise writes nothing.
+    // closes the dialog, accepted once written, rejected when the write failed;
+    // closing it otherwise writes nothing.
     std::function<bool(int quality)> save;
 
 private:

@@ -28,7 +28,10 @@ TGifType::TGifType(QWidget* parent) : QDialog(parent) {
     saveButton->setDefault(true);
     col->addWidget(saveButton, 0, Qt::AlignRight);
     connect(saveButton, &QPushButton::clicked, this, [this] {
-        if (this->save && this->save(bits())) accept();
+        if (!this->save) return;
+        // A write that failed has told why; the dialog closes either way.
+        if (this->save(bits())) accept();
+        else reject();
     });
 }
 

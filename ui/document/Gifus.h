@@ -16,7 +16,8 @@ public:
     // 1, 4, 8, or 24 for "Авто".
     int bits() const;
     void setBits(int bits);
-    // Writes the file with the chosen bits; true once written.
+    // Writes the file with the chosen bits; true once written. "Сохранить"
+    // closes the dialog, accepted once written, rejected when the write failed.
     std::function<bool(int bits)> save;
 
 private:

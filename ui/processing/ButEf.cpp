@@ -9,14 +9,40 @@
 #include "core/fx/Geometry.h"
 #include "ui/widgets/DialogButtons.h"
 
+#include <algorithm>
+
+namespace {
+
+// A number field that lets a number be typed whole and brings it into the range
+// when the typing ends ("60" in 1..9 becomes 9). A plain spin box refuses the
+// digit that first takes the text past its maximum, so typing "60" left 6.
+class TypedNumberBox : public QSpinBox {
+public:
+    QValidator::State validate(QString& text, int& pos) const override {
+        const QValidator::State state = QSpinBox::validate(text, pos);
+        if (state != QValidator::Invalid) return state;
+        bool number = false;
+        text.trimmed().toInt(&number);
+        return number ? QValidator::Intermediate : state;
+    }
+    void fixup(QString& text) const override {
+        bool number = false;
+        const int value = text.trimmed().toInt(&number);
+        if (number) text = QString::number(std::clamp(value, minimum(), maximum()));
+        else QSpinBox::fixup(text);
+    }
+};
+
+}  // namespace
+
 TEButos::TEButos(QWidget* parent) : TToolDialog(QStringLiteral("Эффект кнопки"), parent) {
     auto* col = new QVBoxLayout(this);
     auto* form = new QFormLayout;
-    PDM = new QSpinBox;
+    PDM = new TypedNumberBox;
     PDM->setObjectName(QStringLiteral("PDM"));
     PDM->setRange(1, 9);
     PDM->setValue(2);
-    Glub = new QSpinBox;
+    Glub = new TypedNumberBox;
     Glub->setObjectName(QStringLiteral("Glub"));
     Glub->setRange(1, 16);
     RCNT = new QCheckBox(QStringLiteral("Рельефный контур внутри"));

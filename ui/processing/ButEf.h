@@ -19,6 +19,8 @@ public:
     void FormActivate(int targetWidth);
 
 private:
+    // Both fields take a number typed whole and bring it into their range when
+    // the typing ends ("60" in the width gives 9).
     QSpinBox* PDM;    // bevel width in per cent, 1..9
     QSpinBox* Glub;   // bevel depth, 1..16
     QCheckBox* RCNT;  // "Рельефный контур внутри"

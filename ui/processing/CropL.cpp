@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/document/ViewRender.h"
 #include "core/fx/Filters.h"
 
 using viramo::Bitmap32;
@@ -20,13 +21,19 @@ public:
         setMouseTracking(true);
     }
     void setPicture(const Bitmap32& b) {
+        // Transparent parts show the editor's checkerboard, darkened with the
+        // picture outside the frame; the alpha of the picture is kept for that.
         Bitmap32 dark = b;
-        dark.setAllAlpha(255);
         viramo::Brighten(dark, -130);
         Bitmap32 light = dark;
         viramo::Brighten(light, 200);
         dark_ = toImage(dark);
         light_ = toImage(light);
+        Bitmap32 chess(16, 16);
+        viramo::FillBackground(chess, viramo::ViewBackground{true, 0});
+        lightChess_ = toImage(chess, QImage::Format_RGB32);
+        viramo::Brighten(chess, -130);
+        darkChess_ = toImage(chess, QImage::Format_RGB32);
         w_ = b.width();
         h_ = b.height();
         const float cx = static_cast<float>(w_) / 2.f, cy = static_cast<float>(h_) / 2.f;
@@ -34,7 +41,7 @@ public:
         update();
     }
     void clear() {
-        dark_ = light_ = QImage();
+        dark_ = light_ = darkChess_ = lightChess_ = QImage();
         w_ = h_ = 0;
     }
     FloatRect frame() const { return frame_; }
@@ -50,11 +57,14 @@ protected:
         if (dark_.isNull()) return;
         const QRectF target = pictureRect();
         p.setRenderHint(QPainter::SmoothPixmapTransform);
+        p.setBrushOrigin(target.topLeft());
+        p.fillRect(target, QBrush(darkChess_));
         p.drawImage(target, dark_);
         const QRectF f = toView(frame_);
         // The spotlight: the region drawn again, brightened.
         p.save();
-        p.setClipRect(f);
+        p.setClipRect(f.intersected(target));
+        p.fillRect(target, QBrush(lightChess_));
         p.drawImage(target, light_);
         p.restore();
         p.setPen(QPen(Qt::white, 0, Qt::DashLine));
@@ -92,10 +102,8 @@ protected:
     void mouseReleaseEvent(QMouseEvent*) override { moving_ = dragLeft_ = dragRight_ = dragTop_ = dragBottom_ = false; }
 
 private:
-    static QImage toImage(const Bitmap32& b) {
-        return QImage(reinterpret_cast<const uchar*>(b.bits()), b.width(), b.height(), b.width() * 4,
-                      QImage::Format_RGB32)
-            .copy();
+    static QImage toImage(const Bitmap32& b, QImage::Format format = QImage::Format_ARGB32) {
+        return QImage(reinterpret_cast<const uchar*>(b.bits()), b.width(), b.height(), b.width() * 4, format).copy();
     }
     // Fitted as the dialog opens: the long side across the view, then divided by 1.1.
     double scale() const {
@@ -114,7 +122,7 @@ private:
         return QRectF(t.left() + f.left * s, t.top() + f.top * s, (f.right - f.left) * s, (f.bottom - f.top) * s);
     }
 
-    QImage dark_, light_;
+    QImage dark_, light_, darkChess_, lightChess_;
     int w_ = 0, h_ = 0;
     FloatRect frame_;
     FloatRect startFrame_;

@@ -1,0 +1,55 @@
+// What "Сохранить как..." writes, when a save would lose layers, and when there
+// is anything to save or export.
+#include <gtest/gtest.h>
+
+#include "core/document/Document.h"
+#include "core/document/Enabling.h"
+#include "core/document/Files.h"
+
+using namespace viramo;
+
+TEST(SaveRules, SaveAsAppendsTheExtensionOnlyWhenTheNameLacksIt) {
+    struct Case {
+        const char* name;
+        int entry;
+        const char* path;
+    };
+    const Case cases[] = {
+        {"/d/card", 3, "/d/card.jpg"},
+        {"/d/card.jpg", 3, "/d/card.jpg"},
+        {"/d/card.JPG", 3, "/d/card.JPG"},
+        {"/d/card.Jpeg", 3, "/d/card.Jpeg"},
+        {"/d/card.jpg", 2, "/d/card.jpg.bmp"},  // another format's extension is part of the name
+        {"/d/card.bmp", 2, "/d/card.bmp"},
+        {"/d/work", 1, "/d/work.zrt"},
+        {"/d/work.ZRT", 1, "/d/work.ZRT"},
+        {"/d/work.zrt", 5, "/d/work.zrt.png"},
+        {"/d/scan.tiff", 6, "/d/scan.tiff"},
+        {"/d/scan.TIF", 6, "/d/scan.TIF"},
+        {"/d/anim.gif", 4, "/d/anim.gif"},
+        {"/d/my.photos/card", 2, "/d/my.photos/card.bmp"},  // a dot in the folder is no extension
+        {"/d/card", 9, "/d/card.bmp"},                      // an unknown entry writes BMP
+    };
+    for (const Case& c : cases) EXPECT_EQ(SaveAsPath(c.name, c.entry), c.path) << c.name << " entry " << c.entry;
+}
+
+TEST(SaveRules, OnlyPictureTargetsOfADocumentWithLayersLoseThem) {
+    Document doc;
+    doc.setCanvas(Bitmap32(40, 30, 0xFFFFFFFF));
+    for (SaveTarget t : {SaveTarget::Bmp, SaveTarget::Jpeg, SaveTarget::Gif, SaveTarget::Png, SaveTarget::Tiff})
+        EXPECT_FALSE(SaveLosesLayers(doc, t));
+    doc.AddPhotograph(Bitmap32(10, 10, 0xFFFF0000), 20, 15);
+    for (SaveTarget t : {SaveTarget::Bmp, SaveTarget::Jpeg, SaveTarget::Gif, SaveTarget::Png, SaveTarget::Tiff})
+        EXPECT_TRUE(SaveLosesLayers(doc, t));
+    EXPECT_FALSE(SaveLosesLayers(doc, SaveTarget::Project));
+    EXPECT_FALSE(SaveLosesLayers(doc, SaveTarget::AskName));  // the name is asked first
+}
+
+TEST(SaveRules, NothingToSaveNothingToExport) {
+    Document doc;
+    EXPECT_FALSE(SaveEntriesEnabled(doc));
+    EXPECT_FALSE(ExportEntriesEnabled(doc));
+    doc.setCanvas(Bitmap32(4, 4, 0xFF000000));
+    EXPECT_TRUE(SaveEntriesEnabled(doc));
+    EXPECT_TRUE(ExportEntriesEnabled(doc));
+}
