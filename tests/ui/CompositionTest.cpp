@@ -1,0 +1,148 @@
+// A greeting card from start to finish, as a user makes it: open a
+// photograph, pick a card (flat, then in perspective), move the photograph,
+// add a decoration, "Готово", save and reopen.
+#include <QAction>
+#include <QComboBox>
+#include <QFile>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include "UiTestUtil.h"
+
+#include "core/document/Files.h"
+#include "core/document/Locations.h"
+#include "core/document/ProjectFile.h"
+#include "ui/app/MainUnit.h"
+#include "ui/composition/MasFrame.h"
+#include "ui/widgets/ThumbStrip.h"
+
+using namespace viramo;
+
+class CompositionTest : public QObject {
+    Q_OBJECT
+    QTemporaryDir dir_;
+    QString shots_ = QString::fromUtf8(qgetenv("VIRAMO_SCREENSHOTS"));
+
+    void shot(QWidget* w, const QString& name) {
+        if (!shots_.isEmpty()) w->grab().save(shots_ + QLatin1Char('/') + name);
+    }
+    static QTabWidget* tabs(TMainForm& w) { return w.findChild<QTabWidget*>(QStringLiteral("CompositionTabs")); }
+    static void waitFilled(TThumbStrip* s) {
+        QTRY_VERIFY_WITH_TIMEOUT(s->count() > 0 && !s->filling(), 20000);
+    }
+
+private slots:
+    void initTestCase() {
+        // The program's folder holds the shipped content the build made.
+        const QString program = dir_.path() + QStringLiteral("/program");
+        QDir().mkpath(program);
+        for (const char* folder : {"Mixes", "Decor", "MASTER", "Captions"})
+            QFile::link(QStringLiteral(VIRAMO_BIN_DIR "/") + QString::fromUtf8(folder),
+                        program + QLatin1Char('/') + QString::fromUtf8(folder));
+        SetProgramFolder(program.toStdString());
+        if (!QFile::exists(program + QStringLiteral("/Mixes/Classic/01.jpg"))) QSKIP("the shipped content is not built");
+    }
+
+    void aCardFromStartToFinish() {
+        TMainForm w;
+        w.resize(1200, 800);
+        w.show();
+        QString message;
+        w.messageHandler = [&](const QString& text) { message = text; };
+        w.openNameProvider = [] { return QStringLiteral(VIRAMO_BIN_DIR "/Samples/sample.jpg"); };
+        w.action(QStringLiteral("actOpen"))->trigger();
+        Document& d = w.document();
+        QVERIFY(!d.sourcePhoto.empty());
+        auto* matview = w.findChild<TThumbStrip*>(QStringLiteral("MATVIEW"));
+        waitFilled(matview);
+        QVERIFY(matview->count() >= 4);
+        shot(&w, QStringLiteral("design-tab.png"));
+
+        // Nothing chosen: the request to choose a card, and nothing changes.
+        matview->setSelectedIndex(-1);
+        tabs(w)->findChild<QPushButton*>(QStringLiteral("Button3"))->click();
+        QCOMPARE(message, QStringLiteral("Пожалуйста, выберите открытку."));
+        QCOMPARE(d.bitmapLayerCount(), 0);
+
+        // A flat card: the card over the canvas, the photograph under its window, selected.
+        matview->setSelectedIndex(0);
+        emit matview->doubleClicked(0);
+        QCOMPARE(d.bitmapLayerCount(), 2);
+        QVERIFY(d.bitmapSelected());
+        QCOMPARE(d.indexOf(d.selection()), 0);
+        QVERIFY(tabs(w)->findChild<QPushButton*>(QStringLiteral("Button6"))->isEnabled());
+        shot(&w, QStringLiteral("card-flat.png"));
+
+        // A card in perspective replaces it.
+        w.findChild<QComboBox*>(QStringLiteral("FMode"))->setCurrentIndex(2);  // "Город"
+        waitFilled(matview);
+        matview->setSelectedIndex(1);
+        tabs(w)->findChild<QPushButton*>(QStringLiteral("Button3"))->click();
+        QCOMPARE(d.bitmapLayerCount(), 2);
+        shot(&w, QStringLiteral("card-perspective.png"));
+
+        // The photograph moved behind the window, a decoration added.
+        Layer* photo = d.selection();
+        FloatRect p = photo->location;
+        d.SetLayerLocation(*photo, FloatRect{p.left + 12, p.top + 6, p.right + 12, p.bottom + 6});
+        tabs(w)->setCurrentIndex(1);
+        auto* davis = w.findChild<TThumbStrip*>(QStringLiteral("DAVIS"));
+        waitFilled(davis);
+        davis->setSelectedIndex(0);
+        tabs(w)->findChild<QPushButton*>(QStringLiteral("Button9"))->click();
+        QCOMPARE(d.bitmapLayerCount(), 3);
+        shot(&w, QStringLiteral("decoration.png"));
+        const Bitmap32 expected = d.Flatten();
+
+        // "Готово": one flat picture; saved as a project and as JPEG, the project reads back the same.
+        tabs(w)->findChild<QPushButton*>(QStringLiteral("Button6"))->click();
+        QCOMPARE(d.bitmapLayerCount(), 0);
+        QVERIFY(d.canvas().samePixels(expected));
+        const std::string project = (dir_.path() + QStringLiteral("/card.zrt")).toStdString();
+        const std::string jpeg = (dir_.path() + QStringLiteral("/card.jpg")).toStdString();
+        WriteDocumentFile(d, project, SaveTarget::Project);
+        WriteDocumentFile(d, jpeg, SaveTarget::Jpeg);
+        const OpenedFile back = ReadDocumentFile(project);
+        QVERIFY(back.canvas.samePixels(expected));
+        QCOMPARE(ReadDocumentFile(jpeg).canvas.width(), expected.width());
+        shot(&w, QStringLiteral("finished.png"));
+        d.modifiedMark = kMarkSaved;
+    }
+
+    void takingTheFrameOffGivesThePhotographBackAndTheViewClicksAgain() {
+        TMainForm w;
+        w.show();
+        w.openNameProvider = [] { return QStringLiteral(VIRAMO_BIN_DIR "/Samples/sample.jpg"); };
+        w.action(QStringLiteral("actOpen"))->trigger();
+        Document& d = w.document();
+        const Bitmap32 photo = d.canvas();
+        auto* matview = w.findChild<TThumbStrip*>(QStringLiteral("MATVIEW"));
+        waitFilled(matview);
+        matview->setSelectedIndex(0);
+        tabs(w)->findChild<QPushButton*>(QStringLiteral("Button3"))->click();
+        tabs(w)->findChild<QPushButton*>(QStringLiteral("Button18"))->click();
+        QCOMPARE(d.layerCount(), 0);
+        QVERIFY(d.canvas().samePixels(photo));
+        QCOMPARE(d.undo.undoKind, UndoKind::None);
+        d.modifiedMark = kMarkSaved;
+    }
+
+    void theCatalogueChoosesACategory() {
+        TMainForm w;
+        w.show();
+        whenShown<TMasterFrame>([this](TMasterFrame* m) {
+            auto* view = m->findChild<TThumbStrip*>(QStringLiteral("MasterView"));
+            QTRY_VERIFY_WITH_TIMEOUT(view->count() == 6 && !view->filling(), 20000);
+            view->setSelectedIndex(3);
+            shot(m, QStringLiteral("catalogue.png"));
+            m->accept();
+        });
+        tabs(w)->findChild<QPushButton*>(QStringLiteral("Button10"))->click();
+        QTRY_COMPARE(w.findChild<QComboBox*>(QStringLiteral("FMode"))->currentIndex(), 3);
+    }
+};
+
+QTEST_MAIN(CompositionTest)
+#include "CompositionTest.moc"
