@@ -39,7 +39,7 @@ FloatRect PhotoPlacement::rect() const {
 }
 
 PhotoPlacement CoverPlacement(const TemplateFrame& f, int photoWidth, int photoHeight, const std::string& path) {
-    if (photoWidth <= 0 || photoHeight <= 0) throw TemplateError(path, "no photograph to place in the template");
+    if (photoWidth <= 0 || photoHeight <= 0) throw TemplateError(path, "no photograph to place in the template", TemplateProblem::NoPhotograph);
     const double r = static_cast<double>(f.x1) / f.y1;
     const double a = static_cast<double>(photoWidth) / photoHeight;
     double w, h;
@@ -79,8 +79,8 @@ double PerspectiveHalfWidth(const TemplateFrame& f, const std::array<FloatPoint,
     }
     const double left = std::abs(q[0].y - q[3].y), right = std::abs(q[1].y - q[2].y);
     // Either edge without height gives no ratio (or an endless width).
-    if (right == 0) throw TemplateError(path, "the right edge of the window's corners has no height");
-    if (left == 0) throw TemplateError(path, "the left edge of the window's corners has no height");
+    if (right == 0) throw TemplateError(path, "the right edge of the window's corners has no height", TemplateProblem::BadCorners);
+    if (left == 0) throw TemplateError(path, "the left edge of the window's corners has no height", TemplateProblem::BadCorners);
     return hw / (left / right);
 }
 

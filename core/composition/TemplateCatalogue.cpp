@@ -171,9 +171,9 @@ std::string FindTemplate(const std::string& categoryAndName, const std::string& 
     const size_t slash = categoryAndName.find('/');
     if (slash == std::string::npos || slash == 0 || slash + 1 == categoryAndName.size() ||
         categoryAndName.find('/', slash + 1) != std::string::npos)
-        throw TemplateError(categoryAndName, "a template is named CATEGORY/NAME.jpg");
+        throw TemplateError(categoryAndName, "a template is named CATEGORY/NAME.jpg", TemplateProblem::NotFound);
     const int category = TemplateCategoryByFolderName(categoryAndName.substr(0, slash));
-    if (category < 0) throw TemplateError(categoryAndName, "no such template category");
+    if (category < 0) throw TemplateError(categoryAndName, "no such template category", TemplateProblem::NotFound);
     const std::string name = categoryAndName.substr(slash + 1);
     const std::string relative = TemplateCategories()[static_cast<size_t>(category)].folder;
     for (const std::string& root : ContentRoots(explicitRoot)) {
@@ -182,7 +182,7 @@ std::string FindTemplate(const std::string& categoryAndName, const std::string& 
         const std::string found = entryNoCase(folder, name, false);
         if (!found.empty()) return found;
     }
-    throw TemplateError(categoryAndName, "no such template in the content folders");
+    throw TemplateError(categoryAndName, "no such template in the content folders", TemplateProblem::NotFound);
 }
 
 }  // namespace viramo

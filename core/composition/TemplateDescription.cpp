@@ -16,9 +16,9 @@ constexpr std::uintmax_t kMaxDescriptionBytes = 1 << 20;
 
 int wholeNumber(const IniFile& ini, const char* key, const std::string& path) {
     const std::optional<std::string> text = ini.value("Frame", key);
-    if (!text) throw TemplateError(path, std::string("missing key \"") + key + "\"");
+    if (!text) throw TemplateError(path, std::string("missing key \"") + key + "\"", TemplateProblem::MissingKey, key);
     const std::optional<int> v = ParseWholeNumber(*text);
-    if (!v) throw TemplateError(path, std::string("\"") + key + "\" is not a whole number: \"" + *text + "\"");
+    if (!v) throw TemplateError(path, std::string("\"") + key + "\" is not a whole number: \"" + *text + "\"", TemplateProblem::NotANumber, key);
     return *v;
 }
 
@@ -35,7 +35,8 @@ TemplateFrame ParseTemplateDescription(std::string_view text, const std::string&
     // place the photograph outside the window it names.
     if (f.x1 <= 0 || f.y1 <= 0) {
         throw TemplateError(path, "the window has no area (\"x1\" = " + std::to_string(f.x1) + ", \"y1\" = " +
-                                      std::to_string(f.y1) + ")");
+                                      std::to_string(f.y1) + ")",
+                            TemplateProblem::NoWindow);
     }
     f.perspective = ini.value("Frame", "Pers").value_or("") == "1";
     f.topEdgeWidth = ini.value("Frame", "Rotate").value_or("") == "5";
@@ -52,17 +53,17 @@ TemplateFrame ParseTemplateDescription(std::string_view text, const std::string&
 
 TemplateFrame ReadTemplateDescription(const std::string& path) {
     std::error_code ec;
-    if (!std::filesystem::is_regular_file(path, ec)) throw TemplateError(path, "the description file is missing");
+    if (!std::filesystem::is_regular_file(path, ec)) throw TemplateError(path, "the description file is missing", TemplateProblem::NoDescription);
     const std::uintmax_t size = std::filesystem::file_size(path, ec);
-    if (ec) throw TemplateError(path, "cannot read the description: " + ec.message());
-    if (size > kMaxDescriptionBytes) throw TemplateError(path, "the description is too large to be one");
+    if (ec) throw TemplateError(path, "cannot read the description: " + ec.message(), TemplateProblem::NoDescription);
+    if (size > kMaxDescriptionBytes) throw TemplateError(path, "the description is too large to be one", TemplateProblem::NoDescription);
     Bytes bytes;
     try {
         bytes = ReadFileBytes(path);
     } catch (const Error& e) {
-        throw TemplateError(path, "cannot read the description: " + e.cause());
+        throw TemplateError(path, "cannot read the description: " + e.cause(), TemplateProblem::NoDescription);
     }
-    if (bytes.size() > kMaxDescriptionBytes) throw TemplateError(path, "the description is too large to be one");
+    if (bytes.size() > kMaxDescriptionBytes) throw TemplateError(path, "the description is too large to be one", TemplateProblem::NoDescription);
     const std::string text(bytes.begin(), bytes.end());
     return ParseTemplateDescription(text, path);
 }

@@ -1,13 +1,31 @@
 #pragma once
 // The error of the collage templates: a description that cannot be read or
 // does not describe a usable window, or a photograph that cannot be placed.
+// It carries what went wrong as data, so the window can say it in Russian.
 #include "core/util/Errors.h"
 
 namespace viramo {
 
+enum class TemplateProblem {
+    NoDescription,  // the ".INI" beside the card is missing or unreadable
+    MissingKey,     // key() is not in the description
+    NotANumber,     // key() holds no whole number
+    NoWindow,       // the window has no area
+    BadCorners,     // the perspective corners have an edge of no height
+    NoPhotograph,   // nothing to place: no photograph is open
+    NotFound,       // no such template (the command line's CATEGORY/NAME.jpg)
+};
+
 class TemplateError : public Error {
 public:
-    using Error::Error;
+    TemplateError(std::string path, std::string cause, TemplateProblem problem, std::string key = {})
+        : Error(std::move(path), std::move(cause)), problem_(problem), key_(std::move(key)) {}
+    TemplateProblem problem() const { return problem_; }
+    const std::string& key() const { return key_; }
+
+private:
+    TemplateProblem problem_;
+    std::string key_;
 };
 
 }  // namespace viramo

@@ -9,6 +9,7 @@
 #include "core/codecs/Limits.h"
 #include "core/codecs/Picture.h"
 #include "core/document/Files.h"
+#include "core/composition/TemplateError.h"
 #include "core/util/Errors.h"
 #include "core/util/FileIO.h"
 #include "ui/app/ErrorText.h"
@@ -94,6 +95,15 @@ private slots:
         row("encoder failing while saving", make_shared<PictureError>("/home/anna/card.gif", "GIF: out of memory",
                                                                       PictureProblem::NoMemory),
             save, "Не удалось записать файл «/home/anna/card.gif»: недостаточно памяти.");
+        row("template key not a number",
+            make_shared<TemplateError>("/opt/Mixes/Town/02.INI", "\"x1\" is not a whole number: \"abc\"",
+                                       TemplateProblem::NotANumber, "x1"),
+            command, "В описании шаблона «/opt/Mixes/Town/02.INI» значение «x1» не является целым числом.");
+        row("template without description",
+            make_shared<TemplateError>("/opt/Mixes/Town/02.INI", "the description file is missing",
+                                       TemplateProblem::NoDescription),
+            command,
+            "У шаблона нет описания окна для фотографии: файл «/opt/Mixes/Town/02.INI» не найден или не читается.");
     }
 
     void eachCauseHasItsMessage() {

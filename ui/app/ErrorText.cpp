@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <new>
 
+#include "core/composition/TemplateError.h"
 #include "core/util/Errors.h"
 
 using namespace viramo;
@@ -129,7 +130,31 @@ QString pictureText(const PictureError& e) {
 
 }  // namespace
 
+static QString templateText(const TemplateError& e) {
+    const QString file = shown(e.path());
+    const QString key = QString::fromStdString(e.key());
+    switch (e.problem()) {
+        case TemplateProblem::NoDescription:
+            return QStringLiteral("У шаблона нет описания окна для фотографии: файл «%1» не найден или не читается.")
+                .arg(file);
+        case TemplateProblem::MissingKey:
+            return QStringLiteral("В описании шаблона «%1» нет значения «%2».").arg(file, key);
+        case TemplateProblem::NotANumber:
+            return QStringLiteral("В описании шаблона «%1» значение «%2» не является целым числом.").arg(file, key);
+        case TemplateProblem::NoWindow:
+            return QStringLiteral("В описании шаблона «%1» у окна для фотографии нулевой размер.").arg(file);
+        case TemplateProblem::BadCorners:
+            return QStringLiteral("В описании шаблона «%1» углы перспективы заданы неверно: у окна край нулевой высоты.")
+                .arg(file);
+        case TemplateProblem::NoPhotograph:
+            return QStringLiteral("Сначала откройте фотографию: шаблону «%1» нечего показать в окне.").arg(file);
+        case TemplateProblem::NotFound: return QStringLiteral("Шаблон «%1» не найден.").arg(file);
+    }
+    return QStringLiteral("Шаблон «%1» не удалось применить.").arg(file);
+}
+
 QString ErrorText(const std::exception& error, ErrorAction action) {
+    if (auto e = dynamic_cast<const TemplateError*>(&error)) return templateText(*e);
     if (action == ErrorAction::Saving) return savingText(error);
     if (auto e = dynamic_cast<const FileError*>(&error)) return readText(*e);
     if (auto e = dynamic_cast<const PictureError*>(&error)) return pictureText(*e);

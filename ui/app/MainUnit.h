@@ -241,7 +241,6 @@ private:
     ImgView* view_ = nullptr;
     std::unique_ptr<MainForms> d_;
     bool firstShow_ = true;
-    bool activated_ = false;
     bool updatingPanels_ = false;
     bool busy_ = false;
     QStringList pendingCommandLine_;

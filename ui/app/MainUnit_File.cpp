@@ -152,6 +152,9 @@ void TMainForm::afterOpen() {
     view_->viewport()->update();
     doc_.modifiedMark = kMarkSaved;
     doc_.undo.undoKind = doc_.undo.redoKind = UndoKind::None;
+    // A new photograph: "Готово" has no card to finish, and the view takes clicks again.
+    d_->button6->setEnabled(false);
+    view_->setMouseHandlerEnabled(true);
     UpdateActions();
     UpdateTitle();
 }
@@ -191,6 +194,7 @@ void TMainForm::OpenRecentFile(int entry) {
         if (OpenFileByPath(caption)) afterOpen();
     }
     doc_.sourcePhoto = doc_.canvas();
+    d_->button6->setEnabled(false);
 }
 
 bool TMainForm::AskSaveChanges() {
@@ -408,12 +412,14 @@ void TMainForm::ReadSettings() {
         } else if (formSettings_.state == 1) {
             setWindowState(Qt::WindowMinimized);
         } else if (formSettings_.width > 100 && formSettings_.height > 100) {
-            // Bounds that put the window off every screen are not used.
-            const QRect wanted(formSettings_.left, formSettings_.top, formSettings_.width, formSettings_.height);
-            bool onScreen = false;
-            for (QScreen* s : QApplication::screens()) onScreen = onScreen || s->availableGeometry().intersects(wanted);
-            if (onScreen) setGeometry(wanted);
-            else resize(wanted.size());
+            // The window always lands on a screen with its title bar reachable, whatever the file says.
+            std::vector<Rect> screens;
+            for (QScreen* s : QApplication::screens()) {
+                const QRect a = s->availableGeometry();
+                screens.push_back({a.x(), a.y(), a.x() + a.width(), a.y() + a.height()});
+            }
+            const Rect r = PlaceWindow(formSettings_, screens);
+            setGeometry(r.left, r.top, r.width(), r.height());
         }
         if (formSettings_.sideLeft()) {
             auto* row = static_cast<QBoxLayout*>(centralWidget()->layout());
@@ -429,7 +435,7 @@ void TMainForm::ReadSettings() {
             resize(std::min(width(), avail.width()), std::min(height(), avail.height()));
     }
 
-    recent_.load(DecodeTextLines(ReadSettingsFile("Dirs.lst")));
+    recent_.loadFileText(ReadSettingsFile("Dirs.lst"));
     RebuildRecentMenu();
     const auto startLabels = recent_.startLabels();
     for (size_t i = 0; i < 4; ++i) showStartLabel(d_->labs[i], QString::fromStdString(startLabels[i]));
