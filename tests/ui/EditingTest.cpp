@@ -7,6 +7,8 @@
 
 #include "UiTestUtil.h"
 
+#include "core/commands/Editing.h"
+#include "core/commands/Geometry.h"
 #include "core/document/Locations.h"
 #include "ui/app/MainUnit.h"
 #include "ui/document/SetaTrans.h"
@@ -22,6 +24,30 @@ class EditingTest : public QObject {
 
 private slots:
     void init() { SetProgramFolder(dir_.path().toStdString()); }
+
+    void transparentColourOnATurnedLayerKeepsItsCornersClear() {
+        TMainForm w;
+        w.resize(1000, 700);
+        w.show();
+        Document& d = w.document();
+        d.setCanvas(Bitmap32(600, 400, MakeColor32(235, 225, 200)));
+        d.notify(kCanvasChanged);
+        Bitmap32 picture(240, 160, MakeColor32(40, 90, 160));
+        for (int y = 40; y < 120; ++y)
+            for (int x = 60; x < 180; ++x) picture.setPixel(x, y, 0xFFFFFFFF);  // a white card to key out
+        Layer& l = d.AddPhotograph(std::move(picture), 300, 200);
+        FreeRotate(d, TakeRotationCopy(d), 30, true);
+        const Color32 corner = l.bitmap.pixel(0, 0);
+        QCOMPARE(AlphaOf(corner), 0);
+        MakeColourTransparent(d, 0xFFFFFFFF);
+        QCOMPARE(l.bitmap.pixel(0, 0), corner);  // still clear: no dark frame over the picture
+        QCOMPARE(AlphaOf(l.bitmap.pixel(l.bitmap.width() / 2, l.bitmap.height() / 2)), 0);
+        if (const QByteArray f = qgetenv("VIRAMO_SCREENSHOTS"); !f.isEmpty()) {
+            QTest::qWait(50);  // the side panel lays itself out for the selected layer
+            w.grab().save(QString::fromUtf8(f) + QStringLiteral("/transparent-colour-turned.png"));
+        }
+        d.modifiedMark = kMarkSaved;
+    }
 
     void clipboardRoundTripKeepsColoursNotTransparency() {
         TMainForm w;
