@@ -154,6 +154,7 @@ static QString templateText(const TemplateError& e) {
 }
 
 QString ErrorText(const std::exception& error, ErrorAction action) {
+    if (auto e = dynamic_cast<const InputRefused*>(&error)) return QString::fromUtf8(e->what());
     if (auto e = dynamic_cast<const TemplateError*>(&error)) return templateText(*e);
     if (action == ErrorAction::Saving) return savingText(error);
     if (auto e = dynamic_cast<const FileError*>(&error)) return readText(*e);

@@ -5,6 +5,14 @@
 #include <QString>
 
 #include <exception>
+#include <stdexcept>
+
+// A value typed into a dialog that a command cannot take; its text, in
+// Russian, is the message shown.
+class InputRefused : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
 
 // What the user was doing: a failure while saving is told as a file that could
 // not be written, never as a damaged one.

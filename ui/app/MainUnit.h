@@ -13,6 +13,7 @@
 #include <array>
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include "core/document/Document.h"
 #include "core/document/Settings.h"
@@ -28,6 +29,10 @@ class TEffect;
 class TGifType;
 class TSTC;
 class TTemplates;
+class TToolDialog;
+namespace viramo {
+class PreviewSession;
+}
 struct MainForms;
 struct ActionRow;
 
@@ -129,6 +134,18 @@ private:
 
     // MainUnit_Commands.cpp
     void ShowError(const QString& text);
+    // What a tool dialog's preview or OK puts on the target: its picture and, for a layer, maybe a placement.
+    struct PreviewResult {
+        viramo::Bitmap32 picture;
+        std::optional<viramo::FloatRect> placement;
+    };
+    // Reads the dialog's values on the window's thread and returns the work that makes the result from them.
+    using PreviewWork = std::function<std::function<PreviewResult()>()>;
+    // The preview protocol of every tool dialog: "Просмотр" (and a gauge released) shows work()'s result
+    // worked out on the worker thread, "Сброс" shows the untouched target, OK commits a result worked out
+    // afresh; Cancel leaves the target as it was. after() runs once a result is on the document.
+    bool RunPreviewDialog(TToolDialog* dialog, viramo::PreviewSession& session, const QString& what,
+                          const PreviewWork& work, const std::function<void()>& after = {});
     void setBusy(bool on, const QString& what, bool cancellable);
 
     // MainUnit_File.cpp

@@ -15,11 +15,13 @@
 #include <stdexcept>
 #include <thread>
 
+#include "core/commands/PreviewSession.h"
 #include "core/fx/Filters.h"
 #include "core/util/Progress.h"
 #include "ui/app/ErrorText.h"
 #include "ui/app/MainForms.h"
 #include "ui/app/MainUnit.h"
+#include "ui/processing/ToolDialog.h"
 #include "ui/widgets/ImgView.h"
 
 using namespace viramo;
@@ -116,4 +118,40 @@ void TMainForm::RunJob(const QString& what, const std::function<void()>& work, b
     setBusy(false, {}, false);
     if (error) std::rethrow_exception(error);
     if (progress.cancelRequested()) throw Cancelled();
+}
+
+bool TMainForm::RunPreviewDialog(TToolDialog* dialog, PreviewSession& session, const QString& what,
+                                 const PreviewWork& work, const std::function<void()>& after) {
+    auto compute = [&] {
+        const std::function<PreviewResult()> job = work();
+        PreviewResult result;
+        RunJob(what, [&] { result = job(); });
+        return result;
+    };
+    dialog->onPreview = [&] {
+        Execute([&] {
+            // The dialog takes no input while its preview is being worked out.
+            dialog->setEnabled(false);
+            struct Thaw {
+                QWidget* w;
+                ~Thaw() { w->setEnabled(true); }
+            } thaw{dialog};
+            PreviewResult r = compute();
+            session.Show(std::move(r.picture), r.placement);
+            if (after) after();
+        });
+    };
+    dialog->onReset = [&] {
+        Bitmap32 untouched = session.original();
+        untouched.copyAttributesFrom(session.onLayer() ? session.layer()->bitmap : doc_.canvas());
+        session.Show(std::move(untouched), session.originalPlacement());
+    };
+    const bool ok = dialog->exec() == QDialog::Accepted;
+    dialog->onPreview = dialog->onReset = nullptr;
+    if (!ok) return false;
+    // The final result is worked out afresh from the untouched target.
+    PreviewResult r = compute();
+    session.Commit(std::move(r.picture), r.placement);
+    if (after) after();
+    return true;
 }

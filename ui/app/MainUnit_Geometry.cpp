@@ -8,6 +8,7 @@
 #include "core/commands/PreviewSession.h"
 #include "core/document/Undo.h"
 #include "core/fx/Geometry.h"
+#include "ui/app/ErrorText.h"
 #include "ui/app/MainForms.h"
 #include "ui/app/MainUnit.h"
 #include "ui/processing/ButEf.h"
@@ -19,13 +20,6 @@
 
 using namespace viramo;
 
-namespace {
-struct Frozen {
-    QWidget* w;
-    explicit Frozen(QWidget* widget) : w(widget) { w->setEnabled(false); }
-    ~Frozen() { w->setEnabled(true); }
-};
-}  // namespace
 
 void TMainForm::buildGeometry() {
     d_->povor = new TPovor(this);
@@ -44,39 +38,21 @@ void TMainForm::N13Click() {
     if (!doc_.bitmapSelected()) return;
     PreviewSession session(doc_, UndoKind::Geom);
     TPovor* dialog = d_->povor;
-    auto compute = [&] {
-        const TPovor::Params p = dialog->params();
-        if (!p.valid) throw std::invalid_argument("angle");
-        const RotationCopy copy{session.original(), session.originalPlacement()};
-        LayerPicture turned;
-        RunJob(QStringLiteral("Поворот…"), [&] { turned = RotatedLayer(copy, p.angle, p.linear); });
-        return turned;
-    };
-    auto guarded = [&](const std::function<void()>& f) {
-        Execute([&] {
-            if (!dialog->params().valid) {
-                ShowError(QStringLiteral("Угол должен быть целым числом."));
-                return;
-            }
-            f();
-        });
-    };
-    dialog->onPreview = [&] {
-        guarded([&] {
-            Frozen frozen(dialog);
-            LayerPicture turned = compute();
-            session.Show(std::move(turned.bitmap), turned.location);
+    RunPreviewDialog(
+        dialog, session, QStringLiteral("Поворот…"),
+        [&] {
+            const TPovor::Params p = dialog->params();
+            if (!p.valid) throw InputRefused("Угол должен быть целым числом.");
+            return [&, p] {
+                LayerPicture turned = RotatedLayer({session.original(), session.originalPlacement()}, p.angle, p.linear);
+                return PreviewResult{std::move(turned.bitmap), turned.location};
+            };
+        },
+        [&] {
+            // The handles fit the turned layer.
             doc_.SetSelection(nullptr);
             doc_.SetSelection(session.layer());
         });
-    };
-    const bool ok = dialog->exec() == QDialog::Accepted;
-    dialog->onPreview = nullptr;
-    if (!ok) return;
-    guarded([&] {
-        LayerPicture turned = compute();
-        session.Commit(std::move(turned.bitmap), turned.location);
-    });
 }
 
 void TMainForm::N37Click() {
@@ -118,26 +94,17 @@ void TMainForm::N7Click() {
     if (!doc_.bitmapSelected()) return;
     PreviewSession session(doc_, UndoKind::Geom);
     TRaiser* dialog = d_->raiser;
-    auto compute = [&] {
-        const TRaiser::Params p = dialog->params();
-        Bitmap32 result = session.original();
-        RunJob(QStringLiteral("Рельефный контур…"),
-               [&] { Relief(result, p.thickness, p.outerBorder, p.borderColour, p.gran); });
-        return result;
-    };
     // Each preview and OK start from the untouched layer, then fit the view.
-    dialog->onPreview = [&] {
-        Execute([&] {
-            Frozen frozen(dialog);
-            session.Show(compute());
-            FitClick();
-        });
-    };
-    const bool ok = dialog->exec() == QDialog::Accepted;
-    dialog->onPreview = nullptr;
-    if (!ok) return;
-    session.Commit(compute());
-    FitClick();
+    RunPreviewDialog(
+        dialog, session, QStringLiteral("Рельефный контур…"),
+        [&] {
+            return [&, p = dialog->params()] {
+                Bitmap32 result = session.original();
+                Relief(result, p.thickness, p.outerBorder, p.borderColour, p.gran);
+                return PreviewResult{std::move(result), {}};
+            };
+        },
+        [&] { FitClick(); });
 }
 
 void TMainForm::N121Click() {
@@ -145,21 +112,12 @@ void TMainForm::N121Click() {
     PreviewSession session(doc_, doc_.bitmapSelected() ? UndoKind::Geom : UndoKind::Effect);
     TEButos* dialog = d_->eButos;
     dialog->FormActivate(session.original().width());
-    auto compute = [&] {
-        const TEButos::Params p = dialog->params();
-        Bitmap32 result = session.original();
-        RunJob(QStringLiteral("Эффект кнопки…"), [&] { ButtonEffect(result, p.width, p.depth, p.ridge); });
-        return result;
-    };
-    dialog->onPreview = [&] {
-        Execute([&] {
-            Frozen frozen(dialog);
-            session.Show(compute());
-        });
-    };
-    const bool ok = dialog->exec() == QDialog::Accepted;
-    dialog->onPreview = nullptr;
-    if (!ok) return;
-    session.Commit(compute());
-    showCanvasSize();
+    if (RunPreviewDialog(dialog, session, QStringLiteral("Эффект кнопки…"), [&] {
+            return [&, p = dialog->params()] {
+                Bitmap32 result = session.original();
+                ButtonEffect(result, p.width, p.depth, p.ridge);
+                return PreviewResult{std::move(result), {}};
+            };
+        }))
+        showCanvasSize();
 }

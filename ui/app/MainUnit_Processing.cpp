@@ -34,13 +34,6 @@ using namespace viramo;
 
 namespace {
 
-// A dialog takes no input while its preview is being worked out.
-struct Frozen {
-    QWidget* w;
-    explicit Frozen(QWidget* widget) : w(widget) { w->setEnabled(false); }
-    ~Frozen() { w->setEnabled(true); }
-};
-
 // While a tone dialog is open the selected layer shows at full opacity.
 struct FullOpacity {
     Document& doc;
@@ -100,23 +93,11 @@ void TMainForm::runEffectDialog(const char* which) {
         if (std::string(dlg->effect()) == which) dialog = dlg;
     PreviewSession session(doc_, UndoKind::Effect);
     const std::string name = which;
-    auto compute = [&] {
-        const EffectArgs args = dialog->params();
-        Bitmap32 result;
-        RunJob(doing(dialog->windowTitle()),
-               [&] { result = EffectResult(session.original(), session.onLayer(), name, args, random_); });
-        return result;
-    };
-    dialog->onPreview = [&] {
-        Execute([&] {
-            Frozen frozen(dialog);
-            session.Show(compute());
-        });
-    };
-    const bool ok = dialog->exec() == QDialog::Accepted;
-    dialog->onPreview = nullptr;
-    // The final result is worked out afresh from the untouched target.
-    if (ok) session.Commit(compute());
+    RunPreviewDialog(dialog, session, doing(dialog->windowTitle()), [&] {
+        return [&, args = dialog->params()] {
+            return PreviewResult{EffectResult(session.original(), session.onLayer(), name, args, random_), {}};
+        };
+    });
 }
 
 void TMainForm::EffectCommand(const char* name, const EffectArgs& args) {
@@ -170,64 +151,29 @@ void TMainForm::N111Click() {
 void TMainForm::N38Click() {
     PreviewSession session(doc_, UndoKind::Effect);
     TBrid* dialog = d_->brid;
-    auto compute = [&] {
-        const TBrid::Params p = dialog->params();
+    FullOpacity full(doc_, d_->layerOpacity);
+    RunPreviewDialog(dialog, session, doing(dialog->windowTitle()), [&] {
         Bitmap32 result;
         result.copyAttributesFrom(doc_.target());  // the opacity shown while the dialog is open
-        RunJob(doing(dialog->windowTitle()), [&] {
+        return [&, result, p = dialog->params()]() mutable {
             ApplyBrightnessContrast(session.original(), result, p.brightness, p.contrast, p.brightnessFirst);
-        });
-        return result;
-    };
-    dialog->onPreview = [&] {
-        Execute([&] {
-            Frozen frozen(dialog);
-            session.Show(compute());
-        });
-    };
-    dialog->onReset = [&] {
-        Bitmap32 untouched = session.original();
-        untouched.copyAttributesFrom(doc_.target());
-        session.Show(std::move(untouched));
-    };
-    bool ok;
-    {
-        FullOpacity full(doc_, d_->layerOpacity);
-        ok = dialog->exec() == QDialog::Accepted;
-    }
-    dialog->onPreview = dialog->onReset = nullptr;
-    if (ok) session.Commit(compute());
+            return PreviewResult{std::move(result), {}};
+        };
+    });
 }
 
 void TMainForm::N39Click() {
     PreviewSession session(doc_, UndoKind::Effect);
     TGamma* dialog = d_->gamma;
-    auto compute = [&] {
-        const TGamma::Params p = dialog->params();
+    FullOpacity full(doc_, d_->layerOpacity);
+    RunPreviewDialog(dialog, session, doing(dialog->windowTitle()), [&] {
         Bitmap32 result;
         result.copyAttributesFrom(doc_.target());
-        RunJob(doing(dialog->windowTitle()),
-               [&] { ApplyColourBalance(session.original(), result, p.red, p.green, p.blue, p.quality); });
-        return result;
-    };
-    dialog->onPreview = [&] {
-        Execute([&] {
-            Frozen frozen(dialog);
-            session.Show(compute());
-        });
-    };
-    dialog->onReset = [&] {
-        Bitmap32 untouched = session.original();
-        untouched.copyAttributesFrom(doc_.target());
-        session.Show(std::move(untouched));
-    };
-    bool ok;
-    {
-        FullOpacity full(doc_, d_->layerOpacity);
-        ok = dialog->exec() == QDialog::Accepted;
-    }
-    dialog->onPreview = dialog->onReset = nullptr;
-    if (ok) session.Commit(compute());
+        return [&, result, p = dialog->params()]() mutable {
+            ApplyColourBalance(session.original(), result, p.red, p.green, p.blue, p.quality);
+            return PreviewResult{std::move(result), {}};
+        };
+    });
 }
 
 void TMainForm::N72Click() {
