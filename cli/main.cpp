@@ -14,7 +14,9 @@
 #include <vector>
 
 #include "core/codecs/Picture.h"
+#include "core/composition/Borders.h"
 #include "core/composition/CardStep.h"
+#include "core/composition/PresetPerspective.h"
 #include "core/composition/TemplateCatalogue.h"
 #include "core/document/Files.h"
 #include "core/document/ProjectFile.h"
@@ -68,7 +70,15 @@ int usage() {
                  "      monochrome, 2 the photograph monochrome, 3 the photograph sepia\n"
                  "  fotoviramo-cli card --template CATEGORY/NAME.jpg [...] --each FOLDER --out FOLDER\n"
                  "      one JPEG card for every photograph of FOLDER, named after it\n"
-                 "      --content DIR looks for Mixes/ in DIR before the program's folder\n");
+                 "      --content DIR looks for Mixes/ in DIR before the program's folder\n"
+                 "  fotoviramo-cli border [--width B] [--contour C] [--colour #RRGGBB]\n"
+                 "                       [--contour-colour #RRGGBB] [--ornament 1..38] IN OUT\n"
+                 "      a band B pixels wide (20) round the canvas, a contour C pixels wide (3)\n"
+                 "      next to the picture; the band is the colour (#0054E3) or the ornament\n"
+                 "      tiled, the contour white unless told\n"
+                 "  fotoviramo-cli perspective --preset 0..7 [--round] IN OUT\n"
+                 "      the canvas drawn in one of the ready perspectives, white around it;\n"
+                 "      --round cuts its corners round first\n");
     return 2;
 }
 
@@ -360,6 +370,80 @@ int card(const std::vector<std::string>& args) {
     return 0;
 }
 
+// "#RRGGBB" as the platform colour the border dialog keeps.
+PlatformColor parseColour(const std::string& text, const char* option) {
+    const bool ok = text.size() == 7 && text[0] == '#' &&
+                    text.find_first_not_of("0123456789abcdefABCDEF", 1) == std::string::npos;
+    if (!ok) throw std::invalid_argument(std::string(option) + " needs a colour written #RRGGBB");
+    const std::uint32_t rgb = static_cast<std::uint32_t>(std::stoul(text.substr(1), nullptr, 16));
+    return Color32ToPlatformColor(0xFF000000u | rgb);
+}
+
+// A picture, or a project with its layers, ready for a command on its canvas.
+void openForCanvas(Document& doc, const std::string& in) {
+    ApplyOpenedFile(doc, ReadDocumentFile(in));
+    doc.SetSelection(nullptr);
+}
+
+void writeDocument(Document& doc, const std::string& out) {
+    if (IsProjectPath(out)) SaveProject(doc, out);
+    else SavePicture(out, doc.Flatten());
+}
+
+int border(const std::vector<std::string>& args) {
+    BorderSettings s;
+    std::vector<std::string> files;
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        if (a.rfind("--", 0) != 0) {
+            files.push_back(a);
+            continue;
+        }
+        if (i + 1 >= args.size()) throw std::invalid_argument(a + " needs a value");
+        const std::string& v = args[++i];
+        if (a == "--width") s.width = parseInt(v, "--width");
+        else if (a == "--contour") s.contour = parseInt(v, "--contour");
+        else if (a == "--colour") s.bandColour = parseColour(v, "--colour");
+        else if (a == "--contour-colour") s.contourColour = parseColour(v, "--contour-colour");
+        else if (a == "--ornament") s.ornament = parseInt(v, "--ornament");
+        else throw std::invalid_argument("border has no option " + a);
+    }
+    if (files.size() != 2) return usage();
+    if (s.width < 0 || s.width > 10000) throw std::invalid_argument("--width must lie between 0 and 10000");
+    if (s.contour < 0 || s.contour > s.width) throw std::invalid_argument("--contour must lie between 0 and the width");
+    if (s.ornament < 0 || s.ornament > 38) throw std::invalid_argument("--ornament must lie between 1 and 38");
+    if (s.ornament > 0 && !std::filesystem::is_regular_file(OrnamentPath(s.ornament)))
+        throw std::invalid_argument("no ornament " + OrnamentPath(s.ornament));
+    Document doc;
+    openForCanvas(doc, files[0]);
+    ApplyBorder(doc, s);
+    writeDocument(doc, files[1]);
+    return 0;
+}
+
+int perspective(const std::vector<std::string>& args) {
+    int preset = -1;
+    bool round = false;
+    std::vector<std::string> files;
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        if (a == "--round") round = true;
+        else if (a == "--preset") {
+            if (i + 1 >= args.size()) throw std::invalid_argument("--preset needs a value");
+            preset = parseInt(args[++i], "--preset");
+            if (preset < 0 || preset >= kPerspectivePresetCount) throw std::invalid_argument("--preset must lie between 0 and 7");
+        } else if (a.rfind("--", 0) == 0) throw std::invalid_argument("perspective has no option " + a);
+        else files.push_back(a);
+    }
+    if (preset < 0) throw std::invalid_argument("perspective needs --preset 0..7");
+    if (files.size() != 2) return usage();
+    Document doc;
+    openForCanvas(doc, files[0]);
+    ApplyPresetPerspective(doc, preset, round);
+    writeDocument(doc, files[1]);
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -374,6 +458,8 @@ int main(int argc, char** argv) {
         if (command == "filter") return effectOrFilter(args, EffectGroup::Filter);
         if (command == "templates") return templates(args);
         if (command == "card") return card(args);
+        if (command == "border") return border(args);
+        if (command == "perspective") return perspective(args);
         if (command == "--help" || command == "-h" || command == "help") {
             usage();
             return 0;

@@ -110,5 +110,22 @@ for c in a b; do
 done
 [[ ! -e "$work/cards/bad.jpg" && ! -e "$work/cards/notes.jpg" ]] || { echo "FAIL: --each wrote a card for a bad file"; failures=$((failures + 1)); }
 
+# Borders and the ready perspectives, on the canvas.
+check "border with the defaults" "$cli" border "$sample" "$work/b.png"
+check "border info" "$cli" info "$work/b.png"
+grep -q "1640 x 1107" "$work/out" || { echo "FAIL: border size: $(cat "$work/out")"; failures=$((failures + 1)); }
+check "border with an ornament" "$cli" border --width 30 --contour 0 --ornament 19 "$work/s.png" "$work/b19.png"
+check "border on a project" "$cli" border --width 10 --colour '#FF8000' --contour-colour '#000000' "$work/p.zrt" "$work/b.zrt"
+check "bordered project info" "$cli" info "$work/b.zrt"
+grep -q "canvas 1620 x 1087 pixels" "$work/out" || { echo "FAIL: bordered project: $(cat "$work/out")"; failures=$((failures + 1)); }
+refuse "border with a bad colour" "$cli" border --colour red "$sample" "$work/x.png"
+refuse "border with a contour wider than the band" "$cli" border --width 4 --contour 5 "$sample" "$work/x.png"
+check "perspective 3 rounded" "$cli" perspective --preset 3 --round "$sample" "$work/p3.png"
+check "perspective info" "$cli" info "$work/p3.png"
+grep -q "1600 x 1067" "$work/out" || { echo "FAIL: perspective size: $(cat "$work/out")"; failures=$((failures + 1)); }
+refuse "perspective without a preset" "$cli" perspective "$sample" "$work/x.png"
+refuse "perspective preset out of range" "$cli" perspective --preset 8 "$sample" "$work/x.png"
+[[ ! -e "$work/x.png" ]] || { echo "FAIL: a refused border or perspective left a file"; failures=$((failures + 1)); }
+
 echo "$(( total - failures )) passed, $failures failed"
 [[ $failures -eq 0 ]]
