@@ -129,6 +129,24 @@ private slots:
         d.modifiedMark = kMarkSaved;
     }
 
+    void thePerspectiveTabWarpsTheCanvasWithTheChosenPreset() {
+        TMainForm w;
+        w.show();
+        w.openNameProvider = [] { return QStringLiteral(VIRAMO_BIN_DIR "/Samples/sample.jpg"); };
+        w.action(QStringLiteral("actOpen"))->trigger();
+        Document& d = w.document();
+        const QSize size(d.canvas().width(), d.canvas().height());
+        auto* cpvis = w.findChild<TThumbStrip*>(QStringLiteral("CPVIS"));
+        waitFilled(cpvis);
+        QCOMPARE(cpvis->count(), 8);
+        cpvis->setSelectedIndex(0);  // narrower at the top
+        tabs(w)->findChild<QPushButton*>(QStringLiteral("Button13"))->click();
+        QCOMPARE(QSize(d.canvas().width(), d.canvas().height()), size);
+        QCOMPARE(d.canvas().pixel(0, 0), 0xFFFFFFFFu);  // outside the trapezoid: opaque white
+        QCOMPARE(d.undo.undoKind, UndoKind::Holst);
+        d.modifiedMark = kMarkSaved;
+    }
+
     void theCatalogueChoosesACategory() {
         TMainForm w;
         w.show();

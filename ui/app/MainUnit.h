@@ -234,6 +234,8 @@ private:
     void Button10Click();   // "Каталог материалов"
     void MasTimeTimer();
     void Button9Click();    // "Добавить украшение"
+    void Button13Click();   // "Применить эффект" of the perspective tab
+    void N109Click();       // "Снять маску"
     void ShowInformation(const QString& text);
 
     // MainUnit_View.cpp

@@ -14,7 +14,9 @@
 
 #include "core/codecs/Picture.h"
 #include "core/composition/CardStep.h"
+#include "core/composition/Borders.h"
 #include "core/composition/Decorations.h"
+#include "core/composition/PresetPerspective.h"
 #include "core/composition/TemplateCatalogue.h"
 #include "ui/app/MainForms.h"
 #include "ui/app/MainUnit.h"
@@ -91,7 +93,6 @@ void TMainForm::buildComposition() {
     pl->addWidget(d_->pRound);
     d_->button13 = new QPushButton(QStringLiteral("Применить эффект"));
     d_->button13->setObjectName(QStringLiteral("Button13"));
-    d_->button13->setEnabled(false);  // the perspective presets arrive with their own work
     pl->addWidget(d_->button13);
     d_->compositionTabs->addTab(pers, QStringLiteral("Перспектива"));
 
@@ -107,6 +108,7 @@ void TMainForm::buildComposition() {
     connect(d_->button18, &QPushButton::clicked, this, [this] { Execute([this] { Button18Click(); }); });
     connect(d_->button10, &QPushButton::clicked, this, [this] { Execute([this] { Button10Click(); }); });
     connect(d_->button9, &QPushButton::clicked, this, [this] { Execute([this] { Button9Click(); }); });
+    connect(d_->button13, &QPushButton::clicked, this, [this] { Execute([this] { Button13Click(); }); });
     connect(d_->davis, &TThumbStrip::doubleClicked, this, [this] { Execute([this] { Button9Click(); }); });
 }
 
@@ -182,3 +184,13 @@ void TMainForm::Button9Click() {
     Bitmap32 picture = LoadPicture(d_->davis->files().at(i).toStdString());
     AddDecoration(doc_, std::move(picture));
 }
+
+void TMainForm::Button13Click() {
+    if (doc_.canvasEmpty()) return;
+    // Without a chosen illustration the first preset is taken.
+    ApplyPresetPerspective(doc_, d_->cpvis->selectedIndex(), d_->pRound->isChecked());
+    if (doc_.bitmapSelected()) d_->layerInterpolate->setChecked(true);
+    view_->documentResized();
+}
+
+void TMainForm::N109Click() { RemoveMask(doc_); }

@@ -215,7 +215,7 @@ const std::vector<ActionRow>& TMainForm::actionTable() {
          "Прозрачный цвет"},
         {nullptr, "Выделение", "-", {}, Rule::Always, nullptr, "-"},
         {"actCropLayer", "Выделение", "Обрезать слой", {}, Rule::BitmapSelected, &F::N54Click, "Обрезать слой"},
-        {"actRemoveMask", "Выделение", "Снять маску", {}, Rule::Later, nullptr, "Снять маску"},
+        {"actRemoveMask", "Выделение", "Снять маску", {}, Rule::BitmapSelected, &F::N109Click, "Снять маску"},
         {"actClone", "Выделение", "Клонировать", ctrl(Qt::Key_D), Rule::BitmapSelected, &F::CloneClick, "Клонировать"},
         {"actDelete", "Выделение", "Удалить", QKeySequence(Qt::Key_Delete), Rule::AnySelected, &F::DeleteClick,
          "Удалить"},
