@@ -46,27 +46,30 @@ Bitmap32 BorderedPicture(const Bitmap32& target, int B, int C, Color32 bandColou
     return out;
 }
 
-void ApplyBorder(Document& doc, const BorderSettings& s) {
+BorderedTarget BorderTarget(const Bitmap32& target, const FloatRect& placement, const BorderSettings& s) {
     std::optional<Bitmap32> ornament;
     if (s.ornament > 0) {
         const std::string path = OrnamentPath(s.ornament);
         std::error_code ec;
         if (std::filesystem::is_regular_file(path, ec)) ornament = LoadPicture(path);
     }
+    BorderedTarget out;
+    out.picture = BorderedPicture(target, s.width, s.contour, PlatformColorToColor32(s.bandColour),
+                                  PlatformColorToColor32(s.contourColour), ornament ? &*ornament : nullptr);
+    const float grow = 2.f * static_cast<float>(std::max(s.width, 0));
+    out.placement = placement;
+    out.placement.right += grow;
+    out.placement.bottom += grow;
+    return out;
+}
+
+void ApplyBorder(Document& doc, const BorderSettings& s) {
     const bool onLayer = doc.bitmapSelected();
     if (!onLayer && doc.canvasEmpty()) return;
-    PreviewSession session(doc, onLayer ? UndoKind::Geom : UndoKind::Holst);
-    Bitmap32 result = BorderedPicture(doc.target(), s.width, s.contour, PlatformColorToColor32(s.bandColour),
-                                      PlatformColorToColor32(s.contourColour), ornament ? &*ornament : nullptr);
-    const float grow = 2.f * static_cast<float>(std::max(s.width, 0));
-    if (onLayer) {
-        FloatRect p = session.originalPlacement();
-        p.right += grow;
-        p.bottom += grow;
-        session.Commit(std::move(result), p);
-    } else {
-        session.Commit(std::move(result));
-    }
+    PreviewSession session(doc, onLayer ? UndoKind::Geom : UndoKind::Effect);
+    BorderedTarget bordered = BorderTarget(session.original(), session.originalPlacement(), s);
+    if (onLayer) session.Commit(std::move(bordered.picture), bordered.placement);
+    else session.Commit(std::move(bordered.picture));
     doc.modifiedMark = kMarkChanged;
 }
 

@@ -32,9 +32,18 @@ bool TilePicture(const std::string& file, Bitmap32& target);
 Bitmap32 BorderedPicture(const Bitmap32& target, int B, int C, Color32 bandColour, Color32 contourColour,
                          const Bitmap32* ornament);
 
+// The bordered target and, for a layer, its placement grown by 2B canvas units
+// at the right and bottom: what a preview shows and OK applies. Reads the
+// ornament's file, changes no document.
+struct BorderedTarget {
+    Bitmap32 picture;
+    FloatRect placement;
+};
+BorderedTarget BorderTarget(const Bitmap32& target, const FloatRect& placement, const BorderSettings& settings);
+
 // Borders the selected bitmap layer ("geom" undo; its placement keeps left and
 // top and grows by 2B canvas units at right and bottom) or the canvas
-// ("holst" undo; 2B larger each way). An ornament whose file is missing
+// ("effect" undo; 2B larger each way). An ornament whose file is missing
 // leaves a plain band.
 void ApplyBorder(Document& doc, const BorderSettings& settings);
 

@@ -52,7 +52,7 @@ TEST(Borders, DefaultsOnTheCanvas) {
     EXPECT_EQ(c.pixel(17, 17), kWhite);
     EXPECT_EQ(c.pixel(20, 20), picture.pixel(0, 0));
     EXPECT_EQ(c.pixel(119, 99), picture.pixel(99, 79));
-    EXPECT_EQ(d.undo.undoKind, UndoKind::Holst);
+    EXPECT_EQ(d.undo.undoKind, UndoKind::Effect);
     ASSERT_TRUE(Undo(d));
     EXPECT_TRUE(d.canvas().samePixels(picture));
 }

@@ -43,6 +43,7 @@ class TTemplates;
 class TWaves;
 class TThumbStrip;
 class TMasterFrame;
+class TSbor;
 
 struct MainForms {
     // Dialogs.
@@ -64,6 +65,7 @@ struct MainForms {
     TCropLa* cropLa = nullptr;
     TRaiser* raiser = nullptr;
     TEButos* eButos = nullptr;
+    TSbor* sbor = nullptr;
 
     // The side panel.
     QWidget* sidePanel = nullptr;

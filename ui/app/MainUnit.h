@@ -236,6 +236,7 @@ private:
     void Button9Click();    // "Добавить украшение"
     void Button13Click();   // "Применить эффект" of the perspective tab
     void N109Click();       // "Снять маску"
+    void N61Click();        // "Границы" and "Добавить границы"
     void ShowInformation(const QString& text);
 
     // MainUnit_View.cpp

@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QStatusBar>
 #include <QTabWidget>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -20,7 +21,10 @@
 #include "core/composition/TemplateCatalogue.h"
 #include "ui/app/MainForms.h"
 #include "ui/app/MainUnit.h"
+#include "core/commands/PreviewSession.h"
+#include "ui/app/ErrorText.h"
 #include "ui/composition/MasFrame.h"
+#include "ui/composition/SimBordr.h"
 #include "ui/widgets/ImgView.h"
 #include "ui/widgets/TaskPanel.h"
 #include "ui/widgets/ThumbStrip.h"
@@ -97,6 +101,7 @@ void TMainForm::buildComposition() {
     d_->compositionTabs->addTab(pers, QStringLiteral("Перспектива"));
 
     d_->masterFrame = new TMasterFrame(this);
+    d_->sbor = new TSbor(this);
     d_->masTime = new QTimer(this);
     d_->masTime->setSingleShot(true);
     d_->masTime->setInterval(100);
@@ -194,3 +199,21 @@ void TMainForm::Button13Click() {
 }
 
 void TMainForm::N109Click() { RemoveMask(doc_); }
+
+void TMainForm::N61Click() {
+    if (doc_.canvasEmpty()) return;
+    const bool onLayer = doc_.bitmapSelected();
+    PreviewSession session(doc_, onLayer ? UndoKind::Geom : UndoKind::Effect);
+    TSbor* dialog = d_->sbor;
+    // Closing the dialog by its frame puts the target back, as "Cancel" does.
+    RunPreviewDialog(dialog, session, QStringLiteral("Границы…"), [&] {
+        if (const QString missing = dialog->missingOrnament(); !missing.isEmpty())
+            statusBar()->showMessage(QStringLiteral("Нет файла орнамента «%1»: полоса будет залита цветом.").arg(missing),
+                                     8000);
+        return [&, s = dialog->params()] {
+            BorderedTarget b = BorderTarget(session.original(), session.originalPlacement(), s);
+            return PreviewResult{std::move(b.picture), onLayer ? std::optional<FloatRect>(b.placement) : std::nullopt};
+        };
+    });
+    view_->documentResized();
+}

@@ -153,7 +153,7 @@ const std::vector<ActionRow>& TMainForm::actionTable() {
         {"actCropCanvas", "Изображение", "Обрезать холст", {}, Rule::Image, &F::N114Click},
         {nullptr, "Изображение", "-", {}, Rule::Always, nullptr},
         {"actButtonEffect", "Изображение", "Эффект кнопки", {}, Rule::Image, &F::N121Click},
-        {"actBorders", "Изображение", "Границы", {}, Rule::Later, nullptr},
+        {"actBorders", "Изображение", "Границы", {}, Rule::Image, &F::N61Click},
         // "Обработка"
         {"actQuickSharpen", "Обработка/Настройка резкости", "Быстрая резкость", {}, Rule::Processing, &F::N74Click},
         {"actQuickBlur", "Обработка/Настройка резкости", "Быстрое размытие", {}, Rule::Processing, &F::N75Click},
@@ -207,7 +207,7 @@ const std::vector<ActionRow>& TMainForm::actionTable() {
          "По горизонтали"},
         {"actMirrorHorizontal", "Выделение/Отразить", "По горизонтали (зеркальное)", {}, Rule::BitmapSelected,
          &F::N53Click, "По вертикали (зеркальное)"},
-        {"actAddBorders", "Выделение/Границы и контур", "Добавить границы", {}, Rule::Later, nullptr,
+        {"actAddBorders", "Выделение/Границы и контур", "Добавить границы", {}, Rule::BitmapSelected, &F::N61Click,
          "Добавить границы"},
         {"actRelief", "Выделение/Границы и контур", "Рельефный контур", {}, Rule::BitmapSelected, &F::N7Click,
          "Рельефный контур"},

@@ -1,0 +1,67 @@
+// "Добавить границы": previews that restore exactly, OK with one undo record.
+#include <QAction>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include "UiTestUtil.h"
+
+#include "core/document/Locations.h"
+#include "core/document/Undo.h"
+#include "ui/app/MainUnit.h"
+#include "ui/composition/SimBordr.h"
+
+using namespace viramo;
+
+class BorderDialogTest : public QObject {
+    Q_OBJECT
+    QTemporaryDir dir_;
+
+private slots:
+    void init() {
+        // Screenshots show the shipped ornaments; the test itself needs none.
+        const bool shots = !qgetenv("VIRAMO_SCREENSHOTS").isEmpty();
+        SetProgramFolder(shots ? std::string(VIRAMO_BIN_DIR) : dir_.path().toStdString());
+    }
+
+    void previewsRestoreExactlyAndOkBordersTheCanvas() {
+        TMainForm w;
+        w.show();
+        Document& d = w.document();
+        d.setCanvas(Bitmap32(100, 80, 0xFF336699));
+        d.notify(kCanvasChanged);
+        d.modifiedMark = kMarkSaved;
+        const Bitmap32 before = d.canvas();
+        QSize previewed;
+        whenShown<TSbor>([&](TSbor* s) {
+            s->findChild<QSpinBox*>(QStringLiteral("Wd"))->setValue(10);
+            s->findChild<QPushButton*>(QStringLiteral("Button3"))->click();  // "Preview"
+            s->findChild<QSpinBox*>(QStringLiteral("Wd"))->setValue(20);
+            s->findChild<QPushButton*>(QStringLiteral("Button3"))->click();  // only the last shows
+            previewed = QSize(d.canvas().width(), d.canvas().height());
+            if (const QByteArray f = qgetenv("VIRAMO_SCREENSHOTS"); !f.isEmpty())
+                s->grab().save(QString::fromUtf8(f) + QStringLiteral("/border-dialog.png"));
+            s->reject();
+        });
+        w.action(QStringLiteral("actBorders"))->trigger();
+        QCOMPARE(previewed, QSize(140, 120));
+        QVERIFY(d.canvas().samePixels(before));
+        QCOMPARE(d.undo.undoKind, UndoKind::None);
+        QCOMPARE(d.modifiedMark, kMarkSaved);
+
+        whenShown<TSbor>([](TSbor* s) { s->accept(); });
+        w.action(QStringLiteral("actBorders"))->trigger();
+        QCOMPARE(d.canvas().width(), 140);
+        QCOMPARE(d.canvas().pixel(5, 5), 0xFF0054E3u);    // the blue band
+        QCOMPARE(d.canvas().pixel(18, 60), 0xFFFFFFFFu);  // the white contour, 17 to 20 in
+        QCOMPARE(d.canvas().pixel(20, 20), 0xFF336699u);  // the picture
+        QCOMPARE(d.undo.undoKind, UndoKind::Effect);
+        QVERIFY(Undo(d));
+        QVERIFY(d.canvas().samePixels(before));
+        d.modifiedMark = kMarkSaved;
+    }
+};
+
+QTEST_MAIN(BorderDialogTest)
+#include "BorderDialogTest.moc"
