@@ -44,6 +44,7 @@ class TWaves;
 class TThumbStrip;
 class TMasterFrame;
 class TSbor;
+class TProGeomo;
 
 struct MainForms {
     // Dialogs.
@@ -66,6 +67,7 @@ struct MainForms {
     TRaiser* raiser = nullptr;
     TEButos* eButos = nullptr;
     TSbor* sbor = nullptr;
+    TProGeomo* proGeomo = nullptr;
 
     // The side panel.
     QWidget* sidePanel = nullptr;

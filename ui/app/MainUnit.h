@@ -237,6 +237,7 @@ private:
     void Button13Click();   // "Применить эффект" of the perspective tab
     void N109Click();       // "Снять маску"
     void N61Click();        // "Границы" and "Добавить границы"
+    void N124Click();       // "Перспективная коррекция"
     void ShowInformation(const QString& text);
 
     // MainUnit_View.cpp

@@ -17,6 +17,7 @@
 #include "core/composition/CardStep.h"
 #include "core/composition/Borders.h"
 #include "core/composition/Decorations.h"
+#include "core/composition/PerspectiveCorrection.h"
 #include "core/composition/PresetPerspective.h"
 #include "core/composition/TemplateCatalogue.h"
 #include "ui/app/MainForms.h"
@@ -24,6 +25,7 @@
 #include "core/commands/PreviewSession.h"
 #include "ui/app/ErrorText.h"
 #include "ui/composition/MasFrame.h"
+#include "ui/composition/MGeom.h"
 #include "ui/composition/SimBordr.h"
 #include "ui/widgets/ImgView.h"
 #include "ui/widgets/TaskPanel.h"
@@ -102,6 +104,7 @@ void TMainForm::buildComposition() {
 
     d_->masterFrame = new TMasterFrame(this);
     d_->sbor = new TSbor(this);
+    d_->proGeomo = new TProGeomo(this);
     d_->masTime = new QTimer(this);
     d_->masTime->setSingleShot(true);
     d_->masTime->setInterval(100);
@@ -215,5 +218,32 @@ void TMainForm::N61Click() {
             return PreviewResult{std::move(b.picture), onLayer ? std::optional<FloatRect>(b.placement) : std::nullopt};
         };
     });
+    view_->documentResized();
+}
+
+void TMainForm::N124Click() {
+    if (doc_.canvasEmpty()) return;
+    const bool onLayer = doc_.bitmapSelected();
+    TProGeomo* dialog = d_->proGeomo;
+    dialog->FormActivate(doc_.target(), onLayer);
+    if (dialog->exec() != QDialog::Accepted) return;
+    const TProGeomo::Params p = dialog->params();
+    PreviewSession session(doc_, onLayer ? UndoKind::Geom : UndoKind::Holst);
+    Bitmap32 result;
+    RunJob(QStringLiteral("Перспективная коррекция…"), [&] {
+        result = CorrectedPicture(session.original(), p.previewWidth, p.corners, onLayer, p.linear, p.background);
+    });
+    result.drawMode = DrawMode::Blend;
+    if (onLayer) {
+        // The layer keeps its top-left corner and the scale it is shown at.
+        const FloatRect o = session.originalPlacement();
+        const double sx = (o.right - o.left) / session.original().width();
+        const double sy = (o.bottom - o.top) / session.original().height();
+        const FloatRect placed{o.left, o.top, static_cast<float>(o.left + result.width() * sx),
+                               static_cast<float>(o.top + result.height() * sy)};
+        session.Commit(std::move(result), placed);
+    } else {
+        session.Commit(std::move(result));
+    }
     view_->documentResized();
 }

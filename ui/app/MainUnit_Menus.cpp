@@ -183,7 +183,7 @@ const std::vector<ActionRow>& TMainForm::actionTable() {
         {"actInvert", "Обработка", "Инвертировать цвета (негатив)", {}, Rule::Processing,
          [](F& f) { f.EffectCommand("invert"); }},
         {nullptr, "Обработка", "-", {}, Rule::Always, nullptr},
-        {"actPerspective", "Обработка", "Перспективная коррекция", {}, Rule::Later, nullptr},
+        {"actPerspective", "Обработка", "Перспективная коррекция", {}, Rule::Processing, &F::N124Click},
         {"actEffectCatalogue", "Обработка", "Каталог эффектов", {}, Rule::Processing, &F::N72Click},
         {"actFlatten", "Обработка", "Склеить все слои", {}, Rule::Processing, &F::mnFlattenClick},
         // "Выделение", and the layer pop-up with its own captions
