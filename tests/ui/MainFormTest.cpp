@@ -148,7 +148,7 @@ private slots:
         QVERIFY(w.action(QStringLiteral("actSendToBack"))->isEnabled());
         QVERIFY(w.action(QStringLiteral("tbBringToFront"))->isEnabled());
         QVERIFY(w.action(QStringLiteral("actRotateRight"))->isEnabled());
-        QVERIFY(!w.action(QStringLiteral("actAddBorders"))->isEnabled());  // not built yet
+        QVERIFY(w.action(QStringLiteral("actAddBorders"))->isEnabled());  // needs a bitmap layer, as the others
         d.SetSelection(&a);
         QVERIFY(w.action(QStringLiteral("actBringToFront"))->isEnabled());
         QVERIFY(!w.action(QStringLiteral("actSendToBack"))->isEnabled());
