@@ -45,6 +45,8 @@ class TThumbStrip;
 class TMasterFrame;
 class TSbor;
 class TProGeomo;
+class TFull;
+class TAboutZRT;
 
 struct MainForms {
     // Dialogs.
@@ -68,6 +70,8 @@ struct MainForms {
     TEButos* eButos = nullptr;
     TSbor* sbor = nullptr;
     TProGeomo* proGeomo = nullptr;
+    TFull* full = nullptr;
+    TAboutZRT* about = nullptr;
 
     // The side panel.
     QWidget* sidePanel = nullptr;

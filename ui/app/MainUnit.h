@@ -238,6 +238,8 @@ private:
     void N109Click();       // "Снять маску"
     void N61Click();        // "Границы" and "Добавить границы"
     void N124Click();       // "Перспективная коррекция"
+    void N34Click();        // "Полноэкранный просмотр"
+    void N30Click();        // "О программе Фото ВИРАМО"
     void ShowInformation(const QString& text);
 
     // MainUnit_View.cpp

@@ -222,14 +222,14 @@ const std::vector<ActionRow>& TMainForm::actionTable() {
         // "Вид"
         {"actZoom100", "Вид", "Масштаб 100%", ctrl(Qt::Key_A), Rule::Always, &F::Zoom100Click, nullptr, true},
         {"actFit", "Вид", "Уместить в окне", ctrl(Qt::Key_F), Rule::Always, &F::FitClick, nullptr, true},
-        {"actFullScreen", "Вид", "Полноэкранный просмотр", {}, Rule::Later, nullptr},
+        {"actFullScreen", "Вид", "Полноэкранный просмотр", {}, Rule::Image, &F::N34Click},
         {nullptr, "Вид", "-", {}, Rule::Always, nullptr},
         {"actChooseColour", "Вид/Фон редактора", "Выбрать цвет", {}, Rule::Always, &F::ChooseBackgroundClick, nullptr,
          true},
         {"actChess", "Вид/Фон редактора", "Шашкой", {}, Rule::Always, nullptr, nullptr, true},
         // "Справка": the web links wait for the pages of the help to point to.
         {"actHelp", "Справка", "Справка", QKeySequence(Qt::Key_F1), Rule::Always, &F::HelpClick, nullptr, true},
-        {"actAbout", "Справка", "О программе Фото ВИРАМО", {}, Rule::Later, nullptr},
+        {"actAbout", "Справка", "О программе Фото ВИРАМО", {}, Rule::Always, &F::N30Click, nullptr, true},
         {"actSupport", "Справка", "Техническая поддержка", {}, Rule::Later, nullptr},
         {"actExamples", "Справка", "Примеры композиций", {}, Rule::Later, nullptr},
         {nullptr, "Справка", "-", {}, Rule::Always, nullptr},

@@ -5,6 +5,7 @@
 #include <QDesktopServices>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QScreen>
 #include <QUrl>
 
 #include "core/document/Locations.h"
@@ -12,6 +13,8 @@
 #include "ui/app/Links.h"
 #include "ui/app/MainForms.h"
 #include "ui/app/MainUnit.h"
+#include "ui/output/About.h"
+#include "ui/output/FullPrev.h"
 #include "ui/widgets/ImgView.h"
 
 using namespace viramo;
@@ -80,4 +83,23 @@ void TMainForm::OpenLink(const char* address) {
     if (!QDesktopServices::openUrl(url))
         QMessageBox::information(this, windowTitle(),
                                  QStringLiteral("Не удалось открыть адрес %1").arg(url.toString()));
+}
+
+void TMainForm::N34Click() {
+    if (doc_.canvasEmpty()) return;
+    doc_.RenderComposite();  // clears the selection too
+    const Bitmap32& c = doc_.compositeImage();
+    QImage picture(reinterpret_cast<const uchar*>(c.bits()), c.width(), c.height(), c.width() * 4,
+                   QImage::Format_ARGB32);
+    if (!d_->full) d_->full = new TFull(this);
+    d_->full->setPicture(picture.copy());
+    d_->full->setGeometry(screen() ? screen()->geometry() : geometry());
+    d_->full->showFullScreen();
+    d_->full->exec();
+    view_->viewport()->update();
+}
+
+void TMainForm::N30Click() {
+    if (!d_->about) d_->about = new TAboutZRT(this);
+    d_->about->exec();
 }
