@@ -44,14 +44,6 @@ RotationCopy TakeRotationCopy(const Document& doc) {
     return RotationCopy{doc.selection()->bitmap, doc.selection()->location};
 }
 
-void PutRotationCopy(Document& doc, const RotationCopy& copy) {
-    if (!doc.bitmapSelected() || copy.bitmap.empty()) return;
-    Layer& l = *doc.selection();
-    l.bitmap = copy.bitmap;
-    doc.layerPixelsChanged(l);
-    doc.SetLayerLocation(l, copy.location);
-}
-
 LayerPicture RotatedLayer(const RotationCopy& copy, int degrees, bool linear) {
     // Resampled to the size at which it is shown, so one bitmap pixel is one canvas pixel.
     const FloatRect p = copy.location;

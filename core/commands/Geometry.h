@@ -20,7 +20,6 @@ struct RotationCopy {
     FloatRect location;
 };
 RotationCopy TakeRotationCopy(const Document& doc);
-void PutRotationCopy(Document& doc, const RotationCopy& copy);
 
 // A layer's new bitmap and placement.
 struct LayerPicture {

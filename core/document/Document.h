@@ -121,7 +121,7 @@ public:
     int areaShade = 255;
     float scale = 1.f;  // the view's zoom; 1 shows one screen pixel per canvas pixel
     UndoState undo;
-    Bitmap32 previewBackup, effectScratch, sourcePhoto;
+    Bitmap32 previewBackup, sourcePhoto;  // the untouched target of an open tool dialog; the photograph templates place
 
     void addListener(DocumentListener* l);
     void removeListener(DocumentListener* l);
