@@ -10,6 +10,7 @@ namespace viramo {
 
 void ClearOuterRing(Bitmap32& b) {
     const int w = b.width(), h = b.height();
+    if (w <= 0 || h <= 0) return;
     auto clear = [&](int x, int y) { b.setPixel(x, y, b.pixel(x, y) & 0x00FFFFFFu); };
     for (int x = 0; x < w; ++x) {
         clear(x, 0);

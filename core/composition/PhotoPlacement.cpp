@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "core/commands/EffectCommands.h"
+#include "core/composition/PerspectiveCorrection.h"
 #include "core/composition/TemplateCatalogue.h"
 #include "core/composition/TemplateError.h"
 #include "core/gfx/Transform.h"
@@ -16,20 +17,6 @@ namespace {
 // The photograph covers its window with this much to spare, so the card's
 // soft in-mask edge never shows the canvas.
 constexpr double kCoverMargin = 1.05;
-
-void fadeBorder(Bitmap32& b) {
-    const int w = b.width(), h = b.height();
-    if (w <= 0 || h <= 0) return;
-    auto clear = [&](int x, int y) { b.setPixel(x, y, b.pixel(x, y) & 0x00FFFFFFu); };
-    for (int x = 0; x < w; ++x) {
-        clear(x, 0);
-        clear(x, h - 1);
-    }
-    for (int y = 0; y < h; ++y) {
-        clear(0, y);
-        clear(w - 1, y);
-    }
-}
 
 }  // namespace
 
@@ -89,7 +76,7 @@ Bitmap32 WarpedPhoto(const Bitmap32& photo, const std::array<FloatPoint, 4>& cor
     src.drawMode = DrawMode::Blend;
     src.filter = StretchFilter::Linear;
     src.masterAlpha = 255;
-    fadeBorder(src);
+    ClearOuterRing(src);
     Bitmap32 out(photo.width(), photo.height(), 0x00FFFFFFu);
     out.copyAttributesFrom(photo);
     ProjectiveTransformation t;
