@@ -7,6 +7,7 @@
 
 #include "core/composition/TemplateCatalogue.h"
 #include "ui/widgets/ThumbStrip.h"
+#include "ui/widgets/DialogButtons.h"
 
 using namespace viramo;
 
@@ -18,12 +19,7 @@ TMasterFrame::TMasterFrame(QWidget* parent) : QDialog(parent) {
     view_ = new TThumbStrip(150, this);
     view_->setObjectName(QStringLiteral("MasterView"));
     col->addWidget(view_, 1);
-    auto* buttons = new QDialogButtonBox;
-    buttons->addButton(QStringLiteral("OK"), QDialogButtonBox::AcceptRole);
-    buttons->addButton(QStringLiteral("Cancel"), QDialogButtonBox::RejectRole);
-    col->addWidget(buttons);
-    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    AddOkCancelButtons(this, col);
     connect(view_, &TThumbStrip::doubleClicked, this, &QDialog::accept);
 }
 

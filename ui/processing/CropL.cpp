@@ -10,6 +10,7 @@
 
 #include "core/document/ViewRender.h"
 #include "core/fx/Filters.h"
+#include "ui/widgets/DialogButtons.h"
 
 using viramo::Bitmap32;
 using viramo::FloatRect;
@@ -135,12 +136,7 @@ TCropLa::TCropLa(QWidget* parent) : QDialog(parent) {
     auto* col = new QVBoxLayout(this);
     cropos_ = new CropView(this);
     col->addWidget(cropos_, 1);
-    auto* buttons = new QDialogButtonBox;
-    buttons->addButton(QStringLiteral("OK"), QDialogButtonBox::AcceptRole);
-    buttons->addButton(QStringLiteral("Cancel"), QDialogButtonBox::RejectRole);
-    col->addWidget(buttons);
-    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    AddOkCancelButtons(this, col);
 }
 
 void TCropLa::setPicture(const Bitmap32& b) { cropos_->setPicture(b); }

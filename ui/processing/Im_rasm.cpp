@@ -9,6 +9,7 @@
 #include <QPushButton>
 #include <QSpinBox>
 #include <QVBoxLayout>
+#include "ui/widgets/DialogButtons.h"
 
 TRasm::TRasm(QWidget* parent) : QDialog(parent) {
     setWindowTitle(QStringLiteral("Размер изображения"));
@@ -43,12 +44,7 @@ TRasm::TRasm(QWidget* parent) : QDialog(parent) {
     Resample->addItems({QStringLiteral("Ближайший сосед"), QStringLiteral("Билинейная"), QStringLiteral("Сплайн")});
     grid->addWidget(Resample, 4, 1, 1, 2);
     col->addWidget(group);
-    auto* buttons = new QDialogButtonBox;
-    buttons->addButton(QStringLiteral("OK"), QDialogButtonBox::AcceptRole);
-    buttons->addButton(QStringLiteral("Cancel"), QDialogButtonBox::RejectRole);
-    col->addWidget(buttons);
-    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    AddOkCancelButtons(this, col);
     // Each change handler writes the other two fields without raising their handlers.
     connect(UpDown1, &QSpinBox::valueChanged, this, [this](int v) {
         fields_.Edit1Change(v, Prop->isChecked());

@@ -15,3 +15,6 @@ struct DialogButtons {
 };
 
 DialogButtons AddDialogButtons(QDialog* dialog, QBoxLayout* layout, const QString& firstCaption);
+
+// "OK" (accepts) and "Cancel" (rejects) at the foot of a dialog without a button of its own.
+void AddOkCancelButtons(QDialog* dialog, QBoxLayout* layout);
