@@ -22,8 +22,9 @@ void Bitmap32::setSize(int width, int height) {
     if (count > kMaxBitmapPixels)
         throw PictureError("", "picture of " + std::to_string(width) + "x" + std::to_string(height) +
                                    " pixels is too large", width, height, kMaxBitmapPixels);
-    // A fresh buffer both zeroes the pixels and releases a larger one.
-    pixels_ = decltype(pixels_)(static_cast<size_t>(count), 0u);
+    // A fresh buffer both zeroes the pixels (the allocator's memory comes
+    // zeroed) and releases a larger one.
+    pixels_ = decltype(pixels_)(static_cast<size_t>(count));
     width_ = width;
     height_ = height;
 }

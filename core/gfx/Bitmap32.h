@@ -2,6 +2,8 @@
 // Bitmap32: a 32-bit $AARRGGBB picture with the drawing attributes that travel
 // with it (master alpha, draw mode, stretch filter, outer colour).
 #include <cstdint>
+#include <new>
+#include <utility>
 #include <vector>
 
 #include "core/gfx/Color.h"
@@ -9,6 +11,28 @@
 #include "core/util/LargeAlloc.h"
 
 namespace viramo {
+
+// Picture memory arrives zeroed from LargeAllocate; a fresh vector of it is not
+// written a second time (that would be one more pass over every pixel).
+template <class T>
+struct PixelAllocator : LargeAllocator<T> {
+    using value_type = T;
+    template <class U>
+    struct rebind {
+        using other = PixelAllocator<U>;
+    };
+    PixelAllocator() = default;
+    template <class U>
+    PixelAllocator(const PixelAllocator<U>&) noexcept {}
+    template <class U>
+    void construct(U* p) noexcept {
+        ::new (static_cast<void*>(p)) U;
+    }
+    template <class U, class... Args>
+    void construct(U* p, Args&&... args) {
+        ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+    }
+};
 
 enum class DrawMode { Opaque, Blend };
 enum class StretchFilter { Nearest, Linear, Spline };
@@ -69,7 +93,7 @@ public:
 private:
     int width_ = 0;
     int height_ = 0;
-    std::vector<Color32, LargeAllocator<Color32>> pixels_;
+    std::vector<Color32, PixelAllocator<Color32>> pixels_;
 };
 
 // Largest pixel count a Bitmap32 may hold (and the default picture limit).
