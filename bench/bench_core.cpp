@@ -142,9 +142,10 @@ BENCHMARK(BM_ProjectiveDraw)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The yardstick: one plain pass over every pixel.
 void BM_OnePassCopy(benchmark::State& state) {
+    const Bitmap32& photo = Photo();  // made before the clock runs
     Bitmap32 dst(kW, kH);
     for (auto _ : state) {
-        DrawAt(dst, 0, 0, Photo());
+        DrawAt(dst, 0, 0, photo);
         benchmark::ClobberMemory();
     }
     SetBytes(state, std::size_t{4} * kW * kH);
