@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/fx/Filters.h"
+#include "core/fx/PixelMaps.h"
 #include "core/util/Numbers.h"
 #include "core/util/Parallel.h"
 
@@ -13,41 +14,50 @@ namespace viramo {
 
 namespace {
 inline std::uint32_t clampByte(int v) { return static_cast<std::uint32_t>(std::clamp(v, 0, 255)); }
-inline Color32 rgb(int r, int g, int b, Color32 keepAlphaOf) {
-    return (keepAlphaOf & 0xFF000000u) | (clampByte(r) << 16) | (clampByte(g) << 8) | clampByte(b);
-}
 long long pixels(const Bitmap32& b) { return static_cast<long long>(b.width()) * b.height(); }
-}  // namespace
 
-namespace {
-// Each row draws from its own generator seeded from one draw of the caller's,
-// so rows can run on both cores and a seed still gives one result.
-Random rowRandom(std::uint64_t base, int y) {
-    return Random(base ^ (0x9E3779B97F4A7C15ull * static_cast<std::uint64_t>(y + 1)));
+// The result pixel: colours from one pixel, alpha from the source pixel by the rule.
+inline Color32 put(Color32 colours, Color32 source, AlphaRule a) {
+    return (colours & 0x00FFFFFFu) | (source & a.keep) | a.set;
+}
+
+// The in-place form of a src -> dst effect: the untouched pixels read from a copy.
+template <class F>
+void inPlace(Bitmap32& bmp, F effect) {
+    const Bitmap32 src = bmp;
+    effect(src, bmp);
 }
 }  // namespace
 
-void Spray(Bitmap32& bmp, int amount, Random& random) {
-    if (bmp.empty() || amount <= 0) return;
-    const Bitmap32 src = bmp;
-    const int w = bmp.width(), h = bmp.height();
+void Spray(const Bitmap32& src, Bitmap32& dst, int amount, Random& random, AlphaRule alpha) {
+    if (src.empty()) return;
+    if (amount <= 0) return CopyPixels(src, dst, alpha);
+    const int w = src.width(), h = src.height();
     const std::uint64_t base = (static_cast<std::uint64_t>(random.next()) << 32) | random.next();
-    ParallelRows(h, pixels(bmp) * 4, [&](int first, int last) {
+    ParallelRows(h, pixels(src) * 4, [&](int first, int last) {
         for (int y = first; y < last; ++y) {
-            Random r = rowRandom(base, y);
-            Color32* row = bmp.scanLine(y);
+            Random r = RowRandom(base, y);
+            const Color32* own = src.scanLine(y);
+            Color32* row = dst.scanLine(y);
             for (int x = 0; x < w; ++x) {
                 const int d = r.below(amount);
                 const int sx = x + r.range(-d, d), sy = y + r.range(-d, d);
-                if (sx >= 0 && sy >= 0 && sx < w && sy < h)
-                    row[x] = (row[x] & 0xFF000000u) | (src.pixel(sx, sy) & 0x00FFFFFFu);
+                const bool inside = sx >= 0 && sy >= 0 && sx < w && sy < h;
+                row[x] = put(inside ? src.pixel(sx, sy) : own[x], own[x], alpha);
             }
         }
     });
 }
 
-void Marble(const Bitmap32& src, Bitmap32& dst, double scale, int turbulence) {
-    dst.setSize(src.width(), src.height());
+void Spray(Bitmap32& bmp, int amount, Random& random) {
+    if (bmp.empty() || amount <= 0) return;
+    inPlace(bmp, [&](const Bitmap32& src, Bitmap32& dst) { Spray(src, dst, amount, random, AlphaRule::Kept()); });
+}
+
+namespace {
+// Raindrops; pick(moved, own) makes the result pixel from the displaced one and the pixel's own.
+template <class Pick>
+void marble(const Bitmap32& src, Bitmap32& dst, double scale, int turbulence, Pick pick) {
     if (src.empty()) return;
     const int w = src.width(), h = src.height();
     const double period = std::max(1, turbulence);
@@ -56,102 +66,156 @@ void Marble(const Bitmap32& src, Bitmap32& dst, double scale, int turbulence) {
     for (int x = 0; x < w; ++x) dy[static_cast<size_t>(x)] = RndI(scale * std::cos(2 * std::numbers::pi * x / period));
     ParallelRows(h, pixels(src), [&](int first, int last) {
         for (int y = first; y < last; ++y) {
+            const Color32* own = src.scanLine(y);
             Color32* out = dst.scanLine(y);
             for (int x = 0; x < w; ++x) {
                 const int sx = std::clamp(x + dx[static_cast<size_t>(y)], 0, w - 1);
                 const int sy = std::clamp(y + dy[static_cast<size_t>(x)], 0, h - 1);
-                out[x] = src.pixel(sx, sy);
-            }
-        }
-    });
-}
-
-void Invert(Bitmap32& bmp) {
-    Color32* p = bmp.bits();
-    const size_t n = bmp.pixelCount();
-    for (size_t i = 0; i < n; ++i) p[i] ^= 0x00FFFFFFu;
-}
-
-void Mosaic(Bitmap32& bmp, int size) {
-    if (size <= 1 || bmp.empty()) return;
-    const int w = bmp.width(), h = bmp.height();
-    for (int by = 0; by < h; by += size)
-        for (int bx = 0; bx < w; bx += size) {
-            const Color32 c = bmp.pixel(bx, by);
-            for (int y = by; y < std::min(h, by + size); ++y) {
-                Color32* row = bmp.scanLine(y);
-                for (int x = bx; x < std::min(w, bx + size); ++x) row[x] = (row[x] & 0xFF000000u) | (c & 0x00FFFFFFu);
-            }
-        }
-}
-
-void Emboss(Bitmap32& bmp) {
-    if (bmp.empty()) return;
-    const int w = bmp.width(), h = bmp.height();
-    // Rows are done top-down and each reads the row below it, still untouched.
-    for (int y = 0; y < h; ++y) {
-        Color32* row = bmp.scanLine(y);
-        const Color32* below = bmp.scanLine(std::min(y + 1, h - 1));
-        for (int x = 0; x < w; ++x) {
-            const Color32 c = row[x], o = below[std::min(x + 3, w - 1)];
-            row[x] = rgb((RedOf(c) + 255 - RedOf(o)) / 2, (GreenOf(c) + 255 - GreenOf(o)) / 2,
-                         (BlueOf(c) + 255 - BlueOf(o)) / 2, c);
-        }
-    }
-}
-
-namespace {
-// Moves each column x down by offset[x] (clamped at the top edge), colours only.
-void shiftColumns(Bitmap32& bmp, const std::vector<int>& offset) {
-    const Bitmap32 src = bmp;
-    const int w = bmp.width(), h = bmp.height();
-    ParallelRows(h, pixels(bmp), [&](int first, int last) {
-        for (int y = first; y < last; ++y) {
-            Color32* row = bmp.scanLine(y);
-            for (int x = 0; x < w; ++x) {
-                const int sy = std::clamp(y - offset[static_cast<size_t>(x)], 0, h - 1);
-                row[x] = (row[x] & 0xFF000000u) | (src.pixel(x, sy) & 0x00FFFFFFu);
+                out[x] = pick(src.pixel(sx, sy), own[x]);
             }
         }
     });
 }
 }  // namespace
 
-void Ripple(Bitmap32& bmp, int amount) {
-    if (bmp.empty()) return;
-    amount = std::min(amount, bmp.height() / 2);
-    if (amount <= 0) return;
-    std::vector<int> offset(static_cast<size_t>(bmp.width()));
-    for (int x = 0; x < bmp.width(); ++x) offset[static_cast<size_t>(x)] = x % (amount + 1);
-    shiftColumns(bmp, offset);
+void Marble(const Bitmap32& src, Bitmap32& dst, double scale, int turbulence, AlphaRule alpha) {
+    marble(src, dst, scale, turbulence, [alpha](Color32 moved, Color32 own) { return put(moved, own, alpha); });
 }
 
-void Wave(Bitmap32& bmp, int amount, int interference, int style) {
-    if (bmp.empty() || amount <= 0) return;
+void Marble(const Bitmap32& src, Bitmap32& dst, double scale, int turbulence) {
+    Bitmap32 out(src.width(), src.height());
+    out.copyAttributesFrom(dst);
+    marble(src, out, scale, turbulence, [](Color32 moved, Color32) { return moved; });
+    dst = std::move(out);
+}
+
+void Invert(Bitmap32& bmp) { InvertPixels(bmp, bmp, AlphaRule::Kept()); }
+
+void Mosaic(const Bitmap32& src, Bitmap32& dst, int size, AlphaRule alpha) {
+    if (src.empty()) return;
+    if (size <= 1) return CopyPixels(src, dst, alpha);
+    const int w = src.width(), h = src.height();
+    const int blockRows = (h + size - 1) / size;
+    ParallelRows(blockRows, pixels(src), [&](int first, int last) {
+        for (int by = first * size; by < std::min(h, last * size); by += size) {
+            const Color32* top = src.scanLine(by);
+            for (int y = by; y < std::min(h, by + size); ++y) {
+                const Color32* own = src.scanLine(y);
+                Color32* row = dst.scanLine(y);
+                for (int bx = 0; bx < w; bx += size) {
+                    const Color32 c = top[bx];
+                    for (int x = bx; x < std::min(w, bx + size); ++x) row[x] = put(c, own[x], alpha);
+                }
+            }
+        }
+    });
+}
+
+void Mosaic(Bitmap32& bmp, int size) {
+    if (size <= 1 || bmp.empty()) return;
+    inPlace(bmp, [&](const Bitmap32& src, Bitmap32& dst) { Mosaic(src, dst, size, AlphaRule::Kept()); });
+}
+
+void Emboss(const Bitmap32& src, Bitmap32& dst, AlphaRule alpha) {
+    if (src.empty()) return;
+    const int w = src.width(), h = src.height();
+    ParallelRows(h, pixels(src) * 2, [&](int first, int last) {
+        for (int y = first; y < last; ++y) {
+            const Color32* row = src.scanLine(y);
+            const Color32* below = src.scanLine(std::min(y + 1, h - 1));
+            Color32* out = dst.scanLine(y);
+            const Color32 keep = alpha.keep, set = alpha.set;
+            // (c + 255 - o) / 2 per channel never leaves 0..255.
+            auto mix = [](Color32 c, Color32 o) {
+                const Color32 rb = (((c & 0xFF00FFu) + 0xFF00FFu - (o & 0xFF00FFu)) >> 1) & 0xFF00FFu;
+                const Color32 g = (((c & 0xFF00u) + 0xFF00u - (o & 0xFF00u)) >> 1) & 0xFF00u;
+                return rb | g;
+            };
+            const int inner = std::max(0, w - 3);
+            for (int x = 0; x < inner; ++x) out[x] = mix(row[x], below[x + 3]) | (row[x] & keep) | set;
+            for (int x = inner; x < w; ++x) out[x] = mix(row[x], below[w - 1]) | (row[x] & keep) | set;
+        }
+    });
+}
+
+void Emboss(Bitmap32& bmp) {
+    if (bmp.empty()) return;
+    inPlace(bmp, [&](const Bitmap32& src, Bitmap32& dst) { Emboss(src, dst, AlphaRule::Kept()); });
+}
+
+namespace {
+// Moves each column x down by offset[x] (clamped at the top edge), colours only.
+void shiftColumns(const Bitmap32& src, Bitmap32& dst, const std::vector<int>& offset, AlphaRule alpha) {
+    const int w = src.width(), h = src.height();
+    ParallelRows(h, pixels(src), [&](int first, int last) {
+        for (int y = first; y < last; ++y) {
+            const Color32* own = src.scanLine(y);
+            Color32* row = dst.scanLine(y);
+            for (int x = 0; x < w; ++x) {
+                const int sy = std::clamp(y - offset[static_cast<size_t>(x)], 0, h - 1);
+                row[x] = put(src.pixel(x, sy), own[x], alpha);
+            }
+        }
+    });
+}
+}  // namespace
+
+void Ripple(const Bitmap32& src, Bitmap32& dst, int amount, AlphaRule alpha) {
+    if (src.empty()) return;
+    amount = std::min(amount, src.height() / 2);
+    if (amount <= 0) return CopyPixels(src, dst, alpha);
+    std::vector<int> offset(static_cast<size_t>(src.width()));
+    for (int x = 0; x < src.width(); ++x) offset[static_cast<size_t>(x)] = x % (amount + 1);
+    shiftColumns(src, dst, offset, alpha);
+}
+
+void Ripple(Bitmap32& bmp, int amount) {
+    if (bmp.empty() || std::min(amount, bmp.height() / 2) <= 0) return;
+    inPlace(bmp, [&](const Bitmap32& src, Bitmap32& dst) { Ripple(src, dst, amount, AlphaRule::Kept()); });
+}
+
+void Wave(const Bitmap32& src, Bitmap32& dst, int amount, int interference, int style, AlphaRule alpha) {
+    if (src.empty()) return;
+    if (amount <= 0) return CopyPixels(src, dst, alpha);
     const double period = 4.0 * amount, k = 2 * std::numbers::pi / period;
-    std::vector<int> offset(static_cast<size_t>(bmp.width()));
-    for (int x = 0; x < bmp.width(); ++x) {
+    std::vector<int> offset(static_cast<size_t>(src.width()));
+    for (int x = 0; x < src.width(); ++x) {
         double v;
         if (style == 1) v = 2 * std::sin(k * x) * std::cos(k * x);
         else if (style == 2) v = std::sin(k * x) * std::cos(k * x / std::max(1, interference));
         else v = std::sin(k * x);
         offset[static_cast<size_t>(x)] = RndI(amount * v);
     }
-    shiftColumns(bmp, offset);
+    shiftColumns(src, dst, offset, alpha);
+}
+
+void Wave(Bitmap32& bmp, int amount, int interference, int style) {
+    if (bmp.empty() || amount <= 0) return;
+    inPlace(bmp, [&](const Bitmap32& src, Bitmap32& dst) { Wave(src, dst, amount, interference, style, AlphaRule::Kept()); });
+}
+
+void PosterizeTable(int amount, std::uint8_t (&table)[256]) {
+    for (int v = 0; v < 256; ++v)
+        table[v] = static_cast<std::uint8_t>(amount <= 1 ? v : clampByte(amount * RndI(static_cast<double>(v) / amount)));
 }
 
 void Posterize(const Bitmap32& src, Bitmap32& dst, int amount) {
-    dst = src;
-    if (amount <= 1 || src.empty()) return;
+    if (amount <= 1 || src.empty()) {
+        dst = src;
+        return;
+    }
     std::uint8_t table[256];
-    for (int v = 0; v < 256; ++v) table[v] = static_cast<std::uint8_t>(clampByte(amount * RndI(static_cast<double>(v) / amount)));
-    MapChannels(dst, table, table, table);
+    PosterizeTable(amount, table);
+    Bitmap32 out(src.width(), src.height());
+    out.copyAttributesFrom(src);
+    MapPixels(src, out, table, table, table, AlphaRule::Kept());
+    dst = std::move(out);
 }
 
-void SplitBlur(Bitmap32& bmp, int amount) {
-    if (amount <= 0 || bmp.empty()) return;
-    const Bitmap32 src = bmp;
-    const int w = bmp.width(), h = bmp.height();
+void SplitBlur(const Bitmap32& src, Bitmap32& dst, int amount, AlphaRule alpha) {
+    if (src.empty()) return;
+    if (amount <= 0) return CopyPixels(src, dst, alpha);
+    const int w = src.width(), h = src.height();
     // A displaced coordinate outside the picture is replaced by one inside it.
     auto inside = [](int v, int d, int n) {
         if (v - d < 0) return std::min(v + d, n - 1);
@@ -161,63 +225,48 @@ void SplitBlur(Bitmap32& bmp, int amount) {
         if (v + d > n - 1) return std::max(v - d, 0);
         return v + d;
     };
-    ParallelRows(h, pixels(bmp) * 4, [&](int first, int last) {
+    auto mean = [](Color32 a, Color32 b, Color32 c, Color32 d) {
+        const std::uint32_t rb = ((a & 0xFF00FFu) + (b & 0xFF00FFu) + (c & 0xFF00FFu) + (d & 0xFF00FFu)) >> 2;
+        const std::uint32_t g = ((a & 0xFF00u) + (b & 0xFF00u) + (c & 0xFF00u) + (d & 0xFF00u)) >> 2;
+        return (rb & 0xFF00FFu) | (g & 0xFF00u);
+    };
+    // Columns whose both displaced neighbours lie inside: a straight loop.
+    const int lo = std::min(amount, w), hi = std::max(lo, w - amount);
+    ParallelRows(h, pixels(src) * 2, [&](int first, int last) {
+        // Locals, as a pixel store may alias anything held by reference.
+        const Color32 keep = alpha.keep, set = alpha.set;
+        const int d = amount, from = lo, to = hi;
         for (int y = first; y < last; ++y) {
             const Color32* up = src.scanLine(inside(y, amount, h));
             const Color32* down = src.scanLine(insideUp(y, amount, h));
-            Color32* row = bmp.scanLine(y);
-            for (int x = 0; x < w; ++x) {
+            const Color32* own = src.scanLine(y);
+            Color32* row = dst.scanLine(y);
+            auto edge = [&](int x) {
                 const int l = inside(x, amount, w), r = insideUp(x, amount, w);
-                const Color32 a = up[l], b = up[r], c = down[l], d = down[r];
-                const std::uint32_t rb = ((a & 0xFF00FFu) + (b & 0xFF00FFu) + (c & 0xFF00FFu) + (d & 0xFF00FFu)) >> 2;
-                const std::uint32_t g = (((a >> 8) & 0xFFu) + ((b >> 8) & 0xFFu) + ((c >> 8) & 0xFFu) + ((d >> 8) & 0xFFu)) >> 2;
-                row[x] = (row[x] & 0xFF000000u) | (rb & 0xFF00FFu) | (g << 8);
-            }
+                row[x] = mean(up[l], up[r], down[l], down[r]) | (own[x] & keep) | set;
+            };
+            for (int x = 0; x < from; ++x) edge(x);
+            for (int x = from; x < to; ++x) row[x] = mean(up[x - d], up[x + d], down[x - d], down[x + d]) | (own[x] & keep) | set;
+            for (int x = to; x < w; ++x) edge(x);
         }
     });
+}
+
+void SplitBlur(Bitmap32& bmp, int amount) {
+    if (amount <= 0 || bmp.empty()) return;
+    inPlace(bmp, [&](const Bitmap32& src, Bitmap32& dst) { SplitBlur(src, dst, amount, AlphaRule::Kept()); });
 }
 
 void ColorNoise(Bitmap32& bmp, int amount, Random& random) {
     if (amount <= 0 || bmp.empty()) return;
-    const int lo = -(amount / 2), hi = amount - 1 - amount / 2;
-    const std::uint64_t base = (static_cast<std::uint64_t>(random.next()) << 32) | random.next();
-    ParallelRows(bmp.height(), pixels(bmp) * 3, [&](int first, int last) {
-        for (int y = first; y < last; ++y) {
-            Random r = rowRandom(base, y);
-            Color32* p = bmp.scanLine(y);
-            for (int x = 0; x < bmp.width(); ++x) {
-                const Color32 c = p[x];
-                p[x] = rgb(RedOf(c) + r.range(lo, hi), GreenOf(c) + r.range(lo, hi), BlueOf(c) + r.range(lo, hi), c);
-            }
-        }
-    });
+    ColourNoisePixels(bmp, bmp, -(amount / 2), amount - 1 - amount / 2, DrawSeed(random), AlphaRule::Kept());
 }
 
 void MonoNoise(Bitmap32& bmp, int amount, Random& random) {
     if (amount <= 0 || bmp.empty()) return;
-    const int lo = -(amount / 2), hi = amount - 1 - amount / 2;
-    const std::uint64_t base = (static_cast<std::uint64_t>(random.next()) << 32) | random.next();
-    ParallelRows(bmp.height(), pixels(bmp), [&](int first, int last) {
-        for (int y = first; y < last; ++y) {
-            Random r = rowRandom(base, y);
-            Color32* p = bmp.scanLine(y);
-            for (int x = 0; x < bmp.width(); ++x) {
-                const Color32 c = p[x];
-                const int d = r.range(lo, hi);
-                p[x] = rgb(RedOf(c) + d, GreenOf(c) + d, BlueOf(c) + d, c);
-            }
-        }
-    });
+    MonoNoisePixels(bmp, bmp, -(amount / 2), amount - 1 - amount / 2, DrawSeed(random), AlphaRule::Kept());
 }
 
-void GrayScale(Bitmap32& bmp) {
-    Color32* p = bmp.bits();
-    const size_t n = bmp.pixelCount();
-    for (size_t i = 0; i < n; ++i) {
-        const Color32 c = p[i];
-        const std::uint32_t g = (RedOf(c) * 299u + GreenOf(c) * 587u + BlueOf(c) * 114u + 500u) / 1000u;
-        p[i] = (c & 0xFF000000u) | (g << 16) | (g << 8) | g;
-    }
-}
+void GrayScale(Bitmap32& bmp) { GreyPixels(bmp, bmp, AlphaRule::Kept()); }
 
 }  // namespace viramo

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "core/fx/PixelMaps.h"
 #include "core/util/Numbers.h"
 #include "core/util/Parallel.h"
 
@@ -15,77 +16,100 @@ inline std::uint32_t clampByte(int v) { return static_cast<std::uint32_t>(std::c
 
 void MapChannels(Bitmap32& bmp, const std::uint8_t (&rt)[256], const std::uint8_t (&gt)[256],
                  const std::uint8_t (&bt)[256]) {
-    Color32* p = bmp.bits();
-    const size_t n = bmp.pixelCount();
-    for (size_t i = 0; i < n; ++i) {
-        const Color32 c = p[i];
-        p[i] = (c & 0xFF000000u) | (static_cast<Color32>(rt[RedOf(c)]) << 16) |
-               (static_cast<Color32>(gt[GreenOf(c)]) << 8) | bt[BlueOf(c)];
-    }
+    MapPixels(bmp, bmp, rt, gt, bt, AlphaRule::Kept());
 }
 
-void SharpenBitmap(const Bitmap32& src, Bitmap32& dst, float alpha) {
+void SharpenBitmap(const Bitmap32& src, Bitmap32& dst, float alpha, AlphaRule rule) {
     if (src.width() < 3 || src.height() <= 2) throw FilterError("Bitmap must be at least 3x3");
     if (!(alpha > 1.f && alpha < 6.f)) throw FilterError("Alpha must be >1 and <6");
     const float beta = (alpha - 1.f) / 5.f;
     const std::int32_t B = static_cast<std::int32_t>(Rnd(static_cast<double>(beta) * 65536.0));
     const std::int32_t A = static_cast<std::int32_t>(Rnd(static_cast<double>(alpha) * 65536.0));
     const int w = src.width(), h = src.height();
-    dst = src;  // border rows and columns stay as they are
-    ParallelRows(h - 2, static_cast<long long>(w) * h * 3, [&](int first, int last) {
-        for (int y = first + 1; y < last + 1; ++y) {
+    const Color32 keep = rule.keep, set = rule.set;
+    ParallelRows(h, static_cast<long long>(w) * h * 3, [&](int first, int last) {
+        for (int y = first; y < last; ++y) {
+            const Color32* own = src.scanLine(y);
+            Color32* row = dst.scanLine(y);
+            // Border rows and columns stay as they are.
+            if (y == 0 || y == h - 1) {
+                for (int x = 0; x < w; ++x) row[x] = (own[x] & (0x00FFFFFFu | keep)) | set;
+                continue;
+            }
             const std::uint8_t* up = reinterpret_cast<const std::uint8_t*>(src.scanLine(y - 1));
-            const std::uint8_t* mid = reinterpret_cast<const std::uint8_t*>(src.scanLine(y));
+            const std::uint8_t* mid = reinterpret_cast<const std::uint8_t*>(own);
             const std::uint8_t* down = reinterpret_cast<const std::uint8_t*>(src.scanLine(y + 1));
-            std::uint8_t* out = reinterpret_cast<std::uint8_t*>(dst.scanLine(y));
-            for (int i = 4; i < 4 * (w - 1); ++i) {
-                if ((i & 3) == 3) continue;  // alpha byte
+            std::uint8_t* out = reinterpret_cast<std::uint8_t*>(row);
+            // Local copies: a byte store may alias anything held by reference.
+            const std::int32_t a = A, b = B;
+            const int end = 4 * (w - 1);
+            // Every byte, alpha too (one straight loop the vector units take);
+            // alpha is then put right in the same row while it is at hand.
+            for (int i = 4; i < end; ++i) {
                 const std::int32_t c = mid[i];
                 const std::int32_t s = c + up[i] + down[i] + mid[i - 4] + mid[i + 4];
-                const std::int32_t v = ((A * c + 32767) >> 16) - ((B * s + 32767) >> 16);
+                const std::int32_t v = ((a * c + 32767) >> 16) - ((b * s + 32767) >> 16);
                 out[i] = static_cast<std::uint8_t>(std::clamp(v, 0, 255));
             }
+            row[0] = (own[0] & (0x00FFFFFFu | keep)) | set;
+            for (int x = 1; x < end / 4; ++x) row[x] = (row[x] & 0x00FFFFFFu) | (own[x] & keep) | set;
+            row[w - 1] = (own[w - 1] & (0x00FFFFFFu | keep)) | set;
         }
     });
 }
 
-void Colorize(Bitmap32& bmp, PlatformColor colour) {
+void SharpenBitmap(const Bitmap32& src, Bitmap32& dst, float alpha) {
+    if (src.width() < 3 || src.height() <= 2) throw FilterError("Bitmap must be at least 3x3");
+    if (!(alpha > 1.f && alpha < 6.f)) throw FilterError("Alpha must be >1 and <6");
+    Bitmap32 out(src.width(), src.height());
+    out.copyAttributesFrom(src);
+    SharpenBitmap(src, out, alpha, AlphaRule::Kept());
+    dst = std::move(out);
+}
+
+void ColorizeTable(PlatformColor colour, std::uint32_t (&table)[766]) {
     const auto v = static_cast<std::uint32_t>(colour);
     const double cr = v & 0xFF, cg = (v >> 8) & 0xFF, cb = (v >> 16) & 0xFF;
-    // The result depends only on R + G + B: one table entry per sum.
-    std::uint32_t table[766];
     for (int sum = 0; sum <= 765; ++sum) {
         const double k = static_cast<double>(sum) / 765.0;
         table[sum] = (clampByte(RndI(cr * k)) << 16) | (clampByte(RndI(cg * k)) << 8) | clampByte(RndI(cb * k));
     }
-    Color32* p = bmp.bits();
-    const size_t n = bmp.pixelCount();
-    for (size_t i = 0; i < n; ++i) {
-        const Color32 c = p[i];
-        p[i] = (c & 0xFF000000u) | table[RedOf(c) + GreenOf(c) + BlueOf(c)];
-    }
+}
+
+void Colorize(Bitmap32& bmp, PlatformColor colour) {
+    // The result depends only on R + G + B: one table entry per sum.
+    std::uint32_t table[766];
+    ColorizeTable(colour, table);
+    MapPixelsBySum(bmp, bmp, table, AlphaRule::Kept());
+}
+
+void BrightenTable(int amount, std::uint8_t (&t)[256]) {
+    for (int v = 0; v < 256; ++v) t[v] = static_cast<std::uint8_t>(clampByte(v + (v * amount) / 255));
 }
 
 void Brighten(Bitmap32& bmp, int amount) {
     if (amount == 0) return;
     std::uint8_t t[256];
-    for (int v = 0; v < 256; ++v) t[v] = static_cast<std::uint8_t>(clampByte(v + (v * amount) / 255));
+    BrightenTable(amount, t);
     MapChannels(bmp, t, t, t);
+}
+
+void ContrastTable(int amount, std::uint8_t (&t)[256]) {
+    for (int v = 0; v < 256; ++v) {
+        const int f = (amount * std::abs(127 - v)) / 255;
+        t[v] = static_cast<std::uint8_t>(clampByte(v <= 127 ? v - f : v + f));
+    }
 }
 
 void StretchContrast(Bitmap32& bmp, int amount) {
     if (amount == 0) return;
     std::uint8_t t[256];
-    for (int v = 0; v < 256; ++v) {
-        const int f = (amount * std::abs(127 - v)) / 255;
-        t[v] = static_cast<std::uint8_t>(clampByte(v <= 127 ? v - f : v + f));
-    }
+    ContrastTable(amount, t);
     MapChannels(bmp, t, t, t);
 }
 
-void ColourBalance(Bitmap32& bmp, int r, int g, int b, bool quality) {
-    if (r == 0 && g == 0 && b == 0) return;
-    std::uint8_t rt[256], gt[256], bt[256];
+void BalanceTables(int r, int g, int b, bool quality, std::uint8_t (&rt)[256], std::uint8_t (&gt)[256],
+                   std::uint8_t (&bt)[256]) {
     for (int v = 0; v < 256; ++v) {
         if (quality) {
             rt[v] = static_cast<std::uint8_t>(clampByte(v + (v * 2 * r) / 255));
@@ -97,34 +121,63 @@ void ColourBalance(Bitmap32& bmp, int r, int g, int b, bool quality) {
             bt[v] = static_cast<std::uint8_t>(clampByte(v + b));
         }
     }
+}
+
+void ColourBalance(Bitmap32& bmp, int r, int g, int b, bool quality) {
+    if (r == 0 && g == 0 && b == 0) return;
+    std::uint8_t rt[256], gt[256], bt[256];
+    BalanceTables(r, g, b, quality, rt, gt, bt);
     MapChannels(bmp, rt, gt, bt);
 }
 
 namespace {
-// The copy's pixels with the target's own drawing attributes.
-void restoreFrom(const Bitmap32& copy, Bitmap32& target) {
-    Bitmap32 attributes;
-    attributes.copyAttributesFrom(target);
-    target = copy;
-    target.copyAttributesFrom(attributes);
+// The copy's pixels through the tables, in one pass, into the target, which
+// keeps its own drawing attributes.
+void mapFrom(const Bitmap32& copy, Bitmap32& target, const std::uint8_t (&rt)[256], const std::uint8_t (&gt)[256],
+             const std::uint8_t (&bt)[256]) {
+    Bitmap32 out(copy.width(), copy.height());
+    out.copyAttributesFrom(target);
+    MapPixels(copy, out, rt, gt, bt, AlphaRule::Kept());
+    target = std::move(out);
+}
+
+// The table of one step after another.
+void chain(std::uint8_t (&first)[256], const std::uint8_t (&then)[256]) {
+    for (auto& v : first) v = then[v];
+}
+
+void identity(std::uint8_t (&t)[256]) {
+    for (int v = 0; v < 256; ++v) t[v] = static_cast<std::uint8_t>(v);
 }
 }  // namespace
 
 void ApplyBrightnessContrast(const Bitmap32& copy, Bitmap32& target, int brightness, int contrast,
                              bool brightnessFirst) {
-    restoreFrom(copy, target);
+    // Each step a table of the channel value (0 the identity), so both are one table.
+    std::uint8_t b[256], c[256];
+    if (brightness != 0) BrightenTable(brightness, b);
+    else identity(b);
+    if (contrast != 0) ContrastTable(contrast, c);
+    else identity(c);
     if (brightnessFirst) {
-        Brighten(target, brightness);
-        StretchContrast(target, contrast);
+        chain(b, c);
+        mapFrom(copy, target, b, b, b);
     } else {
-        StretchContrast(target, contrast);
-        Brighten(target, brightness);
+        chain(c, b);
+        mapFrom(copy, target, c, c, c);
     }
 }
 
 void ApplyColourBalance(const Bitmap32& copy, Bitmap32& target, int r, int g, int b, bool quality) {
-    restoreFrom(copy, target);
-    ColourBalance(target, r, g, b, quality);
+    std::uint8_t rt[256], gt[256], bt[256];
+    if (r == 0 && g == 0 && b == 0) {
+        identity(rt);
+        identity(gt);
+        identity(bt);
+    } else {
+        BalanceTables(r, g, b, quality, rt, gt, bt);
+    }
+    mapFrom(copy, target, rt, gt, bt);
 }
 
 }  // namespace viramo

@@ -3,6 +3,7 @@
 // contrast steps and the colour balance.
 #include <stdexcept>
 
+#include "core/fx/PixelMaps.h"
 #include "core/gfx/Bitmap32.h"
 #include "core/gfx/Color.h"
 
@@ -20,6 +21,8 @@ public:
 // border rows and columns are copied. Throws FilterError "Bitmap must be at
 // least 3x3" or "Alpha must be >1 and <6". Alpha of dst copied from src.
 void SharpenBitmap(const Bitmap32& src, Bitmap32& dst, float alpha);
+// The same from src into dst of src's size (not src itself), alpha by the rule.
+void SharpenBitmap(const Bitmap32& src, Bitmap32& dst, float alpha, AlphaRule rule);
 // Red, green and blue through a table each; alpha kept.
 void MapChannels(Bitmap32& bmp, const std::uint8_t (&red)[256], const std::uint8_t (&green)[256],
                  const std::uint8_t (&blue)[256]);
@@ -32,6 +35,14 @@ void Brighten(Bitmap32& bmp, int amount);
 void StretchContrast(Bitmap32& bmp, int amount);
 // Red, green and blue shifted by r, g, b (fast) or scaled by 2r/255 ... (quality), clamped; alpha kept.
 void ColourBalance(Bitmap32& bmp, int r, int g, int b, bool quality);
+
+// The tables behind Colorize ($00RRGGBB by R + G + B), Brighten, StretchContrast
+// and ColourBalance, for the effect frame that runs them in one pass.
+void ColorizeTable(PlatformColor colour, std::uint32_t (&table)[766]);
+void BrightenTable(int amount, std::uint8_t (&table)[256]);
+void ContrastTable(int amount, std::uint8_t (&table)[256]);
+void BalanceTables(int r, int g, int b, bool quality, std::uint8_t (&red)[256], std::uint8_t (&green)[256],
+                   std::uint8_t (&blue)[256]);
 
 // The brightness/contrast dialog's recomputation: target = copy, then the step
 // of the gauge released last first, then the other.

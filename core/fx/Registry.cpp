@@ -21,10 +21,79 @@ int widthOver(int width) {
 }
 
 void ripple(Bitmap32& p, const int* v, Random&) { Ripple(p, v[0]); }
+void ripplePixels(const Bitmap32& s, Bitmap32& d, const int* v, Random&, AlphaRule a) { Ripple(s, d, v[0], a); }
+
+void blurPixels(const Bitmap32& s, Bitmap32& d, const int* v, Random&, AlphaRule a) {
+    if (v[1]) {
+        SplitBlur(s, d, v[0], a);
+        return;
+    }
+    // Each pass its share of the progress; the passes go back and forth
+    // between dst and one more picture so that the last lands in dst.
+    const int passes = v[0] + 1;
+    Bitmap32 other;
+    if (passes > 1) other.setSize(s.width(), s.height());
+    const Bitmap32* from = &s;
+    for (int i = 0; i < passes; ++i) {
+        ProgressScope pass(static_cast<double>(i) / passes, static_cast<double>(i + 1) / passes);
+        Bitmap32& to = (passes - 1 - i) % 2 == 0 ? d : other;
+        SplitBlur(*from, to, 3, i == 0 ? a : AlphaRule::Kept());
+        from = &to;
+    }
+}
 
 void colorizeAndBrighten(Bitmap32& p, int colour, int amount) {
     Colorize(p, colour);
     Brighten(p, amount);
+}
+
+// The fused forms: each the kernel's arithmetic as a table or a row map.
+void sameTable(const Bitmap32& src, Bitmap32& dst, const std::uint8_t (&t)[256], AlphaRule alpha) {
+    MapPixels(src, dst, t, t, t, alpha);
+}
+
+void colorizeAndBrightenPixels(const Bitmap32& src, Bitmap32& dst, int colour, int amount, AlphaRule alpha) {
+    std::uint32_t table[766];
+    ColorizeTable(colour, table);
+    if (amount != 0) {
+        std::uint8_t t[256];
+        BrightenTable(amount, t);
+        for (auto& e : table) e = (std::uint32_t{t[(e >> 16) & 0xFF]} << 16) | (std::uint32_t{t[(e >> 8) & 0xFF]} << 8) | t[e & 0xFF];
+    }
+    MapPixelsBySum(src, dst, table, alpha);
+}
+
+void invertPixels(const Bitmap32& s, Bitmap32& d, const int*, Random&, AlphaRule a) { InvertPixels(s, d, a); }
+void greyPixels(const Bitmap32& s, Bitmap32& d, const int*, Random&, AlphaRule a) { GreyPixels(s, d, a); }
+
+void posterizePixels(const Bitmap32& s, Bitmap32& d, const int* v, Random&, AlphaRule a) {
+    std::uint8_t t[256];
+    PosterizeTable(v[0], t);
+    sameTable(s, d, t, a);
+}
+
+void colourNoisePixels(const Bitmap32& s, Bitmap32& d, const int* v, Random& r, AlphaRule a) {
+    const int amount = v[0];
+    if (amount <= 0 || s.empty()) return CopyPixels(s, d, a);
+    ColourNoisePixels(s, d, -(amount / 2), amount - 1 - amount / 2, DrawSeed(r), a);
+}
+
+void monoNoisePixels(const Bitmap32& s, Bitmap32& d, const int* v, Random& r, AlphaRule a) {
+    const int amount = v[0];
+    if (amount <= 0 || s.empty()) return CopyPixels(s, d, a);
+    MonoNoisePixels(s, d, -(amount / 2), amount - 1 - amount / 2, DrawSeed(r), a);
+}
+
+void brightenPixels(const Bitmap32& s, Bitmap32& d, const int* v, Random&, AlphaRule a) {
+    std::uint8_t t[256];
+    BrightenTable(v[0], t);
+    sameTable(s, d, t, a);
+}
+
+void contrastPixels(const Bitmap32& s, Bitmap32& d, const int* v, Random&, AlphaRule a) {
+    std::uint8_t t[256];
+    ContrastTable(v[0], t);
+    sameTable(s, d, t, a);
 }
 
 std::vector<EffectDef> makeRegistry() {
@@ -33,53 +102,72 @@ std::vector<EffectDef> makeRegistry() {
     const EffectParam amount100{"amount", "Значение", 1, 100, 1};
     return {
         {"spray", G::Effect, "Разбрызгивание", F::OpaqueCopy, {amount100},
-         [](Bitmap32& p, const int* v, Random& r) { Spray(p, v[0], r); }},
+         [](Bitmap32& p, const int* v, Random& r) { Spray(p, v[0], r); },
+         [](const Bitmap32& s, Bitmap32& d, const int* v, Random& r, AlphaRule a) { Spray(s, d, v[0], r, a); }},
         {"textur", G::Effect, "Капли дождя", F::OpaqueCopy,
          {{"scale", "Увеличение", 1, 50, 10}, {"turbulence", "Сила ветра", 1, 300, 210}},
          [](Bitmap32& p, const int* v, Random&) {
              Bitmap32 out;
              Marble(p, out, v[0], v[1]);
              p = std::move(out);
-         }},
+         },
+         [](const Bitmap32& s, Bitmap32& d, const int* v, Random&, AlphaRule a) { Marble(s, d, v[0], v[1], a); }},
         {"invert", G::Effect, "Инвертировать цвета (негатив)", F::OpaqueCopy, {},
-         [](Bitmap32& p, const int*, Random&) { Invert(p); }},
+         [](Bitmap32& p, const int*, Random&) { Invert(p); }, invertPixels},
         {"mosa", G::Effect, "Мозаика", F::OpaqueCopy, {{"size", "Размер блока", 0, 10000, 0, widthOver<100>}},
-         [](Bitmap32& p, const int* v, Random&) { Mosaic(p, v[0]); }},
-        {"emboss", G::Effect, "Рельеф", F::OpaqueCopy, {}, [](Bitmap32& p, const int*, Random&) { Emboss(p); }},
-        {"ripple_7", G::Effect, "Жалюзи широкие", F::OpaqueCopy, {{"amount", "Шаг", 0, 100000, 0, widthOver<7>}}, ripple},
+         [](Bitmap32& p, const int* v, Random&) { Mosaic(p, v[0]); },
+         [](const Bitmap32& s, Bitmap32& d, const int* v, Random&, AlphaRule a) { Mosaic(s, d, v[0], a); }},
+        {"emboss", G::Effect, "Рельеф", F::OpaqueCopy, {}, [](Bitmap32& p, const int*, Random&) { Emboss(p); },
+         [](const Bitmap32& s, Bitmap32& d, const int*, Random&, AlphaRule a) { Emboss(s, d, a); }},
+        {"ripple_7", G::Effect, "Жалюзи широкие", F::OpaqueCopy, {{"amount", "Шаг", 0, 100000, 0, widthOver<7>}}, ripple,
+         ripplePixels},
         {"ripple_12", G::Effect, "Жалюзи средние", F::OpaqueCopy, {{"amount", "Шаг", 0, 100000, 0, widthOver<12>}},
-         ripple},
+         ripple, ripplePixels},
         {"ripple_24", G::Effect, "Жалюзи узкие", F::OpaqueCopy, {{"amount", "Шаг", 0, 100000, 0, widthOver<24>}},
-         ripple},
+         ripple, ripplePixels},
         {"wave", G::Effect, "Волны", F::OpaqueCopy,
          {{"amount", "Амплитуда", 1, 100, 1}, {"interference", "Интерференция", 1, 15, 1},
           {"style", "Частота", 0, 2, 0}},
-         [](Bitmap32& p, const int* v, Random&) { Wave(p, v[0], v[1], v[2]); }},
+         [](Bitmap32& p, const int* v, Random&) { Wave(p, v[0], v[1], v[2]); },
+         [](const Bitmap32& s, Bitmap32& d, const int* v, Random&, AlphaRule a) { Wave(s, d, v[0], v[1], v[2], a); }},
         {"post", G::Effect, "Постеризация", F::OpaqueCopy, {amount100},
          [](Bitmap32& p, const int* v, Random&) {
              Bitmap32 out;
              Posterize(p, out, v[0]);
              p = std::move(out);
-         }},
+         },
+         posterizePixels},
 
         {"color", G::Filter, "Цветной шум", F::OpaqueCopy, {{"strength", "Сила", 0, 255, 50}},
-         [](Bitmap32& p, const int* v, Random& r) { ColorNoise(p, v[0], r); }},
+         [](Bitmap32& p, const int* v, Random& r) { ColorNoise(p, v[0], r); }, colourNoisePixels},
         {"mona", G::Filter, "Чёрный шум", F::OpaqueCopy, {{"strength", "Сила", 0, 255, 60}},
-         [](Bitmap32& p, const int* v, Random& r) { MonoNoise(p, v[0], r); }},
+         [](Bitmap32& p, const int* v, Random& r) { MonoNoise(p, v[0], r); }, monoNoisePixels},
         {"mod", G::Filter, "Колоризация", F::OpaqueCopy, {{"colour", "Цвет", kAnyColour, 2147483647, kSepia}},
-         [](Bitmap32& p, const int* v, Random&) { Colorize(p, v[0]); }},
+         [](Bitmap32& p, const int* v, Random&) { Colorize(p, v[0]); },
+         [](const Bitmap32& s, Bitmap32& d, const int* v, Random&, AlphaRule a) {
+             colorizeAndBrightenPixels(s, d, v[0], 0, a);
+         }},
         {"colorize", G::Filter, "Оттенки одного цвета (колоризация)", F::OpaqueCopy,
          {{"colour", "Цвет", kAnyColour, 2147483647, kSepia}},
-         [](Bitmap32& p, const int* v, Random&) { colorizeAndBrighten(p, v[0], 70); }},
+         [](Bitmap32& p, const int* v, Random&) { colorizeAndBrighten(p, v[0], 70); },
+         [](const Bitmap32& s, Bitmap32& d, const int* v, Random&, AlphaRule a) {
+             colorizeAndBrightenPixels(s, d, v[0], 70, a);
+         }},
         {"sepia", G::Filter, "Сепия (старое фото)", F::OpaqueCopy, {},
-         [](Bitmap32& p, const int*, Random&) { colorizeAndBrighten(p, kSepia, 150); }},
+         [](Bitmap32& p, const int*, Random&) { colorizeAndBrighten(p, kSepia, 150); },
+         [](const Bitmap32& s, Bitmap32& d, const int*, Random&, AlphaRule a) {
+             colorizeAndBrightenPixels(s, d, kSepia, 150, a);
+         }},
         {"mono", G::Filter, "Сделать монохромным", F::OpaqueCopy, {},
-         [](Bitmap32& p, const int*, Random&) { GrayScale(p); }},
+         [](Bitmap32& p, const int*, Random&) { GrayScale(p); }, greyPixels},
         {"sharpen", G::Filter, "Резкость", F::OpaqueCopy, {{"amount", "Сила", 2, 5, 2}},
          [](Bitmap32& p, const int* v, Random&) {
              Bitmap32 out;
              SharpenBitmap(p, out, static_cast<float>(v[0]));
              p = std::move(out);
+         },
+         [](const Bitmap32& s, Bitmap32& d, const int* v, Random&, AlphaRule a) {
+             SharpenBitmap(s, d, static_cast<float>(v[0]), a);
          }},
         {"blur", G::Filter, "Размытие", F::OpaqueCopy,
          {{"amount", "Значение", 1, 100, 1}, {"defocus", "Расфокусировка", 0, 1, 0}},
@@ -94,11 +182,12 @@ std::vector<EffectDef> makeRegistry() {
                  ProgressScope pass(static_cast<double>(i) / passes, static_cast<double>(i + 1) / passes);
                  SplitBlur(p, 3);
              }
-         }},
+         },
+         blurPixels},
         {"brighten", G::Filter, "Яркость", F::Direct, {{"amount", "Яркость", -200, 200, 0}},
-         [](Bitmap32& p, const int* v, Random&) { Brighten(p, v[0]); }},
+         [](Bitmap32& p, const int* v, Random&) { Brighten(p, v[0]); }, brightenPixels},
         {"contrast", G::Filter, "Контраст", F::Direct, {{"amount", "Контраст", -200, 200, 0}},
-         [](Bitmap32& p, const int* v, Random&) { StretchContrast(p, v[0]); }},
+         [](Bitmap32& p, const int* v, Random&) { StretchContrast(p, v[0]); }, contrastPixels},
     };
 }
 
@@ -160,13 +249,25 @@ void RunKernel(const EffectDef& effect, Bitmap32& picture, const EffectArgs& arg
 
 Bitmap32 ApplyEffect(const Bitmap32& source, bool keepAlpha, const EffectDef& effect, const EffectArgs& args,
                      Random& random) {
-    Bitmap32 work = source;
+    // A layer keeps its mask; the direct frame keeps alpha as the kernel did,
+    // which leaves it; the canvas comes out opaque.
+    const AlphaRule rule = keepAlpha || effect.frame == EffectFrame::Direct ? AlphaRule::Kept() : AlphaRule::Opaque();
+    if (effect.fused) {
+        const std::vector<int> values = ResolveArgs(effect, args, source.width());
+        Bitmap32 out(source.width(), source.height());
+        out.copyAttributesFrom(source);
+        effect.fused(source, out, values.data(), random, rule);
+        return out;
+    }
+    Bitmap32 work(source.width(), source.height());
+    work.copyAttributesFrom(source);
     if (effect.frame == EffectFrame::Direct) {
+        CopyPixels(source, work, AlphaRule::Kept());
         RunKernel(effect, work, args, random);
         work.copyAttributesFrom(source);
         return work;
     }
-    work.setAllAlpha(255);
+    CopyPixels(source, work, AlphaRule::Opaque());
     RunKernel(effect, work, args, random);
     if (keepAlpha && work.width() == source.width() && work.height() == source.height()) {
         const Color32* s = source.bits();

@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/fx/PixelMaps.h"
 #include "core/fx/Random.h"
 #include "core/gfx/Bitmap32.h"
 
@@ -55,6 +56,10 @@ struct EffectDef {
     std::vector<EffectParam> params;
     // values[i] belongs to params[i]. May throw FilterError when it refuses the picture.
     void (*kernel)(Bitmap32& picture, const int* values, Random& random);
+    // The per-pixel effects' frame and kernel in one pass: src's pixels through
+    // the kernel into dst (same size), alpha by the rule, the same draws from
+    // random. Null for the effects that move or mix pixels.
+    void (*fused)(const Bitmap32& src, Bitmap32& dst, const int* values, Random& random, AlphaRule alpha) = nullptr;
 };
 
 // Every effect and filter, effects first, in the order their names are looked up.
