@@ -10,11 +10,21 @@ namespace viramo {
 Bitmap32::Bitmap32(int width, int height) { setSize(width, height); }
 
 Bitmap32::Bitmap32(int width, int height, Color32 fill) {
-    setSize(width, height);
+    setSizeUninitialised(width, height);
     clear(fill);
 }
 
-void Bitmap32::setSize(int width, int height) {
+Bitmap32 Bitmap32::Uninitialised(int width, int height) {
+    Bitmap32 b;
+    b.setSizeUninitialised(width, height);
+    return b;
+}
+
+void Bitmap32::setSize(int width, int height) { resize(width, height, true); }
+
+void Bitmap32::setSizeUninitialised(int width, int height) { resize(width, height, false); }
+
+void Bitmap32::resize(int width, int height, bool zeroed) {
     if (width < 0 || height < 0)
         throw PictureError("", "negative picture size " + std::to_string(width) + "x" + std::to_string(height));
     if (width == 0 || height == 0) width = height = 0;
@@ -22,9 +32,11 @@ void Bitmap32::setSize(int width, int height) {
     if (count > kMaxBitmapPixels)
         throw PictureError("", "picture of " + std::to_string(width) + "x" + std::to_string(height) +
                                    " pixels is too large", width, height, kMaxBitmapPixels);
-    // A fresh buffer both zeroes the pixels (the allocator's memory comes
-    // zeroed) and releases a larger one.
-    pixels_ = decltype(pixels_)(static_cast<size_t>(count));
+    // The old pixels go first, so a picture of the same size may take their
+    // memory again; a failed allocation leaves an empty picture.
+    pixels_ = PixelBuffer();
+    width_ = height_ = 0;
+    pixels_ = PixelBuffer(static_cast<size_t>(count), zeroed);
     width_ = width;
     height_ = height;
 }

@@ -2,37 +2,13 @@
 // Bitmap32: a 32-bit $AARRGGBB picture with the drawing attributes that travel
 // with it (master alpha, draw mode, stretch filter, outer colour).
 #include <cstdint>
-#include <new>
-#include <utility>
 #include <vector>
 
 #include "core/gfx/Color.h"
 #include "core/gfx/Geometry.h"
-#include "core/util/LargeAlloc.h"
+#include "core/gfx/PixelMemory.h"
 
 namespace viramo {
-
-// Picture memory arrives zeroed from LargeAllocate; a fresh vector of it is not
-// written a second time (that would be one more pass over every pixel).
-template <class T>
-struct PixelAllocator : LargeAllocator<T> {
-    using value_type = T;
-    template <class U>
-    struct rebind {
-        using other = PixelAllocator<U>;
-    };
-    PixelAllocator() = default;
-    template <class U>
-    PixelAllocator(const PixelAllocator<U>&) noexcept {}
-    template <class U>
-    void construct(U* p) noexcept {
-        ::new (static_cast<void*>(p)) U;
-    }
-    template <class U, class... Args>
-    void construct(U* p, Args&&... args) {
-        ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
-    }
-};
 
 enum class DrawMode { Opaque, Blend };
 enum class StretchFilter { Nearest, Linear, Spline };
@@ -42,6 +18,8 @@ public:
     Bitmap32() = default;
     Bitmap32(int width, int height);                 // all bits zero
     Bitmap32(int width, int height, Color32 fill);
+    // Pixels of unspecified value, for a result that writes every one of them.
+    static Bitmap32 Uninitialised(int width, int height);
 
     int width() const { return width_; }
     int height() const { return height_; }
@@ -51,6 +29,8 @@ public:
     // New size with every bit zero. Throws PictureError for negative sizes or
     // sizes beyond what can be addressed.
     void setSize(int width, int height);
+    // The same, the pixels of unspecified value.
+    void setSizeUninitialised(int width, int height);
     void clear(Color32 color);
 
     Color32* bits() { return pixels_.data(); }
@@ -93,7 +73,9 @@ public:
 private:
     int width_ = 0;
     int height_ = 0;
-    std::vector<Color32, PixelAllocator<Color32>> pixels_;
+    void resize(int width, int height, bool zeroed);
+
+    PixelBuffer pixels_;
 };
 
 // Largest pixel count a Bitmap32 may hold (and the default picture limit).
