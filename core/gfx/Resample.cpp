@@ -150,6 +150,79 @@ void drawNearest(Bitmap32& dst, const Rect& out, const FloatRect& dr, const Bitm
     });
 }
 
+// The weights as whole numbers of 1/2^shift, the smallest shift up to 4 that
+// makes every weight whole and none negative; -1 when there is none. Then
+// every product and sum of the float passes is exact (bytes times such weights
+// need at most 8 + 2 x 4 bits of the float's 24), so whole-number sums give
+// the very same bytes.
+int dyadicWeights(const Contributions& c, std::vector<std::uint16_t>& whole) {
+    for (int shift = 0; shift <= 4; ++shift) {
+        const float scale = static_cast<float>(1 << shift);
+        bool fits = true;
+        for (float w : c.weights) {
+            const float v = w * scale;  // exact: a power of two
+            if (!(v >= 0.f) || v != std::floor(v)) {
+                fits = false;
+                break;
+            }
+        }
+        if (!fits) continue;
+        whole.resize(c.weights.size());
+        for (size_t i = 0; i < whole.size(); ++i) whole[i] = static_cast<std::uint16_t>(c.weights[i] * scale);
+        // Each pixel's weights must add up to one exactly, so no sum leaves its lane.
+        for (size_t i = 0; i < c.count.size(); ++i) {
+            unsigned total = 0;
+            for (int t = 0; t < c.count[i]; ++t) total += whole[static_cast<size_t>(c.offset[i] + t)];
+            if (total != 1u << shift) return -1;
+        }
+        return shift;
+    }
+    return -1;
+}
+
+// The kernel passes in whole numbers (see dyadicWeights): the vertical pass
+// sums each byte into 16 bits, the horizontal one a pixel's four sums at once
+// as the 16-bit lanes of one 64-bit number (no lane can carry into the next:
+// a sum stays below 255 x 2^8).
+void drawKernelWhole(Bitmap32& dst, const Rect& out, const Bitmap32& src, const Contributions& cx,
+                     const Contributions& cy, const std::vector<std::uint16_t>& wxs, int kx,
+                     const std::vector<std::uint16_t>& wys, int ky, const Style& st, long long work) {
+    const int colFirst = cx.minIndex, colCount = cx.maxIndex - cx.minIndex + 1;
+    const int shift = kx + ky;
+    const std::uint64_t half = shift > 0 ? (std::uint64_t{1} << (shift - 1)) * 0x0001000100010001ull : 0;
+    ParallelRows(out.height(), work, [&](int first, int last) {
+        std::vector<std::uint64_t> acc(static_cast<size_t>(colCount));
+        std::vector<Color32> row(static_cast<size_t>(out.width()));
+        const int len = colCount * 4, width = out.width(), k = shift;
+        for (int i = first; i < last; ++i) {
+            std::uint16_t* __restrict a = reinterpret_cast<std::uint16_t*>(acc.data());
+            const int n = cy.count[static_cast<size_t>(i)];
+            const std::uint16_t* wy = wys.data() + cy.offset[static_cast<size_t>(i)];
+            for (int t = 0; t < n; ++t) {
+                const std::uint8_t* __restrict s =
+                    reinterpret_cast<const std::uint8_t*>(src.scanLine(cy.first[static_cast<size_t>(i)] + t) + colFirst);
+                const std::uint16_t w = wy[t];
+                if (t == 0)
+                    for (int j = 0; j < len; ++j) a[j] = static_cast<std::uint16_t>(w * s[j]);
+                else
+                    for (int j = 0; j < len; ++j) a[j] = static_cast<std::uint16_t>(a[j] + w * s[j]);
+            }
+            const std::uint64_t* p = acc.data();
+            for (int x = 0; x < width; ++x) {
+                const int cnt = cx.count[static_cast<size_t>(x)];
+                const std::uint16_t* wx = wxs.data() + cx.offset[static_cast<size_t>(x)];
+                const std::uint64_t* q = p + (cx.first[static_cast<size_t>(x)] - colFirst);
+                std::uint64_t sum = half;
+                for (int t = 0; t < cnt; ++t) sum += wx[t] * q[t];
+                sum = (sum >> k) & 0x00FF00FF00FF00FFull;
+                const std::uint64_t bytes = sum | (sum >> 8);  // lanes 0, 1 in bits 0-15; 2, 3 in bits 32-47
+                row[static_cast<size_t>(x)] = static_cast<Color32>((bytes & 0xFFFFu) | ((bytes >> 16) & 0xFFFF0000u));
+            }
+            CombineLine(row.data(), dst.scanLine(out.top + i) + out.left, width, st.mode, st.master);
+        }
+    });
+}
+
 void drawKernel(Bitmap32& dst, const Rect& out, const FloatRect& dr, const Bitmap32& src, const Rect& sr,
                 const Style& st) {
     const StretchFilter f = st.filter;
@@ -160,6 +233,9 @@ void drawKernel(Bitmap32& dst, const Rect& out, const FloatRect& dr, const Bitma
     std::uint64_t passTaps = cx.weights.size() * static_cast<std::uint64_t>(out.height());
     for (int n : cy.count) passTaps += static_cast<std::uint64_t>(n) * static_cast<std::uint64_t>(colCount);
     gTaps.fetch_add(passTaps, std::memory_order_relaxed);
+    std::vector<std::uint16_t> wxs, wys;
+    const int kx = dyadicWeights(cx, wxs), ky = kx < 0 ? -1 : dyadicWeights(cy, wys);
+    if (kx >= 0 && ky >= 0) return drawKernelWhole(dst, out, src, cx, cy, wxs, kx, wys, ky, st, work);
     ParallelRows(out.height(), work, [&](int first, int last) {
         std::vector<float> acc(static_cast<size_t>(colCount) * 4);
         std::vector<Color32> row(static_cast<size_t>(out.width()));
@@ -239,7 +315,8 @@ void StretchDraw(Bitmap32& dst, const Rect& dstRect, const Bitmap32& src) {
 }
 
 Bitmap32 Resampled(const Bitmap32& src, int width, int height, StretchFilter filter) {
-    Bitmap32 out(width, height);
+    // The whole of out is drawn, unless there is nothing to draw from.
+    Bitmap32 out = src.empty() ? Bitmap32(width, height) : Bitmap32::Uninitialised(width, height);
     out.copyAttributesFrom(src);
     if (src.empty() || out.empty()) return out;
     const FloatRect whole{0.f, 0.f, static_cast<float>(width), static_cast<float>(height)};
@@ -248,7 +325,7 @@ Bitmap32 Resampled(const Bitmap32& src, int width, int height, StretchFilter fil
 }
 
 Bitmap32 HalfSize(const Bitmap32& src) {
-    Bitmap32 out((src.width() + 1) / 2, (src.height() + 1) / 2);
+    Bitmap32 out = Bitmap32::Uninitialised((src.width() + 1) / 2, (src.height() + 1) / 2);
     if (out.empty()) return out;
     const int w = src.width();
     ParallelRows(out.height(), static_cast<long long>(out.width()) * out.height() * 4, [&](int first, int last) {
