@@ -83,7 +83,7 @@ void Marble(const Bitmap32& src, Bitmap32& dst, double scale, int turbulence, Al
 }
 
 void Marble(const Bitmap32& src, Bitmap32& dst, double scale, int turbulence) {
-    Bitmap32 out(src.width(), src.height());
+    Bitmap32 out = Bitmap32::Uninitialised(src.width(), src.height());
     out.copyAttributesFrom(dst);
     marble(src, out, scale, turbulence, [](Color32 moved, Color32) { return moved; });
     dst = std::move(out);
@@ -206,7 +206,7 @@ void Posterize(const Bitmap32& src, Bitmap32& dst, int amount) {
     }
     std::uint8_t table[256];
     PosterizeTable(amount, table);
-    Bitmap32 out(src.width(), src.height());
+    Bitmap32 out = Bitmap32::Uninitialised(src.width(), src.height());
     out.copyAttributesFrom(src);
     MapPixels(src, out, table, table, table, AlphaRule::Kept());
     dst = std::move(out);

@@ -19,6 +19,19 @@ void MapChannels(Bitmap32& bmp, const std::uint8_t (&rt)[256], const std::uint8_
     MapPixels(bmp, bmp, rt, gt, bt, AlphaRule::Kept());
 }
 
+namespace {
+VIRAMO_WIDE_VECTORS
+void sharpenRow(const std::uint8_t* up, const std::uint8_t* mid, const std::uint8_t* down, std::uint8_t* out, int end,
+                std::int32_t a, std::int32_t b) {
+    for (int i = 4; i < end; ++i) {
+        const std::int32_t c = mid[i];
+        const std::int32_t s = c + up[i] + down[i] + mid[i - 4] + mid[i + 4];
+        const std::int32_t v = ((a * c + 32767) >> 16) - ((b * s + 32767) >> 16);
+        out[i] = static_cast<std::uint8_t>(std::clamp(v, 0, 255));
+    }
+}
+}  // namespace
+
 void SharpenBitmap(const Bitmap32& src, Bitmap32& dst, float alpha, AlphaRule rule) {
     if (src.width() < 3 || src.height() <= 2) throw FilterError("Bitmap must be at least 3x3");
     if (!(alpha > 1.f && alpha < 6.f)) throw FilterError("Alpha must be >1 and <6");
@@ -40,17 +53,10 @@ void SharpenBitmap(const Bitmap32& src, Bitmap32& dst, float alpha, AlphaRule ru
             const std::uint8_t* mid = reinterpret_cast<const std::uint8_t*>(own);
             const std::uint8_t* down = reinterpret_cast<const std::uint8_t*>(src.scanLine(y + 1));
             std::uint8_t* out = reinterpret_cast<std::uint8_t*>(row);
-            // Local copies: a byte store may alias anything held by reference.
-            const std::int32_t a = A, b = B;
             const int end = 4 * (w - 1);
             // Every byte, alpha too (one straight loop the vector units take);
             // alpha is then put right in the same row while it is at hand.
-            for (int i = 4; i < end; ++i) {
-                const std::int32_t c = mid[i];
-                const std::int32_t s = c + up[i] + down[i] + mid[i - 4] + mid[i + 4];
-                const std::int32_t v = ((a * c + 32767) >> 16) - ((b * s + 32767) >> 16);
-                out[i] = static_cast<std::uint8_t>(std::clamp(v, 0, 255));
-            }
+            sharpenRow(up, mid, down, out, end, A, B);
             row[0] = (own[0] & (0x00FFFFFFu | keep)) | set;
             for (int x = 1; x < end / 4; ++x) row[x] = (row[x] & 0x00FFFFFFu) | (own[x] & keep) | set;
             row[w - 1] = (own[w - 1] & (0x00FFFFFFu | keep)) | set;
@@ -61,7 +67,7 @@ void SharpenBitmap(const Bitmap32& src, Bitmap32& dst, float alpha, AlphaRule ru
 void SharpenBitmap(const Bitmap32& src, Bitmap32& dst, float alpha) {
     if (src.width() < 3 || src.height() <= 2) throw FilterError("Bitmap must be at least 3x3");
     if (!(alpha > 1.f && alpha < 6.f)) throw FilterError("Alpha must be >1 and <6");
-    Bitmap32 out(src.width(), src.height());
+    Bitmap32 out = Bitmap32::Uninitialised(src.width(), src.height());
     out.copyAttributesFrom(src);
     SharpenBitmap(src, out, alpha, AlphaRule::Kept());
     dst = std::move(out);
@@ -135,7 +141,7 @@ namespace {
 // keeps its own drawing attributes.
 void mapFrom(const Bitmap32& copy, Bitmap32& target, const std::uint8_t (&rt)[256], const std::uint8_t (&gt)[256],
              const std::uint8_t (&bt)[256]) {
-    Bitmap32 out(copy.width(), copy.height());
+    Bitmap32 out = Bitmap32::Uninitialised(copy.width(), copy.height());
     out.copyAttributesFrom(target);
     MapPixels(copy, out, rt, gt, bt, AlphaRule::Kept());
     target = std::move(out);

@@ -1,6 +1,7 @@
 #include "core/fx/PixelMaps.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "core/util/Parallel.h"
 
@@ -24,15 +25,27 @@ inline Color32 clampByte(int v) { return static_cast<Color32>(std::clamp(v, 0, 2
 
 }  // namespace
 
+namespace {
+// Green and blue through one 16-bit table, red through its own.
+void mapRow(const Color32* s, Color32* d, std::size_t n, const std::uint16_t* greenBlue, const std::uint8_t* red,
+            Color32 keep, Color32 set) {
+    for (std::size_t i = 0; i < n; ++i) {
+        const Color32 c = s[i];
+        d[i] = (c & keep) | set | (static_cast<Color32>(red[(c >> 16) & 0xFF]) << 16) | greenBlue[c & 0xFFFF];
+    }
+}
+}  // namespace
+
 void MapPixels(const Bitmap32& src, Bitmap32& dst, const std::uint8_t (&red)[256], const std::uint8_t (&green)[256],
                const std::uint8_t (&blue)[256], AlphaRule alpha) {
-    bands(src, dst, 4, [&](const Color32* s, Color32* d, std::size_t n, int) {
-        const Color32 keep = alpha.keep, set = alpha.set;
-        for (std::size_t i = 0; i < n; ++i) {
-            const Color32 c = s[i];
-            d[i] = (c & keep) | set | (static_cast<Color32>(red[(c >> 16) & 0xFF]) << 16) |
-                   (static_cast<Color32>(green[(c >> 8) & 0xFF]) << 8) | blue[c & 0xFF];
-        }
+    if (src.empty()) return;
+    // Two lookups a pixel instead of three; the table fits the second-level cache.
+    std::vector<std::uint16_t> greenBlue(65536);
+    for (int g = 0; g < 256; ++g)
+        for (int b = 0; b < 256; ++b)
+            greenBlue[static_cast<std::size_t>(g << 8 | b)] = static_cast<std::uint16_t>(green[g] << 8 | blue[b]);
+    bands(src, dst, 3, [&](const Color32* s, Color32* d, std::size_t n, int) {
+        mapRow(s, d, n, greenBlue.data(), red, alpha.keep, alpha.set);
     });
 }
 
@@ -63,16 +76,20 @@ void InvertPixels(const Bitmap32& src, Bitmap32& dst, AlphaRule alpha) {
     });
 }
 
+namespace {
+VIRAMO_WIDE_VECTORS
+void greyRow(const Color32* s, Color32* d, std::size_t n, Color32 keep, Color32 set) {
+    for (std::size_t i = 0; i < n; ++i) {
+        const Color32 c = s[i];
+        const Color32 sum = ((c >> 16) & 0xFF) * 299u + ((c >> 8) & 0xFF) * 587u + (c & 0xFF) * 114u + 500u;
+        const Color32 g = sum / 1000u;  // a division by a constant: vectorised as a multiply
+        d[i] = (c & keep) | set | (g << 16) | (g << 8) | g;
+    }
+}
+}  // namespace
+
 void GreyPixels(const Bitmap32& src, Bitmap32& dst, AlphaRule alpha) {
-    bands(src, dst, 2, [&](const Color32* s, Color32* d, std::size_t n, int) {
-        const Color32 keep = alpha.keep, set = alpha.set;
-        for (std::size_t i = 0; i < n; ++i) {
-            const Color32 c = s[i];
-            const Color32 sum = ((c >> 16) & 0xFF) * 299u + ((c >> 8) & 0xFF) * 587u + (c & 0xFF) * 114u + 500u;
-            const Color32 g = sum / 1000u;  // a division by a constant: vectorised as a multiply
-            d[i] = (c & keep) | set | (g << 16) | (g << 8) | g;
-        }
-    });
+    bands(src, dst, 2, [&](const Color32* s, Color32* d, std::size_t n, int) { greyRow(s, d, n, alpha.keep, alpha.set); });
 }
 
 void ColourNoisePixels(const Bitmap32& src, Bitmap32& dst, int lo, int hi, std::uint64_t seed, AlphaRule alpha) {

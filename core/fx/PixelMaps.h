@@ -7,6 +7,7 @@
 
 #include "core/fx/Random.h"
 #include "core/gfx/Bitmap32.h"
+#include "core/gfx/WideVectors.h"
 
 namespace viramo {
 

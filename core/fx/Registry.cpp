@@ -32,7 +32,7 @@ void blurPixels(const Bitmap32& s, Bitmap32& d, const int* v, Random&, AlphaRule
     // between dst and one more picture so that the last lands in dst.
     const int passes = v[0] + 1;
     Bitmap32 other;
-    if (passes > 1) other.setSize(s.width(), s.height());
+    if (passes > 1) other.setSizeUninitialised(s.width(), s.height());
     const Bitmap32* from = &s;
     for (int i = 0; i < passes; ++i) {
         ProgressScope pass(static_cast<double>(i) / passes, static_cast<double>(i + 1) / passes);
@@ -254,12 +254,12 @@ Bitmap32 ApplyEffect(const Bitmap32& source, bool keepAlpha, const EffectDef& ef
     const AlphaRule rule = keepAlpha || effect.frame == EffectFrame::Direct ? AlphaRule::Kept() : AlphaRule::Opaque();
     if (effect.fused) {
         const std::vector<int> values = ResolveArgs(effect, args, source.width());
-        Bitmap32 out(source.width(), source.height());
+        Bitmap32 out = Bitmap32::Uninitialised(source.width(), source.height());
         out.copyAttributesFrom(source);
         effect.fused(source, out, values.data(), random, rule);
         return out;
     }
-    Bitmap32 work(source.width(), source.height());
+    Bitmap32 work = Bitmap32::Uninitialised(source.width(), source.height());
     work.copyAttributesFrom(source);
     if (effect.frame == EffectFrame::Direct) {
         CopyPixels(source, work, AlphaRule::Kept());

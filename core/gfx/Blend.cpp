@@ -3,22 +3,35 @@
 #include <algorithm>
 #include <cstring>
 
+#include "core/gfx/WideVectors.h"
 #include "core/util/Parallel.h"
 
 namespace viramo {
 
+namespace {
+// Div255 in 16 bits: every sum it divides (at most 255 x 255) and every step
+// of it fits, so the vector units work on twice the lanes.
+inline std::uint16_t div255(std::uint16_t x) {
+    const std::uint16_t y = static_cast<std::uint16_t>(x + 128);
+    return static_cast<std::uint16_t>((y + (y >> 8)) >> 8);
+}
+}  // namespace
+
+VIRAMO_WIDE_VECTORS
 void BlendLine(const Color32* __restrict src, Color32* __restrict dst, int count, std::uint8_t master) {
-    const std::uint32_t m = master;
-    // Written channel by channel on 32-bit lanes so the compiler vectorises it.
+    // Byte by byte ($AARRGGBB is B, G, R, A in memory), in 16-bit arithmetic.
+    const std::uint8_t* __restrict s = reinterpret_cast<const std::uint8_t*>(src);
+    std::uint8_t* __restrict d = reinterpret_cast<std::uint8_t*>(dst);
+    const std::uint16_t m = master;
     for (int i = 0; i < count; ++i) {
-        const std::uint32_t s = src[i], d = dst[i];
-        const std::uint32_t a = Div255((s >> 24) * m);
-        const std::uint32_t na = 255 - a;
-        const std::uint32_t b0 = Div255((s & 0xFF) * a + (d & 0xFF) * na);
-        const std::uint32_t b1 = Div255(((s >> 8) & 0xFF) * a + ((d >> 8) & 0xFF) * na);
-        const std::uint32_t b2 = Div255(((s >> 16) & 0xFF) * a + ((d >> 16) & 0xFF) * na);
-        const std::uint32_t b3 = Div255((s >> 24) * a + (d >> 24) * na);
-        dst[i] = b0 | (b1 << 8) | (b2 << 16) | (b3 << 24);
+        const std::uint8_t* p = s + 4 * i;
+        std::uint8_t* q = d + 4 * i;
+        const std::uint16_t a = div255(static_cast<std::uint16_t>(p[3] * m));
+        const std::uint16_t na = static_cast<std::uint16_t>(255 - a);
+        q[0] = static_cast<std::uint8_t>(div255(static_cast<std::uint16_t>(p[0] * a + q[0] * na)));
+        q[1] = static_cast<std::uint8_t>(div255(static_cast<std::uint16_t>(p[1] * a + q[1] * na)));
+        q[2] = static_cast<std::uint8_t>(div255(static_cast<std::uint16_t>(p[2] * a + q[2] * na)));
+        q[3] = static_cast<std::uint8_t>(div255(static_cast<std::uint16_t>(p[3] * a + q[3] * na)));
     }
 }
 
