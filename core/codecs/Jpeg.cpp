@@ -93,7 +93,8 @@ Bitmap32 DecodeJpeg(const Bytes& data) {
     const bool cmyk = cinfo.jpeg_color_space == JCS_CMYK || cinfo.jpeg_color_space == JCS_YCCK;
     cinfo.out_color_space = cmyk ? JCS_CMYK : JCS_EXT_BGRA;
     jpeg_start_decompress(&cinfo);
-    out.setSize(static_cast<int>(cinfo.output_width), static_cast<int>(cinfo.output_height));
+    // Every row is written by the decoder (or the picture is thrown away).
+    out.setSizeUninitialised(static_cast<int>(cinfo.output_width), static_cast<int>(cinfo.output_height));
     if (cmyk) cmykRow.resize(static_cast<size_t>(cinfo.output_width) * 4);
     // Adobe writes CMYK inverted; the marker tells which convention applies.
     const bool inverted = cinfo.saw_Adobe_marker;
@@ -162,6 +163,8 @@ Bytes EncodeJpeg(const Bitmap32& bmp, int quality) {
     jpeg_compress_struct cinfo;
     ErrorState err;
     unsigned char* buffer = nullptr;
+    // Ours; the library moves to a buffer of its own if ours is outgrown.
+    unsigned char* volatile first = nullptr;
     unsigned long size = 0;
     cinfo.err = jpeg_std_error(&err.mgr);
     err.mgr.error_exit = onError;
@@ -169,10 +172,18 @@ Bytes EncodeJpeg(const Bitmap32& bmp, int quality) {
     err.message[0] = 0;
     if (setjmp(err.jump)) {
         jpeg_destroy_compress(&cinfo);
+        if (first != buffer) std::free(first);
         std::free(buffer);
         throw PictureError("", std::string("JPEG: ") + err.message, PictureProblem::CannotEncode);
     }
     jpeg_create_compress(&cinfo);
+    // Room for the largest likely file at once: a buffer grown step by step
+    // is copied at every step, each time into memory never touched before.
+    // Pages of it that the file does not reach are never touched at all.
+    size = static_cast<unsigned long>(bmp.width()) * static_cast<unsigned long>(bmp.height()) * 3 + 65536;
+    buffer = static_cast<unsigned char*>(std::malloc(size));
+    first = buffer;
+    if (!buffer) size = 0;
     jpeg_mem_dest(&cinfo, &buffer, &size);
     cinfo.image_width = static_cast<JDIMENSION>(bmp.width());
     cinfo.image_height = static_cast<JDIMENSION>(bmp.height());
@@ -195,6 +206,7 @@ Bytes EncodeJpeg(const Bitmap32& bmp, int quality) {
     }
     jpeg_finish_compress(&cinfo);
     jpeg_destroy_compress(&cinfo);
+    if (first != buffer) std::free(first);
     Bytes result(buffer, buffer + size);
     std::free(buffer);
     return result;
