@@ -4,7 +4,12 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+#include <cstring>
+#include <functional>
 
 #include "core/codecs/Bmp.h"
 #include "core/codecs/Jpeg.h"
@@ -337,6 +342,73 @@ void BM_DiskCopySameBytes(benchmark::State& state) {
 }
 BENCHMARK(BM_DiskCopySameBytes)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
 
+// "bench --memory": the peak resident memory of two jobs, each run in a
+// process of its own forked before anything was allocated, so its peak is
+// the job's own (the process's code and libraries included, a few MiB).
+long peakKiB() {
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return u.ru_maxrss;
+}
+
+long residentKiB() {
+    long pages = 0, resident = 0;
+    if (FILE* f = std::fopen("/proc/self/statm", "r")) {
+        if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2) resident = 0;
+        std::fclose(f);
+    }
+    return resident * (::sysconf(_SC_PAGESIZE) / 1024);
+}
+
+// Runs job in a child process; false when it failed.
+bool inChild(const std::function<void()>& job) {
+    std::fflush(stdout);
+    const pid_t pid = ::fork();
+    if (pid < 0) return false;
+    if (pid == 0) {
+        job();
+        std::fflush(stdout);
+        ::_exit(0);
+    }
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+int MemoryReport() {
+    const std::string jpeg = "/tmp/viramo_bench_memory.jpg";
+    const double decodedMiB = 4.0 * kW * kH / (1 << 20);
+    bool ok = inChild([&] { WriteFileAtomic(jpeg, PhotoJpeg()); });
+    ok = ok && inChild([&] {
+        const long before = peakKiB();
+        OpenedFile f = ReadDocumentFile(jpeg);
+        benchmark::DoNotOptimize(f.canvas.bits());
+        const double peak = peakKiB() / 1024.0;
+        std::printf("open a %d x %d JPEG: peak %.0f MiB resident (%.0f MiB before), decoded %.0f MiB: %.2f x\n", kW,
+                    kH, peak, before / 1024.0, decodedMiB, peak / decodedMiB);
+    });
+    ok = ok && inChild([&] {
+        Document doc;
+        doc.setCanvas(Photo());
+        for (int i = 0; i < 10; ++i) {
+            Layer& l = doc.AddPhotograph(Photo(), kW / 2, kH / 2);
+            doc.SetLayerLocation(l, FloatRect{0, 0, float(kW), float(kH)});
+        }
+        doc.SetSelection(nullptr);
+        std::printf("a %d x %d document with 10 full-size layers: %.0f MiB resident, peak %.0f MiB\n", kW, kH,
+                    residentKiB() / 1024.0, peakKiB() / 1024.0);
+    });
+    ::unlink(jpeg.c_str());
+    return ok ? 0 : 1;
+}
+
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    if (argc > 1 && std::strcmp(argv[1], "--memory") == 0) return MemoryReport();
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
