@@ -82,12 +82,31 @@ void ColorizeTable(PlatformColor colour, std::uint32_t (&table)[766]) {
     }
 }
 
-void Colorize(Bitmap32& bmp, PlatformColor colour) {
+void Tint(const Bitmap32& src, Bitmap32& dst, PlatformColor colour, int brighten, AlphaRule alpha) {
     // The result depends only on R + G + B: one table entry per sum.
     std::uint32_t table[766];
     ColorizeTable(colour, table);
-    MapPixelsBySum(bmp, bmp, table, AlphaRule::Kept());
+    std::uint8_t t[256];
+    BrightenTable(brighten, t);
+    for (auto& e : table) e = (std::uint32_t{t[(e >> 16) & 0xFF]} << 16) | (std::uint32_t{t[(e >> 8) & 0xFF]} << 8) | t[e & 0xFF];
+    // The table's rounding of colour x sum / 765 in doubles is the whole-number
+    // one (765 is odd, so no product lies half-way); checked entry by entry
+    // all the same, and the table used if any differed.
+    const auto v = static_cast<std::uint32_t>(colour);
+    const int k[3] = {static_cast<int>(v & 0xFF), static_cast<int>((v >> 8) & 0xFF), static_cast<int>((v >> 16) & 0xFF)};
+    auto step = [&](int x) { return std::clamp(x + (x * brighten) / 255, 0, 255); };
+    bool same = true;
+    for (int sum = 0; sum <= 765 && same; ++sum) {
+        const std::uint32_t e = (static_cast<std::uint32_t>(step((k[0] * sum + 382) / 765)) << 16) |
+                                (static_cast<std::uint32_t>(step((k[1] * sum + 382) / 765)) << 8) |
+                                static_cast<std::uint32_t>(step((k[2] * sum + 382) / 765));
+        same = e == table[sum];
+    }
+    if (same) TintPixels(src, dst, k, brighten, alpha);
+    else MapPixelsBySum(src, dst, table, alpha);
 }
+
+void Colorize(Bitmap32& bmp, PlatformColor colour) { Tint(bmp, bmp, colour, 0, AlphaRule::Kept()); }
 
 void BrightenTable(int amount, std::uint8_t (&t)[256]) {
     for (int v = 0; v < 256; ++v) t[v] = static_cast<std::uint8_t>(clampByte(v + (v * amount) / 255));
@@ -95,9 +114,7 @@ void BrightenTable(int amount, std::uint8_t (&t)[256]) {
 
 void Brighten(Bitmap32& bmp, int amount) {
     if (amount == 0) return;
-    std::uint8_t t[256];
-    BrightenTable(amount, t);
-    MapChannels(bmp, t, t, t);
+    ScalePixels(bmp, bmp, {amount, amount, amount}, {0, 0, 0}, AlphaRule::Kept());
 }
 
 void ContrastTable(int amount, std::uint8_t (&t)[256]) {
@@ -109,9 +126,7 @@ void ContrastTable(int amount, std::uint8_t (&t)[256]) {
 
 void StretchContrast(Bitmap32& bmp, int amount) {
     if (amount == 0) return;
-    std::uint8_t t[256];
-    ContrastTable(amount, t);
-    MapChannels(bmp, t, t, t);
+    ContrastPixels(bmp, bmp, amount, AlphaRule::Kept());
 }
 
 void BalanceTables(int r, int g, int b, bool quality, std::uint8_t (&rt)[256], std::uint8_t (&gt)[256],
@@ -129,11 +144,15 @@ void BalanceTables(int r, int g, int b, bool quality, std::uint8_t (&rt)[256], s
     }
 }
 
+void ColourBalance(const Bitmap32& src, Bitmap32& dst, int r, int g, int b, bool quality, AlphaRule alpha) {
+    // The tables' arithmetic, v + (v x 2r) div 255 or v + r, clamped.
+    if (quality) ScalePixels(src, dst, {2 * r, 2 * g, 2 * b}, {0, 0, 0}, alpha);
+    else ScalePixels(src, dst, {0, 0, 0}, {r, g, b}, alpha);
+}
+
 void ColourBalance(Bitmap32& bmp, int r, int g, int b, bool quality) {
     if (r == 0 && g == 0 && b == 0) return;
-    std::uint8_t rt[256], gt[256], bt[256];
-    BalanceTables(r, g, b, quality, rt, gt, bt);
-    MapChannels(bmp, rt, gt, bt);
+    ColourBalance(bmp, bmp, r, g, b, quality, AlphaRule::Kept());
 }
 
 namespace {
@@ -175,15 +194,10 @@ void ApplyBrightnessContrast(const Bitmap32& copy, Bitmap32& target, int brightn
 }
 
 void ApplyColourBalance(const Bitmap32& copy, Bitmap32& target, int r, int g, int b, bool quality) {
-    std::uint8_t rt[256], gt[256], bt[256];
-    if (r == 0 && g == 0 && b == 0) {
-        identity(rt);
-        identity(gt);
-        identity(bt);
-    } else {
-        BalanceTables(r, g, b, quality, rt, gt, bt);
-    }
-    mapFrom(copy, target, rt, gt, bt);
+    Bitmap32 out = Bitmap32::Uninitialised(copy.width(), copy.height());
+    out.copyAttributesFrom(target);
+    ColourBalance(copy, out, r, g, b, quality, AlphaRule::Kept());  // all zero: the copy as it is
+    target = std::move(out);
 }
 
 }  // namespace viramo

@@ -35,6 +35,10 @@ void Brighten(Bitmap32& bmp, int amount);
 void StretchContrast(Bitmap32& bmp, int amount);
 // Red, green and blue shifted by r, g, b (fast) or scaled by 2r/255 ... (quality), clamped; alpha kept.
 void ColourBalance(Bitmap32& bmp, int r, int g, int b, bool quality);
+// The same from src into dst of src's size, alpha by the rule.
+void ColourBalance(const Bitmap32& src, Bitmap32& dst, int r, int g, int b, bool quality, AlphaRule alpha);
+// Colorize, then Brighten by brighten, in one pass from src into dst of src's size, alpha by the rule.
+void Tint(const Bitmap32& src, Bitmap32& dst, PlatformColor colour, int brighten, AlphaRule alpha);
 
 // The tables behind Colorize ($00RRGGBB by R + G + B), Brighten, StretchContrast
 // and ColourBalance, for the effect frame that runs them in one pass.

@@ -1,6 +1,7 @@
 #include "core/fx/PixelMaps.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <vector>
 
 #include "core/util/Parallel.h"
@@ -49,6 +50,70 @@ void MapPixels(const Bitmap32& src, Bitmap32& dst, const std::uint8_t (&red)[256
     });
 }
 
+namespace {
+// Arithmetic instead of tables: the vector units have no table lookup, but
+// they have this arithmetic (the 256-bit build its 32-bit multiplies).
+inline int scaled(int v, int k, int o) { return std::clamp(v + (v * k) / 255 + o, 0, 255); }
+
+VIRAMO_WIDE_VECTORS
+void scaleRow(const Color32* s, Color32* d, std::size_t n, int kr, int kg, int kb, int orr, int og, int ob, Color32 keep,
+              Color32 set) {
+    for (std::size_t i = 0; i < n; ++i) {
+        const Color32 c = s[i];
+        const int r = scaled(static_cast<int>((c >> 16) & 0xFF), kr, orr);
+        const int g = scaled(static_cast<int>((c >> 8) & 0xFF), kg, og);
+        const int b = scaled(static_cast<int>(c & 0xFF), kb, ob);
+        d[i] = (c & keep) | set | (static_cast<Color32>(r) << 16) | (static_cast<Color32>(g) << 8) | static_cast<Color32>(b);
+    }
+}
+
+inline int contrasted(int v, int k) {
+    const int f = (k * std::abs(127 - v)) / 255;
+    return std::clamp(v <= 127 ? v - f : v + f, 0, 255);
+}
+
+VIRAMO_WIDE_VECTORS
+void contrastRow(const Color32* s, Color32* d, std::size_t n, int k, Color32 keep, Color32 set) {
+    for (std::size_t i = 0; i < n; ++i) {
+        const Color32 c = s[i];
+        const int r = contrasted(static_cast<int>((c >> 16) & 0xFF), k);
+        const int g = contrasted(static_cast<int>((c >> 8) & 0xFF), k);
+        const int b = contrasted(static_cast<int>(c & 0xFF), k);
+        d[i] = (c & keep) | set | (static_cast<Color32>(r) << 16) | (static_cast<Color32>(g) << 8) | static_cast<Color32>(b);
+    }
+}
+
+VIRAMO_WIDE_VECTORS
+void tintRow(const Color32* s, Color32* d, std::size_t n, int cr, int cg, int cb, int k, Color32 keep, Color32 set) {
+    for (std::size_t i = 0; i < n; ++i) {
+        const Color32 c = s[i];
+        const int sum = static_cast<int>(((c >> 16) & 0xFF) + ((c >> 8) & 0xFF) + (c & 0xFF));
+        const int r = scaled((cr * sum + 382) / 765, k, 0);
+        const int g = scaled((cg * sum + 382) / 765, k, 0);
+        const int b = scaled((cb * sum + 382) / 765, k, 0);
+        d[i] = (c & keep) | set | (static_cast<Color32>(r) << 16) | (static_cast<Color32>(g) << 8) | static_cast<Color32>(b);
+    }
+}
+}  // namespace
+
+void ScalePixels(const Bitmap32& src, Bitmap32& dst, const int (&scale)[3], const int (&offset)[3], AlphaRule alpha) {
+    bands(src, dst, 3, [&](const Color32* s, Color32* d, std::size_t n, int) {
+        scaleRow(s, d, n, scale[0], scale[1], scale[2], offset[0], offset[1], offset[2], alpha.keep, alpha.set);
+    });
+}
+
+void ContrastPixels(const Bitmap32& src, Bitmap32& dst, int amount, AlphaRule alpha) {
+    bands(src, dst, 3, [&](const Color32* s, Color32* d, std::size_t n, int) {
+        contrastRow(s, d, n, amount, alpha.keep, alpha.set);
+    });
+}
+
+void TintPixels(const Bitmap32& src, Bitmap32& dst, const int (&colour)[3], int amount, AlphaRule alpha) {
+    bands(src, dst, 3, [&](const Color32* s, Color32* d, std::size_t n, int) {
+        tintRow(s, d, n, colour[0], colour[1], colour[2], amount, alpha.keep, alpha.set);
+    });
+}
+
 void MapPixelsBySum(const Bitmap32& src, Bitmap32& dst, const std::uint32_t (&table)[766], AlphaRule alpha) {
     bands(src, dst, 4, [&](const Color32* s, Color32* d, std::size_t n, int) {
         const Color32 keep = alpha.keep, set = alpha.set;
@@ -92,40 +157,57 @@ void GreyPixels(const Bitmap32& src, Bitmap32& dst, AlphaRule alpha) {
     bands(src, dst, 2, [&](const Color32* s, Color32* d, std::size_t n, int) { greyRow(s, d, n, alpha.keep, alpha.set); });
 }
 
+namespace {
+// Noise over the rows of a band. Each draw waits for the one before it in its
+// row, so four rows go side by side: four independent chains keep the
+// processor busy, and every row still draws its own sequence in order.
+// pixel(c, r) draws from r and returns the new colours of c.
+template <class Pixel>
+void noiseRows(const Color32* s, Color32* d, std::size_t n, int w, int y, std::uint64_t seed, AlphaRule alpha,
+               Pixel pixel) {
+    const Color32 keep = alpha.keep, set = alpha.set;
+    const std::size_t width = static_cast<std::size_t>(w), rows = n / width;
+    std::size_t row = 0;
+    for (; row + 4 <= rows; row += 4) {
+        Random r[4] = {RowRandom(seed, y + static_cast<int>(row)), RowRandom(seed, y + static_cast<int>(row) + 1),
+                       RowRandom(seed, y + static_cast<int>(row) + 2), RowRandom(seed, y + static_cast<int>(row) + 3)};
+        const std::size_t at = row * width;
+        for (std::size_t x = 0; x < width; ++x)
+            for (std::size_t k = 0; k < 4; ++k) {
+                const std::size_t i = at + k * width + x;
+                d[i] = (s[i] & keep) | set | pixel(s[i], r[k]);
+            }
+    }
+    for (; row < rows; ++row) {
+        Random r = RowRandom(seed, y + static_cast<int>(row));
+        for (std::size_t i = row * width; i < (row + 1) * width; ++i) d[i] = (s[i] & keep) | set | pixel(s[i], r);
+    }
+}
+}  // namespace
+
 void ColourNoisePixels(const Bitmap32& src, Bitmap32& dst, int lo, int hi, std::uint64_t seed, AlphaRule alpha) {
     const int w = src.width();
     bands(src, dst, 12, [&](const Color32* s, Color32* d, std::size_t n, int y) {
-        const Color32 keep = alpha.keep, set = alpha.set;
-        for (std::size_t row = 0; row < n; row += static_cast<std::size_t>(w), ++y) {
-            Random r = RowRandom(seed, y);
-            for (std::size_t i = row; i < row + static_cast<std::size_t>(w); ++i) {
-                const Color32 c = s[i];
-                // Blue draws first, then green, then red: the order the
-                // stored pictures of this noise were made in.
-                const int db = r.range(lo, hi);
-                const int dg = r.range(lo, hi);
-                const int dr = r.range(lo, hi);
-                d[i] = (c & keep) | set | (clampByte(static_cast<int>((c >> 16) & 0xFF) + dr) << 16) |
-                       (clampByte(static_cast<int>((c >> 8) & 0xFF) + dg) << 8) |
-                       clampByte(static_cast<int>(c & 0xFF) + db);
-            }
-        }
+        noiseRows(s, d, n, w, y, seed, alpha, [lo, hi](Color32 c, Random& r) {
+            // Blue draws first, then green, then red: the order the
+            // stored pictures of this noise were made in.
+            const int db = r.range(lo, hi);
+            const int dg = r.range(lo, hi);
+            const int dr = r.range(lo, hi);
+            return (clampByte(static_cast<int>((c >> 16) & 0xFF) + dr) << 16) |
+                   (clampByte(static_cast<int>((c >> 8) & 0xFF) + dg) << 8) | clampByte(static_cast<int>(c & 0xFF) + db);
+        });
     });
 }
 
 void MonoNoisePixels(const Bitmap32& src, Bitmap32& dst, int lo, int hi, std::uint64_t seed, AlphaRule alpha) {
     const int w = src.width();
     bands(src, dst, 6, [&](const Color32* s, Color32* d, std::size_t n, int y) {
-        const Color32 keep = alpha.keep, set = alpha.set;
-        for (std::size_t row = 0; row < n; row += static_cast<std::size_t>(w), ++y) {
-            Random r = RowRandom(seed, y);
-            for (std::size_t i = row; i < row + static_cast<std::size_t>(w); ++i) {
-                const Color32 c = s[i];
-                const int v = r.range(lo, hi);
-                d[i] = (c & keep) | set | (clampByte(static_cast<int>((c >> 16) & 0xFF) + v) << 16) |
-                       (clampByte(static_cast<int>((c >> 8) & 0xFF) + v) << 8) | clampByte(static_cast<int>(c & 0xFF) + v);
-            }
-        }
+        noiseRows(s, d, n, w, y, seed, alpha, [lo, hi](Color32 c, Random& r) {
+            const int v = r.range(lo, hi);
+            return (clampByte(static_cast<int>((c >> 16) & 0xFF) + v) << 16) |
+                   (clampByte(static_cast<int>((c >> 8) & 0xFF) + v) << 8) | clampByte(static_cast<int>(c & 0xFF) + v);
+        });
     });
 }
 

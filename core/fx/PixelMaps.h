@@ -22,6 +22,14 @@ struct AlphaRule {
 // Red, green and blue each through its table.
 void MapPixels(const Bitmap32& src, Bitmap32& dst, const std::uint8_t (&red)[256], const std::uint8_t (&green)[256],
                const std::uint8_t (&blue)[256], AlphaRule alpha);
+// Each channel v -> clamp(v + (v x scale) div 255 + offset), its own scale and
+// offset (red, green, blue): the brightness step, both colour balances.
+void ScalePixels(const Bitmap32& src, Bitmap32& dst, const int (&scale)[3], const int (&offset)[3], AlphaRule alpha);
+// Each channel v away from 127 by (amount x |127 - v|) div 255, clamped: the contrast step.
+void ContrastPixels(const Bitmap32& src, Bitmap32& dst, int amount, AlphaRule alpha);
+// Each channel (k x (R + G + B) + 382) div 765, k of red, green, blue the
+// colour's, then brightened by amount as ScalePixels does.
+void TintPixels(const Bitmap32& src, Bitmap32& dst, const int (&colour)[3], int amount, AlphaRule alpha);
 // The colour of the table entry at R + G + B ($00RRGGBB entries).
 void MapPixelsBySum(const Bitmap32& src, Bitmap32& dst, const std::uint32_t (&table)[766], AlphaRule alpha);
 // Colours as they are.

@@ -53,14 +53,7 @@ void sameTable(const Bitmap32& src, Bitmap32& dst, const std::uint8_t (&t)[256],
 }
 
 void colorizeAndBrightenPixels(const Bitmap32& src, Bitmap32& dst, int colour, int amount, AlphaRule alpha) {
-    std::uint32_t table[766];
-    ColorizeTable(colour, table);
-    if (amount != 0) {
-        std::uint8_t t[256];
-        BrightenTable(amount, t);
-        for (auto& e : table) e = (std::uint32_t{t[(e >> 16) & 0xFF]} << 16) | (std::uint32_t{t[(e >> 8) & 0xFF]} << 8) | t[e & 0xFF];
-    }
-    MapPixelsBySum(src, dst, table, alpha);
+    Tint(src, dst, colour, amount, alpha);
 }
 
 void invertPixels(const Bitmap32& s, Bitmap32& d, const int*, Random&, AlphaRule a) { InvertPixels(s, d, a); }
@@ -85,16 +78,10 @@ void monoNoisePixels(const Bitmap32& s, Bitmap32& d, const int* v, Random& r, Al
 }
 
 void brightenPixels(const Bitmap32& s, Bitmap32& d, const int* v, Random&, AlphaRule a) {
-    std::uint8_t t[256];
-    BrightenTable(v[0], t);
-    sameTable(s, d, t, a);
+    ScalePixels(s, d, {v[0], v[0], v[0]}, {0, 0, 0}, a);
 }
 
-void contrastPixels(const Bitmap32& s, Bitmap32& d, const int* v, Random&, AlphaRule a) {
-    std::uint8_t t[256];
-    ContrastTable(v[0], t);
-    sameTable(s, d, t, a);
-}
+void contrastPixels(const Bitmap32& s, Bitmap32& d, const int* v, Random&, AlphaRule a) { ContrastPixels(s, d, v[0], a); }
 
 std::vector<EffectDef> makeRegistry() {
     using G = EffectGroup;
