@@ -147,13 +147,36 @@ namespace {
 // Moves each column x down by offset[x] (clamped at the top edge), colours only.
 void shiftColumns(const Bitmap32& src, Bitmap32& dst, const std::vector<int>& offset, AlphaRule alpha) {
     const int w = src.width(), h = src.height();
-    ParallelRows(h, pixels(src), [&](int first, int last) {
-        for (int y = first; y < last; ++y) {
-            const Color32* own = src.scanLine(y);
-            Color32* row = dst.scanLine(y);
-            for (int x = 0; x < w; ++x) {
-                const int sy = std::clamp(y - offset[static_cast<size_t>(x)], 0, h - 1);
-                row[x] = put(src.pixel(x, sy), own[x], alpha);
+    const auto [low, high] = std::minmax_element(offset.begin(), offset.end());
+    if (*high - *low <= 64) {
+        // The rows read lie close together: row by row.
+        ParallelRows(h, pixels(src), [&](int first, int last) {
+            for (int y = first; y < last; ++y) {
+                const Color32* own = src.scanLine(y);
+                Color32* row = dst.scanLine(y);
+                for (int x = 0; x < w; ++x) {
+                    const int sy = std::clamp(y - offset[static_cast<size_t>(x)], 0, h - 1);
+                    row[x] = put(src.pixel(x, sy), own[x], alpha);
+                }
+            }
+        });
+        return;
+    }
+    // Neighbouring columns come from rows far apart: strips of 16 columns
+    // (one cache line of a row), each from top to bottom, reuse the lines
+    // they read on the next rows instead of fetching one line a pixel.
+    constexpr int kStrip = 16;
+    const int strips = (w + kStrip - 1) / kStrip;
+    ParallelRows(strips, pixels(src), [&](int first, int last) {
+        for (int strip = first; strip < last; ++strip) {
+            const int x0 = strip * kStrip, x1 = std::min(w, x0 + kStrip);
+            for (int y = 0; y < h; ++y) {
+                const Color32* own = src.scanLine(y);
+                Color32* row = dst.scanLine(y);
+                for (int x = x0; x < x1; ++x) {
+                    const int sy = std::clamp(y - offset[static_cast<size_t>(x)], 0, h - 1);
+                    row[x] = put(src.pixel(x, sy), own[x], alpha);
+                }
             }
         }
     });
