@@ -6,6 +6,7 @@
 #include <exception>
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <mutex>
 #include <string>
 #include <string_view>
@@ -13,6 +14,7 @@
 #include <utility>
 #include <vector>
 
+#include "cli/CaptionText.h"
 #include "core/codecs/Picture.h"
 #include "core/composition/Borders.h"
 #include "core/composition/CardStep.h"
@@ -25,6 +27,12 @@
 #include "core/util/Errors.h"
 
 using namespace viramo;
+
+#ifndef VIRAMO_CLI_CAPTIONS
+Bitmap32 RenderCliCaption(const CliCaption&) {
+    throw std::invalid_argument("this build of fotoviramo-cli draws no captions (built without Qt)");
+}
+#endif
 
 namespace {
 
@@ -70,6 +78,10 @@ int usage() {
                  "      monochrome, 2 the photograph monochrome, 3 the photograph sepia\n"
                  "  fotoviramo-cli card --template CATEGORY/NAME.jpg [...] --each FOLDER --out FOLDER\n"
                  "      one JPEG card for every photograph of FOLDER, named after it\n"
+                 "  fotoviramo-cli card ... --caption TEXT [--font F] [--size PT] [--colour #RRGGBB]\n"
+                 "                     [--align left|centre|right]\n"
+                 "      a caption on the card, centred, on a transparent background (Arial 30 pt,\n"
+                 "      black, centred lines unless told); \\n in TEXT starts a new line\n"
                  "      --content DIR looks for Mixes/ in DIR before the program's folder\n"
                  "  fotoviramo-cli border [--width B] [--contour C] [--colour #RRGGBB]\n"
                  "                       [--contour-colour #RRGGBB] [--ornament 1..38] IN OUT\n"
@@ -234,12 +246,15 @@ int templates(const std::vector<std::string>& args) {
     return 0;
 }
 
+PlatformColor parseColour(const std::string& text, const char* option);
+
 struct CardJob {
     std::string templatePath;
     Mone mone = Mone::None;
     SaveOptions options;
     std::string each, outFolder;
     std::vector<std::string> files;
+    std::optional<Bitmap32> caption;  // drawn once, laid on every card
 };
 
 // As the editor does it: the photograph opened as the document and kept as
@@ -250,6 +265,9 @@ void previewCard(Document& doc, const std::string& photo, const CardJob& job) {
     // rather than being copied (one large picture less per card in memory).
     doc.sourcePhoto = std::exchange(doc.canvas(), Bitmap32());
     ApplyChosenCard(doc, job.templatePath, job.mone);
+    // Centred, as the editor places it in a view that shows the whole card.
+    if (job.caption)
+        MakeCaptionLayer(doc, *job.caption, 0, doc.canvas().width() / 2.0, doc.canvas().height() / 2.0, nullptr);
 }
 
 // "Готово" and the flattened card written.
@@ -330,13 +348,34 @@ int cardsForFolder(const CardJob& job) {
 int card(const std::vector<std::string>& args) {
     CardJob job;
     std::string name, content;
+    std::optional<CliCaption> caption;
+    auto captionPart = [&]() -> CliCaption& {
+        if (!caption) caption.emplace();
+        return *caption;
+    };
+    bool captionText = false;
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
         if (a == "--template" || a == "--effect" || a == "--content" || a == "--each" || a == "--out" ||
-            a == "--quality") {
+            a == "--quality" || a == "--caption" || a == "--font" || a == "--size" || a == "--colour" ||
+            a == "--align") {
             if (i + 1 >= args.size()) throw std::invalid_argument(a + " needs a value");
             const std::string& v = args[++i];
-            if (a == "--template") name = v;
+            if (a == "--caption") {
+                captionPart().text = v;
+                captionText = true;
+            } else if (a == "--font") captionPart().font = v;
+            else if (a == "--size") {
+                const int pt = parseInt(v, "--size");
+                if (pt < 1 || pt > 1000) throw std::invalid_argument("--size must lie between 1 and 1000 points");
+                captionPart().points = pt;
+            } else if (a == "--colour") captionPart().colour = PlatformColorToColor32(parseColour(v, "--colour"));
+            else if (a == "--align") {
+                if (v == "left") captionPart().alignment = CaptionAlignment::Left;
+                else if (v == "centre" || v == "center") captionPart().alignment = CaptionAlignment::Centre;
+                else if (v == "right") captionPart().alignment = CaptionAlignment::Right;
+                else throw std::invalid_argument("--align must be left, centre or right");
+            } else if (a == "--template") name = v;
             else if (a == "--content") content = v;
             else if (a == "--each") job.each = v;
             else if (a == "--out") job.outFolder = v;
@@ -356,7 +395,9 @@ int card(const std::vector<std::string>& args) {
         }
     }
     if (name.empty()) throw std::invalid_argument("card needs --template CATEGORY/NAME.jpg");
+    if (caption && !captionText) throw std::invalid_argument("--font, --size, --colour and --align go with --caption TEXT");
     job.templatePath = FindTemplate(name, content);
+    if (caption) job.caption = RenderCliCaption(*caption);
     if (!job.each.empty() || !job.outFolder.empty()) {
         if (job.each.empty() || job.outFolder.empty() || !job.files.empty())
             throw std::invalid_argument("--each FOLDER goes with --out FOLDER and no other files");

@@ -127,5 +127,15 @@ refuse "perspective without a preset" "$cli" perspective "$sample" "$work/x.png"
 refuse "perspective preset out of range" "$cli" perspective --preset 8 "$sample" "$work/x.png"
 [[ ! -e "$work/x.png" ]] || { echo "FAIL: a refused border or perspective left a file"; failures=$((failures + 1)); }
 
+# Captions on cards: a layer of their own in a project, flattened into a picture.
+check "card with a caption as a project" "$cli" card --template Classic/01.jpg --caption 'С днём рождения!\nОт всей души' \
+  --size 40 --colour '#C01020' --align centre "$sample" "$work/cap.zrt"
+check "captioned project info" "$cli" info "$work/cap.zrt"
+grep -q "3 layers" "$work/out" || { echo "FAIL: caption layer: $(cat "$work/out")"; failures=$((failures + 1)); }
+check "card with a caption" "$cli" card --template Classic/01.jpg --caption 'Привет' "$sample" "$work/cap.jpg"
+refuse "caption options without a caption" "$cli" card --template Classic/01.jpg --font Arial "$sample" "$work/x.jpg"
+refuse "caption in a font not installed" "$cli" card --template Classic/01.jpg --caption a --font NoSuchFont "$sample" "$work/x.jpg"
+refuse "caption with a bad alignment" "$cli" card --template Classic/01.jpg --caption a --align middle "$sample" "$work/x.jpg"
+
 echo "$(( total - failures )) passed, $failures failed"
 [[ $failures -eq 0 ]]

@@ -240,6 +240,10 @@ private:
     void N124Click();       // "Перспективная коррекция"
     void N34Click();        // "Полноэкранный просмотр"
     void N30Click();        // "О программе Фото ВИРАМО"
+
+    // MainUnit_Caption.cpp
+    void N33Click();          // "Добавить надпись": the caption editor
+    bool MakeCaptionLayer();  // the editor's text as a layer, replacing this opening's preview
     void ShowInformation(const QString& text);
 
     // MainUnit_View.cpp

@@ -144,7 +144,7 @@ const std::vector<ActionRow>& TMainForm::actionTable() {
         {nullptr, "Правка", "-", {}, Rule::Always, nullptr},
         {"actPasteAsNew", "Правка", "Вставить как новый", {}, Rule::PasteAsNew, &F::N47Click},
         // "Изображение"
-        {"actAddCaption", "Изображение", "Добавить надпись", {}, Rule::Later, nullptr},
+        {"actAddCaption", "Изображение", "Добавить надпись", {}, Rule::Image, &F::N33Click},
         {"actBrightness", "Изображение", "Яркость/ контраст ...", {}, Rule::Tone, &F::N38Click},
         {"actColourBalance", "Изображение", "Цветовой баланс", {}, Rule::Tone, &F::N39Click},
         {nullptr, "Изображение", "-", {}, Rule::Always, nullptr},
@@ -241,7 +241,7 @@ const std::vector<ActionRow>& TMainForm::actionTable() {
         {"tbRedo", nullptr, "Повторить", {}, Rule::Redo, &F::RedoClick},
         {"tbAddPhoto", nullptr, "Добавить фотографию", {}, Rule::Image, &F::AddPhotoClick, nullptr, false, {},
          "Добавить фото"},
-        {"tbAddCaption", nullptr, "Добавить надпись", {}, Rule::Later, nullptr, nullptr, false, {}, "Надпись"},
+        {"tbAddCaption", nullptr, "Добавить надпись", {}, Rule::Image, &F::N33Click, nullptr, false, {}, "Надпись"},
         {"tbBringToFront", nullptr, "Поместить вперёд", {}, Rule::Reorder, [](F& f) { f.ReorderClick(0); }},
         {"tbSendToBack", nullptr, "Поместить назад", {}, Rule::Reorder, [](F& f) { f.ReorderClick(1); }},
     };
