@@ -52,7 +52,9 @@ CaptionLayout LayoutCaption(const std::vector<CaptionLine>& lines, const Caption
         PlacedCaptionLine placed;
         placed.x = CaptionLineX(lines[i].alignment, widest, tabs[i], widths[i]);
         placed.y = y;
-        placed.text = " " + lines[i].text.substr(static_cast<size_t>(tabs[i]));
+        placed.text.reserve(lines[i].text.size() + 1);
+        placed.text.push_back(' ');
+        placed.text.append(lines[i].text, static_cast<size_t>(tabs[i]), std::string::npos);
         layout.lines.push_back(std::move(placed));
         y += h;
     }
