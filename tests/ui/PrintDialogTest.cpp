@@ -340,8 +340,6 @@ private slots:
             child<QSpinBox>(*p, "Edit1")->setValue(2);
             child<QRadioButton>(*p, "Album")->click();
             child<QRadioButton>(*p, "Fit")->click();
-            if (const QByteArray f = qgetenv("VIRAMO_SCREENSHOTS"); !f.isEmpty())
-                p->grab().save(QString::fromUtf8(f) + QStringLiteral("/print-dialog.png"));
             p->reject();
         });
         w.action(QStringLiteral("actPrint"))->trigger();
@@ -364,6 +362,29 @@ private slots:
         w.action(QStringLiteral("actPrintSetup"))->trigger();
         QVERIFY(setup);
         d.modifiedMark = kMarkSaved;
+    }
+
+    // docs/screenshots/print-dialog.png: the sample photograph fitted on a landscape page.
+    void screenshot() {
+        const QByteArray folder = qgetenv("VIRAMO_SCREENSHOTS");
+        if (folder.isEmpty()) QSKIP("VIRAMO_SCREENSHOTS names no folder");
+        const QString sample = QStringLiteral(VIRAMO_BIN_DIR "/Samples/sample.jpg");
+        if (!QFileInfo::exists(sample)) QSKIP("the sample photograph is not built");
+        TMainForm w;
+        w.show();
+        QVERIFY(w.OpenFileByPath(sample));
+        bool saved = false;
+        whenShown<TZRTPrint>([&](TZRTPrint* p) {
+            child<QRadioButton>(*p, "Album")->click();
+            child<QRadioButton>(*p, "Fit")->click();
+            child<QSpinBox>(*p, "Edit1")->setValue(2);
+            QTest::qWait(50);
+            saved = p->grab().save(QString::fromUtf8(folder) + QStringLiteral("/print-dialog.png"));
+            p->reject();
+        });
+        w.action(QStringLiteral("actPrint"))->trigger();
+        QVERIFY(saved);
+        w.document().modifiedMark = kMarkSaved;
     }
 };
 
