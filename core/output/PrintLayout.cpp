@@ -22,9 +22,9 @@ void fillRect(Bitmap32& b, int left, int top, int right, int bottom, Color32 c) 
 
 // |round(a - b)| as a whole number of dots, kept within what a picture can have.
 int dotsBetween(double a, double b) {
-    const double d = std::fabs(static_cast<double>(Rnd(a - b)));
+    const double d = std::fabs(a - b);
     if (!(d <= 1e9)) return 1000000000;  // also NaN: refused later as too large
-    return static_cast<int>(d);
+    return static_cast<int>(std::fabs(static_cast<double>(Rnd(a - b))));
 }
 
 int roundedPosition(double v) {
@@ -42,6 +42,12 @@ double FieldValue(double x) {
     if (!(x > 0)) return 0;  // negatives and NaN
     if (x > kPrintFieldMax) return kPrintFieldMax;
     return static_cast<double>(Rnd(x * 100.0)) / 100.0;
+}
+
+int PrintResolutionFor(double w, double h) {
+    const double area = w * h;
+    if (!(area > 0) || area * kPrintResolution * kPrintResolution <= kPrintPageDotLimit) return kPrintResolution;
+    return std::max(1, static_cast<int>(std::floor(std::sqrt(kPrintPageDotLimit / area))));
 }
 
 Bitmap32 MakePrintPage(int width, int height) {

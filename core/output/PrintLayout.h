@@ -17,6 +17,12 @@ constexpr double kPrintDotsPerCm = 226.67;
 constexpr double kPrintDotsPerInch = 575.74;
 // The page is laid out in dots of this resolution, on paper and in PDF files alike.
 constexpr int kPrintResolution = 600;
+// The dialog keeps the page as a bitmap of its dots: paper so large that the
+// page would pass this many dots at kPrintResolution is laid out more coarsely.
+constexpr double kPrintPageDotLimit = 72e6;
+// kPrintResolution, or the whole number of dots per inch (at least 1) that keeps
+// a page of widthInches x heightInches within kPrintPageDotLimit.
+int PrintResolutionFor(double widthInches, double heightInches);
 // The margin mark: an opaque black band from 100 to 120 dots inside each edge.
 constexpr int kPrintMargin = 100;
 constexpr int kPrintMarkWidth = 20;

@@ -44,6 +44,24 @@ TEST(PrintLayout, PageIsClearWithABlackBandFrom100To120DotsInsideEachEdge) {
     EXPECT_EQ(MakePrintPage(150, 90).pixel(75, 45), 0x00FFFFFFu);
 }
 
+TEST(PrintLayout, LargePaperIsLaidOutMoreCoarselySoThePageStaysWithinItsDots) {
+    struct Case {
+        double w, h;  // inches
+        int dpi;
+    } cases[] = {
+        {8.27, 11.69, 600},   // A4
+        {11.69, 16.54, 600},  // A3: 69.6 million dots
+        {16.54, 23.39, 431},  // A2
+        {33.11, 46.81, 215},  // A0
+        {0, 11, 600},
+    };
+    for (const Case& c : cases) {
+        const int dpi = PrintResolutionFor(c.w, c.h);
+        EXPECT_EQ(dpi, c.dpi) << c.w << " x " << c.h;
+        EXPECT_LE(c.w * dpi * c.h * dpi, kPrintPageDotLimit);
+    }
+}
+
 TEST(PrintLayout, PageZoomFitsTheClientAreaThenLeavesRoomAround) {
     struct Case {
         int W, H, cw, ch;

@@ -192,6 +192,26 @@ private slots:
         dialog.reject();
     }
 
+    void propertiesTakeTheOrientationTheSetUpLeaves() {
+        TZRTPrint dialog(nullptr);
+        open(dialog);
+        QVERIFY(child<QRadioButton>(dialog, "Book")->isChecked());
+        // Cancelled: nothing changes.
+        dialog.printer()->setPageOrientation(QPageLayout::Landscape);
+        whenShown<QPageSetupDialog>([](QPageSetupDialog* s) { s->reject(); });
+        child<QPushButton>(dialog, "Button3")->click();
+        QVERIFY(child<QRadioButton>(dialog, "Book")->isChecked());
+        // Closed with OK on landscape paper: "Альбомная", and the page built afresh for it.
+        dialog.printer()->setPageOrientation(QPageLayout::Landscape);
+        whenShown<QPageSetupDialog>([](QPageSetupDialog* s) { s->accept(); });
+        child<QPushButton>(dialog, "Button3")->click();
+        QVERIFY(child<QRadioButton>(dialog, "Album")->isChecked());
+        QVERIFY(dialog.layout().pageWidth() > dialog.layout().pageHeight());
+        QCOMPARE(dialog.page().canvas().width(), dialog.layout().pageWidth());
+        QVERIFY(dialog.imageLayer());
+        dialog.reject();
+    }
+
     void typedWidthResizesThePicture() {
         TZRTPrint dialog(nullptr);
         open(dialog);
@@ -200,6 +220,8 @@ private slots:
         width->setFocus();
         width->selectAll();
         QTest::keyClicks(width, QStringLiteral("10"));
+        QTest::keyClick(width, Qt::Key_Return);  // ends the typing, prints nothing
+        QVERIFY(dialog.isVisible());
         QCOMPARE(width->value(), 10.0);
         QCOMPARE(child<QDoubleSpinBox>(dialog, "ImageHeight")->value(), 7.5);  // 10 / r
         const FloatRect p = dialog.imageLayer()->location;

@@ -78,6 +78,7 @@ TZRTPrint::TZRTPrint(QWidget* parent) : QDialog(parent), printer_(std::make_uniq
     pg->addWidget(MyPrinters, 0, 0, 1, 2);
     Button3 = new QPushButton(QStringLiteral("Свойства"));
     Button3->setObjectName(QStringLiteral("Button3"));
+    Button3->setAutoDefault(false);
     pg->addWidget(Button3, 0, 2);
     noPrinters = new QLabel(QStringLiteral("Принтеры не установлены: изображение будет напечатано в файл PDF."));
     noPrinters->setObjectName(QStringLiteral("NoPrinters"));
@@ -145,9 +146,11 @@ TZRTPrint::TZRTPrint(QWidget* parent) : QDialog(parent), printer_(std::make_uniq
     auto* buttons = new QHBoxLayout;
     Button1 = new QPushButton(QStringLiteral("Печать"));
     Button1->setObjectName(QStringLiteral("Button1"));
-    Button1->setDefault(true);
+    // Enter ends the typing of a size; it never sends a job.
+    Button1->setAutoDefault(false);
     Button2 = new QPushButton(QStringLiteral("Отмена"));
     Button2->setObjectName(QStringLiteral("Button2"));
+    Button2->setAutoDefault(false);
     buttons->addStretch(1);
     buttons->addWidget(Button1);
     buttons->addWidget(Button2);
@@ -194,6 +197,11 @@ void TZRTPrint::setProgress(int step) {
     Prog->repaint();
 }
 
+void TZRTPrint::tell(const QString& text) {
+    if (messageHandler) messageHandler(text);
+    else QMessageBox::warning(this, windowTitle(), text);
+}
+
 void TZRTPrint::FormActivate() {
     setProgress(0);
     {
@@ -238,9 +246,6 @@ void TZRTPrint::MyPrintersChange(int index) {
         printer_->setOutputFormat(QPrinter::NativeFormat);
         printer_->setPrinterName(MyPrinters->itemText(index));
     }
-    // Qt hands the printer system a page description, so the dots of the layout can be chosen:
-    // fine enough for photographs, small enough for the page bitmap the view keeps.
-    printer_->setResolution(kPrintResolution);
 }
 
 bool TZRTPrint::PrinterSetup(QWidget* parent) {
@@ -258,13 +263,23 @@ void TZRTPrint::Button3Click() {
 
 void TZRTPrint::SetPage32() {
     printer_->setPageOrientation(Book->isChecked() ? QPageLayout::Portrait : QPageLayout::Landscape);
+    // Qt hands the printer system a page description, so the dots of the layout are ours to choose:
+    // fine enough for photographs, few enough for the page bitmap the view keeps.
+    const QRectF paper = printer_->pageLayout().fullRect(QPageLayout::Inch);
+    printer_->setResolution(PrintResolutionFor(paper.width(), paper.height()));
     const QRectF area = printer_->pageRect(QPrinter::DevicePixel);
     const int w = qRound(area.width()), h = qRound(area.height());
     RemoveImageLayer();
     page_.ResetDocument();
     layout_.setPage(w, h);
     layout_.DropLayer();
-    page_.setCanvas(MakePrintPage(w, h));
+    try {
+        page_.setCanvas(MakePrintPage(w, h));
+    } catch (const std::exception& e) {
+        // No room for the page: the dialog stays open with nothing on it rather than ending the program.
+        page_.setCanvas(Bitmap32());
+        tell(ErrorText(e));
+    }
     page_.notify(kCanvasChanged);
     setZoom(PrintPageZoom(w, h, PrintView->viewport()->width(), PrintView->viewport()->height()));
 }
@@ -447,9 +462,7 @@ void TZRTPrint::Button1Click() {
         setProgress(5);
     } catch (const std::exception& e) {
         setProgress(0);
-        const QString text = ErrorText(e);
-        if (messageHandler) messageHandler(text);
-        else QMessageBox::warning(this, windowTitle(), text);
+        tell(ErrorText(e));
         return;
     }
     accept();

@@ -85,6 +85,7 @@ private:
     void ShowZoom();
     void setZoom(float zoom);
     void setProgress(int step);
+    void tell(const QString& text);
 
     viramo::Document page_;
     viramo::PrintLayout layout_;
