@@ -33,7 +33,8 @@ void append(Bytes& out, const std::string& s) { out.insert(out.end(), s.begin(),
 // never needs a second full-size copy.
 Bytes deflateRgb(const Bitmap32& picture) {
     z_stream z{};
-    if (deflateInit(&z, Z_DEFAULT_COMPRESSION) != Z_OK) throw PictureError("", "cannot start deflate", PictureProblem::NoMemory);
+    if (deflateInit(&z, Z_DEFAULT_COMPRESSION) != Z_OK)
+        throw PictureError("", "cannot start deflate", PictureProblem::NoMemory);
     Bytes out;
     std::vector<unsigned char> row(static_cast<size_t>(picture.width()) * 3);
     std::vector<unsigned char> buf(1 << 16);

@@ -175,16 +175,18 @@ Bitmap32 PrintedPicture(const Bitmap32& composite, const FloatRect& placement) {
     Bitmap32 out(r.width, r.height);
     const int sw = composite.width(), sh = composite.height();
     // Nearest neighbour: each printed dot takes the source pixel under its centre.
+    auto under = [](int i, int printed, int source) {
+        return static_cast<int>((2 * static_cast<long long>(i) + 1) * source / (2 * static_cast<long long>(printed)));
+    };
     std::vector<int> column(static_cast<size_t>(r.width));
-    for (int x = 0; x < r.width; ++x)
-        column[static_cast<size_t>(x)] =
-            static_cast<int>((2 * static_cast<long long>(x) + 1) * sw / (2 * static_cast<long long>(r.width)));
+    for (int x = 0; x < r.width; ++x) column[static_cast<size_t>(x)] = under(x, r.width, sw);
     ParallelRows(r.height, static_cast<long long>(r.width) * r.height, [&](int first, int last) {
         for (int y = first; y < last; ++y) {
-            const int sy = static_cast<int>((2 * static_cast<long long>(y) + 1) * sh / (2 * static_cast<long long>(r.height)));
-            const Color32* s = composite.scanLine(sy);
+            const Color32* s = composite.scanLine(under(y, r.height, sh));
             Color32* d = out.scanLine(y);
-            for (int x = 0; x < r.width; ++x) d[x] = BlendPixel(s[column[static_cast<size_t>(x)]], 0xFFFFFFFF) | 0xFF000000u;  // paper is opaque
+            // Paper is opaque whatever the picture's alpha was.
+            for (int x = 0; x < r.width; ++x)
+                d[x] = BlendPixel(s[column[static_cast<size_t>(x)]], 0xFFFFFFFF) | 0xFF000000u;
         }
     });
     return out;

@@ -26,7 +26,8 @@ Bitmap32 Render(const fs::path& pdf, int dpi) {
 }
 
 fs::path TempFolder(const char* name) {
-    const fs::path dir = fs::temp_directory_path() / (std::string("viramo-pdf-") + name + "-" + std::to_string(::getpid()));
+    const fs::path dir =
+        fs::temp_directory_path() / (std::string("viramo-pdf-") + name + "-" + std::to_string(::getpid()));
     fs::create_directories(dir);
     return dir;
 }

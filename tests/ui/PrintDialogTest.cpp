@@ -102,7 +102,8 @@ private slots:
             {"Book", "Книжная"}, {"Album", "Альбомная"}, {"Orig", "Оригинальный"},
             {"Fit", "Уместить на странице"}, {"Fill", "Заполнить страницу"}, {"Custom", "Пользовательский"},
         };
-        for (auto [name, caption] : captions) QCOMPARE(child<QRadioButton>(dialog, name)->text(), QString::fromUtf8(caption));
+        for (auto [name, caption] : captions)
+            QCOMPARE(child<QRadioButton>(dialog, name)->text(), QString::fromUtf8(caption));
         QCOMPARE(child<QPushButton>(dialog, "Button1")->text(), QStringLiteral("Печать"));
         QCOMPARE(child<QPushButton>(dialog, "Button2")->text(), QStringLiteral("Отмена"));
         QCOMPARE(child<QPushButton>(dialog, "Button3")->text(), QStringLiteral("Свойства"));

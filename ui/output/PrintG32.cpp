@@ -40,7 +40,8 @@ QRadioButton* radio(const char* name, const QString& caption, QLayout* into) {
 
 QString TZRTPrint::pdfEntry() { return QStringLiteral("Печать в файл PDF"); }
 
-TZRTPrint::TZRTPrint(QWidget* parent) : QDialog(parent), printer_(std::make_unique<QPrinter>(QPrinter::HighResolution)) {
+TZRTPrint::TZRTPrint(QWidget* parent)
+    : QDialog(parent), printer_(std::make_unique<QPrinter>(QPrinter::HighResolution)) {
     setObjectName(QStringLiteral("ZRTPrint"));
     setWindowTitle(QStringLiteral("Печать"));
     auto* root = new QHBoxLayout(this);
@@ -80,7 +81,8 @@ TZRTPrint::TZRTPrint(QWidget* parent) : QDialog(parent), printer_(std::make_uniq
     Button3->setObjectName(QStringLiteral("Button3"));
     Button3->setAutoDefault(false);
     pg->addWidget(Button3, 0, 2);
-    noPrinters = new QLabel(QStringLiteral("Принтеры не установлены: изображение будет напечатано в файл PDF."));
+    noPrinters = new QLabel(QStringLiteral("Принтеры не установлены: "
+                                           "изображение будет напечатано в файл PDF."));
     noPrinters->setObjectName(QStringLiteral("NoPrinters"));
     noPrinters->setWordWrap(true);
     pg->addWidget(noPrinters, 1, 0, 1, 3);
