@@ -24,6 +24,8 @@
 #include "core/document/ProjectFile.h"
 #include "core/fx/Registry.h"
 #include "core/fx/Filters.h"
+#include "core/output/PdfWriter.h"
+#include "core/output/PrintLayout.h"
 #include "core/util/Errors.h"
 
 using namespace viramo;
@@ -91,6 +93,13 @@ int usage() {
                  "  fotoviramo-cli perspective --preset 0..7 [--round] IN OUT\n"
                  "      the canvas drawn in one of the ready perspectives, white around it;\n"
                  "      --round cuts its corners round first\n");
+    std::fprintf(stderr,
+                 "  fotoviramo-cli print FILE --pdf OUT.pdf [--mode original|fit|fill] [--paper A4|A5|Letter]\n"
+                 "                      [--landscape]\n"
+                 "      what \"Печать\" sends to the printer, as a one-page PDF at 600 dots per inch:\n"
+                 "      the picture or flattened project one pixel per dot in the middle of the page\n"
+                 "      (original, the default), as large as the 100-dot margins allow keeping its\n"
+                 "      proportions (fit) or stretched to them (fill); paper A4 portrait unless told\n");
     return 2;
 }
 
@@ -485,6 +494,60 @@ int perspective(const std::vector<std::string>& args) {
     return 0;
 }
 
+// print: the print dialog's placement on a page of the paper at 600 dots per
+// inch, and the picture it would send, written as a PDF instead of to a printer.
+int printToPdf(const std::vector<std::string>& args) {
+    constexpr int kDpi = kPrintResolution;
+    std::string out;
+    PrintMode mode = PrintMode::Original;
+    PrintPaper paper = PrintPaper::A4;
+    bool landscape = false;
+    std::vector<std::string> files;
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        if (a == "--landscape") {
+            landscape = true;
+            continue;
+        }
+        if (a.rfind("--", 0) != 0) {
+            files.push_back(a);
+            continue;
+        }
+        if (i + 1 >= args.size()) throw std::invalid_argument(a + " needs a value");
+        const std::string& v = args[++i];
+        if (a == "--pdf") out = v;
+        else if (a == "--mode") {
+            if (v == "original") mode = PrintMode::Original;
+            else if (v == "fit") mode = PrintMode::Fit;
+            else if (v == "fill") mode = PrintMode::Fill;
+            else throw std::invalid_argument("--mode must be original, fit or fill");
+        } else if (a == "--paper") {
+            if (v == "A4" || v == "a4") paper = PrintPaper::A4;
+            else if (v == "A5" || v == "a5") paper = PrintPaper::A5;
+            else if (v == "Letter" || v == "letter") paper = PrintPaper::Letter;
+            else throw std::invalid_argument("--paper must be A4, A5 or Letter");
+        } else throw std::invalid_argument("print has no option " + a);
+    }
+    if (files.size() != 1) return usage();
+    if (out.empty()) throw std::invalid_argument("print needs --pdf OUT.pdf");
+    const Bitmap32 composite = ReadFlattened(files[0]);
+    const PaperSize mm = PaperSizeMm(paper, landscape);
+    PrintLayout layout;
+    layout.setPage(MmToDots(mm.widthMm, kDpi), MmToDots(mm.heightMm, kDpi));
+    layout.setPicture(composite.width(), composite.height());
+    layout.mode = mode;
+    // The dialog centres an original-size picture on the middle of its view, which shows the whole page.
+    layout.SetLayer(layout.pageWidth() / 2.0, layout.pageHeight() / 2.0);
+    const PrintRect r = PrintedRect(layout.placement);
+    const double pt = 72.0 / kDpi;
+    WritePdf(out,
+             PdfPage{MmToPoints(mm.widthMm), MmToPoints(mm.heightMm), r.x * pt, r.y * pt, r.width * pt, r.height * pt},
+             PrintedPicture(composite, layout.placement));
+    std::printf("%s: %d x %d dots at (%d, %d) on a page of %d x %d dots, %d dots per inch\n", out.c_str(), r.width,
+                r.height, r.x, r.y, layout.pageWidth(), layout.pageHeight(), kDpi);
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -501,6 +564,7 @@ int main(int argc, char** argv) {
         if (command == "card") return card(args);
         if (command == "border") return border(args);
         if (command == "perspective") return perspective(args);
+        if (command == "print") return printToPdf(args);
         if (command == "--help" || command == "-h" || command == "help") {
             usage();
             return 0;
