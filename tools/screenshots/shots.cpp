@@ -36,7 +36,7 @@
 namespace {
 
 // Wider pictures are scaled down to this: the help's column is about as wide.
-constexpr int kMaxWidth = 860;
+constexpr int kMaxWidth = 760;
 
 class Driver {
 public:
@@ -136,6 +136,22 @@ public:
                 return;
             }
         std::fprintf(stderr, "no menu %s\n", qPrintable(title));
+    }
+
+    // The program's own help window (as on a system without a browser): the
+    // contents through F1's command, or another page followed from there.
+    void helpPage(const char* page) {
+        HelpBrowserAvailable() = [] { return false; };
+        trigger("actHelp");
+        settle();
+        auto* help = w_.findChild<THelpWindow*>();
+        if (!help) return;
+        if (page) {
+            help->showPage(help->page().resolved(QUrl(QString::fromUtf8(page))));
+            settle();
+        }
+        save(help);
+        help->close();
     }
 
     void click(const char* button) {
@@ -257,6 +273,10 @@ const std::vector<Shot>& shots() {
          }},
         {"layer-selected.png",
          [](D& d) {
+             // A smaller print of the photograph, so the card still shows around the new layer.
+             const QString small = QFileInfo(d.photo()).dir().filePath(QStringLiteral("Озеро, маленькое.jpg"));
+             QImage(d.photo()).scaledToWidth(420, Qt::SmoothTransformation).save(small, "JPEG", 90);
+             d.window().openNameProvider = [small] { return small; };
              d.trigger("actAddPhoto");
              d.saveWindow();
          }},
@@ -288,16 +308,8 @@ const std::vector<Shot>& shots() {
         // The captions editor and the print dialog join here once they are in the program:
         //   {"caption-editor.png", [](D& d) { d.dialog("actAddCaption"); }},
         //   {"print-dialog.png", [](D& d) { d.dialog("actPrint"); }},
-        {"help-window.png",
-         [](D& d) {
-             HelpBrowserAvailable() = [] { return false; };
-             d.trigger("actHelp");
-             d.settle();
-             if (auto* help = d.window().findChild<THelpWindow*>()) {
-                 d.save(help);
-                 help->close();
-             }
-         }},
+        {"help-window.png", [](D& d) { d.helpPage(nullptr); }},
+        {"help-card.png", [](D& d) { d.helpPage("card.html"); }},
     };
     return rows;
 }
@@ -361,7 +373,7 @@ int main(int argc, char** argv) {
     TMainForm w;
     w.questionHandler = [](const QString&) { return QMessageBox::No; };
     w.messageHandler = [](const QString& text) { std::fprintf(stderr, "message: %s\n", qPrintable(text)); };
-    w.setGeometry(40, 40, 1040, 720);
+    w.setGeometry(40, 40, 900, 640);
     w.show();
     Driver d(w, out, QFileInfo(QString::fromLocal8Bit(argv[2])).absoluteFilePath());
     d.settle(500);

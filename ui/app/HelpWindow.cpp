@@ -45,7 +45,7 @@ QToolButton* navButton(const QString& text, QStyle::StandardPixmap icon, QWidget
 THelpWindow::THelpWindow(QWidget* owner) : QWidget(owner, Qt::Window) {
     setObjectName(QStringLiteral("HelpWindow"));
     setWindowTitle(QStringLiteral("Справка — Фото ВИРАМО"));
-    resize(920, 720);
+    resize(960, 740);
     auto* col = new QVBoxLayout(this);
     col->setContentsMargins(0, 0, 0, 0);
     col->setSpacing(0);
