@@ -14,7 +14,11 @@ cmake --build "$build" --target fotoviramo-shots fotoviramo-cli content >/dev/nu
 bin="$build/bin"
 out="$here/content/Help/img"
 mkdir -p "$out"
-work="$(mktemp -d)"
+# A fixed folder: the window's status bar shows the photograph's path, and the
+# pictures should not change from one run to the next for that alone.
+work="${TMPDIR:-/tmp}/fotoviramo-help"
+rm -rf "$work"
+mkdir -p "$work"
 trap 'rm -rf "$work"' EXIT
 # The photograph under a name a user might give it: the window shows its path.
 mkdir -p "$work/Изображения"
