@@ -17,6 +17,8 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QThread>
@@ -30,6 +32,7 @@
 #include "core/document/Locations.h"
 #include "ui/app/HelpWindow.h"
 #include "ui/app/MainUnit.h"
+#include "core/document/Document.h"
 #include "ui/widgets/ImgView.h"
 #include "ui/widgets/ThumbStrip.h"
 
@@ -154,6 +157,15 @@ public:
         help->close();
     }
 
+    // Scrolls the side panel to its end, where the panels of the moment (crop, layer) sit.
+    void showSidePanelBottom() {
+        for (QScrollArea* area : w_.findChildren<QScrollArea*>())
+            if (area->widget() && area->widget()->findChild<QTabWidget*>(QStringLiteral("CompositionTabs"))) {
+                settle(100);
+                area->verticalScrollBar()->setValue(area->verticalScrollBar()->maximum());
+            }
+    }
+
     void click(const char* button) {
         if (auto* b = w_.findChild<QPushButton*>(QString::fromUtf8(button))) b->click();
         else std::fprintf(stderr, "no button %s\n", button);
@@ -260,6 +272,14 @@ const std::vector<Shot>& shots() {
         {"crop-canvas.png",
          [](D& d) {
              d.trigger("actCropCanvas");
+             // The frame as a user would drag it: round the photograph in the card's window.
+             viramo::Document& doc = d.window().document();
+             if (viramo::Layer* frame = doc.selection()) {
+                 frame->location = viramo::FloatRect{150, 200, 750, 1000};
+                 doc.SetSelection(nullptr);
+                 doc.SetSelection(frame);
+             }
+             d.showSidePanelBottom();
              d.saveWindow();
              for (QPushButton* b : d.window().findChildren<QPushButton*>())
                  if (b->text() == QStringLiteral("Отмена") && b->objectName().isEmpty()) b->click();
