@@ -127,8 +127,8 @@ const std::vector<ActionRow>& TMainForm::actionTable() {
         {"actExportGif", "Файл/Экспорт изображения", "В формат GIF", {}, Rule::Export, [](F& f) { f.SaveAsClick(4); }},
         {"actExportPng", "Файл/Экспорт изображения", "В формат PNG", {}, Rule::Export, [](F& f) { f.SaveAsClick(5); }},
         {"actExportTiff", "Файл/Экспорт изображения", "В формат TIFF", {}, Rule::Export, [](F& f) { f.SaveAsClick(6); }},
-        {"actPrintSetup", "Файл", "Параметры печати", {}, Rule::Later, nullptr},
-        {"actPrint", "Файл", "Печать", ctrl(Qt::Key_P), Rule::Later, nullptr},
+        {"actPrintSetup", "Файл", "Параметры печати", {}, Rule::Always, &F::N62Click},
+        {"actPrint", "Файл", "Печать", ctrl(Qt::Key_P), Rule::Export, &F::N70Click},
         {nullptr, "Файл", "-", {}, Rule::Always, nullptr},
         {"actExit", "Файл", "Выход", QKeySequence(Qt::Key_F10), Rule::Always, &F::ExitClick, nullptr, true,
          ctrl(Qt::Key_Q)},
@@ -144,7 +144,7 @@ const std::vector<ActionRow>& TMainForm::actionTable() {
         {nullptr, "Правка", "-", {}, Rule::Always, nullptr},
         {"actPasteAsNew", "Правка", "Вставить как новый", {}, Rule::PasteAsNew, &F::N47Click},
         // "Изображение"
-        {"actAddCaption", "Изображение", "Добавить надпись", {}, Rule::Later, nullptr},
+        {"actAddCaption", "Изображение", "Добавить надпись", {}, Rule::Image, &F::N33Click},
         {"actBrightness", "Изображение", "Яркость/ контраст ...", {}, Rule::Tone, &F::N38Click},
         {"actColourBalance", "Изображение", "Цветовой баланс", {}, Rule::Tone, &F::N39Click},
         {nullptr, "Изображение", "-", {}, Rule::Always, nullptr},
@@ -245,7 +245,7 @@ const std::vector<ActionRow>& TMainForm::actionTable() {
         {"tbRedo", nullptr, "Повторить", {}, Rule::Redo, &F::RedoClick},
         {"tbAddPhoto", nullptr, "Добавить фотографию", {}, Rule::Image, &F::AddPhotoClick, nullptr, false, {},
          "Добавить фото"},
-        {"tbAddCaption", nullptr, "Добавить надпись", {}, Rule::Later, nullptr, nullptr, false, {}, "Надпись"},
+        {"tbAddCaption", nullptr, "Добавить надпись", {}, Rule::Image, &F::N33Click, nullptr, false, {}, "Надпись"},
         {"tbBringToFront", nullptr, "Поместить вперёд", {}, Rule::Reorder, [](F& f) { f.ReorderClick(0); }},
         {"tbSendToBack", nullptr, "Поместить назад", {}, Rule::Reorder, [](F& f) { f.ReorderClick(1); }},
     };
