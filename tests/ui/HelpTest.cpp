@@ -24,11 +24,6 @@ namespace {
 // The build copies content/Help here.
 const QString kHelpFolder = QStringLiteral(VIRAMO_BIN_DIR "/Help");
 
-// Screenshots of the caption editor and the print dialog: the pages show them
-// already, and they are made once those dialogs join the screenshot driver
-// (tools/screenshots/shots.cpp). Take a name off this list when its picture is in.
-const QStringList kPendingShots = {QStringLiteral("img/caption-editor.png"), QStringLiteral("img/print-dialog.png")};
-
 // Larger pictures make the help slow to open and the repository heavy.
 constexpr qint64 kMaxPictureBytes = 400 * 1024;
 
@@ -95,7 +90,6 @@ private slots:
                 const QString file = target.section(QLatin1Char('#'), 0, 0);
                 const QString place = target.section(QLatin1Char('#'), 1);
                 if (page == QStringLiteral("index.html")) linkedFromContents.insert(file);
-                if (kPendingShots.contains(file)) continue;
                 const QString path = kHelpFolder + QLatin1Char('/') + (file.isEmpty() ? page : file);
                 if (!QFileInfo(path).isFile()) {
                     broken << page + QStringLiteral(" → ") + target;

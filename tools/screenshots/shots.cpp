@@ -8,31 +8,39 @@
 // dialog through its menu command when it shows one, and saves a PNG. Run it
 // through scripts/screenshots.sh, which gives it a display (Xvfb).
 #include <QApplication>
+#include <QComboBox>
 #include <QDialog>
 #include <QDir>
-#include <QFile>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
 #include <QLibraryInfo>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTabWidget>
 #include <QTemporaryDir>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextEdit>
 #include <QThread>
-#include <QToolBar>
 #include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
 #include <QTranslator>
 #include <cstdio>
 #include <functional>
 #include <vector>
 
+#include "core/document/Document.h"
 #include "core/document/Locations.h"
 #include "ui/app/HelpWindow.h"
 #include "ui/app/MainUnit.h"
-#include "core/document/Document.h"
+#include "ui/text/TextUnit.h"
+#include "ui/widgets/ColourButton.h"
 #include "ui/widgets/ImgView.h"
 #include "ui/widgets/ThumbStrip.h"
 
@@ -94,8 +102,9 @@ public:
 
     // Runs open(), which shows a modal dialog, shoots the dialog once it has
     // painted and closes it as Cancel (or Esc) would.
+    // adjust fills the dialog in before the shot; finish closes it (Cancel when not given).
     void dialog(const std::function<void()>& open, int maxWidth = kMaxWidth,
-                const std::function<void(QWidget*)>& adjust = {}) {
+                const std::function<void(QWidget*)>& adjust = {}, const std::function<void(QWidget*)>& finish = {}) {
         bool shot = false;
         int tries = 500;  // ten seconds
         poll_ = [=, this, &shot, &tries] {
@@ -113,7 +122,8 @@ public:
                 QApplication::processEvents();
                 save(m, maxWidth);
                 shot = true;
-                if (auto* d = qobject_cast<QDialog*>(m)) d->reject();
+                if (finish) finish(m);
+                else if (auto* d = qobject_cast<QDialog*>(m)) d->reject();
                 else m->close();
             });
         };
@@ -186,6 +196,29 @@ private:
     std::function<void()> poll_;
 };
 
+// The caption editor filled in as for a birthday card: three lines in the
+// three alignments, a serif italic in gold on a dark ground.
+void writeGreeting(QWidget* dialog) {
+    auto* texter = qobject_cast<TTexter*>(dialog);
+    if (!texter) return;
+    auto* fonts = texter->findChild<QComboBox*>(QStringLiteral("Fontos"));
+    if (const int i = fonts ? fonts->findText(QStringLiteral("Old Standard TT")) : -1; i >= 0) fonts->setCurrentIndex(i);
+    if (auto* size = texter->findChild<QComboBox*>(QStringLiteral("FoSize"))) size->setCurrentText(QStringLiteral("40"));
+    if (auto* ink = texter->findChild<ColourButton*>(QStringLiteral("FoColo"))) ink->setColour(QColor(255, 214, 90));
+    if (auto* ground = texter->findChild<ColourButton*>(QStringLiteral("BcColo"))) ground->setColour(QColor(32, 44, 80));
+    if (auto* italic = texter->findChild<QToolButton*>(QStringLiteral("ItBut")); italic && !italic->isChecked())
+        italic->click();
+    texter->SetParams();
+    auto* text = texter->findChild<QTextEdit*>(QStringLiteral("Rtf"));
+    if (!text) return;
+    text->setPlainText(QStringLiteral("С днём рождения!\nСчастья, радости\nи тепла!"));
+    const Qt::Alignment alignments[] = {Qt::AlignLeft, Qt::AlignHCenter, Qt::AlignRight};
+    for (int i = 0; i < 3; ++i) {
+        text->setTextCursor(QTextCursor(text->document()->findBlockByNumber(i)));
+        text->setAlignment(alignments[i]);
+    }
+}
+
 struct Shot {
     const char* file;
     std::function<void(Driver&)> take;
@@ -223,6 +256,23 @@ const std::vector<Shot>& shots() {
              d.click("Button3");
              d.saveWindow();
          }},
+        {"caption-editor.png",
+         [](D& d) {
+             d.dialog([&d] { d.trigger("actAddCaption"); }, kMaxWidth, writeGreeting,
+                      [](QWidget* m) { m->findChild<QPushButton*>(QStringLiteral("Button1"))->click(); });
+         }},
+        {"card-caption.png",
+         [](D& d) {
+             // The caption moved down over the lake, where a user would put it.
+             viramo::Document& doc = d.window().document();
+             if (viramo::Layer* caption = doc.selection()) {
+                 const float w = caption->location.width(), h = caption->location.height();
+                 caption->location = viramo::FloatRect{450 - w / 2, 700, 450 + w / 2, 700 + h};
+                 doc.SetSelection(nullptr);
+                 doc.SetSelection(caption);
+             }
+             d.saveWindow();
+         }},
         {"card-decoration.png",
          [](D& d) {
              d.window().findChild<QTabWidget*>(QStringLiteral("CompositionTabs"))->setCurrentIndex(1);
@@ -236,6 +286,13 @@ const std::vector<Shot>& shots() {
              d.window().findChild<QTabWidget*>(QStringLiteral("CompositionTabs"))->setCurrentIndex(0);
              d.click("Button6");
              d.saveWindow();
+         }},
+        {"print-dialog.png",
+         [](D& d) {
+             // The card as large as the page takes it, as most cards are printed.
+             d.dialog([&d] { d.trigger("actPrint"); }, kMaxWidth, [](QWidget* m) {
+                 if (auto* fit = m->findChild<QRadioButton*>(QStringLiteral("Fit"))) fit->click();
+             });
          }},
         {"brightness.png", [](D& d) { d.dialog("actBrightness"); }},
         {"colour-balance.png", [](D& d) { d.dialog("actColourBalance"); }},
@@ -325,9 +382,6 @@ const std::vector<Shot>& shots() {
          }},
         {"full-screen.png", [](D& d) { d.dialog("actFullScreen", 640); }},
         {"about.png", [](D& d) { d.dialog("actAbout"); }},
-        // The captions editor and the print dialog join here once they are in the program:
-        //   {"caption-editor.png", [](D& d) { d.dialog("actAddCaption"); }},
-        //   {"print-dialog.png", [](D& d) { d.dialog("actPrint"); }},
         {"help-window.png", [](D& d) { d.helpPage(nullptr); }},
         {"help-card.png", [](D& d) { d.helpPage("card.html"); }},
     };
