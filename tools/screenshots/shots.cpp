@@ -294,6 +294,7 @@ const std::vector<Shot>& shots() {
                  if (auto* fit = m->findChild<QRadioButton*>(QStringLiteral("Fit"))) fit->click();
              });
          }},
+        {"full-screen.png", [](D& d) { d.dialog("actFullScreen", 640); }},
         {"brightness.png", [](D& d) { d.dialog("actBrightness"); }},
         {"colour-balance.png", [](D& d) { d.dialog("actColourBalance"); }},
         {"image-size.png", [](D& d) { d.dialog("actImageSize"); }},
@@ -355,6 +356,15 @@ const std::vector<Shot>& shots() {
              QImage(d.photo()).scaledToWidth(420, Qt::SmoothTransformation).save(small, "JPEG", 90);
              d.window().openNameProvider = [small] { return small; };
              d.trigger("actAddPhoto");
+             // Up in the sky of the card's photograph, clear of the greeting.
+             viramo::Document& doc = d.window().document();
+             if (viramo::Layer* layer = doc.selection()) {
+                 const float w = layer->location.width(), h = layer->location.height();
+                 layer->location = viramo::FloatRect{450 - w / 2, 210, 450 + w / 2, 210 + h};
+                 doc.SetSelection(nullptr);
+                 doc.SetSelection(layer);
+             }
+             d.showSidePanelBottom();  // the layer's panel in view
              d.saveWindow();
          }},
         {"layer-popup.png",
@@ -380,7 +390,6 @@ const std::vector<Shot>& shots() {
                      top->close();
                  }
          }},
-        {"full-screen.png", [](D& d) { d.dialog("actFullScreen", 640); }},
         {"about.png", [](D& d) { d.dialog("actAbout"); }},
         {"help-window.png", [](D& d) { d.helpPage(nullptr); }},
         {"help-card.png", [](D& d) { d.helpPage("card.html"); }},
