@@ -227,14 +227,18 @@ const std::vector<ActionRow>& TMainForm::actionTable() {
         {"actChooseColour", "Вид/Фон редактора", "Выбрать цвет", {}, Rule::Always, &F::ChooseBackgroundClick, nullptr,
          true},
         {"actChess", "Вид/Фон редактора", "Шашкой", {}, Rule::Always, nullptr, nullptr, true},
-        // "Справка": the web links wait for the pages of the help to point to.
+        // "Справка": every entry opens a page of the help beside the program.
         {"actHelp", "Справка", "Справка", QKeySequence(Qt::Key_F1), Rule::Always, &F::HelpClick, nullptr, true},
         {"actAbout", "Справка", "О программе Фото ВИРАМО", {}, Rule::Always, &F::N30Click, nullptr, true},
-        {"actSupport", "Справка", "Техническая поддержка", {}, Rule::Later, nullptr},
-        {"actExamples", "Справка", "Примеры композиций", {}, Rule::Later, nullptr},
+        {"actSupport", "Справка", "Техническая поддержка", {}, Rule::Always, [](F& f) { f.OpenLink(links::kSupport); },
+         nullptr, true},
+        {"actExamples", "Справка", "Примеры композиций", {}, Rule::Always, [](F& f) { f.OpenLink(links::kExamples); },
+         nullptr, true},
         {nullptr, "Справка", "-", {}, Rule::Always, nullptr},
-        {"actNewTemplates", "Справка", "Новые шаблоны", {}, Rule::Later, nullptr},
-        {"actSite", "Справка", "Сайт программы", {}, Rule::Later, nullptr},
+        {"actNewTemplates", "Справка", "Новые шаблоны", {}, Rule::Always,
+         [](F& f) { f.OpenLink(links::kTemplates); }, nullptr, true},
+        {"actSite", "Справка", "Сайт программы", {}, Rule::Always, [](F& f) { f.OpenLink(links::kSite); }, nullptr,
+         true},
         // Tool-bar buttons whose enabling differs from their menu entry.
         {"tbSave", nullptr, "Сохранить", {}, Rule::Manual, [](F& f) { f.SaveClick(); }},
         {"tbUndo", nullptr, "Отменить", {}, Rule::Undo, &F::UndoClick},
