@@ -164,10 +164,16 @@ void ImgView::mousePressEvent(QMouseEvent* e) {
         emit picked(c);
         return;
     }
-    if (!mouseHandler_ || e->button() != Qt::LeftButton) return;
+    if (e->button() != Qt::LeftButton) return;
     bool onBand = false;
     DragState state = handleAt(e->position(), &onBand);
-    doc_.ClickAt(c.x(), c.y(), onBand);
+    if (mouseHandler_) {
+        doc_.ClickAt(c.x(), c.y(), onBand);
+    } else if (!onBand) {
+        // While a card is placed only the layers' own clicks work: the
+        // photograph can be picked and dragged, an empty click keeps it selected.
+        if (Layer* hit = doc_.LayerAt(c.x(), c.y())) doc_.SetSelection(hit);
+    }
     if (!onBand) state = handleAt(e->position(), &onBand);  // a newly selected layer can be dragged at once
     if (onBand && doc_.selection()) {
         dragging_ = true;
