@@ -1,0 +1,262 @@
+#include "core/document/ViewRenderSampling.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <emmintrin.h>
+#include <vector>
+
+#include "core/gfx/Kernels.h"
+#include "core/util/Parallel.h"
+
+namespace viramo {
+
+namespace {
+
+// Every destination index d0..d1-1 reads taps source pixels from first[i],
+// with weights exact[i * taps + k] as the stretched drawing makes them. Pixel
+// centre d + 0.5 maps to source (d + 0.5) * srcLen / dstLen; taps beyond the
+// edges fold onto them.
+struct Taps {
+    int taps = 1;
+    std::vector<int> first;
+    std::vector<float> exact;
+};
+
+int pinned(double v) {
+    constexpr double kFar = 1 << 30;
+    return static_cast<int>(std::clamp(v, -kFar, kFar));
+}
+
+Taps makeTaps(StretchFilter f, int d0, int d1, int dstLen, int srcLen) {
+    const int n = d1 - d0;
+    const double ratio = srcLen / static_cast<double>(dstLen);
+    const double scale = std::min(1.0, 1.0 / ratio);
+    const double support = (f == StretchFilter::Linear ? 1.0 : 2.0) / scale;
+    const int last = srcLen - 1;
+    std::vector<int> lo(static_cast<size_t>(n));
+    std::vector<std::vector<float>> w(static_cast<size_t>(n));
+    int taps = 1;
+    for (int i = 0; i < n; ++i) {
+        const double centre = (d0 + i + 0.5) * ratio - 0.5;
+        const int a = pinned(std::ceil(centre - support)), b = std::max(a, pinned(std::floor(centre + support)));
+        int clo = std::clamp(a, 0, last), chi = std::clamp(b, 0, last);
+        std::vector<float> t(static_cast<size_t>(chi - clo + 1), 0.f);
+        float sum = 0.f;
+        for (int s = a; s <= b; ++s) {
+            const float x = static_cast<float>((s - centre) * scale);
+            const float v = f == StretchFilter::Linear ? LinearKernel(x) : SplineKernel(x);
+            if (v == 0.f) continue;
+            t[static_cast<size_t>(std::clamp(s, 0, last) - clo)] += v;
+            sum += v;
+        }
+        if (sum <= 0.f) {
+            clo = std::clamp(pinned(std::round(centre)), 0, last);
+            t.assign(1, 1.f);
+            sum = 1.f;
+        }
+        size_t from = 0, to = t.size();
+        while (from + 1 < to && t[from] == 0.f) ++from;
+        while (to > from + 1 && t[to - 1] == 0.f) --to;
+        lo[static_cast<size_t>(i)] = clo + static_cast<int>(from);
+        w[static_cast<size_t>(i)].assign(t.begin() + static_cast<long>(from), t.begin() + static_cast<long>(to));
+        for (float& v : w[static_cast<size_t>(i)]) v /= sum;
+        taps = std::max(taps, static_cast<int>(to - from));
+    }
+    // One tap count for all, so the inner loops have a fixed length; a run
+    // near the far edge starts earlier and pads its front with zeros.
+    Taps r;
+    r.taps = std::min(taps, srcLen);
+    r.first.resize(static_cast<size_t>(n));
+    r.exact.assign(static_cast<size_t>(n) * static_cast<size_t>(r.taps), 0.f);
+    for (int i = 0; i < n; ++i) {
+        const auto& wi = w[static_cast<size_t>(i)];
+        const int start = std::min(lo[static_cast<size_t>(i)], srcLen - r.taps);
+        const int shift = lo[static_cast<size_t>(i)] - start;
+        r.first[static_cast<size_t>(i)] = start;
+        std::copy(wi.begin(), wi.end(), r.exact.begin() + static_cast<long>(i) * r.taps + shift);
+    }
+    return r;
+}
+
+// The long loops, built twice: for the processor the program starts on, and
+// with AVX2 (no fused multiply-add, so every float step stays the same).
+#define VIRAMO_WIDE_KERNEL __attribute__((target_clones("avx2", "default")))
+
+VIRAMO_WIDE_KERNEL void ToFloats(const std::uint8_t* __restrict b, float* __restrict f, int len) {
+    for (int j = 0; j < len; ++j) f[j] = static_cast<float>(b[j]);
+}
+
+template <int N>
+void verticalSumsOf(const float* const* rows, const float* w, int taps, float* __restrict a, int len) {
+    const int n = N > 0 ? N : taps;
+    for (int j = 0; j < len; ++j) {
+        float t = 0.f;
+        for (int k = 0; k < n; ++k) t += w[k] * rows[k][j];
+        a[j] = t;
+    }
+}
+
+// a[j] = 0 + w[0] * rows[0][j] + w[1] * rows[1][j] + ..., in that order.
+VIRAMO_WIDE_KERNEL void VerticalSums(const float* const* rows, const float* w, int taps, float* __restrict a,
+                                     int len) {
+    switch (taps) {
+        case 1: verticalSumsOf<1>(rows, w, taps, a, len); break;
+        case 2: verticalSumsOf<2>(rows, w, taps, a, len); break;
+        case 3: verticalSumsOf<3>(rows, w, taps, a, len); break;
+        case 4: verticalSumsOf<4>(rows, w, taps, a, len); break;
+        case 5: verticalSumsOf<5>(rows, w, taps, a, len); break;
+        case 6: verticalSumsOf<6>(rows, w, taps, a, len); break;
+        default: verticalSumsOf<0>(rows, w, taps, a, len); break;
+    }
+}
+
+inline Color32 toPixel(__m128 c) {
+    const __m128 half = _mm_set1_ps(0.5f), zero = _mm_setzero_ps(), top = _mm_set1_ps(255.f);
+    c = _mm_min_ps(_mm_max_ps(_mm_add_ps(c, half), zero), top);
+    __m128i n = _mm_cvttps_epi32(c);
+    n = _mm_packs_epi32(n, n);
+    n = _mm_packus_epi16(n, n);
+    return static_cast<Color32>(_mm_cvtsi128_si32(n));
+}
+
+template <int N>
+void horizontalSumsOf(const float* a, const int* first, const float* weights, int taps, int colFirst,
+                      Color32* __restrict o, int count) {
+    const int n = N > 0 ? N : taps;
+    int x = 0;
+    // Four pixels at a time: four sums in flight instead of one waiting on the last addition.
+    for (; x + 4 <= count; x += 4) {
+        const float* p0 = a + static_cast<size_t>(first[x] - colFirst) * 4;
+        const float* p1 = a + static_cast<size_t>(first[x + 1] - colFirst) * 4;
+        const float* p2 = a + static_cast<size_t>(first[x + 2] - colFirst) * 4;
+        const float* p3 = a + static_cast<size_t>(first[x + 3] - colFirst) * 4;
+        const float* w = weights + static_cast<size_t>(x) * static_cast<size_t>(n);
+        __m128 c0 = _mm_setzero_ps(), c1 = c0, c2 = c0, c3 = c0;
+        for (int k = 0; k < n; ++k) {
+            c0 = _mm_add_ps(c0, _mm_mul_ps(_mm_set1_ps(w[k]), _mm_loadu_ps(p0 + 4 * k)));
+            c1 = _mm_add_ps(c1, _mm_mul_ps(_mm_set1_ps(w[n + k]), _mm_loadu_ps(p1 + 4 * k)));
+            c2 = _mm_add_ps(c2, _mm_mul_ps(_mm_set1_ps(w[2 * n + k]), _mm_loadu_ps(p2 + 4 * k)));
+            c3 = _mm_add_ps(c3, _mm_mul_ps(_mm_set1_ps(w[3 * n + k]), _mm_loadu_ps(p3 + 4 * k)));
+        }
+        o[x] = toPixel(c0);
+        o[x + 1] = toPixel(c1);
+        o[x + 2] = toPixel(c2);
+        o[x + 3] = toPixel(c3);
+    }
+    for (; x < count; ++x) {
+        const float* p = a + static_cast<size_t>(first[x] - colFirst) * 4;
+        const float* w = weights + static_cast<size_t>(x) * static_cast<size_t>(n);
+        __m128 c = _mm_setzero_ps();
+        for (int k = 0; k < n; ++k) c = _mm_add_ps(c, _mm_mul_ps(_mm_set1_ps(w[k]), _mm_loadu_ps(p + 4 * k)));
+        o[x] = toPixel(c);
+    }
+}
+
+// One output row from the vertical sums: the four channels of a pixel side
+// by side in one vector, each lane doing what the scalar sum does; then
+// v + 0.5, 0 at or below 0, 255 at or above 255, else truncated.
+VIRAMO_WIDE_KERNEL void HorizontalSums(const float* a, const int* first, const float* weights, int taps,
+                                       int colFirst, Color32* o, int count) {
+    switch (taps) {
+        case 1: horizontalSumsOf<1>(a, first, weights, taps, colFirst, o, count); break;
+        case 2: horizontalSumsOf<2>(a, first, weights, taps, colFirst, o, count); break;
+        case 3: horizontalSumsOf<3>(a, first, weights, taps, colFirst, o, count); break;
+        case 4: horizontalSumsOf<4>(a, first, weights, taps, colFirst, o, count); break;
+        case 5: horizontalSumsOf<5>(a, first, weights, taps, colFirst, o, count); break;
+        default: horizontalSumsOf<0>(a, first, weights, taps, colFirst, o, count); break;
+    }
+}
+
+// The stretched drawing's float arithmetic step for step, so the pixels are
+// the same to the bit: the same weights, zero weights in front adding nothing,
+// the same sums in the same order (four channels side by side in one vector,
+// each lane doing what the scalar sum does). Each source row is turned into
+// floats once, not once per output row that reads it.
+void sampleKernel(const Bitmap32& src, StretchFilter filter, int width, int height, const Rect& region, Color32* out,
+                  std::ptrdiff_t stride) {
+    const Taps tx = makeTaps(filter, region.left, region.right, width, src.width());
+    const Taps ty = makeTaps(filter, region.top, region.bottom, height, src.height());
+    const int colFirst = tx.first.front();
+    const int colCount = tx.first.back() + tx.taps - colFirst;
+    const int len = colCount * 4;
+    const long long work = static_cast<long long>(len) * ty.taps * region.height();
+    ParallelRows(region.height(), work, [&](int firstRow, int lastRow) {
+        // Source rows as floats, in a ring as long as the vertical taps.
+        const int ring = ty.taps;
+        std::vector<float> rows(static_cast<size_t>(len) * static_cast<size_t>(ring));
+        std::vector<int> held(static_cast<size_t>(ring), -1);
+        std::vector<float> acc(static_cast<size_t>(len) + 4);
+        std::vector<const float*> taps(static_cast<size_t>(ring));
+        for (int i = firstRow; i < lastRow; ++i) {
+            const float* wy = ty.exact.data() + static_cast<size_t>(i) * static_cast<size_t>(ty.taps);
+            for (int k = 0; k < ty.taps; ++k) {
+                const int sy = ty.first[static_cast<size_t>(i)] + k;
+                const size_t slot = static_cast<size_t>(sy % ring);
+                float* f = rows.data() + slot * static_cast<size_t>(len);
+                if (held[slot] != sy) {
+                    ToFloats(reinterpret_cast<const std::uint8_t*>(src.scanLine(sy) + colFirst), f, len);
+                    held[slot] = sy;
+                }
+                taps[static_cast<size_t>(k)] = f;
+            }
+            VerticalSums(taps.data(), wy, ty.taps, acc.data(), len);
+            HorizontalSums(acc.data(), tx.first.data(), tx.exact.data(), tx.taps, colFirst, out + i * stride,
+                           region.width());
+        }
+    });
+}
+
+void sampleNearest(const Bitmap32& src, int width, int height, const Rect& region, Color32* out,
+                   std::ptrdiff_t stride) {
+    // The stretched drawing's own arithmetic, so the pixels are the same.
+    const double rx = src.width() / static_cast<double>(static_cast<float>(width));
+    const double ry = src.height() / static_cast<double>(static_cast<float>(height));
+    std::vector<int> xs(static_cast<size_t>(region.width()));
+    for (int x = region.left; x < region.right; ++x)
+        xs[static_cast<size_t>(x - region.left)] = std::clamp(pinned(std::floor((x + 0.5) * rx)), 0, src.width() - 1);
+    ParallelRows(region.height(), static_cast<long long>(region.width()) * region.height(), [&](int first, int last) {
+        for (int i = first; i < last; ++i) {
+            const int y = region.top + i;
+            const Color32* __restrict s = src.scanLine(std::clamp(pinned(std::floor((y + 0.5) * ry)), 0, src.height() - 1));
+            Color32* __restrict o = out + i * stride;
+            for (size_t k = 0; k < xs.size(); ++k) o[k] = s[xs[k]];
+        }
+    });
+}
+
+}  // namespace
+
+VIRAMO_WIDE_KERNEL void CombineShown(const Color32* __restrict src, Color32* __restrict dst, int count, DrawMode mode,
+                  std::uint8_t master) {
+    if (count <= 0) return;
+    if (mode == DrawMode::Opaque) {
+        std::copy(src, src + count, dst);
+        return;
+    }
+    if (master == 0) return;
+    const std::uint16_t m = master;
+    const auto* s = reinterpret_cast<const std::uint8_t*>(src);
+    auto* d = reinterpret_cast<std::uint8_t*>(dst);
+    // x / 255 rounded, for x up to 255 * 255: every step stays below 65536.
+    auto div255 = [](std::uint16_t x) -> std::uint16_t {
+        const std::uint16_t r = static_cast<std::uint16_t>(x + 128);
+        return static_cast<std::uint16_t>((r + (r >> 8)) >> 8);
+    };
+    for (int i = 0; i < count; ++i) {
+        const std::uint16_t a = div255(static_cast<std::uint16_t>(s[4 * i + 3] * m));
+        const std::uint16_t na = static_cast<std::uint16_t>(255 - a);
+        for (int c = 0; c < 4; ++c)
+            d[4 * i + c] = static_cast<std::uint8_t>(
+                div255(static_cast<std::uint16_t>(s[4 * i + c] * a + d[4 * i + c] * na)));
+    }
+}
+
+void SampleShown(const Bitmap32& src, StretchFilter filter, int width, int height, const Rect& region,
+                 Color32* out, std::ptrdiff_t stride) {
+    if (region.empty() || src.empty()) return;
+    if (filter == StretchFilter::Nearest) sampleNearest(src, width, height, region, out, stride);
+    else sampleKernel(src, filter, width, height, region, out, stride);
+}
+
+}  // namespace viramo
