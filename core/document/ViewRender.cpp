@@ -75,7 +75,17 @@ void FillBackgroundRect(Bitmap32& buffer, const ViewBackground& bg, const Rect& 
 void DrawStep(Bitmap32& buffer, const Step& s, const Rect& within) {
     if (within.empty()) return;
     if (s.direct) {
-        StretchDraw(buffer, s.at, within, *s.direct, s.direct->boundsRect());
+        const Bitmap32& b = *s.direct;
+        if (s.plan.shown.width() != b.width() || s.plan.shown.height() != b.height()) {
+            StretchDraw(buffer, s.at, within, b, b.boundsRect());
+            return;
+        }
+        // One picture pixel per buffer pixel: the stretched drawing would copy
+        // or blend rows just so.
+        const Rect clip = Intersect(within, s.plan.shown);
+        for (int y = clip.top; y < clip.bottom; ++y)
+            CombineShown(b.scanLine(y - s.plan.shown.top) + (clip.left - s.plan.shown.left),
+                         buffer.scanLine(y) + clip.left, clip.width(), s.plan.mode, s.plan.master);
         return;
     }
     const Rect clip = Intersect(within, s.plan.shown);
