@@ -238,8 +238,10 @@ Rect RenderView(const Document& doc, const ViewGeometry& g, const ViewBackground
                                                needed.right + kTileMargin, needed.bottom + kTileMargin},
                                           Rect{0, 0, w, h});
             const std::size_t count = static_cast<std::size_t>(region.width()) * static_cast<std::size_t>(region.height());
+            e.hasTile = false;  // until it is whole again, should anything below throw
             if (count > t.capacity) {
                 t.pixels.reset();
+                t.capacity = 0;
                 t.pixels.reset(new Color32[count]);
                 t.capacity = count;
             }
