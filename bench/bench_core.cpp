@@ -388,6 +388,26 @@ void BM_ViewPaintAfterMove(benchmark::State& state) {
 }
 BENCHMARK(BM_ViewPaintAfterMove)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// Scrolling at 200 %, 40 buffer pixels a step back and forth: the shown
+// parts kept with a margin serve the new frame, which is composed again whole.
+void BM_ViewPaintScroll(benchmark::State& state) {
+    ViewScene& s = Scene();
+    ViewGeometry g = s.geometry(2.f);
+    g.originX = -5000;
+    g.originY = -3000;
+    Bitmap32 buffer;
+    ViewCache cache;
+    RenderView(s.doc, g, ViewBackground{}, buffer, cache);
+    int step = 0;
+    for (auto _ : state) {
+        g.originX = -5000 - 40 * (++step & 1);
+        RenderView(s.doc, g, ViewBackground{}, buffer, cache);
+        benchmark::ClobberMemory();
+    }
+    state.SetLabel("200%");
+}
+BENCHMARK(BM_ViewPaintScroll)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 // The halved copies of one 6000 x 4000 picture, made off the window's thread
 // when a picture arrives (the copy the window takes for it: BM_OnePassCopy).
 void BM_ViewPyramid(benchmark::State& state) {

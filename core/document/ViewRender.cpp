@@ -6,7 +6,6 @@
 #include "core/document/Pyramid.h"
 #include "core/document/ViewRenderSampling.h"
 #include "core/gfx/Blend.h"
-#include "core/gfx/Resample.h"
 #include "core/gfx/Transform.h"
 #include "core/util/Numbers.h"
 #include "core/util/Parallel.h"
@@ -51,12 +50,11 @@ int HalvingsFor(int w0, int h0, int w, int h) {
     }
 }
 
-// A step of the frame with what it draws from: the picture itself, stretched
-// where it shows, or the kept shown part, 1:1.
+// A step of the frame with what it draws from, 1:1: the picture itself when
+// shown at its own size, else the kept shown part.
 struct Step {
     ViewCache::PlanStep plan;
     const Bitmap32* direct = nullptr;
-    FloatRect at;
     const ViewCache::Tile* tile = nullptr;
 };
 
@@ -75,13 +73,9 @@ void FillBackgroundRect(Bitmap32& buffer, const ViewBackground& bg, const Rect& 
 void DrawStep(Bitmap32& buffer, const Step& s, const Rect& within) {
     if (within.empty()) return;
     if (s.direct) {
-        const Bitmap32& b = *s.direct;
-        if (s.plan.shown.width() != b.width() || s.plan.shown.height() != b.height()) {
-            StretchDraw(buffer, s.at, within, b, b.boundsRect());
-            return;
-        }
         // One picture pixel per buffer pixel: the stretched drawing would copy
         // or blend rows just so.
+        const Bitmap32& b = *s.direct;
         const Rect clip = Intersect(within, s.plan.shown);
         for (int y = clip.top; y < clip.bottom; ++y)
             CombineShown(b.scanLine(y - s.plan.shown.top) + (clip.left - s.plan.shown.left),
@@ -196,19 +190,16 @@ Rect RenderView(const Document& doc, const ViewGeometry& g, const ViewBackground
         Step s;
         s.plan = ViewCache::PlanStep{key, version, Rect{x, y, x + w, y + h}, visible, b.filter, b.drawMode,
                                      b.masterAlpha, false, false};
-        s.at = FloatRect{static_cast<float>(x), static_cast<float>(y), static_cast<float>(x + w),
-                         static_cast<float>(y + h)};
-        const bool enlarged = static_cast<long long>(w) * h > static_cast<long long>(b.width()) * b.height();
-        if (enlarged || (w == b.width() && h == b.height())) {
-            s.direct = &b;  // drawn from the picture itself, only where visible
+        if (w == b.width() && h == b.height()) {
+            s.direct = &b;  // one picture pixel a buffer pixel: drawn from the picture itself
             steps.push_back(s);
             return;
         }
         const Rect shownVisible = Intersect(s.plan.shown, visible);
         if (shownVisible.empty()) return;
         const Rect needed{shownVisible.left - x, shownVisible.top - y, shownVisible.right - x, shownVisible.bottom - y};
-        // The smallest halving still at least as large as shown, as a
-        // shrinking filter would see it; nearest sampling reads the picture.
+        // Reduced: the smallest halving still at least as large as shown, as a
+        // shrinking filter would see it; enlarged, or nearest: the picture.
         const Bitmap32* from = &b;
         StretchFilter filter = b.filter;
         int level = -1;
