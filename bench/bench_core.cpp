@@ -416,9 +416,11 @@ void BM_ViewPyramid(benchmark::State& state) {
 }
 BENCHMARK(BM_ViewPyramid)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// Opening a 6000 x 4000 JPEG to the first fitted frame in a 1280 x 800 view:
-// read and decode, the document made from it, the frame (the canvas is drawn
-// nearest, so it needs no pyramid). Compare with BM_JpegDecode.
+// Opening a 6000 x 4000 JPEG to the first fitted frame in a 1280 x 800 view,
+// as "Открыть" does it: read and decode, the document made from it, the copy
+// kept as the photograph templates place (arg 1; arg 0 without it), the frame
+// (the canvas is drawn nearest, so it needs no pyramid). Compare with
+// BM_JpegDecode.
 void BM_OpenJpegToFirstFrame(benchmark::State& state) {
     const std::string path = "/tmp/viramo_bench_open.jpg";
     WriteFileAtomic(path, PhotoJpeg());
@@ -426,6 +428,7 @@ void BM_OpenJpegToFirstFrame(benchmark::State& state) {
     for (auto _ : state) {
         Document doc;
         ApplyOpenedFile(doc, ReadDocumentFile(path));
+        if (state.range(0)) doc.sourcePhoto = doc.canvas();
         const float scale = *FitScale(doc.canvas().width(), doc.canvas().height(), 1280, 800);
         ViewGeometry g{scale, 0, 0, 1280, 800};
         g.originX = std::floor((1280 - doc.canvas().width() * double(scale)) / 2);
@@ -436,8 +439,9 @@ void BM_OpenJpegToFirstFrame(benchmark::State& state) {
         benchmark::ClobberMemory();
     }
     ::unlink(path.c_str());
+    state.SetLabel(state.range(0) ? "with the kept copy" : "without the kept copy");
 }
-BENCHMARK(BM_OpenJpegToFirstFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_OpenJpegToFirstFrame)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 
