@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <emmintrin.h>
+#include <immintrin.h>
 #include <vector>
 
 #include "core/gfx/Kernels.h"
@@ -153,19 +153,66 @@ void horizontalSumsOf(const float* a, const int* first, const float* weights, in
     }
 }
 
+// Two pixels a 256-bit vector, four in flight; lanes as in horizontalSumsOf.
+template <int N>
+__attribute__((target("avx2"))) void horizontalSumsWideOf(const float* a, const int* first, const float* weights,
+                                                          int taps, int colFirst, Color32* __restrict o, int count) {
+    const int n = N > 0 ? N : taps;
+    const __m256 half = _mm256_set1_ps(0.5f), zero = _mm256_setzero_ps(), top = _mm256_set1_ps(255.f);
+    int x = 0;
+    for (; x + 4 <= count; x += 4) {
+        const float* p0 = a + static_cast<size_t>(first[x] - colFirst) * 4;
+        const float* p1 = a + static_cast<size_t>(first[x + 1] - colFirst) * 4;
+        const float* p2 = a + static_cast<size_t>(first[x + 2] - colFirst) * 4;
+        const float* p3 = a + static_cast<size_t>(first[x + 3] - colFirst) * 4;
+        const float* w = weights + static_cast<size_t>(x) * static_cast<size_t>(n);
+        __m256 c01 = zero, c23 = zero;
+        for (int k = 0; k < n; ++k) {
+            const __m256 w01 = _mm256_set_m128(_mm_set1_ps(w[n + k]), _mm_set1_ps(w[k]));
+            const __m256 w23 = _mm256_set_m128(_mm_set1_ps(w[3 * n + k]), _mm_set1_ps(w[2 * n + k]));
+            c01 = _mm256_add_ps(c01, _mm256_mul_ps(w01, _mm256_loadu2_m128(p1 + 4 * k, p0 + 4 * k)));
+            c23 = _mm256_add_ps(c23, _mm256_mul_ps(w23, _mm256_loadu2_m128(p3 + 4 * k, p2 + 4 * k)));
+        }
+        __m256i n01 = _mm256_cvttps_epi32(_mm256_min_ps(_mm256_max_ps(_mm256_add_ps(c01, half), zero), top));
+        __m256i n23 = _mm256_cvttps_epi32(_mm256_min_ps(_mm256_max_ps(_mm256_add_ps(c23, half), zero), top));
+        // Packing works within each 128-bit half: pixel 0 and 2 low, 1 and 3 high.
+        __m256i b = _mm256_packus_epi16(_mm256_packs_epi32(n01, n23), _mm256_packs_epi32(n01, n23));
+        o[x] = static_cast<Color32>(_mm256_extract_epi32(b, 0));
+        o[x + 2] = static_cast<Color32>(_mm256_extract_epi32(b, 1));
+        o[x + 1] = static_cast<Color32>(_mm256_extract_epi32(b, 4));
+        o[x + 3] = static_cast<Color32>(_mm256_extract_epi32(b, 5));
+    }
+    for (; x < count; ++x) {
+        const float* p = a + static_cast<size_t>(first[x] - colFirst) * 4;
+        const float* w = weights + static_cast<size_t>(x) * static_cast<size_t>(n);
+        __m128 c = _mm_setzero_ps();
+        for (int k = 0; k < n; ++k) c = _mm_add_ps(c, _mm_mul_ps(_mm_set1_ps(w[k]), _mm_loadu_ps(p + 4 * k)));
+        c = _mm_min_ps(_mm_max_ps(_mm_add_ps(c, _mm_set1_ps(0.5f)), _mm_setzero_ps()), _mm_set1_ps(255.f));
+        __m128i v = _mm_cvttps_epi32(c);
+        v = _mm_packs_epi32(v, v);
+        v = _mm_packus_epi16(v, v);
+        o[x] = static_cast<Color32>(_mm_cvtsi128_si32(v));
+    }
+}
+
 // One output row from the vertical sums: the four channels of a pixel side
 // by side in one vector, each lane doing what the scalar sum does; then
 // v + 0.5, 0 at or below 0, 255 at or above 255, else truncated.
-VIRAMO_WIDE_KERNEL void HorizontalSums(const float* a, const int* first, const float* weights, int taps,
-                                       int colFirst, Color32* o, int count) {
+void HorizontalSums(const float* a, const int* first, const float* weights, int taps, int colFirst, Color32* o,
+                    int count) {
+    static const bool wide = __builtin_cpu_supports("avx2");
+#define VIRAMO_HORIZONTAL(N)                                                          \
+    (wide ? horizontalSumsWideOf<N>(a, first, weights, taps, colFirst, o, count)     \
+          : horizontalSumsOf<N>(a, first, weights, taps, colFirst, o, count))
     switch (taps) {
-        case 1: horizontalSumsOf<1>(a, first, weights, taps, colFirst, o, count); break;
-        case 2: horizontalSumsOf<2>(a, first, weights, taps, colFirst, o, count); break;
-        case 3: horizontalSumsOf<3>(a, first, weights, taps, colFirst, o, count); break;
-        case 4: horizontalSumsOf<4>(a, first, weights, taps, colFirst, o, count); break;
-        case 5: horizontalSumsOf<5>(a, first, weights, taps, colFirst, o, count); break;
-        default: horizontalSumsOf<0>(a, first, weights, taps, colFirst, o, count); break;
+        case 1: VIRAMO_HORIZONTAL(1); break;
+        case 2: VIRAMO_HORIZONTAL(2); break;
+        case 3: VIRAMO_HORIZONTAL(3); break;
+        case 4: VIRAMO_HORIZONTAL(4); break;
+        case 5: VIRAMO_HORIZONTAL(5); break;
+        default: VIRAMO_HORIZONTAL(0); break;
     }
+#undef VIRAMO_HORIZONTAL
 }
 
 // The stretched drawing's float arithmetic step for step, so the pixels are
