@@ -174,8 +174,8 @@ Rect RenderView(const Document& doc, const ViewGeometry& g, const ViewBackground
             cache.requests_.push_back(ViewCache::PyramidRequest{key, version, &b});
             e.pyramidRequested = true;
         };
-        const bool inline_ = cache.buildPyramidsHere || b.pixelCount() <= kInlinePyramidPixels;
-        if (b.filter != StretchFilter::Nearest && !e.pyramidReady && !inline_) ask();
+        const bool makeHere = cache.buildPyramidsHere || b.pixelCount() <= kInlinePyramidPixels;
+        if (b.filter != StretchFilter::Nearest && !e.pyramidReady && !makeHere) ask();
         FloatRect r = toBuffer(g, p);
         if (r.left > r.right) std::swap(r.left, r.right);
         if (r.top > r.bottom) std::swap(r.top, r.bottom);
@@ -206,7 +206,7 @@ Rect RenderView(const Document& doc, const ViewGeometry& g, const ViewBackground
         bool provisional = false;
         const int k = b.filter == StretchFilter::Nearest ? 0 : HalvingsFor(b.width(), b.height(), w, h);
         if (k > 0) {
-            if (!e.pyramidReady && inline_) {
+            if (!e.pyramidReady && makeHere) {
                 e.levels = BuildPyramid(b);
                 e.pyramidReady = true;
             }
