@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
+#include <utility>
 
 #include "core/document/Pyramid.h"
 #include "core/document/ViewRenderSampling.h"
@@ -55,8 +57,21 @@ int HalvingsFor(int w0, int h0, int w, int h) {
 struct Step {
     ViewCache::PlanStep plan;
     const Bitmap32* direct = nullptr;
-    const ViewCache::Tile* tile = nullptr;
+    ViewCache::Tile* tile = nullptr;
+    // Set when the shown part is made anew: its rows are made in the band
+    // that draws them, while they are still in the cache.
+    std::shared_ptr<const ShownSampler> sampler;
 };
+
+// The rows of a shown part in the band top..bottom of the buffer, made.
+void MakeTileRows(const Step& s, int top, int bottom) {
+    ViewCache::Tile& t = *s.tile;
+    const int oy = s.plan.shown.top + t.region.top;
+    const int first = std::max(0, top - oy), last = std::min(t.region.height(), bottom - oy);
+    if (first < last)
+        s.sampler->rows(first, last, t.pixels.get() + static_cast<std::ptrdiff_t>(first) * t.region.width(),
+                        t.region.width());
+}
 
 void FillBackgroundRect(Bitmap32& buffer, const ViewBackground& bg, const Rect& r) {
     for (int y = r.top; y < r.bottom; ++y) {
@@ -236,7 +251,7 @@ Rect RenderView(const Document& doc, const ViewGeometry& g, const ViewBackground
                 t.pixels.reset(new Color32[count]);
                 t.capacity = count;
             }
-            SampleShown(*from, filter, w, h, region, t.pixels.get(), region.width());
+            s.sampler = std::make_shared<const ShownSampler>(*from, filter, w, h, region);
             t.version = version;
             t.filter = b.filter;
             t.width = w;
@@ -244,7 +259,6 @@ Rect RenderView(const Document& doc, const ViewGeometry& g, const ViewBackground
             t.level = level;
             t.provisional = provisional;
             t.region = region;
-            e.hasTile = true;
         }
         s.tile = &t;
         steps.push_back(s);
@@ -312,32 +326,57 @@ Rect RenderView(const Document& doc, const ViewGeometry& g, const ViewBackground
     }
     // A frame layer's look reads the buffer around it: it is painted with the whole frame.
     if (whole || (frames && !dirty.empty())) dirty = buffer.boundsRect();
-    cache.frameValid_ = true;
+    cache.frameValid_ = false;  // until the frame below is drawn whole
     cache.frameBuffer_ = &buffer;
     cache.frameBits_ = buffer.bits();
     cache.frameGeometry_ = g;
     cache.frameBackground_ = bg;
     cache.framePlan_ = std::move(plan);
-    if (dirty.empty()) return dirty;
 
-    // Drawn in horizontal bands, one per core, up to each frame layer.
+    // Drawn in horizontal bands, one per core, up to each frame layer; a
+    // shown part made anew is made band by band just before it is drawn.
+    long long sampling = 0;
+    for (const Step& s : steps)
+        if (s.sampler) sampling += s.sampler->work(s.tile->region.height());
     size_t first = 0;
     bool background = true;
-    while (first <= steps.size()) {
+    while (!dirty.empty() && first <= steps.size()) {
         size_t last = first;
         while (last < steps.size() && !steps[last].plan.frame) ++last;
         const long long work = static_cast<long long>(dirty.width()) * dirty.height() *
-                               static_cast<long long>(last - first + (background ? 1 : 0));
+                                   static_cast<long long>(last - first + (background ? 1 : 0)) +
+                               sampling;
         ParallelRows(dirty.height(), work, [&](int top, int bottom) {
             const Rect band{dirty.left, dirty.top + top, dirty.right, dirty.top + bottom};
             if (background) FillBackgroundRect(buffer, bg, band);
-            for (size_t i = first; i < last; ++i) DrawStep(buffer, steps[i], Intersect(steps[i].plan.clip, band));
+            for (size_t i = first; i < last; ++i) {
+                if (steps[i].sampler) MakeTileRows(steps[i], band.top, band.bottom);
+                DrawStep(buffer, steps[i], Intersect(steps[i].plan.clip, band));
+            }
         });
         background = false;
         if (last == steps.size()) break;
         PaintFrameArea(buffer, steps[last].plan.shown, shade);  // reads around itself: not split into bands
         first = last + 1;
     }
+    // The margins of shown parts made anew, outside the rows just drawn.
+    for (const Step& s : steps) {
+        if (!s.sampler) continue;
+        const ViewCache::Tile& t = *s.tile;
+        const int oy = s.plan.shown.top + t.region.top;
+        const int drawnFirst = dirty.empty() ? 0 : std::clamp(dirty.top - oy, 0, t.region.height());
+        const int drawnLast = dirty.empty() ? 0 : std::clamp(dirty.bottom - oy, drawnFirst, t.region.height());
+        for (const auto& [a, b] : {std::pair{0, drawnFirst}, std::pair{drawnLast, t.region.height()}})
+            if (a < b)
+                ParallelRows(b - a, s.sampler->work(b - a), [&, a = a](int from, int to) {
+                    s.sampler->rows(a + from, a + to,
+                                    t.pixels.get() + static_cast<std::ptrdiff_t>(a + from) * t.region.width(),
+                                    t.region.width());
+                });
+    }
+    for (Step& s : steps)
+        if (s.sampler) cache.entries_.at(s.plan.key).hasTile = true;
+    cache.frameValid_ = true;
     return dirty;
 }
 

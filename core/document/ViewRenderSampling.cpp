@@ -13,22 +13,12 @@ namespace viramo {
 
 namespace {
 
-// Every destination index d0..d1-1 reads taps source pixels from first[i],
-// with weights exact[i * taps + k] as the stretched drawing makes them. Pixel
-// centre d + 0.5 maps to source (d + 0.5) * srcLen / dstLen; taps beyond the
-// edges fold onto them.
-struct Taps {
-    int taps = 1;
-    std::vector<int> first;
-    std::vector<float> exact;
-};
-
 int pinned(double v) {
     constexpr double kFar = 1 << 30;
     return static_cast<int>(std::clamp(v, -kFar, kFar));
 }
 
-Taps makeTaps(StretchFilter f, int d0, int d1, int dstLen, int srcLen) {
+ShownSampler::Taps makeTaps(StretchFilter f, int d0, int d1, int dstLen, int srcLen) {
     const int n = d1 - d0;
     const double ratio = srcLen / static_cast<double>(dstLen);
     const double scale = std::min(1.0, 1.0 / ratio);
@@ -65,7 +55,7 @@ Taps makeTaps(StretchFilter f, int d0, int d1, int dstLen, int srcLen) {
     }
     // One tap count for all, so the inner loops have a fixed length; a run
     // near the far edge starts earlier and pads its front with zeros.
-    Taps r;
+    ShownSampler::Taps r;
     r.taps = std::min(taps, srcLen);
     r.first.resize(static_cast<size_t>(n));
     r.exact.assign(static_cast<size_t>(n) * static_cast<size_t>(r.taps), 0.f);
@@ -215,63 +205,6 @@ void HorizontalSums(const float* a, const int* first, const float* weights, int 
 #undef VIRAMO_HORIZONTAL
 }
 
-// The stretched drawing's float arithmetic step for step, so the pixels are
-// the same to the bit: the same weights, zero weights in front adding nothing,
-// the same sums in the same order (four channels side by side in one vector,
-// each lane doing what the scalar sum does). Each source row is turned into
-// floats once, not once per output row that reads it.
-void sampleKernel(const Bitmap32& src, StretchFilter filter, int width, int height, const Rect& region, Color32* out,
-                  std::ptrdiff_t stride) {
-    const Taps tx = makeTaps(filter, region.left, region.right, width, src.width());
-    const Taps ty = makeTaps(filter, region.top, region.bottom, height, src.height());
-    const int colFirst = tx.first.front();
-    const int colCount = tx.first.back() + tx.taps - colFirst;
-    const int len = colCount * 4;
-    const long long work = static_cast<long long>(len) * ty.taps * region.height();
-    ParallelRows(region.height(), work, [&](int firstRow, int lastRow) {
-        // Source rows as floats, in a ring as long as the vertical taps.
-        const int ring = ty.taps;
-        std::vector<float> rows(static_cast<size_t>(len) * static_cast<size_t>(ring));
-        std::vector<int> held(static_cast<size_t>(ring), -1);
-        std::vector<float> acc(static_cast<size_t>(len) + 4);
-        std::vector<const float*> taps(static_cast<size_t>(ring));
-        for (int i = firstRow; i < lastRow; ++i) {
-            const float* wy = ty.exact.data() + static_cast<size_t>(i) * static_cast<size_t>(ty.taps);
-            for (int k = 0; k < ty.taps; ++k) {
-                const int sy = ty.first[static_cast<size_t>(i)] + k;
-                const size_t slot = static_cast<size_t>(sy % ring);
-                float* f = rows.data() + slot * static_cast<size_t>(len);
-                if (held[slot] != sy) {
-                    ToFloats(reinterpret_cast<const std::uint8_t*>(src.scanLine(sy) + colFirst), f, len);
-                    held[slot] = sy;
-                }
-                taps[static_cast<size_t>(k)] = f;
-            }
-            VerticalSums(taps.data(), wy, ty.taps, acc.data(), len);
-            HorizontalSums(acc.data(), tx.first.data(), tx.exact.data(), tx.taps, colFirst, out + i * stride,
-                           region.width());
-        }
-    });
-}
-
-void sampleNearest(const Bitmap32& src, int width, int height, const Rect& region, Color32* out,
-                   std::ptrdiff_t stride) {
-    // The stretched drawing's own arithmetic, so the pixels are the same.
-    const double rx = src.width() / static_cast<double>(static_cast<float>(width));
-    const double ry = src.height() / static_cast<double>(static_cast<float>(height));
-    std::vector<int> xs(static_cast<size_t>(region.width()));
-    for (int x = region.left; x < region.right; ++x)
-        xs[static_cast<size_t>(x - region.left)] = std::clamp(pinned(std::floor((x + 0.5) * rx)), 0, src.width() - 1);
-    ParallelRows(region.height(), static_cast<long long>(region.width()) * region.height(), [&](int first, int last) {
-        for (int i = first; i < last; ++i) {
-            const int y = region.top + i;
-            const Color32* __restrict s = src.scanLine(std::clamp(pinned(std::floor((y + 0.5) * ry)), 0, src.height() - 1));
-            Color32* __restrict o = out + i * stride;
-            for (size_t k = 0; k < xs.size(); ++k) o[k] = s[xs[k]];
-        }
-    });
-}
-
 }  // namespace
 
 VIRAMO_WIDE_KERNEL void CombineShown(const Color32* __restrict src, Color32* __restrict dst, int count, DrawMode mode,
@@ -299,11 +232,80 @@ VIRAMO_WIDE_KERNEL void CombineShown(const Color32* __restrict src, Color32* __r
     }
 }
 
+ShownSampler::ShownSampler(const Bitmap32& src, StretchFilter filter, int width, int height, const Rect& region)
+    : src_(&src), nearest_(filter == StretchFilter::Nearest), region_(region) {
+    if (region.empty() || src.empty()) return;
+    if (nearest_) {
+        // The stretched drawing's own arithmetic, so the pixels are the same.
+        const double rx = src.width() / static_cast<double>(static_cast<float>(width));
+        const double ry = src.height() / static_cast<double>(static_cast<float>(height));
+        xs_.resize(static_cast<size_t>(region.width()));
+        for (int x = region.left; x < region.right; ++x)
+            xs_[static_cast<size_t>(x - region.left)] =
+                std::clamp(pinned(std::floor((x + 0.5) * rx)), 0, src.width() - 1);
+        ys_.resize(static_cast<size_t>(region.height()));
+        for (int y = region.top; y < region.bottom; ++y)
+            ys_[static_cast<size_t>(y - region.top)] =
+                std::clamp(pinned(std::floor((y + 0.5) * ry)), 0, src.height() - 1);
+        return;
+    }
+    tx_ = makeTaps(filter, region.left, region.right, width, src.width());
+    ty_ = makeTaps(filter, region.top, region.bottom, height, src.height());
+    colFirst_ = tx_.first.front();
+    len_ = (tx_.first.back() + tx_.taps - colFirst_) * 4;
+}
+
+long long ShownSampler::work(int rowCount) const {
+    return nearest_ ? static_cast<long long>(region_.width()) * rowCount
+                    : static_cast<long long>(len_) * (ty_.taps + 1) * rowCount +
+                          static_cast<long long>(region_.width()) * tx_.taps * 4 * rowCount;
+}
+
+// The stretched drawing's float arithmetic step for step, so the pixels are
+// the same to the bit: the same weights, zero weights in front adding nothing,
+// the same sums in the same order (four channels side by side in one vector,
+// each lane doing what the scalar sum does). Each source row is turned into
+// floats once per run, not once per output row that reads it.
+void ShownSampler::rows(int first, int last, Color32* out, std::ptrdiff_t stride) const {
+    if (first >= last || region_.empty() || src_->empty()) return;
+    if (nearest_) {
+        for (int i = first; i < last; ++i) {
+            const Color32* __restrict s = src_->scanLine(ys_[static_cast<size_t>(i)]);
+            Color32* __restrict o = out + (i - first) * stride;
+            for (size_t k = 0; k < xs_.size(); ++k) o[k] = s[xs_[k]];
+        }
+        return;
+    }
+    // Source rows as floats, in a ring as long as the vertical taps.
+    const int ring = ty_.taps;
+    std::vector<float> rowsAsFloats(static_cast<size_t>(len_) * static_cast<size_t>(ring));
+    std::vector<int> held(static_cast<size_t>(ring), -1);
+    std::vector<float> acc(static_cast<size_t>(len_) + 4);
+    std::vector<const float*> taps(static_cast<size_t>(ring));
+    for (int i = first; i < last; ++i) {
+        const float* wy = ty_.exact.data() + static_cast<size_t>(i) * static_cast<size_t>(ty_.taps);
+        for (int k = 0; k < ty_.taps; ++k) {
+            const int sy = ty_.first[static_cast<size_t>(i)] + k;
+            const size_t slot = static_cast<size_t>(sy % ring);
+            float* f = rowsAsFloats.data() + slot * static_cast<size_t>(len_);
+            if (held[slot] != sy) {
+                ToFloats(reinterpret_cast<const std::uint8_t*>(src_->scanLine(sy) + colFirst_), f, len_);
+                held[slot] = sy;
+            }
+            taps[static_cast<size_t>(k)] = f;
+        }
+        VerticalSums(taps.data(), wy, ty_.taps, acc.data(), len_);
+        HorizontalSums(acc.data(), tx_.first.data(), tx_.exact.data(), tx_.taps, colFirst_, out + (i - first) * stride,
+                       region_.width());
+    }
+}
+
 void SampleShown(const Bitmap32& src, StretchFilter filter, int width, int height, const Rect& region,
                  Color32* out, std::ptrdiff_t stride) {
     if (region.empty() || src.empty()) return;
-    if (filter == StretchFilter::Nearest) sampleNearest(src, width, height, region, out, stride);
-    else sampleKernel(src, filter, width, height, region, out, stride);
+    const ShownSampler sampler(src, filter, width, height, region);
+    ParallelRows(region.height(), sampler.work(region.height()),
+                 [&](int first, int last) { sampler.rows(first, last, out + first * stride, stride); });
 }
 
 }  // namespace viramo

@@ -233,3 +233,24 @@ TEST(ViewRender, ShownPartsAreResampledAndBlendedExactlyAsTheStretchedDrawingDoe
             EXPECT_TRUE(a.samePixels(b)) << master;
         }
 }
+
+TEST(ViewRender, ScrollingWithinTheKeptMarginDrawsWhatAFreshFrameDraws) {
+    Document d;
+    MakeScene(d);
+    for (double scale : {1.5, 0.8}) {
+        SCOPED_TRACE(scale);
+        ViewGeometry g{scale, -40, -30, 200, 120};
+        Bitmap32 buf;
+        ViewCache cache;
+        RenderView(d, g, {}, buf, cache);
+        for (const auto& [dx, dy] : {std::pair{0, -60}, {-50, 20}, {30, 90}}) {
+            g.originX += dx;
+            g.originY += dy;
+            RenderView(d, g, {}, buf, cache);
+            Bitmap32 fresh;
+            ViewCache other;
+            RenderView(d, g, {}, fresh, other);
+            EXPECT_EQ(MaxChannelDifference(buf, fresh), 0) << dx << ", " << dy;
+        }
+    }
+}
