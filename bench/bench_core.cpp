@@ -2,6 +2,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <sys/resource.h>
@@ -21,6 +22,7 @@
 #include "core/commands/Geometry.h"
 #include "core/fx/Filters.h"
 #include "core/document/ProjectFile.h"
+#include "core/document/Pyramid.h"
 #include "core/document/ViewRender.h"
 #include "core/document/Zoom.h"
 #include "core/gfx/Blend.h"
@@ -187,6 +189,9 @@ ViewScene& Scene() {
 
 float FitScaleOfScene() { return *FitScale(kW, kH, 1280, 800); }
 
+// A warm frame: every picture's shown part is kept, and the whole view is
+// composed again from them (what a scroll or a move of a view-sized layer
+// costs at worst; an unchanged frame is not painted at all).
 void BM_ViewPaintWarm(benchmark::State& state) {
     ViewScene& s = Scene();
     const float scale = state.range(0) ? FitScaleOfScene() : 1.f;
@@ -194,6 +199,7 @@ void BM_ViewPaintWarm(benchmark::State& state) {
     ViewCache cache;
     RenderView(s.doc, s.geometry(scale), ViewBackground{}, buffer, cache);
     for (auto _ : state) {
+        cache.forgetFrame();
         RenderView(s.doc, s.geometry(scale), ViewBackground{}, buffer, cache);
         benchmark::ClobberMemory();
     }
@@ -201,18 +207,24 @@ void BM_ViewPaintWarm(benchmark::State& state) {
 }
 BENCHMARK(BM_ViewPaintWarm)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// The first frame after a zoom step: the pyramids were made when the pictures
+// arrived; every frame here is one wheel step from the one before (fit zoom
+// and 1.1 times smaller in turn), so each picture's shown part is made anew.
 void BM_ViewPaintAfterZoom(benchmark::State& state) {
     ViewScene& s = Scene();
     Bitmap32 buffer;
     ViewCache cache;
+    const float fit = FitScaleOfScene();
+    RenderView(s.doc, s.geometry(fit / 1.1f), ViewBackground{}, buffer, cache);
+    bool smaller = false;
     for (auto _ : state) {
-        cache = ViewCache();
-        RenderView(s.doc, s.geometry(FitScaleOfScene()), ViewBackground{}, buffer, cache);
+        RenderView(s.doc, s.geometry(smaller ? fit / 1.1f : fit), ViewBackground{}, buffer, cache);
+        smaller = !smaller;
         benchmark::ClobberMemory();
     }
-    state.SetLabel("fit zoom, cold");
+    state.SetLabel("fit zoom, one wheel step");
 }
-BENCHMARK(BM_ViewPaintAfterZoom)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_ViewPaintAfterZoom)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(20);
 
 // Every effect and filter on a 6000 x 4000 canvas, through the same frame the
 // menu commands use (the untouched picture kept for Cancel, alpha handling).
@@ -401,6 +413,101 @@ int MemoryReport() {
     ::unlink(jpeg.c_str());
     return ok ? 0 : 1;
 }
+
+// Dragging a layer at fit zoom, 3 canvas pixels a step back and forth: only
+// where it was and is now is painted. Arg 1: the top 6000 x 4000 layer (most
+// of the view); arg 0: a 600 x 400 layer added on top.
+void BM_ViewPaintAfterMove(benchmark::State& state) {
+    ViewScene& s = Scene();
+    Layer* l = &s.doc.layer(9);
+    if (!l->isBitmap()) {
+        state.SkipWithError("the scene's top layer is not a bitmap layer");
+        return;
+    }
+    if (!state.range(0)) {
+        Bitmap32 small(600, 400);
+        std::copy_n(Photo().bits(), small.pixelCount(), small.bits());
+        l = &s.doc.AddPhotograph(small, 3000, 2000);
+        s.doc.SetSelection(nullptr);
+    }
+    const FloatRect home = l->location;
+    Bitmap32 buffer;
+    ViewCache cache;
+    const ViewGeometry g = s.geometry(FitScaleOfScene());
+    RenderView(s.doc, g, ViewBackground{}, buffer, cache);
+    long long painted = 0;
+    int step = 0;
+    for (auto _ : state) {
+        const float d = 3.f * (++step & 7);
+        s.doc.SetLayerLocation(*l, FloatRect{home.left + d, home.top + d, home.right + d, home.bottom + d});
+        const Rect r = RenderView(s.doc, g, ViewBackground{}, buffer, cache);
+        painted += static_cast<long long>(r.width()) * r.height();
+        benchmark::ClobberMemory();
+    }
+    s.doc.SetLayerLocation(*l, home);
+    if (!state.range(0)) {
+        s.doc.SetSelection(l);
+        s.doc.DeleteSelection();
+    }
+    state.counters["painted px"] = static_cast<double>(painted) / static_cast<double>(state.iterations());
+    state.SetLabel(state.range(0) ? "view-sized layer" : "600 x 400 layer");
+}
+BENCHMARK(BM_ViewPaintAfterMove)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Scrolling at 200 %, 40 buffer pixels a step back and forth: the shown
+// parts kept with a margin serve the new frame, which is composed again whole.
+void BM_ViewPaintScroll(benchmark::State& state) {
+    ViewScene& s = Scene();
+    ViewGeometry g = s.geometry(2.f);
+    g.originX = -5000;
+    g.originY = -3000;
+    Bitmap32 buffer;
+    ViewCache cache;
+    RenderView(s.doc, g, ViewBackground{}, buffer, cache);
+    int step = 0;
+    for (auto _ : state) {
+        g.originX = -5000 - 40 * (++step & 1);
+        RenderView(s.doc, g, ViewBackground{}, buffer, cache);
+        benchmark::ClobberMemory();
+    }
+    state.SetLabel("200%");
+}
+BENCHMARK(BM_ViewPaintScroll)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The halved copies of one 6000 x 4000 picture, made off the window's thread
+// when a picture arrives (the copy the window takes for it: BM_OnePassCopy).
+void BM_ViewPyramid(benchmark::State& state) {
+    for (auto _ : state) benchmark::DoNotOptimize(BuildPyramid(Photo()));
+    SetBytes(state, std::size_t{4} * kW * kH);
+}
+BENCHMARK(BM_ViewPyramid)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Opening a 6000 x 4000 JPEG to the first fitted frame in a 1280 x 800 view,
+// as "Открыть" does it: read and decode, the document made from it, the copy
+// kept as the photograph templates place (arg 1; arg 0 without it), the frame
+// (the canvas is drawn nearest, so it needs no pyramid). Compare with
+// BM_JpegDecode.
+void BM_OpenJpegToFirstFrame(benchmark::State& state) {
+    const std::string path = "/tmp/viramo_bench_open.jpg";
+    WriteFileAtomic(path, PhotoJpeg());
+    Bitmap32 buffer;
+    for (auto _ : state) {
+        Document doc;
+        ApplyOpenedFile(doc, ReadDocumentFile(path));
+        if (state.range(0)) doc.sourcePhoto = doc.canvas();
+        const float scale = *FitScale(doc.canvas().width(), doc.canvas().height(), 1280, 800);
+        ViewGeometry g{scale, 0, 0, 1280, 800};
+        g.originX = std::floor((1280 - doc.canvas().width() * double(scale)) / 2);
+        g.originY = std::floor((800 - doc.canvas().height() * double(scale)) / 2);
+        ViewCache cache;
+        cache.buildPyramidsHere = false;
+        RenderView(doc, g, ViewBackground{}, buffer, cache);
+        benchmark::ClobberMemory();
+    }
+    ::unlink(path.c_str());
+    state.SetLabel(state.range(0) ? "with the kept copy" : "without the kept copy");
+}
+BENCHMARK(BM_OpenJpegToFirstFrame)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 

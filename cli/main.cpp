@@ -6,6 +6,7 @@
 #include <exception>
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <mutex>
 #include <string>
 #include <string_view>
@@ -13,6 +14,7 @@
 #include <utility>
 #include <vector>
 
+#include "cli/CaptionText.h"
 #include "core/codecs/Picture.h"
 #include "core/composition/Borders.h"
 #include "core/composition/CardStep.h"
@@ -22,9 +24,17 @@
 #include "core/document/ProjectFile.h"
 #include "core/fx/Registry.h"
 #include "core/fx/Filters.h"
+#include "core/output/PdfWriter.h"
+#include "core/output/PrintLayout.h"
 #include "core/util/Errors.h"
 
 using namespace viramo;
+
+#ifndef VIRAMO_CLI_CAPTIONS
+Bitmap32 RenderCliCaption(const CliCaption&) {
+    throw std::invalid_argument("this build of fotoviramo-cli draws no captions (built without Qt)");
+}
+#endif
 
 namespace {
 
@@ -70,6 +80,10 @@ int usage() {
                  "      monochrome, 2 the photograph monochrome, 3 the photograph sepia\n"
                  "  fotoviramo-cli card --template CATEGORY/NAME.jpg [...] --each FOLDER --out FOLDER\n"
                  "      one JPEG card for every photograph of FOLDER, named after it\n"
+                 "  fotoviramo-cli card ... --caption TEXT [--font F] [--size PT] [--colour #RRGGBB]\n"
+                 "                     [--align left|centre|right]\n"
+                 "      a caption on the card, centred, on a transparent background (Arial 30 pt,\n"
+                 "      black, centred lines unless told); \\n in TEXT starts a new line\n"
                  "      --content DIR looks for Mixes/ in DIR before the program's folder\n"
                  "  fotoviramo-cli border [--width B] [--contour C] [--colour #RRGGBB]\n"
                  "                       [--contour-colour #RRGGBB] [--ornament 1..38] IN OUT\n"
@@ -79,6 +93,13 @@ int usage() {
                  "  fotoviramo-cli perspective --preset 0..7 [--round] IN OUT\n"
                  "      the canvas drawn in one of the ready perspectives, white around it;\n"
                  "      --round cuts its corners round first\n");
+    std::fprintf(stderr,
+                 "  fotoviramo-cli print FILE --pdf OUT.pdf [--mode original|fit|fill] [--paper A4|A5|Letter]\n"
+                 "                      [--landscape]\n"
+                 "      what \"Печать\" sends to the printer, as a one-page PDF at 600 dots per inch:\n"
+                 "      the picture or flattened project one pixel per dot in the middle of the page\n"
+                 "      (original, the default), as large as the 100-dot margins allow keeping its\n"
+                 "      proportions (fit) or stretched to them (fill); paper A4 portrait unless told\n");
     return 2;
 }
 
@@ -234,12 +255,15 @@ int templates(const std::vector<std::string>& args) {
     return 0;
 }
 
+PlatformColor parseColour(const std::string& text, const char* option);
+
 struct CardJob {
     std::string templatePath;
     Mone mone = Mone::None;
     SaveOptions options;
     std::string each, outFolder;
     std::vector<std::string> files;
+    std::optional<Bitmap32> caption;  // drawn once, laid on every card
 };
 
 // As the editor does it: the photograph opened as the document and kept as
@@ -250,6 +274,9 @@ void previewCard(Document& doc, const std::string& photo, const CardJob& job) {
     // rather than being copied (one large picture less per card in memory).
     doc.sourcePhoto = std::exchange(doc.canvas(), Bitmap32());
     ApplyChosenCard(doc, job.templatePath, job.mone);
+    // Centred, as the editor places it in a view that shows the whole card.
+    if (job.caption)
+        MakeCaptionLayer(doc, *job.caption, 0, doc.canvas().width() / 2.0, doc.canvas().height() / 2.0, nullptr);
 }
 
 // "Готово" and the flattened card written.
@@ -330,13 +357,34 @@ int cardsForFolder(const CardJob& job) {
 int card(const std::vector<std::string>& args) {
     CardJob job;
     std::string name, content;
+    std::optional<CliCaption> caption;
+    auto captionPart = [&]() -> CliCaption& {
+        if (!caption) caption.emplace();
+        return *caption;
+    };
+    bool captionText = false;
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
         if (a == "--template" || a == "--effect" || a == "--content" || a == "--each" || a == "--out" ||
-            a == "--quality") {
+            a == "--quality" || a == "--caption" || a == "--font" || a == "--size" || a == "--colour" ||
+            a == "--align") {
             if (i + 1 >= args.size()) throw std::invalid_argument(a + " needs a value");
             const std::string& v = args[++i];
-            if (a == "--template") name = v;
+            if (a == "--caption") {
+                captionPart().text = v;
+                captionText = true;
+            } else if (a == "--font") captionPart().font = v;
+            else if (a == "--size") {
+                const int pt = parseInt(v, "--size");
+                if (pt < 1 || pt > 1000) throw std::invalid_argument("--size must lie between 1 and 1000 points");
+                captionPart().points = pt;
+            } else if (a == "--colour") captionPart().colour = PlatformColorToColor32(parseColour(v, "--colour"));
+            else if (a == "--align") {
+                if (v == "left") captionPart().alignment = CaptionAlignment::Left;
+                else if (v == "centre" || v == "center") captionPart().alignment = CaptionAlignment::Centre;
+                else if (v == "right") captionPart().alignment = CaptionAlignment::Right;
+                else throw std::invalid_argument("--align must be left, centre or right");
+            } else if (a == "--template") name = v;
             else if (a == "--content") content = v;
             else if (a == "--each") job.each = v;
             else if (a == "--out") job.outFolder = v;
@@ -356,7 +404,9 @@ int card(const std::vector<std::string>& args) {
         }
     }
     if (name.empty()) throw std::invalid_argument("card needs --template CATEGORY/NAME.jpg");
+    if (caption && !captionText) throw std::invalid_argument("--font, --size, --colour and --align go with --caption TEXT");
     job.templatePath = FindTemplate(name, content);
+    if (caption) job.caption = RenderCliCaption(*caption);
     if (!job.each.empty() || !job.outFolder.empty()) {
         if (job.each.empty() || job.outFolder.empty() || !job.files.empty())
             throw std::invalid_argument("--each FOLDER goes with --out FOLDER and no other files");
@@ -444,6 +494,60 @@ int perspective(const std::vector<std::string>& args) {
     return 0;
 }
 
+// print: the print dialog's placement on a page of the paper at 600 dots per
+// inch, and the picture it would send, written as a PDF instead of to a printer.
+int printToPdf(const std::vector<std::string>& args) {
+    constexpr int kDpi = kPrintResolution;
+    std::string out;
+    PrintMode mode = PrintMode::Original;
+    PrintPaper paper = PrintPaper::A4;
+    bool landscape = false;
+    std::vector<std::string> files;
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        if (a == "--landscape") {
+            landscape = true;
+            continue;
+        }
+        if (a.rfind("--", 0) != 0) {
+            files.push_back(a);
+            continue;
+        }
+        if (i + 1 >= args.size()) throw std::invalid_argument(a + " needs a value");
+        const std::string& v = args[++i];
+        if (a == "--pdf") out = v;
+        else if (a == "--mode") {
+            if (v == "original") mode = PrintMode::Original;
+            else if (v == "fit") mode = PrintMode::Fit;
+            else if (v == "fill") mode = PrintMode::Fill;
+            else throw std::invalid_argument("--mode must be original, fit or fill");
+        } else if (a == "--paper") {
+            if (v == "A4" || v == "a4") paper = PrintPaper::A4;
+            else if (v == "A5" || v == "a5") paper = PrintPaper::A5;
+            else if (v == "Letter" || v == "letter") paper = PrintPaper::Letter;
+            else throw std::invalid_argument("--paper must be A4, A5 or Letter");
+        } else throw std::invalid_argument("print has no option " + a);
+    }
+    if (files.size() != 1) return usage();
+    if (out.empty()) throw std::invalid_argument("print needs --pdf OUT.pdf");
+    const Bitmap32 composite = ReadFlattened(files[0]);
+    const PaperSize mm = PaperSizeMm(paper, landscape);
+    PrintLayout layout;
+    layout.setPage(MmToDots(mm.widthMm, kDpi), MmToDots(mm.heightMm, kDpi));
+    layout.setPicture(composite.width(), composite.height());
+    layout.mode = mode;
+    // The dialog centres an original-size picture on the middle of its view, which shows the whole page.
+    layout.SetLayer(layout.pageWidth() / 2.0, layout.pageHeight() / 2.0);
+    const PrintRect r = PrintedRect(layout.placement);
+    const double pt = 72.0 / kDpi;
+    WritePdf(out,
+             PdfPage{MmToPoints(mm.widthMm), MmToPoints(mm.heightMm), r.x * pt, r.y * pt, r.width * pt, r.height * pt},
+             PrintedPicture(composite, layout.placement));
+    std::printf("%s: %d x %d dots at (%d, %d) on a page of %d x %d dots, %d dots per inch\n", out.c_str(), r.width,
+                r.height, r.x, r.y, layout.pageWidth(), layout.pageHeight(), kDpi);
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -460,6 +564,7 @@ int main(int argc, char** argv) {
         if (command == "card") return card(args);
         if (command == "border") return border(args);
         if (command == "perspective") return perspective(args);
+        if (command == "print") return printToPdf(args);
         if (command == "--help" || command == "-h" || command == "help") {
             usage();
             return 0;

@@ -127,5 +127,67 @@ refuse "perspective without a preset" "$cli" perspective "$sample" "$work/x.png"
 refuse "perspective preset out of range" "$cli" perspective --preset 8 "$sample" "$work/x.png"
 [[ ! -e "$work/x.png" ]] || { echo "FAIL: a refused border or perspective left a file"; failures=$((failures + 1)); }
 
+# Captions on cards: a layer of their own in a project, flattened into a picture.
+check "card with a caption as a project" "$cli" card --template Classic/01.jpg --caption 'С днём рождения!\nОт всей души' \
+  --size 40 --colour '#C01020' --align centre "$sample" "$work/cap.zrt"
+check "captioned project info" "$cli" info "$work/cap.zrt"
+grep -q "3 layers" "$work/out" || { echo "FAIL: caption layer: $(cat "$work/out")"; failures=$((failures + 1)); }
+check "card with a caption" "$cli" card --template Classic/01.jpg --caption 'Привет' "$sample" "$work/cap.jpg"
+refuse "caption options without a caption" "$cli" card --template Classic/01.jpg --font Arial "$sample" "$work/x.jpg"
+refuse "caption in a font not installed" "$cli" card --template Classic/01.jpg --caption a --font NoSuchFont "$sample" "$work/x.jpg"
+refuse "caption with a bad alignment" "$cli" card --template Classic/01.jpg --caption a --align middle "$sample" "$work/x.jpg"
+
+# Printing to a PDF: the page rendered back at 60 dots per inch (a tenth of the
+# 600 the page is laid out at), a pixel where the picture lies and one outside.
+le32() {  # a 32-bit little-endian number as four bytes
+  printf "$(printf '\\x%02x\\x%02x\\x%02x\\x%02x' $(($1 & 255)) $(($1 >> 8 & 255)) $(($1 >> 16 & 255)) $(($1 >> 24 & 255)))"
+}
+# 400 x 300 red: an 8-bit BMP whose one palette colour is red and every pixel index 0.
+{ printf 'BM'; le32 120058; le32 0; le32 58; le32 40; le32 400; le32 300; printf '\x01\x00\x08\x00'
+  le32 0; le32 120000; le32 2835; le32 2835; le32 1; le32 0; printf '\x00\x00\xff\x00'; head -c 120000 /dev/zero
+} >"$work/red.bmp"
+check "red picture for printing" "$cli" info "$work/red.bmp"
+grep -q "400 x 300" "$work/out" || { echo "FAIL: red picture: $(cat "$work/out")"; failures=$((failures + 1)); }
+pdfpixel() {  # pdf x y -> rrggbb of that pixel at 60 dpi
+  pdftoppm -r 60 -x "$2" -y "$3" -W 1 -H 1 "$1" | tail -c 3 | od -An -tx1 | tr -d ' \n'
+}
+expect_pixel() {  # what pdf x y rrggbb: the pixel near that colour
+  total=$((total + 1))
+  local got
+  got=$(pdfpixel "$2" "$3" "$4")
+  local close=${#got}
+  [[ $close -eq 6 ]] && for i in 0 2 4; do  # each channel within 8 of the colour wanted
+    local d=$((16#${got:i:2} - 16#${5:i:2}))
+    ((d > 8 || d < -8)) && close=0
+  done
+  [[ $close -eq 6 ]] || { echo "FAIL: $1: pixel ($3, $4) is $got, not $5"; failures=$((failures + 1)); }
+}
+check "print original" "$cli" print "$work/red.bmp" --pdf "$work/orig.pdf"
+grep -q "399 x 299 dots at (2280, 3358) on a page of 4961 x 7016 dots" "$work/out" ||
+  { echo "FAIL: print original placement: $(cat "$work/out")"; failures=$((failures + 1)); }
+check "print fit on Letter" "$cli" print "$work/red.bmp" --pdf "$work/fit.pdf" --mode fit --paper Letter
+check "print fill, A5 landscape" "$cli" print "$work/p.zrt" --pdf "$work/fill.pdf" --mode fill --paper A5 --landscape
+grep -q "on a page of 4961 x 3496 dots" "$work/out" || { echo "FAIL: A5 landscape: $(cat "$work/out")"; failures=$((failures + 1)); }
+refuse "print without --pdf" "$cli" print "$work/red.bmp"
+refuse "print in an unknown mode" "$cli" print "$work/red.bmp" --pdf "$work/x.pdf" --mode huge
+refuse "print on unknown paper" "$cli" print "$work/red.bmp" --pdf "$work/x.pdf" --paper A3
+[[ ! -e "$work/x.pdf" ]] || { echo "FAIL: a refused print left a file"; failures=$((failures + 1)); }
+if command -v pdftoppm >/dev/null; then
+  # Original: about 400 x 300 dots (the fields round it to 399 x 299) in the middle of A4,
+  # 40 x 30 pixels round (248, 351).
+  expect_pixel "original, middle" "$work/orig.pdf" 248 351 ff0000
+  expect_pixel "original, beside" "$work/orig.pdf" 200 351 ffffff
+  # Fit on Letter (510 x 660): from 10 pixels in, 4:3 across the page.
+  expect_pixel "fit, inside" "$work/fit.pdf" 255 150 ff0000
+  expect_pixel "fit, below" "$work/fit.pdf" 255 500 ffffff
+  expect_pixel "fit, margin" "$work/fit.pdf" 5 150 ffffff
+  # Fill of the photograph's project: something that is not paper in the middle, paper in the margin.
+  total=$((total + 1))
+  [[ $(pdfpixel "$work/fill.pdf" 248 175) != ffffff ]] || { echo "FAIL: fill shows no picture"; failures=$((failures + 1)); }
+  expect_pixel "fill, margin" "$work/fill.pdf" 4 4 ffffff
+else
+  echo "pdftoppm is not installed: the printed pages are not rendered back"
+fi
+
 echo "$(( total - failures )) passed, $failures failed"
 [[ $failures -eq 0 ]]

@@ -7,6 +7,7 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTemporaryDir>
+#include <QMouseEvent>
 #include <QtTest>
 
 #include "UiTestUtil.h"
@@ -15,6 +16,7 @@
 #include "core/document/Locations.h"
 #include "core/document/ProjectFile.h"
 #include "ui/app/MainUnit.h"
+#include "ui/widgets/ImgView.h"
 #include "ui/composition/MasFrame.h"
 #include "ui/widgets/ThumbStrip.h"
 
@@ -108,6 +110,38 @@ private slots:
         QVERIFY(back.canvas.samePixels(expected));
         QCOMPARE(ReadDocumentFile(jpeg).canvas.width(), expected.width());
         shot(&w, QStringLiteral("finished.png"));
+        d.modifiedMark = kMarkSaved;
+    }
+
+    void thePhotographBehindTheCardIsDraggedWithTheMouse() {
+        TMainForm w;
+        w.resize(1200, 800);
+        w.show();
+        w.openNameProvider = [] { return QStringLiteral(VIRAMO_BIN_DIR "/Samples/sample.jpg"); };
+        w.action(QStringLiteral("actOpen"))->trigger();
+        Document& d = w.document();
+        auto* matview = w.findChild<TThumbStrip*>(QStringLiteral("MATVIEW"));
+        waitFilled(matview);
+        matview->setSelectedIndex(0);
+        tabs(w)->findChild<QPushButton*>(QStringLiteral("Button3"))->click();
+        Layer* photo = d.selection();
+        QVERIFY(photo && d.indexOf(photo) == 0);
+        auto* view = w.findChild<ImgView*>();
+        QWidget* port = view->viewport();
+        const FloatRect before = photo->location;
+        const QPointF centre = view->canvasToControl(
+            QPointF((before.left + before.right) / 2.0, (before.top + before.bottom) / 2.0));
+        // A click on the card outside the handles leaves the photograph selected (the card cannot be picked).
+        QTest::mouseClick(port, Qt::LeftButton, {}, QPoint(3, 3));
+        QCOMPARE(d.selection(), photo);
+        // A drag inside the photograph moves it behind the window.
+        QTest::mousePress(port, Qt::LeftButton, {}, centre.toPoint());
+        QMouseEvent move(QEvent::MouseMove, centre + QPointF(30, 20), port->mapToGlobal(centre + QPointF(30, 20)),
+                         Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(port, &move);
+        QTest::mouseRelease(port, Qt::LeftButton, {}, (centre + QPointF(30, 20)).toPoint());
+        QVERIFY2(photo->location.left > before.left + 1 && photo->location.top > before.top + 1,
+                 "the photograph did not move");
         d.modifiedMark = kMarkSaved;
     }
 

@@ -47,6 +47,10 @@ class TSbor;
 class TProGeomo;
 class TFull;
 class TAboutZRT;
+class TTexter;
+namespace viramo {
+struct Layer;
+}
 
 struct MainForms {
     // Dialogs.
@@ -72,6 +76,9 @@ struct MainForms {
     TProGeomo* proGeomo = nullptr;
     TFull* full = nullptr;
     TAboutZRT* about = nullptr;
+    TTexter* texter = nullptr;
+    // The caption previewed by the editor's current opening, until OK or Cancel.
+    const viramo::Layer* captionPreview = nullptr;
 
     // The side panel.
     QWidget* sidePanel = nullptr;

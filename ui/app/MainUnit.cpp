@@ -132,8 +132,8 @@ void TMainForm::buildSidePanel() {
         d_->pnlImage->body()->addWidget(d_->imageInterpolate);
         auto* caption = new QPushButton(QStringLiteral("Добавить надпись"));
         caption->setObjectName(QStringLiteral("btnAddCaption"));
-        caption->setEnabled(false);  // captions arrive with the caption editor
         d_->pnlImage->body()->addWidget(caption);
+        connect(caption, &QPushButton::clicked, this, [this] { Execute([this] { N33Click(); }); });
         connect(d_->scaleCombo, &QComboBox::currentTextChanged, this, &TMainForm::ScaleComboChange);
         connect(d_->imageInterpolate, &QCheckBox::clicked, this, &TMainForm::ImageInterpolateClick);
     }

@@ -30,6 +30,7 @@ class TGifType;
 class TSTC;
 class TTemplates;
 class TToolDialog;
+class TZRTPrint;
 namespace viramo {
 class PreviewSession;
 }
@@ -88,6 +89,8 @@ public:
     TGifType* gifType() const;
     TSTC* stc() const;
     TEffect* effectWin() const;
+    // The print dialog, made at its first use and kept with its settings.
+    TZRTPrint* zrtPrint();
 
     // An action by its object name ("actOpen", ...), for tests and the tool bar.
     QAction* action(const QString& name) const;
@@ -240,7 +243,15 @@ private:
     void N124Click();       // "Перспективная коррекция"
     void N34Click();        // "Полноэкранный просмотр"
     void N30Click();        // "О программе Фото ВИРАМО"
+
+    // MainUnit_Caption.cpp
+    void N33Click();          // "Добавить надпись": the caption editor
+    bool MakeCaptionLayer();  // the editor's text as a layer, replacing this opening's preview
     void ShowInformation(const QString& text);
+
+    // MainUnit_Print.cpp
+    void N70Click();  // "Печать"
+    void N62Click();  // "Параметры печати"
 
     // MainUnit_View.cpp
     void Zoom100Click();

@@ -237,8 +237,8 @@ void TMainForm::N124Click() {
     if (onLayer) {
         // The layer keeps its top-left corner and the scale it is shown at.
         const FloatRect o = session.originalPlacement();
-        const double sx = (o.right - o.left) / session.original().width();
-        const double sy = (o.bottom - o.top) / session.original().height();
+        const double sx = double(o.right - o.left) / session.original().width();
+        const double sy = double(o.bottom - o.top) / session.original().height();
         const FloatRect placed{o.left, o.top, static_cast<float>(o.left + result.width() * sx),
                                static_cast<float>(o.top + result.height() * sy)};
         session.Commit(std::move(result), placed);

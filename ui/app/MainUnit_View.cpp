@@ -1,15 +1,13 @@
-// TMainForm: zoom, the editor background, help and web links.
+// TMainForm: zoom, the editor background, the help and its pages.
 #include <QAction>
 #include <QColorDialog>
 #include <QComboBox>
-#include <QDesktopServices>
 #include <QLineEdit>
-#include <QMessageBox>
 #include <QScreen>
-#include <QUrl>
 
 #include "core/document/Locations.h"
 #include "core/document/Zoom.h"
+#include "ui/app/HelpWindow.h"
 #include "ui/app/Links.h"
 #include "ui/app/MainForms.h"
 #include "ui/app/MainUnit.h"
@@ -72,18 +70,9 @@ void TMainForm::ChessClick(bool on) {
     view_->setBackground(ViewBackground{on, PlatformColorToColor32(backgroundColor_)});
 }
 
-void TMainForm::HelpClick() {
-    const QString page = QString::fromStdString(ProgramFolder()) + QLatin1Char('/') + QLatin1String(links::kHelpPage);
-    if (!QDesktopServices::openUrl(QUrl::fromLocalFile(page)))
-        QMessageBox::information(this, windowTitle(), QStringLiteral("Не удалось открыть справку: %1").arg(page));
-}
+void TMainForm::HelpClick() { OpenLink(links::kHelpPage); }
 
-void TMainForm::OpenLink(const char* address) {
-    const QUrl url(QString::fromUtf8(address ? address : links::kSite));
-    if (!QDesktopServices::openUrl(url))
-        QMessageBox::information(this, windowTitle(),
-                                 QStringLiteral("Не удалось открыть адрес %1").arg(url.toString()));
-}
+void TMainForm::OpenLink(const char* address) { ShowHelpPage(this, QString::fromUtf8(address ? address : links::kSite)); }
 
 void TMainForm::N34Click() {
     if (doc_.canvasEmpty()) return;

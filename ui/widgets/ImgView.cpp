@@ -10,6 +10,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/document/Pyramid.h"
+
 using namespace viramo;
 
 namespace {
@@ -22,6 +24,60 @@ ImgView::ImgView(Document& doc, QWidget* parent) : QAbstractScrollArea(parent), 
     viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
     viewport()->setMouseTracking(true);
     setFrameShape(QFrame::NoFrame);
+    cache_.buildPyramidsHere = false;
+    // One pyramid at a time, below the window's priority: each takes both
+    // cores for a few tens of milliseconds on a large photograph.
+    pyramidPool_.setMaxThreadCount(1);
+    pyramidPool_.setThreadPriority(QThread::LowPriority);
+}
+
+ImgView::~ImgView() { *stopPyramids_ = true; }
+
+void ImgView::pumpPyramids() {
+    while (!pyramidBusy_ && !pyramidQueue_.empty()) {
+        const ViewCache::PyramidRequest r = pyramidQueue_.front();
+        pyramidQueue_.pop_front();
+        // The picture as it is now, if it is still the version asked for.
+        const Bitmap32* picture = nullptr;
+        if (r.key == &doc_.canvas() && r.version == doc_.canvasVersion()) picture = &doc_.canvas();
+        for (int i = 0; i < doc_.layerCount() && !picture; ++i) {
+            const Layer& l = doc_.layer(i);
+            if (r.key == &l && l.isBitmap() && l.pixelVersion == r.version) picture = &l.bitmap;
+        }
+        if (!picture || cache_.hasPyramid(r.key, r.version)) continue;
+        // The first halving reads the document's picture, so it is made here,
+        // on both cores; it is a quarter of the picture and all the worker
+        // needs for the smaller levels. (A copy of the picture for the worker
+        // would cost more than this halving.)
+        std::shared_ptr<Bitmap32> first;
+        try {
+            first = std::make_shared<Bitmap32>(HalveBox(*picture));
+        } catch (...) {  // out of memory: the view keeps sampling the picture itself
+            continue;
+        }
+        pyramidBusy_ = true;
+        pyramidPool_.start([this, first, r, stop = stopPyramids_] {
+            auto levels = std::make_shared<std::vector<Bitmap32>>();
+            try {
+                std::vector<Bitmap32> rest = BuildPyramid(*first, stop.get());
+                levels->reserve(rest.size() + 1);
+                levels->push_back(std::move(*first));
+                for (Bitmap32& l : rest) levels->push_back(std::move(l));
+            } catch (...) {  // out of memory: the view keeps sampling the picture itself
+                levels.reset();
+            }
+            if (*stop) return;
+            QMetaObject::invokeMethod(
+                this,
+                [this, r, levels] {
+                    pyramidBusy_ = false;
+                    if (levels) cache_.addPyramid(r.key, r.version, std::move(*levels));
+                    viewport()->update();
+                    pumpPyramids();
+                },
+                Qt::QueuedConnection);
+        });
+    }
 }
 
 void ImgView::setPickMode(bool on) {
@@ -99,19 +155,35 @@ QRectF ImgView::bandRect() const {
     return QRectF(a, b).normalized();
 }
 
-void ImgView::paintEvent(QPaintEvent*) {
+QRect ImgView::bandArea() const {
+    const QRectF band = bandRect();
+    if (band.isNull()) return {};
+    const int m = static_cast<int>(std::ceil(kHandle)) + 2;
+    return band.toAlignedRect().adjusted(-m, -m, m, m);
+}
+
+void ImgView::paintEvent(QPaintEvent* e) {
     const qreal dpr = viewport()->devicePixelRatioF();
     const QSize v = viewport()->size();
     const QPointF o = origin();
     ViewGeometry g{doc_.scale * dpr, o.x() * dpr, o.y() * dpr, static_cast<int>(std::ceil(v.width() * dpr)),
                    static_cast<int>(std::ceil(v.height() * dpr))};
     if (g.width <= 0 || g.height <= 0) return;
-    RenderView(doc_, g, background_, buffer_, cache_);
+    const Rect painted = RenderView(doc_, g, background_, buffer_, cache_);
+    for (const ViewCache::PyramidRequest& r : cache_.takePyramidRequests()) pyramidQueue_.push_back(r);
+    if (!pyramidQueue_.empty() && !pyramidBusy_)  // once this frame is on the screen
+        QMetaObject::invokeMethod(this, &ImgView::pumpPyramids, Qt::QueuedConnection);
+    // Something changed beyond what was asked to be repainted: show it too.
+    if (!painted.empty()) {
+        const QRect changed = QRectF(painted.left / dpr, painted.top / dpr, painted.width() / dpr,
+                                     painted.height() / dpr).toAlignedRect();
+        if (!e->region().contains(changed)) viewport()->update(changed);
+    }
     QImage image(reinterpret_cast<const uchar*>(buffer_.bits()), buffer_.width(), buffer_.height(),
                  buffer_.width() * 4, QImage::Format_RGB32);
     image.setDevicePixelRatio(dpr);
     QPainter p(viewport());
-    p.drawImage(QPointF(0, 0), image);
+    p.drawImage(QPointF(0, 0), image);  // clipped to the region asked for
     const QRectF band = bandRect();
     if (band.isNull()) return;
     p.setRenderHint(QPainter::Antialiasing, false);
@@ -164,10 +236,16 @@ void ImgView::mousePressEvent(QMouseEvent* e) {
         emit picked(c);
         return;
     }
-    if (!mouseHandler_ || e->button() != Qt::LeftButton) return;
+    if (e->button() != Qt::LeftButton) return;
     bool onBand = false;
     DragState state = handleAt(e->position(), &onBand);
-    doc_.ClickAt(c.x(), c.y(), onBand);
+    if (mouseHandler_) {
+        doc_.ClickAt(c.x(), c.y(), onBand);
+    } else if (!onBand) {
+        // While a card is placed only the layers' own clicks work: the
+        // photograph can be picked and dragged, an empty click keeps it selected.
+        if (Layer* hit = doc_.LayerAt(c.x(), c.y())) doc_.SetSelection(hit);
+    }
     if (!onBand) state = handleAt(e->position(), &onBand);  // a newly selected layer can be dragged at once
     if (onBand && doc_.selection()) {
         dragging_ = true;
@@ -221,9 +299,11 @@ void ImgView::mouseMoveEvent(QMouseEvent* e) {
     ResizeContext ctx = resizeContext ? resizeContext() : ResizeContext{};
     ctx.ctrl = e->modifiers() & Qt::ControlModifier;
     ctx.anyShiftState = true;
+    // Only where the layer and its band were and are now is repainted.
+    const QRect before = bandArea();
     const ResizeResult r = doc_.DragRubberBand(p, drag_, ctx);
     if (!r.statusText.empty()) emit resizeStatus(QString::fromStdString(r.statusText));
-    viewport()->update();
+    viewport()->update(before.united(bandArea()));
 }
 
 void ImgView::mouseReleaseEvent(QMouseEvent*) { dragging_ = false; }

@@ -1,10 +1,15 @@
 #pragma once
 // ImgView: the zoomable, scrollable view of the document. It paints the
 // background, the canvas image and the layers (only what is visible, at the
-// zoom shown), draws the rubber band with its handles, and turns mouse input
-// into document operations.
+// zoom shown, and only what changed), draws the rubber band with its handles,
+// and turns mouse input into document operations. The halved copies that
+// reduced pictures are drawn from are made mostly off the window's thread.
 #include <QAbstractScrollArea>
+#include <QThreadPool>
+#include <atomic>
+#include <deque>
 #include <functional>
+#include <memory>
 
 #include "core/document/Document.h"
 #include "core/document/ViewRender.h"
@@ -13,6 +18,7 @@ class ImgView : public QAbstractScrollArea {
     Q_OBJECT
 public:
     ImgView(viramo::Document& doc, QWidget* parent = nullptr);
+    ~ImgView() override;
 
     void setBackground(const viramo::ViewBackground& bg);
     const viramo::ViewBackground& background() const { return background_; }
@@ -37,6 +43,9 @@ public:
     // The cross-hair of the transparent-colour pick.
     bool pickMode() const { return pick_; }
     void setPickMode(bool on);
+
+    // Pictures whose halved copies are still being made (tests wait for none).
+    int pyramidsPending() const { return static_cast<int>(pyramidQueue_.size()) + (pyramidBusy_ ? 1 : 0); }
 
     // Supplies the settings the resizing rule reads (Ctrl is added here).
     std::function<viramo::ResizeContext()> resizeContext;
@@ -69,6 +78,12 @@ private:
     QRectF bandRect() const; // the rubber band in control coordinates
     viramo::DragState handleAt(const QPointF& p, bool* onBand) const;
     void updateScrollBars();
+    // Starts making the next asked-for pyramid, one at a time: its first
+    // level here, the rest from that on a worker, so the document may change
+    // meanwhile.
+    void pumpPyramids();
+    // The band with its handles, in control coordinates, for partial repaints.
+    QRect bandArea() const;
 
     viramo::Document& doc_;
     viramo::ViewBackground background_;
@@ -82,4 +97,8 @@ private:
     viramo::FloatRect startLocation_;
     bool settingScroll_ = false;
     bool pick_ = false;
+    std::deque<viramo::ViewCache::PyramidRequest> pyramidQueue_;
+    bool pyramidBusy_ = false;
+    std::shared_ptr<std::atomic<bool>> stopPyramids_ = std::make_shared<std::atomic<bool>>(false);
+    QThreadPool pyramidPool_;  // last, so it is finished with first
 };

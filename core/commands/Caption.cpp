@@ -1,0 +1,125 @@
+#include "core/commands/Caption.h"
+
+#include <algorithm>
+#include <memory>
+
+#include "core/util/Numbers.h"
+
+namespace viramo {
+
+namespace {
+
+int LeadingTabs(const std::string& s) {
+    int n = 0;
+    while (n < static_cast<int>(s.size()) && s[static_cast<size_t>(n)] == '\t') ++n;
+    return n;
+}
+
+constexpr Color32 Opaque(Color32 c) { return c | 0xFF000000u; }
+
+void DrawLines(Bitmap32& surface, const CaptionLayout& layout, const CaptionFont& font, Color32 colour) {
+    for (const PlacedCaptionLine& line : layout.lines) font.draw(surface, line.x, line.y, line.text, colour);
+}
+
+}  // namespace
+
+int CaptionLineX(CaptionAlignment alignment, int widest, int tabs, int textWidth) {
+    const int indent = kCaptionTabIndent * tabs;
+    switch (alignment) {
+        case CaptionAlignment::Right: return widest + indent - textWidth;
+        case CaptionAlignment::Centre: return RndI((widest - textWidth) / 2.0) + indent;
+        case CaptionAlignment::Left: break;
+    }
+    return indent + 1;
+}
+
+CaptionLayout LayoutCaption(const std::vector<CaptionLine>& lines, const CaptionFont& font) {
+    CaptionLayout layout;
+    const int h = lines.empty() ? 0 : font.lineHeight();
+    std::vector<int> tabs, widths;
+    int widest = 0;
+    for (const CaptionLine& line : lines) {
+        const int n = LeadingTabs(line.text);
+        const int w = font.width(line.text.substr(static_cast<size_t>(n)));
+        tabs.push_back(n);
+        widths.push_back(w);
+        widest = std::max(widest, w + kCaptionTabIndent * n);
+    }
+    layout.width = widest + font.width("  ");
+    layout.height = h * static_cast<int>(lines.size()) + 2 * kCaptionTopMargin;
+    int y = kCaptionTopMargin;
+    for (size_t i = 0; i < lines.size(); ++i) {
+        PlacedCaptionLine placed;
+        placed.x = CaptionLineX(lines[i].alignment, widest, tabs[i], widths[i]);
+        placed.y = y;
+        placed.text.reserve(lines[i].text.size() + 1);
+        placed.text.push_back(' ');
+        placed.text.append(lines[i].text, static_cast<size_t>(tabs[i]), std::string::npos);
+        layout.lines.push_back(std::move(placed));
+        y += h;
+    }
+    return layout;
+}
+
+Bitmap32 RenderCaptionMask(const std::vector<CaptionLine>& lines, const CaptionFont& font) {
+    const CaptionLayout layout = LayoutCaption(lines, font);
+    Bitmap32 mask(layout.width, layout.height, 0x00000000);
+    DrawLines(mask, layout, font, 0xFFFFFFFF);
+    return mask;
+}
+
+Bitmap32 CaptionPicture(const std::vector<CaptionLine>& lines, const CaptionFont& font, const CaptionStyle& style) {
+    Bitmap32 picture;
+    if (style.transparentBackground) {
+        const Bitmap32 mask = RenderCaptionMask(lines, font);
+        picture = Bitmap32(mask.width(), mask.height());
+        const Color32 rgb = style.text & 0x00FFFFFFu;
+        const Color32* m = mask.bits();
+        Color32* p = picture.bits();
+        for (size_t i = 0, n = mask.pixelCount(); i < n; ++i) {
+            // White on transparent black: whether the renderer leaves the
+            // coverage in the colour or in the alpha, their product is it.
+            const Color32 c = AlphaOf(m[i]) * static_cast<Color32>(Intensity(m[i])) / 255;
+            p[i] = rgb | (c << 24);
+        }
+    } else {
+        const CaptionLayout layout = LayoutCaption(lines, font);
+        picture = Bitmap32(layout.width, layout.height, Opaque(style.background));
+        DrawLines(picture, layout, font, Opaque(style.text));
+    }
+    picture.drawMode = DrawMode::Blend;
+    return picture;
+}
+
+std::uint8_t CaptionMasterAlpha(int transparencyPercent) {
+    const int t = std::clamp(transparencyPercent, 0, 100);
+    return static_cast<std::uint8_t>(255 - RndI(t * 255 / 100.0));
+}
+
+void RemoveCaptionPreview(Document& doc, const Layer* preview) {
+    if (!preview) return;
+    const int index = doc.indexOf(preview);
+    if (index < 0) return;
+    doc.SetSelection(&doc.layer(index));
+    doc.DeleteSelection();
+}
+
+Layer& MakeCaptionLayer(Document& doc, Bitmap32 picture, int transparencyPercent, double cx, double cy,
+                        const Layer* previousPreview) {
+    RemoveCaptionPreview(doc, previousPreview);
+    auto layer = std::make_unique<Layer>();
+    layer->bitmap = std::move(picture);
+    layer->bitmap.drawMode = DrawMode::Blend;
+    layer->bitmap.masterAlpha = CaptionMasterAlpha(transparencyPercent);
+    layer->pixelVersion = NextPixelVersion();
+    const double w = layer->bitmap.width(), h = layer->bitmap.height();
+    const double left = cx - w / 2, top = cy - h / 2;
+    layer->location = FloatRect{static_cast<float>(left), static_cast<float>(top), static_cast<float>(left + w),
+                                static_cast<float>(top + h)};
+    Layer& added = doc.AdoptLayer(std::move(layer));
+    doc.SetSelection(&added);
+    doc.SetLayerInterpolation(true);
+    return added;
+}
+
+}  // namespace viramo

@@ -1,0 +1,80 @@
+#pragma once
+// Captions: typed text laid out line by line, rendered onto a surface of its
+// own and dropped onto the document as an ordinary bitmap layer.
+#include <string>
+#include <vector>
+
+#include "core/document/Document.h"
+
+namespace viramo {
+
+enum class CaptionAlignment { Left, Centre, Right };  // a justified paragraph counts as left
+
+struct CaptionLine {
+    std::string text;  // UTF-8, leading tabs included
+    CaptionAlignment alignment = CaptionAlignment::Left;
+};
+
+// A caption's one font: measuring and anti-aliased drawing of a line. The
+// window system supplies it; the core only arranges the lines.
+class CaptionFont {
+public:
+    virtual ~CaptionFont() = default;
+    virtual int lineHeight() const = 0;                      // height of one line of text, pixels
+    virtual int width(const std::string& utf8) const = 0;    // advance width of the string, pixels
+    // Draws the string with its top-left corner at (x, y) in colour (opaque),
+    // anti-aliased and blended over what the surface holds.
+    virtual void draw(Bitmap32& surface, int x, int y, const std::string& utf8, Color32 colour) const = 0;
+};
+
+constexpr int kCaptionTabIndent = 10;  // pixels per leading tab
+constexpr int kCaptionTopMargin = 5;
+
+// Left edge of a line: left 10n + 1, right W + 10n - width, centre
+// round((W - width) / 2) + 10n, with W the widest line and n leading tabs.
+int CaptionLineX(CaptionAlignment alignment, int widest, int tabs, int textWidth);
+
+struct PlacedCaptionLine {
+    int x = 0, y = 0;
+    std::string text;  // what is drawn: one space, then the line without its tabs
+};
+
+struct CaptionLayout {
+    int width = 0, height = 0;  // the surface
+    std::vector<PlacedCaptionLine> lines;
+};
+
+// The surface is the widest line plus two spaces wide and lines x line height
+// + 10 high. A line's width counts each leading tab as its 10-pixel indent, so
+// an indented line never runs off the surface.
+CaptionLayout LayoutCaption(const std::vector<CaptionLine>& lines, const CaptionFont& font);
+
+struct CaptionStyle {
+    Color32 text = 0xFF000000;
+    Color32 background = 0xFFFFFFFF;
+    bool transparentBackground = true;
+    int transparency = 0;  // percent, 0..80
+};
+
+// The mask pass: white anti-aliased text on transparent black.
+Bitmap32 RenderCaptionMask(const std::vector<CaptionLine>& lines, const CaptionFont& font);
+
+// The caption layer's picture. Transparent background: the text colour
+// everywhere, alpha the letters' coverage. Otherwise the text in its colour on
+// an opaque rectangle of the background colour. Draw mode blend.
+Bitmap32 CaptionPicture(const std::vector<CaptionLine>& lines, const CaptionFont& font, const CaptionStyle& style);
+
+// 255 - round(T * 255 / 100): 0 % gives 255, 80 % gives 51.
+std::uint8_t CaptionMasterAlpha(int transparencyPercent);
+
+// Puts the caption picture on top of the stack, centred on canvas point
+// (cx, cy) at its natural size, with its master alpha, linear resampling, and
+// selected. A previous preview of the same opening (still in the stack) is
+// removed first, so one opening leaves at most one caption. No undo record.
+Layer& MakeCaptionLayer(Document& doc, Bitmap32 picture, int transparencyPercent, double cx, double cy,
+                        const Layer* previousPreview);
+
+// Cancel of the caption editor: removes the preview, when it is still there.
+void RemoveCaptionPreview(Document& doc, const Layer* preview);
+
+}  // namespace viramo

@@ -1,0 +1,25 @@
+#pragma once
+// The ready-made texts of the caption editor: one file of jokes, sayings or
+// greetings per topic in the "BDG" folder beside the program.
+#include <string>
+#include <vector>
+
+namespace viramo {
+
+struct ReadyTextTopic {
+    const char* caption;  // shown in the topic list
+    const char* file;     // inside the "BDG" folder
+};
+
+// The seven topics in the order of the list; the first is shown at start.
+const std::vector<ReadyTextTopic>& ReadyTextTopics();
+
+// The whole text of a topic file as UTF-8 lines joined by '\n'. Files are
+// stored as UTF-8; one written in the Cyrillic single-byte code page reads
+// correctly too. Throws FileError when the file is missing or unreadable.
+std::string LoadReadyTexts(const std::string& path);
+
+// The path of a topic's file: the located "BDG" folder plus its file name.
+std::string ReadyTextPath(const ReadyTextTopic& topic);
+
+}  // namespace viramo

@@ -1,0 +1,58 @@
+#include "core/document/Pyramid.h"
+
+#include <algorithm>
+
+#include "core/util/Parallel.h"
+
+namespace viramo {
+
+namespace {
+
+constexpr std::uint32_t kEven = 0x00FF00FFu;  // blue and red; green and alpha after a shift by 8
+
+// Four pixels averaged per channel on two 16-bit lanes per word: a channel
+// sum is at most 4 * 255 + 2, so the lanes never carry into each other.
+inline Color32 average4(Color32 p, Color32 q, Color32 r, Color32 s) {
+    const std::uint32_t lo = (p & kEven) + (q & kEven) + (r & kEven) + (s & kEven) + 0x00020002u;
+    const std::uint32_t hi = ((p >> 8) & kEven) + ((q >> 8) & kEven) + ((r >> 8) & kEven) + ((s >> 8) & kEven) +
+                             0x00020002u;
+    return ((lo >> 2) & kEven) | (((hi >> 2) & kEven) << 8);
+}
+
+void halveRow(const Color32* __restrict r0, const Color32* __restrict r1, Color32* __restrict out, int srcWidth) {
+    const int even = srcWidth / 2;
+    for (int x = 0; x < even; ++x) out[x] = average4(r0[2 * x], r0[2 * x + 1], r1[2 * x], r1[2 * x + 1]);
+    if (srcWidth & 1) {
+        // The odd column is repeated: (a + a + c + c + 2) / 4 = (a + c + 1) / 2.
+        const Color32 a = r0[srcWidth - 1], c = r1[srcWidth - 1];
+        out[even] = average4(a, a, c, c);
+    }
+}
+
+}  // namespace
+
+Bitmap32 HalveBox(const Bitmap32& src) {
+    Bitmap32 out;
+    out.copyAttributesFrom(src);
+    if (src.empty()) return out;
+    out.setSize((src.width() + 1) / 2, (src.height() + 1) / 2);
+    const int w = src.width(), h = src.height();
+    ParallelRows(out.height(), static_cast<long long>(w) * 2 * out.height(), [&](int first, int last) {
+        for (int y = first; y < last; ++y)
+            halveRow(src.scanLine(2 * y), src.scanLine(std::min(2 * y + 1, h - 1)), out.scanLine(y), w);
+    });
+    return out;
+}
+
+std::vector<Bitmap32> BuildPyramid(const Bitmap32& src, const std::atomic<bool>* cancel) {
+    std::vector<Bitmap32> levels;
+    const Bitmap32* from = &src;
+    while (from->width() > 1 || from->height() > 1) {
+        if (cancel && cancel->load(std::memory_order_relaxed)) break;
+        levels.push_back(HalveBox(*from));
+        from = &levels.back();
+    }
+    return levels;
+}
+
+}  // namespace viramo

@@ -1,0 +1,41 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <fstream>
+
+#include "TestUtil.h"
+#include "core/composition/ReadyTexts.h"
+#include "core/util/Errors.h"
+
+using namespace viramo;
+
+TEST(ReadyTexts, SingleByteCyrillicAndUtf8ReadTheSame) {
+    // "Привет, мир!" and "Ёлка" in the Cyrillic single-byte code page, CR LF line ends.
+    const std::string cp1251 = "\xCF\xF0\xE8\xE2\xE5\xF2, \xEC\xE8\xF0!\r\n\xA8\xEB\xEA\xE0\r\n";
+    const std::string path = test::TempPath("bdg_cp1251.txt");
+    std::ofstream(path, std::ios::binary) << cp1251;
+    EXPECT_EQ(LoadReadyTexts(path), "Привет, мир!\nЁлка");
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << "Привет, мир!\nЁлка\n";
+    EXPECT_EQ(LoadReadyTexts(path), "Привет, мир!\nЁлка");
+    EXPECT_THROW(LoadReadyTexts(test::TempPath("bdg_missing.txt")), FileError);
+}
+
+TEST(ReadyTexts, EveryShippedTopicHoldsAtLeastThirtyEntries) {
+    // Entries are separated by blank lines.
+    for (const ReadyTextTopic& topic : ReadyTextTopics()) {
+        const std::string text = LoadReadyTexts(std::string(VIRAMO_SOURCE_DIR) + "/content/BDG/" + topic.file);
+        int entries = 0;
+        bool inEntry = false;
+        size_t start = 0;
+        while (start <= text.size()) {
+            const size_t end = std::min(text.find('\n', start), text.size());
+            const bool blank = text.find_first_not_of(" \t", start) >= end;
+            if (!blank && !inEntry) ++entries;
+            inEntry = !blank;
+            start = end + 1;
+        }
+        EXPECT_GE(entries, 30) << topic.caption;
+    }
+    EXPECT_EQ(ReadyTextTopics().size(), 7u);
+    EXPECT_STREQ(ReadyTextTopics()[0].caption, "Любовь");
+}

@@ -1,0 +1,219 @@
+// The caption editor: its controls, the layers it makes, the ready-made texts.
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFile>
+#include <QKeyEvent>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QSpinBox>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QTextEdit>
+#include <QToolButton>
+#include <QtTest>
+
+#include "UiTestUtil.h"
+
+#include "core/document/Locations.h"
+#include "ui/app/MainUnit.h"
+#include "ui/text/TextUnit.h"
+#include "ui/widgets/ColourButton.h"
+#include "ui/widgets/ImgView.h"
+
+using namespace viramo;
+
+namespace {
+
+template <class T>
+T* child(QWidget* w, const char* name) {
+    T* c = w->findChild<T*>(QString::fromLatin1(name));
+    if (!c) qFatal("no control %s", name);
+    return c;
+}
+
+void click(QWidget* w, const char* name) { child<QAbstractButton>(w, name)->click(); }
+
+}  // namespace
+
+class CaptionEditorTest : public QObject {
+    Q_OBJECT
+    QTemporaryDir dir_;
+
+private slots:
+    void initTestCase() {
+        // The ready-made texts the build puts beside the program; settings stay in the temporary folder.
+        QFile::link(QStringLiteral(VIRAMO_BIN_DIR "/BDG"), dir_.path() + QStringLiteral("/BDG"));
+        SetProgramFolder(dir_.path().toStdString());
+    }
+
+    void previewsReplaceEachOtherOkKeepsOneCentredCaptionAndCancelRemovesIt() {
+        TMainForm w;
+        w.resize(1000, 700);
+        w.show();
+        Document& d = w.document();
+        d.setCanvas(Bitmap32(800, 600, 0xFF336699));
+        d.notify(kCanvasChanged);
+        QVERIFY(w.action(QStringLiteral("actAddCaption"))->isEnabled());
+        const int before = d.bitmapLayerCount();
+        QPointF expectedCentre;
+        whenShown<TTexter>([&](TTexter* t) {
+            child<QSpinBox>(t, "TexOp")->setValue(80);
+            click(t, "Button3");
+            click(t, "Button3");
+            click(t, "Button3");
+            auto* view = w.findChild<ImgView*>();
+            const QRect v = view->viewport()->rect();
+            expectedCentre = view->controlToCanvas(QPointF(v.width() / 2, v.height() / 2));
+            click(t, "Button1");
+        });
+        w.action(QStringLiteral("actAddCaption"))->trigger();
+        QCOMPARE(d.bitmapLayerCount(), before + 1);
+        const Layer* caption = d.selection();
+        QVERIFY(caption && caption->isBitmap());
+        QCOMPARE(caption->bitmap.masterAlpha, 51);
+        QCOMPARE(caption->bitmap.filter, StretchFilter::Linear);
+        const QPointF centre((caption->location.left + caption->location.right) / 2.0,
+                             (caption->location.top + caption->location.bottom) / 2.0);
+        QVERIFY(std::abs(centre.x() - expectedCentre.x()) < 0.01);
+        QVERIFY(std::abs(centre.y() - expectedCentre.y()) < 0.01);
+        QCOMPARE(caption->location.right - caption->location.left, float(caption->bitmap.width()));
+
+        // Preview, then Cancel (Esc): nothing stays. The caption made before is untouched.
+        whenShown<TTexter>([&](TTexter* t) {
+            click(t, "Button3");
+            QCOMPARE(d.bitmapLayerCount(), before + 2);
+            QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+            QApplication::sendEvent(t, &esc);
+        });
+        w.action(QStringLiteral("actAddCaption"))->trigger();
+        QCOMPARE(d.bitmapLayerCount(), before + 1);
+        QVERIFY(d.indexOf(caption) >= 0);
+        d.modifiedMark = kMarkSaved;
+    }
+
+    void stylesKeepEachOtherAndMissingFontsChangeNothing() {
+        TTexter t(nullptr);
+        click(&t, "ItBut");
+        click(&t, "BoldButton");
+        QVERIFY(t.fontSpec().italic);
+        QVERIFY(t.fontSpec().bold);
+        QVERIFY(child<QToolButton>(&t, "ItBut")->isChecked());
+        click(&t, "Under");
+        click(&t, "BoldButton");
+        QVERIFY(t.fontSpec().italic && t.fontSpec().underline && !t.fontSpec().bold);
+
+        const CaptionFontSpec before = t.fontSpec();
+        auto* spec = child<QComboBox>(&t, "Spec");
+        spec->setCurrentText(QStringLiteral("Огненный"));  // "Xorx_windy Cyr" is not installed here
+        QCOMPARE(t.fontSpec().family, before.family);
+
+        auto* size = child<QComboBox>(&t, "FoSize");
+        size->setEditText(QStringLiteral("48"));
+        QCOMPARE(t.fontSpec().points, 48);
+        size->setEditText(QStringLiteral("4x8"));  // not a whole number: the size stays
+        QCOMPARE(t.fontSpec().points, 48);
+    }
+
+    void arialIsAnsweredByTheSystemsFontAliases() {
+        const QStringList families = ScalableFontFamilies();
+        if (!families.contains(QStringLiteral("Arial")) && !families.contains(QStringLiteral("Liberation Sans")))
+            QSKIP("neither Arial nor Liberation Sans is installed");
+        TTexter t(nullptr);
+        const QString shown = child<QComboBox>(&t, "Fontos")->currentText();
+        QVERIFY2(shown == QStringLiteral("Arial") || shown == QStringLiteral("Liberation Sans"), qPrintable(shown));
+        QCOMPARE(t.fontSpec().family, shown);
+        QCOMPARE(t.fontSpec().points, 30);
+    }
+
+    void theTextIsRenderedWithItsMarginsAlignmentsAndCoverage() {
+        TTexter t(nullptr);
+        auto* rtf = child<QTextEdit>(&t, "Rtf");
+        QCOMPARE(rtf->toPlainText(), QStringLiteral("Text"));
+        const QtCaptionFont font(MakeCaptionQFont(t.fontSpec(), t.dotsPerInch()));
+        const Bitmap32 mask = t.RenderIt(555);
+        QCOMPARE(mask.height(), font.lineHeight() + 10);
+        QCOMPARE(mask.width(), font.width("Text") + font.width("  "));
+        bool inked = false;
+        for (int y = 0; y < mask.height(); ++y)
+            for (int x = 0; x < mask.width(); ++x) {
+                const Color32 p = mask.pixel(x, y);
+                if (y < 5 || y >= mask.height() - 5) QCOMPARE(AlphaOf(p), 0);  // the margins
+                inked |= AlphaOf(p) == 255;
+            }
+        QVERIFY(inked);
+
+        // Three paragraphs, three alignments, set through the buttons.
+        rtf->setPlainText(QStringLiteral("С днём рождения!\nЖелаем счастья\nи радости"));
+        QTextCursor c(rtf->document());
+        rtf->setTextCursor(c);
+        click(&t, "ToolButton12");
+        c.movePosition(QTextCursor::NextBlock);
+        rtf->setTextCursor(c);
+        click(&t, "ToolButton13");
+        c.movePosition(QTextCursor::NextBlock);
+        rtf->setTextCursor(c);
+        click(&t, "ToolButton14");
+        const std::vector<CaptionLine> lines = t.lines();
+        QCOMPARE(lines.size(), size_t(3));
+        QCOMPARE(lines[0].alignment, CaptionAlignment::Left);
+        QCOMPARE(lines[1].alignment, CaptionAlignment::Centre);
+        QCOMPARE(lines[2].alignment, CaptionAlignment::Right);
+        QCOMPARE(QString::fromStdString(lines[1].text), QStringLiteral("Желаем счастья"));
+
+        // A transparent background: the text colour everywhere, alpha the letters.
+        {
+            auto* fo = child<ColourButton>(&t, "FoColo");
+            fo->setColour(QColor(200, 30, 60));
+            emit fo->colourChosen(fo->colour());  // as the palette does
+        }
+        const Bitmap32 picture = t.RenderIt(7);
+        int partly = 0;
+        for (size_t i = 0; i < picture.pixelCount(); ++i) {
+            QCOMPARE(picture.bits()[i] & 0xFFFFFFu, 0xC81E3Cu);
+            partly += AlphaOf(picture.bits()[i]) > 0 && AlphaOf(picture.bits()[i]) < 255;
+        }
+        QVERIFY(partly > 0);  // anti-aliased edges
+
+        // With the background: an opaque rectangle of the background colour with the text on it.
+        child<QCheckBox>(&t, "Alpha")->setChecked(false);
+        {
+            auto* bc = child<ColourButton>(&t, "BcColo");
+            bc->setColour(QColor(255, 250, 205));
+            emit bc->colourChosen(bc->colour());
+        }
+        const Bitmap32 opaque = t.RenderIt(7);
+        QCOMPARE(opaque.pixel(0, 0), 0xFFFFFACDu);
+        for (size_t i = 0; i < opaque.pixelCount(); ++i) QCOMPARE(AlphaOf(opaque.bits()[i]), 255);
+
+        if (const QByteArray f = qgetenv("VIRAMO_SCREENSHOTS"); !f.isEmpty()) {
+            t.resize(640, 420);
+            t.show();
+            QTest::qWait(50);
+            t.grab().save(QString::fromUtf8(f) + QStringLiteral("/caption-editor.png"));
+        }
+    }
+
+    void readyMadeTextsAreCopiedIntoTheCaption() {
+        TTexter t(nullptr);
+        auto* choice = child<QTextEdit>(&t, "Choice");
+        QVERIFY2(choice->toPlainText().contains(QStringLiteral("Любовь")), "the first topic is loaded at start");
+        child<QComboBox>(&t, "Greet")->setCurrentText(QStringLiteral("Русские пословицы"));
+        QVERIFY(!choice->toPlainText().isEmpty());
+        QTextCursor c(choice->document());
+        c.movePosition(QTextCursor::EndOfBlock, QTextCursor::KeepAnchor);
+        choice->setTextCursor(c);
+        const QString first = c.selectedText();
+        click(&t, "Button5");
+        QCOMPARE(child<QTabWidget>(&t, "")->currentIndex(), 0);
+        QCOMPARE(child<QTextEdit>(&t, "Rtf")->toPlainText(), first);
+        // Nothing selected: the caption is left empty.
+        choice->setTextCursor(QTextCursor(choice->document()));
+        click(&t, "Button5");
+        QCOMPARE(child<QTextEdit>(&t, "Rtf")->toPlainText(), QString());
+        QCOMPARE(t.RenderIt(555).height(), 10);
+    }
+};
+
+QTEST_MAIN(CaptionEditorTest)
+#include "CaptionEditorTest.moc"

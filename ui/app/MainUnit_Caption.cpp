@@ -1,0 +1,42 @@
+// TMainForm: captions. The editor keeps the text; the window turns it into a
+// layer centred in what the user sees.
+#include <QScrollBar>
+
+#include "core/commands/Caption.h"
+#include "ui/app/MainForms.h"
+#include "ui/app/MainUnit.h"
+#include "ui/text/TextUnit.h"
+#include "ui/widgets/ImgView.h"
+
+using namespace viramo;
+
+void TMainForm::N33Click() {
+    if (doc_.canvasEmpty()) return;
+    if (!d_->texter) {
+        d_->texter = new TTexter(this);
+        d_->texter->makeCaptionLayer = [this] { return MakeCaptionLayer(); };
+        d_->texter->removePreview = [this] {
+            RemoveCaptionPreview(doc_, d_->captionPreview);
+            d_->captionPreview = nullptr;
+        };
+    }
+    d_->captionPreview = nullptr;
+    d_->texter->exec();
+    d_->captionPreview = nullptr;
+    view_->viewport()->update();
+}
+
+bool TMainForm::MakeCaptionLayer() {
+    bool made = false;
+    Execute([&] {
+        const Bitmap32 picture = d_->texter->RenderIt(7);
+        const QRect v = view_->viewport()->rect();
+        const QPointF c = view_->controlToCanvas(QPointF((v.left() + v.left() + v.width()) / 2,
+                                                         (v.top() + v.top() + v.height()) / 2));
+        d_->captionPreview = &viramo::MakeCaptionLayer(doc_, picture, d_->texter->style().transparency, c.x(), c.y(),
+                                                       d_->captionPreview);
+        made = true;
+    });
+    view_->viewport()->update();
+    return made;
+}

@@ -1,0 +1,23 @@
+// TMainForm: "Печать" and "Параметры печати" of the "Файл" menu.
+#include "ui/app/MainUnit.h"
+#include "ui/output/PrintG32.h"
+#include "ui/widgets/ImgView.h"
+
+using namespace viramo;
+
+TZRTPrint* TMainForm::zrtPrint() {
+    // Made once and kept, so orientation, sizing mode, proportions and copies last between openings.
+    auto* dialog = findChild<TZRTPrint*>(QString(), Qt::FindDirectChildrenOnly);
+    return dialog ? dialog : new TZRTPrint(this);
+}
+
+void TMainForm::N70Click() {
+    if (doc_.canvasEmpty()) return;
+    doc_.RenderComposite();  // clears the selection too
+    TZRTPrint* dialog = zrtPrint();
+    dialog->setPicture(doc_.compositeImage());
+    dialog->exec();
+    view_->viewport()->update();
+}
+
+void TMainForm::N62Click() { zrtPrint()->PrinterSetup(this); }

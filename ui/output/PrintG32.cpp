@@ -1,0 +1,471 @@
+#include "ui/output/PrintG32.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDoubleSpinBox>
+#include <QFileDialog>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPageSetupDialog>
+#include <QPainter>
+#include <QPrinter>
+#include <QPrinterInfo>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QShowEvent>
+#include <QSpinBox>
+#include <QVBoxLayout>
+
+#include "core/document/Zoom.h"
+#include "ui/app/ErrorText.h"
+#include "ui/widgets/ImgView.h"
+
+using namespace viramo;
+
+namespace {
+
+QRadioButton* radio(const char* name, const QString& caption, QLayout* into) {
+    auto* b = new QRadioButton(caption);
+    b->setObjectName(QString::fromLatin1(name));
+    into->addWidget(b);
+    return b;
+}
+
+}  // namespace
+
+QString TZRTPrint::pdfEntry() { return QStringLiteral("Печать в файл PDF"); }
+
+TZRTPrint::TZRTPrint(QWidget* parent)
+    : QDialog(parent), printer_(std::make_unique<QPrinter>(QPrinter::HighResolution)) {
+    setObjectName(QStringLiteral("ZRTPrint"));
+    setWindowTitle(QStringLiteral("Печать"));
+    auto* root = new QHBoxLayout(this);
+
+    // The page view and its zoom.
+    auto* left = new QVBoxLayout;
+    PrintView = new ImgView(page_, this);
+    PrintView->setObjectName(QStringLiteral("PrintView"));
+    PrintView->setMinimumSize(420, 480);
+    PrintView->setBackground(ViewBackground{false, 0xFF808080});
+    PrintView->setFrameShape(QFrame::StyledPanel);
+    PrintView->resizeContext = [this] { return layout_.resizeContext(false); };
+    left->addWidget(PrintView, 1);
+    auto* zoomRow = new QHBoxLayout;
+    zoomRow->addWidget(new QLabel(QStringLiteral("Масштаб:")));
+    ScaleCombo = new QComboBox;
+    ScaleCombo->setObjectName(QStringLiteral("ScaleCombo"));
+    ScaleCombo->setEditable(true);
+    ScaleCombo->setInsertPolicy(QComboBox::NoInsert);
+    ScaleCombo->addItems({"1%", "2%", "3%", "5%", "7%", "10%", "15%", "25%", "50%", "75%", "100%"});
+    ScaleCombo->setMinimumContentsLength(6);
+    zoomRow->addWidget(ScaleCombo);
+    zoomRow->addStretch(1);
+    left->addLayout(zoomRow);
+    root->addLayout(left, 1);
+
+    // The settings.
+    auto* right = new QVBoxLayout;
+    auto* printerBox = new QGroupBox(QStringLiteral("Принтер"));
+    auto* pg = new QGridLayout(printerBox);
+    MyPrinters = new QComboBox;
+    MyPrinters->setObjectName(QStringLiteral("MyPrinters"));
+    MyPrinters->setMinimumContentsLength(18);
+    MyPrinters->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    pg->addWidget(MyPrinters, 0, 0, 1, 2);
+    Button3 = new QPushButton(QStringLiteral("Свойства"));
+    Button3->setObjectName(QStringLiteral("Button3"));
+    Button3->setAutoDefault(false);
+    pg->addWidget(Button3, 0, 2);
+    noPrinters = new QLabel(QStringLiteral("Принтеры не установлены: "
+                                           "изображение будет напечатано в файл PDF."));
+    noPrinters->setObjectName(QStringLiteral("NoPrinters"));
+    noPrinters->setWordWrap(true);
+    pg->addWidget(noPrinters, 1, 0, 1, 3);
+    pg->addWidget(new QLabel(QStringLiteral("Копий:")), 2, 0);
+    Edit1 = new QSpinBox;
+    Edit1->setObjectName(QStringLiteral("Edit1"));
+    Edit1->setRange(1, 2000);
+    Edit1->setValue(1);
+    pg->addWidget(Edit1, 2, 1);
+    pg->setColumnStretch(1, 1);
+    right->addWidget(printerBox);
+
+    auto* orientation = new QGroupBox(QStringLiteral("Ориентация страницы"));
+    auto* ol = new QHBoxLayout(orientation);
+    Book = radio("Book", QStringLiteral("Книжная"), ol);
+    Album = radio("Album", QStringLiteral("Альбомная"), ol);
+    Book->setChecked(true);
+    right->addWidget(orientation);
+
+    auto* sizeBox = new QGroupBox(QStringLiteral("Размер изображения"));
+    auto* sl = new QVBoxLayout(sizeBox);
+    Orig = radio("Orig", QStringLiteral("Оригинальный"), sl);
+    Fit = radio("Fit", QStringLiteral("Уместить на странице"), sl);
+    Fill = radio("Fill", QStringLiteral("Заполнить страницу"), sl);
+    Custom = radio("Custom", QStringLiteral("Пользовательский"), sl);
+    Orig->setChecked(true);
+    right->addWidget(sizeBox);
+
+    auto* exact = new QGroupBox(QStringLiteral("Точный размер"));
+    auto* eg = new QGridLayout(exact);
+    auto field = [](const char* name) {
+        auto* f = new QDoubleSpinBox;
+        f->setObjectName(QString::fromLatin1(name));
+        f->setDecimals(2);
+        f->setRange(0, kPrintFieldMax);
+        f->setKeyboardTracking(true);
+        return f;
+    };
+    ImageWidth = field("ImageWidth");
+    ImageHeight = field("ImageHeight");
+    Mera = new QComboBox;
+    Mera->setObjectName(QStringLiteral("Mera"));
+    Mera->addItems({QStringLiteral("См"), QStringLiteral("Дюймов")});
+    eg->addWidget(new QLabel(QStringLiteral("Ширина:")), 0, 0);
+    eg->addWidget(ImageWidth, 0, 1);
+    eg->addWidget(Mera, 0, 2, 2, 1, Qt::AlignVCenter);
+    eg->addWidget(new QLabel(QStringLiteral("Высота:")), 1, 0);
+    eg->addWidget(ImageHeight, 1, 1);
+    propos = new QCheckBox(QStringLiteral("Соблюдать пропорции"));
+    propos->setObjectName(QStringLiteral("propos"));
+    propos->setChecked(true);
+    eg->addWidget(propos, 2, 0, 1, 3);
+    eg->setColumnStretch(1, 1);
+    right->addWidget(exact);
+
+    right->addStretch(1);
+    Prog = new QProgressBar;
+    Prog->setObjectName(QStringLiteral("Prog"));
+    Prog->setRange(0, 5);
+    Prog->setValue(0);
+    Prog->setTextVisible(false);
+    right->addWidget(Prog);
+    auto* buttons = new QHBoxLayout;
+    Button1 = new QPushButton(QStringLiteral("Печать"));
+    Button1->setObjectName(QStringLiteral("Button1"));
+    // Enter ends the typing of a size; it never sends a job.
+    Button1->setAutoDefault(false);
+    Button2 = new QPushButton(QStringLiteral("Отмена"));
+    Button2->setObjectName(QStringLiteral("Button2"));
+    Button2->setAutoDefault(false);
+    buttons->addStretch(1);
+    buttons->addWidget(Button1);
+    buttons->addWidget(Button2);
+    right->addLayout(buttons);
+    root->addLayout(right);
+
+    page_.addListener(this);
+    connect(MyPrinters, &QComboBox::currentIndexChanged, this, &TZRTPrint::MyPrintersChange);
+    connect(Button3, &QPushButton::clicked, this, &TZRTPrint::Button3Click);
+    connect(Book, &QRadioButton::clicked, this, &TZRTPrint::BookClick);
+    connect(Album, &QRadioButton::clicked, this, &TZRTPrint::AlbumClick);
+    connect(Orig, &QRadioButton::clicked, this, &TZRTPrint::OrigClick);
+    connect(Fit, &QRadioButton::clicked, this, &TZRTPrint::FitClick);
+    connect(Fill, &QRadioButton::clicked, this, &TZRTPrint::FillClick);
+    connect(Custom, &QRadioButton::clicked, this, &TZRTPrint::CustomClick);
+    connect(ImageWidth, &QDoubleSpinBox::valueChanged, this, &TZRTPrint::ImageWidthChange);
+    connect(ImageHeight, &QDoubleSpinBox::valueChanged, this, &TZRTPrint::ImageHeightChange);
+    connect(Mera, &QComboBox::currentIndexChanged, this, &TZRTPrint::MeraChange);
+    connect(propos, &QCheckBox::toggled, this, [this](bool on) { layout_.proportions = on; });
+    connect(ScaleCombo, &QComboBox::currentTextChanged, this, &TZRTPrint::ScaleComboChange);
+    connect(PrintView, &ImgView::wheelTurned, this,
+            [this](bool away) { away ? PrintViewMouseWheelUp() : PrintViewMouseWheelDown(); });
+    connect(Button1, &QPushButton::clicked, this, &TZRTPrint::Button1Click);
+    connect(Button2, &QPushButton::clicked, this, &QDialog::reject);
+    resize(980, 700);
+}
+
+TZRTPrint::~TZRTPrint() { page_.removeListener(this); }
+
+void TZRTPrint::setPicture(Bitmap32 picture) { picture_ = std::move(picture); }
+
+void TZRTPrint::showEvent(QShowEvent* e) {
+    QDialog::showEvent(e);
+    if (!e->spontaneous()) FormActivate();
+}
+
+void TZRTPrint::done(int result) {
+    FormClose();
+    QDialog::done(result);
+}
+
+void TZRTPrint::setProgress(int step) {
+    Prog->setValue(step);
+    Prog->repaint();
+}
+
+void TZRTPrint::tell(const QString& text) {
+    if (messageHandler) messageHandler(text);
+    else QMessageBox::warning(this, windowTitle(), text);
+}
+
+void TZRTPrint::FormActivate() {
+    setProgress(0);
+    {
+        const QSignalBlocker block(MyPrinters);
+        MyPrinters->clear();
+        const QStringList names = QPrinterInfo::availablePrinterNames();
+        MyPrinters->addItems(names);
+        // Printing into a file is always at hand, and the only way when no printer is installed.
+        MyPrinters->addItem(pdfEntry());
+        noPrinters->setVisible(names.isEmpty());
+        MyPrinters->setCurrentIndex(0);
+    }
+    MyPrintersChange(0);
+    {
+        const QSignalBlocker block(Mera);
+        Mera->setCurrentIndex(0);
+    }
+    layout_.unit = PrintUnit::Cm;
+    layout_.setPicture(picture_.width(), picture_.height());
+    SetPage32();
+    SetLayer();
+    ShowZoom();
+}
+
+void TZRTPrint::FormClose() {
+    RemoveImageLayer();
+    page_.ResetDocument();
+    page_.setCanvas(Bitmap32());
+    page_.notify(kCanvasChanged);
+    layout_.DropLayer();
+    picture_ = Bitmap32();  // the main window hands over a fresh composite at the next opening
+}
+
+void TZRTPrint::MyPrintersChange(int index) {
+    if (index < 0) return;
+    if (index == MyPrinters->count() - 1) {
+        printer_->setOutputFormat(QPrinter::PdfFormat);
+        // A file has no unprintable border: the page is the printable area, as on the command line.
+        printer_->setFullPage(false);
+        printer_->setPageMargins(QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter);
+    } else {
+        printer_->setOutputFormat(QPrinter::NativeFormat);
+        printer_->setPrinterName(MyPrinters->itemText(index));
+    }
+}
+
+bool TZRTPrint::PrinterSetup(QWidget* parent) {
+    QPageSetupDialog dialog(printer_.get(), parent);
+    return dialog.exec() == QDialog::Accepted;
+}
+
+void TZRTPrint::Button3Click() {
+    if (!PrinterSetup(this)) return;
+    const bool portrait = printer_->pageLayout().orientation() == QPageLayout::Portrait;
+    (portrait ? Book : Album)->setChecked(true);
+    SetPage32();
+    SetLayer();
+}
+
+void TZRTPrint::SetPage32() {
+    printer_->setPageOrientation(Book->isChecked() ? QPageLayout::Portrait : QPageLayout::Landscape);
+    // Qt hands the printer system a page description, so the dots of the layout are ours to choose:
+    // fine enough for photographs, few enough for the page bitmap the view keeps.
+    const QRectF paper = printer_->pageLayout().fullRect(QPageLayout::Inch);
+    printer_->setResolution(PrintResolutionFor(paper.width(), paper.height()));
+    const QRectF area = printer_->pageRect(QPrinter::DevicePixel);
+    const int w = qRound(area.width()), h = qRound(area.height());
+    RemoveImageLayer();
+    page_.ResetDocument();
+    layout_.setPage(w, h);
+    layout_.DropLayer();
+    try {
+        page_.setCanvas(MakePrintPage(w, h));
+    } catch (const std::exception& e) {
+        // No room for the page: the dialog stays open with nothing on it rather than ending the program.
+        page_.setCanvas(Bitmap32());
+        tell(ErrorText(e));
+    }
+    page_.notify(kCanvasChanged);
+    setZoom(PrintPageZoom(w, h, PrintView->viewport()->width(), PrintView->viewport()->height()));
+}
+
+void TZRTPrint::RemoveImageLayer() {
+    if (!image_) return;
+    picture_ = std::move(image_->bitmap);
+    image_ = nullptr;
+    const float zoom = page_.scale;
+    page_.ResetDocument();
+    page_.scale = zoom;
+}
+
+void TZRTPrint::SetSelection(Layer* layer) {
+    showing_ = true;
+    page_.SetSelection(nullptr);
+    page_.SetSelection(layer);
+    showing_ = false;
+}
+
+void TZRTPrint::SetLayer() {
+    const QPointF centre = PrintView->visibleCentre();
+    const bool keep = layout_.mode == PrintMode::Custom && layout_.placed() && image_;
+    if (!keep) {
+        RemoveImageLayer();
+        layout_.DropLayer();
+    }
+    layout_.SetLayer(centre.x(), centre.y());
+    if (!image_) {
+        auto layer = std::make_unique<Layer>();
+        layer->bitmap = std::move(picture_);
+        layer->bitmap.drawMode = DrawMode::Blend;
+        layer->pixelVersion = NextPixelVersion();
+        layer->location = layout_.placement;
+        layer->scaled = true;
+        showing_ = true;
+        image_ = &page_.AdoptLayer(std::move(layer));
+        showing_ = false;
+    }
+    ShowPlacement();
+}
+
+void TZRTPrint::ShowPlacement() {
+    if (image_) {
+        showing_ = true;
+        page_.SetLayerLocation(*image_, layout_.placement);
+        showing_ = false;
+        SetSelection(image_);  // the handles follow
+    }
+    const QSignalBlocker b1(ImageWidth), b2(ImageHeight), b3(propos);
+    // The field being typed into keeps its text (and the caret); it holds the value already.
+    if (!ImageWidth->hasFocus() || ImageWidth->value() != layout_.widthField) ImageWidth->setValue(layout_.widthField);
+    if (!ImageHeight->hasFocus() || ImageHeight->value() != layout_.heightField)
+        ImageHeight->setValue(layout_.heightField);
+    propos->setChecked(layout_.proportions);
+    QRadioButton* mode = layout_.mode == PrintMode::Original ? Orig
+                         : layout_.mode == PrintMode::Fit    ? Fit
+                         : layout_.mode == PrintMode::Fill   ? Fill
+                                                             : Custom;
+    mode->setChecked(true);
+    PrintView->viewport()->update();
+}
+
+void TZRTPrint::documentChanged(unsigned changes) {
+    if (changes & kCanvasChanged) PrintView->documentResized();
+    if (!showing_ && image_ && (changes & kLayersChanged)) {
+        if (page_.modifiedMark == kMarkChanged) {
+            // The handles resized the picture (a move leaves the mark alone): "Пользовательский".
+            page_.modifiedMark = kMarkUnchanged;
+            layout_.Resized(image_->location);
+            ShowPlacement();
+        } else if (!(image_->location == layout_.placement)) {
+            layout_.Moved(image_->location);
+        }
+    }
+    PrintView->viewport()->update();
+}
+
+void TZRTPrint::BookClick() {
+    SetPage32();
+    SetLayer();
+}
+
+void TZRTPrint::AlbumClick() {
+    SetPage32();
+    SetLayer();
+}
+
+void TZRTPrint::OrigClick() {
+    layout_.mode = PrintMode::Original;
+    SetLayer();
+}
+
+void TZRTPrint::FitClick() {
+    layout_.mode = PrintMode::Fit;
+    SetLayer();
+}
+
+void TZRTPrint::FillClick() {
+    layout_.mode = PrintMode::Fill;
+    SetLayer();
+}
+
+void TZRTPrint::CustomClick() {
+    layout_.mode = PrintMode::Custom;
+    SetLayer();
+}
+
+void TZRTPrint::ImageWidthChange(double value) {
+    if (!image_) return;
+    layout_.ImageWidthChange(value);
+    ShowPlacement();
+}
+
+void TZRTPrint::ImageHeightChange(double value) {
+    if (!image_) return;
+    layout_.ImageHeightChange(value);
+    ShowPlacement();
+}
+
+void TZRTPrint::MeraChange(int index) {
+    layout_.MeraChange(index == 1 ? PrintUnit::Inch : PrintUnit::Cm);
+    if (image_) ShowPlacement();
+}
+
+void TZRTPrint::setZoom(float zoom) {
+    PrintView->setScale(zoom);
+    ShowZoom();
+}
+
+void TZRTPrint::ShowZoom() {
+    const QSignalBlocker block(ScaleCombo);
+    ScaleCombo->setEditText(QString::fromStdString(ZoomText(page_.scale)));
+}
+
+void TZRTPrint::ScaleComboChange(const QString& text) {
+    const ZoomEdit e = ParseZoomText(text.toStdString(), page_.scale);
+    if (e.ignored) return;
+    if (e.scale != page_.scale) PrintView->setScale(e.scale);
+    const QSignalBlocker block(ScaleCombo);
+    ScaleCombo->setEditText(QString::fromStdString(e.text));
+    if (QLineEdit* line = ScaleCombo->lineEdit()) line->setCursorPosition(e.caret);
+}
+
+void TZRTPrint::PrintViewMouseWheelUp() { setZoom(PrintViewWheelZoom(page_.scale, true)); }
+
+void TZRTPrint::PrintViewMouseWheelDown() { setZoom(PrintViewWheelZoom(page_.scale, false)); }
+
+void TZRTPrint::Button1Click() {
+    if (!image_ || image_->bitmap.empty()) return;
+    try {
+        const PrintRect at = PrintedRect(layout_.placement);
+        // One job: the printer system makes the copies.
+        printer_->setCopyCount(Edit1->value());
+        if (MyPrinters->currentIndex() == MyPrinters->count() - 1) {
+            const QString name =
+                pdfNameProvider ? pdfNameProvider()
+                                : QFileDialog::getSaveFileName(this, pdfEntry(), QString(),
+                                                               QStringLiteral("Документ PDF (*.pdf)"));
+            if (name.isEmpty()) return;
+            printer_->setOutputFileName(name);
+        } else {
+            printer_->setPrinterName(MyPrinters->currentText());
+        }
+        setProgress(1);
+        setProgress(2);
+        const Bitmap32 printed = PrintedPicture(image_->bitmap, layout_.placement);
+        setProgress(3);
+        const QImage picture(reinterpret_cast<const uchar*>(printed.bits()), printed.width(), printed.height(),
+                             printed.width() * 4, QImage::Format_RGB32);
+        setProgress(4);
+        QPainter painter;
+        // A printer that refuses the job ends the step, as the printer system's errors do.
+        if (!painter.begin(printer_.get())) {
+            setProgress(0);
+            return;
+        }
+        painter.drawImage(QPoint(at.x, at.y), picture);
+        painter.end();
+        setProgress(5);
+    } catch (const std::exception& e) {
+        setProgress(0);
+        tell(ErrorText(e));
+        return;
+    }
+    accept();
+}

@@ -1,0 +1,62 @@
+#include "ui/text/CaptionFont.h"
+
+#include <QFontDatabase>
+#include <QFontInfo>
+#include <QFontMetrics>
+#include <QImage>
+#include <QPainter>
+#include <cmath>
+
+using namespace viramo;
+
+QFont MakeCaptionQFont(const CaptionFontSpec& spec, double dotsPerInch) {
+    QFont f(spec.family);
+    f.setPixelSize(std::max(1, static_cast<int>(std::lround(spec.points * dotsPerInch / 72.0))));
+    f.setBold(spec.bold);
+    f.setItalic(spec.italic);
+    f.setUnderline(spec.underline);
+    f.setStyleStrategy(QFont::PreferAntialias);
+    return f;
+}
+
+QtCaptionFont::QtCaptionFont(const QFont& font) : font_(font) {}
+
+int QtCaptionFont::lineHeight() const { return QFontMetrics(font_).height(); }
+
+int QtCaptionFont::width(const std::string& utf8) const {
+    return QFontMetrics(font_).horizontalAdvance(QString::fromStdString(utf8));
+}
+
+void QtCaptionFont::draw(Bitmap32& surface, int x, int y, const std::string& utf8, Color32 colour) const {
+    if (surface.empty()) return;
+    // $AARRGGBB words are Format_ARGB32's layout, so Qt paints on our pixels directly.
+    QImage image(reinterpret_cast<uchar*>(surface.bits()), surface.width(), surface.height(), surface.width() * 4,
+                 QImage::Format_ARGB32);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::TextAntialiasing, true);
+    p.setFont(font_);
+    p.setPen(QColor::fromRgba(colour));
+    p.drawText(x, y + QFontMetrics(font_).ascent(), QString::fromStdString(utf8));
+}
+
+QStringList ScalableFontFamilies() {
+    QStringList out;
+    for (const QString& family : QFontDatabase::families()) {
+        if (QFontDatabase::isPrivateFamily(family)) continue;
+        if (QFontDatabase::isSmoothlyScalable(family)) out << family;
+    }
+    out.sort(Qt::CaseInsensitive);
+    return out;
+}
+
+QString FamilyAnsweringFor(const QString& wanted, const QStringList& families) {
+    if (families.contains(wanted)) return wanted;
+    // fontconfig answers for a missing family with its alias; only a family
+    // made to the same measures counts, not whatever fallback comes first.
+    static const QStringList kSameMeasures = {QStringLiteral("Liberation Sans"), QStringLiteral("Arimo"),
+                                              QStringLiteral("Liberation Serif"), QStringLiteral("Tinos"),
+                                              QStringLiteral("Liberation Mono"), QStringLiteral("Cousine")};
+    const QString resolved = QFontInfo(QFont(wanted)).family();
+    if (kSameMeasures.contains(resolved) && families.contains(resolved)) return resolved;
+    return {};
+}

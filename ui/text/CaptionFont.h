@@ -1,0 +1,36 @@
+#pragma once
+// The caption's font as the window system draws it: Qt's anti-aliased text on
+// our bitmaps. Needs only Qt GUI, so the command-line tool uses it too.
+#include <QFont>
+#include <QString>
+
+#include "core/commands/Caption.h"
+
+struct CaptionFontSpec {
+    QString family = QStringLiteral("Times New Roman");
+    int points = 30;
+    bool bold = false, italic = false, underline = false;
+};
+
+// Points become pixels at the screen's resolution (96 per inch when there is
+// no screen): 30 points are 40 pixels.
+QFont MakeCaptionQFont(const CaptionFontSpec& spec, double dotsPerInch = 96.0);
+
+class QtCaptionFont : public viramo::CaptionFont {
+public:
+    explicit QtCaptionFont(const QFont& font);
+    int lineHeight() const override;
+    int width(const std::string& utf8) const override;
+    void draw(viramo::Bitmap32& surface, int x, int y, const std::string& utf8, viramo::Color32 colour) const override;
+
+private:
+    QFont font_;
+};
+
+// The families of the font list: the installed scalable fonts, sorted.
+QStringList ScalableFontFamilies();
+
+// The entry of families that answers for the wanted family: the family itself,
+// else the installed family the system's font aliases put in its place when
+// that one is metrically the same (Liberation Sans for Arial). Empty when none.
+QString FamilyAnsweringFor(const QString& wanted, const QStringList& families);

@@ -1,0 +1,95 @@
+#pragma once
+// TTexter: "Надпись", the caption editor. The text is typed with one font for
+// the whole of it and an alignment per paragraph; Preview and OK ask the main
+// window to turn it into a layer. Made once and kept, so it shows the last
+// text and settings each time it opens.
+#include <QDialog>
+#include <functional>
+#include <vector>
+
+#include "core/commands/Caption.h"
+#include "ui/text/CaptionFont.h"
+
+class ColourButton;
+class QCheckBox;
+class QComboBox;
+class QFontComboBox;
+class QLabel;
+class QPushButton;
+class QSpinBox;
+class QTabWidget;
+class QTextEdit;
+class QToolButton;
+
+// The entries of "Специальные шрифты": caption and the one family each names.
+struct SpecialFont {
+    const char* caption;
+    const char* family;  // empty for "Не выбран"
+};
+const std::vector<SpecialFont>& SpecialFonts();
+
+class TTexter : public QDialog {
+    Q_OBJECT
+public:
+    explicit TTexter(QWidget* parent);
+
+    // Set by the main window: builds the caption layer from this dialog's
+    // state; false when it could not (the window has said why).
+    std::function<bool()> makeCaptionLayer;
+    // Set by the main window: Cancel removes the preview layer, if any.
+    std::function<void()> removePreview;
+
+    std::vector<viramo::CaptionLine> lines() const;
+    CaptionFontSpec fontSpec() const { return font_; }
+    viramo::CaptionStyle style() const;
+    // The screen's resolution the points are turned into pixels at.
+    double dotsPerInch() const;
+    // 555: the mask pass; anything else: the caption's picture in its colours.
+    viramo::Bitmap32 RenderIt(int mode) const;
+
+    // Handlers, by their controls.
+    void SetParams();
+    void BoldButtonClick();
+    void ItButClick();
+    void UnderClick();
+    void ToolButton12Click();  // left
+    void ToolButton13Click();  // centre
+    void ToolButton14Click();  // right
+    void SpecChange();
+    void GreetChange();
+    void Button5Click();  // "Копировать"
+    void N1Click();       // "Использовать поздравление"
+    void Button3Click();  // "Просмотр"
+    void Button1Click();  // OK
+    void Button2Click();  // "Отмена"
+
+protected:
+    void showEvent(QShowEvent*) override;  // FormActivate
+    void reject() override;                // Esc runs "Отмена"
+    void closeEvent(QCloseEvent*) override;  // the title bar's close keeps a preview
+
+private:
+    void setAlignment(Qt::Alignment a);
+    void showAlignment();
+    void useSelectedText();
+
+    QTabWidget* tabs_;
+    QTextEdit* Rtf;
+    QComboBox* Fontos;
+    QComboBox* FoSize;
+    QToolButton* BoldButton;
+    QToolButton* ItBut;
+    QToolButton* Under;
+    QToolButton* ToolButton12;
+    QToolButton* ToolButton13;
+    QToolButton* ToolButton14;
+    ColourButton* FoColo;
+    ColourButton* BcColo;
+    QComboBox* Spec;
+    QSpinBox* TexOp;
+    QCheckBox* Alpha;
+    QComboBox* Greet;
+    QTextEdit* Choice;
+    QLabel* choiceProblem_;
+    CaptionFontSpec font_;
+};
