@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build needs; does nothing when they are all present.
-# Usage: scripts/setup.sh [--fuzz]   (--fuzz adds clang for the fuzz targets)
+# Usage: scripts/setup.sh [--fuzz] [--bench]
+#   --fuzz adds clang for the fuzz targets; --bench adds libvips and the libjpeg-turbo
+#   tools that bench/compare_vips measures us against.
 set -euo pipefail
 
 packages=(
@@ -12,9 +14,13 @@ packages=(
   xvfb xauth
   poppler-utils
 )
-if [[ "${1:-}" == "--fuzz" ]]; then
-  packages+=(clang libclang-rt-14-dev)
-fi
+for option in "$@"; do
+  case "$option" in
+    --fuzz) packages+=(clang libclang-rt-14-dev) ;;
+    --bench) packages+=(libvips-tools libjpeg-turbo-progs) ;;
+    *) echo "unknown option $option" >&2; exit 2 ;;
+  esac
+done
 
 missing=()
 for p in "${packages[@]}"; do
