@@ -48,8 +48,20 @@ void PreviewSession::Restore() {
 }
 
 void PreviewSession::Commit(Bitmap32 picture, std::optional<FloatRect> placement) {
-    Restore();
-    RecordUndo(doc_, kind_);
+    // With a preview on screen the original is only in the backup, which the
+    // session drops anyway: it becomes the undo record as it is, instead of
+    // being copied back into the target and copied again into the record.
+    const bool backupIsTheRecord =
+        shown_ && (kind_ == UndoKind::Effect || (kind_ == UndoKind::Geom && layer_));
+    if (backupIsTheRecord) {
+        RecordUndoOf(doc_, kind_, layer_, std::move(doc_.previewBackup), placement_);
+        doc_.previewBackup = Bitmap32();
+        // As if the original had been put back: a layer without a new placement keeps its own.
+        if (layer_ && !placement) placement = placement_;
+    } else {
+        Restore();
+        RecordUndo(doc_, kind_);
+    }
     shown_ = true;
     put(std::move(picture), placement);
     if (layer_ && placement) {

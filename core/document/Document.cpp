@@ -273,8 +273,9 @@ void Document::ClickAt(double x, double y, bool onRubberBand) {
 }
 
 Bitmap32 Document::Flatten() const {
-    Bitmap32 out(canvas_.width(), canvas_.height());
-    if (out.empty()) return out;
+    if (canvas_.empty()) return Bitmap32(canvas_.width(), canvas_.height());
+    // Every pixel is written by the copy below: no zeroing first.
+    Bitmap32 out = Bitmap32::Uninitialised(canvas_.width(), canvas_.height());
     // The canvas is the bottom of the picture: copied as it is, alpha included.
     std::copy(canvas_.bits(), canvas_.bits() + canvas_.pixelCount(), out.bits());
     // Frame layers and the rubber band are editing aids and never part of the picture.

@@ -95,6 +95,15 @@ void RecordUndo(Document& doc, UndoKind kind) {
     doc.notify(kUndoChanged);
 }
 
+void RecordUndoOf(Document& doc, UndoKind kind, Layer* layer, Bitmap32 before, const FloatRect& placement) {
+    UndoState& u = doc.undo;
+    u.undoLayerIndex = layer ? doc.indexOf(layer) : kCanvasLayerIndex;
+    u.undoImage = std::move(before);
+    if (kind == UndoKind::Geom) u.undoPlacement = placement;
+    u.undoKind = kind;
+    doc.notify(kUndoChanged);
+}
+
 bool Undo(Document& doc) {
     UndoState& u = doc.undo;
     Layer* layer = nullptr;

@@ -10,6 +10,10 @@ namespace viramo {
 // canvas), "size", "holst" and "crop" the canvas, "geom" the selected layer's
 // bitmap and placement. Leaves the redo record alone.
 void RecordUndo(Document& doc, UndoKind kind);
+// The same record for a layer's (or, with layer null, the canvas's) picture
+// and placement as they were before a change that is already on screen: the
+// picture is taken over, not copied. For "effect" and "geom" only.
+void RecordUndoOf(Document& doc, UndoKind kind, Layer* layer, Bitmap32 before, const FloatRect& placement);
 
 // Both return false and change nothing when the record names a layer that is
 // no longer in the stack (after flattening, for example).

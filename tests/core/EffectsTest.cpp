@@ -230,6 +230,41 @@ TEST(PreviewProtocol, CancelOkAndRepeatedPreviews) {
     EXPECT_TRUE(l.bitmap.samePixels(pic));
 }
 
+TEST(PreviewProtocol, OkAfterPreviewsRecordsTheUntouchedPictureAndPlacement) {
+    const Bitmap32 pic = test::Pattern(40, 30);
+    Document d;
+    d.setCanvas(Bitmap32(100, 100, 0xFF102030));
+    Layer& l = d.AddPhotograph(pic, 50, 50);
+    const FloatRect at = l.location;
+    {  // a layer: turned in the preview and on OK, both with a new placement
+        PreviewSession session(d, UndoKind::Geom);
+        session.Show(Bitmap32(30, 40, 0xFFFF0000), FloatRect{0, 0, 30, 40});
+        session.Commit(Bitmap32(30, 40, 0xFF00FF00), FloatRect{1, 2, 31, 42});
+    }
+    EXPECT_EQ(l.location, (FloatRect{1, 2, 31, 42}));
+    EXPECT_EQ(l.bitmap.pixel(0, 0), 0xFF00FF00u);
+    ASSERT_TRUE(Undo(d));
+    EXPECT_TRUE(l.bitmap.samePixels(pic));
+    EXPECT_EQ(l.location, at);
+    {  // a preview that moved the layer, then OK without a placement: the layer stays where it was
+        PreviewSession session(d, UndoKind::Effect);
+        session.Show(Bitmap32(40, 30, 0xFFFF0000), FloatRect{5, 5, 45, 35});
+        session.Commit(Bitmap32(40, 30, 0xFF0000FF));
+    }
+    EXPECT_EQ(l.location, at);
+    d.SetSelection(nullptr);
+    const Bitmap32 canvas = d.canvas();
+    {  // the canvas
+        PreviewSession session(d, UndoKind::Effect);
+        session.Show(Bitmap32(100, 100, 0xFFFFFFFF));
+        session.Commit(Bitmap32(100, 100, 0xFF000000));
+    }
+    EXPECT_EQ(d.canvas().pixel(3, 3), 0xFF000000u);
+    EXPECT_TRUE(d.previewBackup.empty());
+    ASSERT_TRUE(Undo(d));
+    EXPECT_TRUE(d.canvas().samePixels(canvas));
+}
+
 TEST(EffectCatalogue, NinePreviewsAndAStrongerWaveWhenApplied) {
     Random r(5);
     const auto previews = CataloguePreviews(test::Pattern(400, 200), r);
