@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <memory>
 #include <vector>
 
 #include "core/util/Parallel.h"
@@ -96,13 +97,103 @@ void tintRow(const Color32* s, Color32* d, std::size_t n, int cr, int cg, int cb
 }
 }  // namespace
 
+namespace {
+
+// The same arithmetic byte by byte in 16-bit lanes, where the vector units
+// do eight or sixteen at a time: for 0 <= a <= 65535, a div 255 equals
+// (a + 1 + a / 256) / 256, and v x |k| stays below 65536 while |k| <= 255.
+// Each byte of a stretch of pixels has its own factor, sign and offset, so
+// the alpha byte follows its rule with factor 0 (offset 0 keeps it, 255 sets it).
+constexpr std::size_t kLaneBytes = 4096;
+
+struct ByteLanes {
+    std::uint16_t factor[kLaneBytes];
+    std::uint16_t negative[kLaneBytes];  // 0 or 0xFFFF
+    std::int16_t offset[kLaneBytes];
+    std::uint16_t centre[kLaneBytes];    // contrast: distances are taken from 127
+};
+
+// Whether the rule is one the lanes express: alpha kept, or set opaque.
+bool LanesFit(AlphaRule a) {
+    return (a.keep == 0xFF000000u && a.set == 0) || (a.keep == 0 && a.set == 0xFF000000u);
+}
+
+void FillLanes(ByteLanes& l, const int (&k)[3], const int (&o)[3], AlphaRule a) {
+    // Bytes of a $AARRGGBB word in memory: blue, green, red, alpha.
+    const int factor[4] = {k[2], k[1], k[0], 0};
+    const int offset[4] = {o[2], o[1], o[0], a.set ? 255 : 0};
+    for (std::size_t j = 0; j < kLaneBytes; ++j) {
+        const int f = factor[j & 3];
+        l.factor[j] = static_cast<std::uint16_t>(std::abs(f));
+        l.negative[j] = f < 0 ? 0xFFFF : 0;
+        l.offset[j] = static_cast<std::int16_t>(offset[j & 3]);
+        l.centre[j] = (j & 3) == 3 ? 0 : 1;
+    }
+}
+
+inline std::uint16_t Div255(std::uint16_t a) {
+    return static_cast<std::uint16_t>(static_cast<std::uint16_t>(a + 1 + (a >> 8)) >> 8);
+}
+
+inline std::uint8_t ClampToByte(int v) { return static_cast<std::uint8_t>(v < 0 ? 0 : v > 255 ? 255 : v); }
+
+VIRAMO_WIDE_VECTORS
+void scaleBytes(const std::uint8_t* s, std::uint8_t* d, std::size_t n, const ByteLanes& l) {
+    for (std::size_t j = 0; j < n; ++j) {
+        const std::uint16_t v = s[j];
+        const std::uint16_t q = Div255(static_cast<std::uint16_t>(v * l.factor[j]));
+        const std::int16_t signedQ = static_cast<std::int16_t>((q ^ l.negative[j]) - l.negative[j]);
+        d[j] = ClampToByte(v + signedQ + l.offset[j]);
+    }
+}
+
+VIRAMO_WIDE_VECTORS
+void contrastBytes(const std::uint8_t* s, std::uint8_t* d, std::size_t n, const ByteLanes& l) {
+    for (std::size_t j = 0; j < n; ++j) {
+        const std::int16_t v = s[j];
+        const std::int16_t below = static_cast<std::int16_t>(v <= 127 ? -1 : 0);  // the step goes down
+        const std::uint16_t distance = static_cast<std::uint16_t>((v <= 127 ? 127 - v : v - 127) * l.centre[j]);
+        const std::uint16_t f = Div255(static_cast<std::uint16_t>(distance * l.factor[j]));
+        const std::uint16_t flip = static_cast<std::uint16_t>(l.negative[j] ^ static_cast<std::uint16_t>(below));
+        const std::int16_t step = static_cast<std::int16_t>((f ^ flip) - flip);
+        d[j] = ClampToByte(v + step + l.offset[j]);
+    }
+}
+
+// Runs kernel over the pixels in stretches as long as the lanes.
+template <class Kernel>
+void laneBands(const Bitmap32& src, Bitmap32& dst, const ByteLanes& lanes, Kernel kernel) {
+    bands(src, dst, 2, [&](const Color32* s, Color32* d, std::size_t n, int) {
+        const auto* sb = reinterpret_cast<const std::uint8_t*>(s);
+        auto* db = reinterpret_cast<std::uint8_t*>(d);
+        for (std::size_t done = 0, bytes = 4 * n; done < bytes; done += kLaneBytes)
+            kernel(sb + done, db + done, std::min(kLaneBytes, bytes - done), lanes);
+    });
+}
+
+}  // namespace
+
 void ScalePixels(const Bitmap32& src, Bitmap32& dst, const int (&scale)[3], const int (&offset)[3], AlphaRule alpha) {
+    const bool fits = LanesFit(alpha) && std::max({std::abs(scale[0]), std::abs(scale[1]), std::abs(scale[2])}) <= 255 &&
+                      std::max({std::abs(offset[0]), std::abs(offset[1]), std::abs(offset[2])}) <= 255;
+    if (fits) {
+        auto lanes = std::make_unique<ByteLanes>();
+        FillLanes(*lanes, scale, offset, alpha);
+        laneBands(src, dst, *lanes, scaleBytes);
+        return;
+    }
     bands(src, dst, 3, [&](const Color32* s, Color32* d, std::size_t n, int) {
         scaleRow(s, d, n, scale[0], scale[1], scale[2], offset[0], offset[1], offset[2], alpha.keep, alpha.set);
     });
 }
 
 void ContrastPixels(const Bitmap32& src, Bitmap32& dst, int amount, AlphaRule alpha) {
+    if (LanesFit(alpha) && std::abs(amount) <= 255) {
+        auto lanes = std::make_unique<ByteLanes>();
+        FillLanes(*lanes, {amount, amount, amount}, {0, 0, 0}, alpha);
+        laneBands(src, dst, *lanes, contrastBytes);
+        return;
+    }
     bands(src, dst, 3, [&](const Color32* s, Color32* d, std::size_t n, int) {
         contrastRow(s, d, n, amount, alpha.keep, alpha.set);
     });

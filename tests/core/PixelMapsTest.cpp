@@ -1,0 +1,61 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+
+#include "core/fx/PixelMaps.h"
+
+using namespace viramo;
+
+namespace {
+
+// Every byte value in every channel, alpha varied, over more pixels than one
+// stretch of the vector kernels holds.
+Bitmap32 AllValues() {
+    Bitmap32 b(1531, 2);
+    for (int y = 0; y < b.height(); ++y)
+        for (int x = 0; x < b.width(); ++x) {
+            const Color32 v = static_cast<Color32>((x + y * 7) & 0xFF);
+            b.setPixel(x, y, MakeColor32(v, 255 - v, (v * 37) & 0xFF, (x * 13) & 0xFF));
+        }
+    return b;
+}
+
+int Scaled(int v, int k, int o) { return std::clamp(v + (v * k) / 255 + o, 0, 255); }
+
+int Contrasted(int v, int k) {
+    const int f = (k * std::abs(127 - v)) / 255;
+    return std::clamp(v <= 127 ? v - f : v + f, 0, 255);
+}
+
+Color32 Expected(Color32 c, AlphaRule a, int r, int g, int b) {
+    return (c & a.keep) | a.set | MakeColor32(r, g, b, 0);
+}
+
+}  // namespace
+
+TEST(PixelMaps, ScalingAndContrastAreExactForEveryFactorAndValue) {
+    const Bitmap32 src = AllValues();
+    Bitmap32 dst(src.width(), src.height());
+    for (const AlphaRule a : {AlphaRule::Kept(), AlphaRule::Opaque(), AlphaRule{0, 0}}) {
+        for (int k = -300; k <= 300; k += (k > -256 && k < 256) ? 1 : 44) {
+            const int scale[3] = {k, -k / 2, k / 3};
+            const int offset[3] = {k / 5, 0, -k / 7};
+            ScalePixels(src, dst, scale, offset, a);
+            for (size_t i = 0; i < src.pixelCount(); ++i) {
+                const Color32 c = src.bits()[i];
+                ASSERT_EQ(dst.bits()[i], Expected(c, a, Scaled(RedOf(c), scale[0], offset[0]),
+                                                  Scaled(GreenOf(c), scale[1], offset[1]),
+                                                  Scaled(BlueOf(c), scale[2], offset[2])))
+                    << "scale " << k << " pixel " << i;
+            }
+            ContrastPixels(src, dst, k, a);
+            for (size_t i = 0; i < src.pixelCount(); ++i) {
+                const Color32 c = src.bits()[i];
+                ASSERT_EQ(dst.bits()[i],
+                          Expected(c, a, Contrasted(RedOf(c), k), Contrasted(GreenOf(c), k), Contrasted(BlueOf(c), k)))
+                    << "contrast " << k << " pixel " << i;
+            }
+        }
+    }
+}
