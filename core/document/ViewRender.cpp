@@ -300,8 +300,10 @@ Rect RenderView(const Document& doc, const ViewGeometry& g, const ViewBackground
         }
         ++it;
     }
-    for (auto& [key, e] : cache.entries_) {
-        const bool drawn = std::any_of(steps.begin(), steps.end(), [&](const Step& s) { return s.tile == &e.tile; });
+    for (auto& entry : cache.entries_) {
+        auto& e = entry.second;
+        const auto* tile = &e.tile;
+        const bool drawn = std::any_of(steps.begin(), steps.end(), [tile](const Step& s) { return s.tile == tile; });
         if (!drawn && e.hasTile) {
             e.hasTile = false;
             e.tile.pixels.reset();

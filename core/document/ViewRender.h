@@ -100,7 +100,6 @@ private:
     const Color32* frameBits_ = nullptr;
     ViewGeometry frameGeometry_;
     ViewBackground frameBackground_;
-    int frameShade_ = 255;
     std::vector<PlanStep> framePlan_;
 };
 
