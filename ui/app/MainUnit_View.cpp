@@ -14,6 +14,7 @@
 #include "ui/output/About.h"
 #include "ui/output/FullPrev.h"
 #include "ui/widgets/ImgView.h"
+#include "ui/widgets/PictureImage.h"
 
 using namespace viramo;
 
@@ -78,10 +79,8 @@ void TMainForm::N34Click() {
     if (doc_.canvasEmpty()) return;
     doc_.RenderComposite();  // clears the selection too
     const Bitmap32& c = doc_.compositeImage();
-    QImage picture(reinterpret_cast<const uchar*>(c.bits()), c.width(), c.height(), c.width() * 4,
-                   QImage::Format_ARGB32);
     if (!d_->full) d_->full = new TFull(this);
-    d_->full->setPicture(picture.copy());
+    d_->full->setPicture(ImageOf(c).copy());
     d_->full->setGeometry(screen() ? screen()->geometry() : geometry());
     d_->full->showFullScreen();
     d_->full->exec();

@@ -14,6 +14,7 @@
 #include "core/composition/PerspectiveCorrection.h"
 #include "core/gfx/Resample.h"
 #include "core/gfx/Transform.h"
+#include "ui/widgets/PictureImage.h"
 
 using namespace viramo;
 
@@ -71,9 +72,7 @@ void TProGeomo::FormActivate(const Bitmap32& target, bool layer) {
     const PreviewSize size = CorrectionPreviewSize(target.width(), target.height());
     Bitmap32 small = Resampled(target, std::max(1, size.width), std::max(1, size.height), target.filter);
     small.setAllAlpha(255);
-    preview_ = QImage(reinterpret_cast<const uchar*>(small.bits()), small.width(), small.height(), small.width() * 4,
-                      QImage::Format_ARGB32)
-                   .copy();
+    preview_ = ImageOf(small).copy();
     Button4Click();
 }
 
@@ -149,9 +148,7 @@ bool TProGeomo::eventFilter(QObject* watched, QEvent* event) {
                 for (size_t i = 0; i < 4; ++i) t.corners[i] = corners_[i];
                 Bitmap32 canvas(Dst->width(), Dst->height());
                 Transform(canvas, src, t);
-                const QImage warped(reinterpret_cast<const uchar*>(canvas.bits()), canvas.width(), canvas.height(),
-                                    canvas.width() * 4, QImage::Format_ARGB32);
-                p.drawImage(0, 0, warped);
+                p.drawImage(0, 0, ImageOf(canvas));
             }
             // The outline V3 -> V0 -> V1 -> V2 -> V3, marching black and white, and the corner squares.
             p.setRenderHint(QPainter::Antialiasing);

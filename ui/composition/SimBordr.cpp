@@ -13,6 +13,7 @@
 
 #include "core/codecs/Picture.h"
 #include "ui/widgets/DialogButtons.h"
+#include "ui/widgets/PictureImage.h"
 
 using namespace viramo;
 
@@ -27,10 +28,8 @@ QIcon ornamentIcon(int k) {
     icon.fill(Qt::transparent);
     try {
         const Bitmap32 b = LoadPicture(OrnamentPath(k));
-        const QImage picture(reinterpret_cast<const uchar*>(b.bits()), b.width(), b.height(), b.width() * 4,
-                             QImage::Format_RGB32);
         QPainter p(&icon);
-        p.drawImage(QRect(0, 0, 2 * b.width() - 1, 2 * b.height() - 1), picture);
+        p.drawImage(QRect(0, 0, 2 * b.width() - 1, 2 * b.height() - 1), ImageOf(b, QImage::Format_RGB32));
     } catch (const std::exception&) {
         // A missing ornament leaves its icon empty; choosing it says which file is missing.
     }

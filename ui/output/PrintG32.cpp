@@ -24,6 +24,7 @@
 #include "core/document/Zoom.h"
 #include "ui/app/ErrorText.h"
 #include "ui/widgets/ImgView.h"
+#include "ui/widgets/PictureImage.h"
 
 using namespace viramo;
 
@@ -450,8 +451,7 @@ void TZRTPrint::Button1Click() {
         setProgress(2);
         const Bitmap32 printed = PrintedPicture(image_->bitmap, layout_.placement);
         setProgress(3);
-        const QImage picture(reinterpret_cast<const uchar*>(printed.bits()), printed.width(), printed.height(),
-                             printed.width() * 4, QImage::Format_RGB32);
+        const QImage picture = ImageOf(printed, QImage::Format_RGB32);
         setProgress(4);
         QPainter painter;
         // A printer that refuses the job ends the step, as the printer system's errors do.

@@ -9,6 +9,7 @@
 
 #include "core/codecs/Picture.h"
 #include "core/fx/Catalogue.h"
+#include "ui/widgets/PictureImage.h"
 
 TBrowser::TBrowser(QWidget* parent) : QDialog(parent) {
     setWindowTitle(QStringLiteral("Каталог эффектов"));
@@ -44,9 +45,7 @@ void TBrowser::loadFolder(const QString& folder) {
         QPixmap pm;
         try {
             const viramo::Bitmap32 b = viramo::LoadPicture((folder + QLatin1Char('/') + f).toStdString());
-            pm = QPixmap::fromImage(QImage(reinterpret_cast<const uchar*>(b.bits()), b.width(), b.height(),
-                                           b.width() * 4, QImage::Format_RGB32)
-                                        .copy());
+            pm = QPixmap::fromImage(ImageOf(b, QImage::Format_RGB32).copy());
         } catch (const std::exception& e) {
             // The entry still shows, so the order of the catalogue holds; the hint says why it is blank.
             auto* item = new QListWidgetItem(f);

@@ -11,6 +11,7 @@
 #include "core/document/ViewRender.h"
 #include "core/fx/Filters.h"
 #include "ui/widgets/DialogButtons.h"
+#include "ui/widgets/PictureImage.h"
 
 using viramo::Bitmap32;
 using viramo::FloatRect;
@@ -104,7 +105,7 @@ protected:
 
 private:
     static QImage toImage(const Bitmap32& b, QImage::Format format = QImage::Format_ARGB32) {
-        return QImage(reinterpret_cast<const uchar*>(b.bits()), b.width(), b.height(), b.width() * 4, format).copy();
+        return ImageOf(b, format).copy();
     }
     // Fitted as the dialog opens: the long side across the view, then divided by 1.1.
     double scale() const {

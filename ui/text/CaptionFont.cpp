@@ -1,4 +1,5 @@
 #include "ui/text/CaptionFont.h"
+#include "ui/widgets/PictureImage.h"
 
 #include <QFontDatabase>
 #include <QFontInfo>
@@ -29,9 +30,7 @@ int QtCaptionFont::width(const std::string& utf8) const {
 
 void QtCaptionFont::draw(Bitmap32& surface, int x, int y, const std::string& utf8, Color32 colour) const {
     if (surface.empty()) return;
-    // $AARRGGBB words are Format_ARGB32's layout, so Qt paints on our pixels directly.
-    QImage image(reinterpret_cast<uchar*>(surface.bits()), surface.width(), surface.height(), surface.width() * 4,
-                 QImage::Format_ARGB32);
+    QImage image = PaintableImageOf(surface);
     QPainter p(&image);
     p.setRenderHint(QPainter::TextAntialiasing, true);
     p.setFont(font_);

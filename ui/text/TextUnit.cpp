@@ -73,6 +73,14 @@ QToolButton* StyleButton(const QString& letter, const QString& hint, QWidget* pa
     return b;
 }
 
+// A paragraph's alignment as the caption knows it: justified counts as left.
+CaptionAlignment AlignmentOf(Qt::Alignment paragraph) {
+    const Qt::Alignment a = paragraph & Qt::AlignHorizontal_Mask;
+    if (a & (Qt::AlignRight | Qt::AlignTrailing)) return CaptionAlignment::Right;
+    if (a & Qt::AlignHCenter) return CaptionAlignment::Centre;
+    return CaptionAlignment::Left;
+}
+
 // Choice's context menu carries "Использовать поздравление".
 class ChoiceView : public QTextEdit {
 public:
@@ -333,11 +341,11 @@ void TTexter::ToolButton13Click() { setAlignment(Qt::AlignHCenter); }
 void TTexter::ToolButton14Click() { setAlignment(Qt::AlignRight | Qt::AlignAbsolute); }
 
 void TTexter::showAlignment() {
-    const Qt::Alignment a = Rtf->alignment() & Qt::AlignHorizontal_Mask;
-    QToolButton* b = (a & (Qt::AlignRight | Qt::AlignTrailing)) ? ToolButton14
-                     : (a & Qt::AlignHCenter)                    ? ToolButton13
-                                                                 : ToolButton12;
-    b->setChecked(true);
+    switch (AlignmentOf(Rtf->alignment())) {
+        case CaptionAlignment::Left: ToolButton12->setChecked(true); break;
+        case CaptionAlignment::Centre: ToolButton13->setChecked(true); break;
+        case CaptionAlignment::Right: ToolButton14->setChecked(true); break;
+    }
 }
 
 void TTexter::SpecChange() {
@@ -383,10 +391,7 @@ std::vector<CaptionLine> TTexter::lines() const {
     for (QTextBlock b = doc->begin(); b.isValid(); b = b.next()) {
         CaptionLine line;
         line.text = b.text().toStdString();
-        const Qt::Alignment a = b.blockFormat().alignment() & Qt::AlignHorizontal_Mask;
-        line.alignment = (a & (Qt::AlignRight | Qt::AlignTrailing)) ? CaptionAlignment::Right
-                         : (a & Qt::AlignHCenter)                    ? CaptionAlignment::Centre
-                                                                     : CaptionAlignment::Left;
+        line.alignment = AlignmentOf(b.blockFormat().alignment());
         out.push_back(std::move(line));
     }
     // A final line break makes no line of its own.

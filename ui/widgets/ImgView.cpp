@@ -11,6 +11,7 @@
 #include <cmath>
 
 #include "core/document/Pyramid.h"
+#include "ui/widgets/PictureImage.h"
 
 using namespace viramo;
 
@@ -179,8 +180,7 @@ void ImgView::paintEvent(QPaintEvent* e) {
                                      painted.height() / dpr).toAlignedRect();
         if (!e->region().contains(changed)) viewport()->update(changed);
     }
-    QImage image(reinterpret_cast<const uchar*>(buffer_.bits()), buffer_.width(), buffer_.height(),
-                 buffer_.width() * 4, QImage::Format_RGB32);
+    QImage image = ImageOf(buffer_, QImage::Format_RGB32);
     image.setDevicePixelRatio(dpr);
     QPainter p(viewport());
     p.drawImage(QPointF(0, 0), image);  // clipped to the region asked for
