@@ -9,7 +9,7 @@ packages=(
   g++ cmake ninja-build pkg-config git
   zlib1g-dev libpng-dev libjpeg62-turbo-dev libgif-dev libtiff-dev
   qt6-base-dev qt6-base-dev-tools qt6-translations-l10n libgl-dev fonts-dejavu-core
-  librsvg2-bin fonts-liberation2 fonts-lobster fonts-comfortaa fonts-oldstandard fonts-open-sans
+  librsvg2-bin fonts-liberation2 fonts-lobster fonts-comfortaa fonts-oldstandard fonts-open-sans fonts-paratype
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth
   poppler-utils

@@ -20,7 +20,23 @@ TEST(ReadyTexts, SingleByteCyrillicAndUtf8ReadTheSame) {
     EXPECT_THROW(LoadReadyTexts(test::TempPath("bdg_missing.txt")), FileError);
 }
 
-TEST(ReadyTexts, EveryShippedTopicHoldsAtLeastThirtyEntries) {
+TEST(ReadyTexts, WhatIsReadAndShownIsBounded) {
+    const std::string path = test::TempPath("bdg_blank.txt");
+    // Blank lines between entries, however many, separate them once.
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << "\n\n\nРаз\n\n\n\n\nДва\n\n\n";
+    EXPECT_EQ(LoadReadyTexts(path), "Раз\n\nДва");
+    // Megabytes of newlines are no topic file: refused, not shown for seconds.
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << std::string(4 * 1024 * 1024, '\n');
+    EXPECT_THROW(LoadReadyTexts(path), FileError);
+    // A file just under the size limit shows a bounded number of lines.
+    std::string many;
+    while (many.size() < 200 * 1024) many += "строка\n";
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << many;
+    const std::string text = LoadReadyTexts(path);
+    EXPECT_LE(std::count(text.begin(), text.end(), '\n'), 5000);
+}
+
+TEST(ReadyTexts, EveryShippedTopicHoldsAtLeastFortyEntries) {
     // Entries are separated by blank lines.
     for (const ReadyTextTopic& topic : ReadyTextTopics()) {
         const std::string text = LoadReadyTexts(std::string(VIRAMO_SOURCE_DIR) + "/content/BDG/" + topic.file);
@@ -34,7 +50,7 @@ TEST(ReadyTexts, EveryShippedTopicHoldsAtLeastThirtyEntries) {
             inEntry = !blank;
             start = end + 1;
         }
-        EXPECT_GE(entries, 30) << topic.caption;
+        EXPECT_GE(entries, 40) << topic.caption;
     }
     EXPECT_EQ(ReadyTextTopics().size(), 7u);
     EXPECT_STREQ(ReadyTextTopics()[0].caption, "Любовь");

@@ -28,9 +28,9 @@ foreach(line IN LISTS tpl_lines)
       COMMAND templategen prepare ${tpl_manifest} ${cat} ${name} ${tpl_src} ${work} ${out}/${name}.INI
       COMMAND ${VIRAMO_RSVG_CONVERT} -o ${work}/${name}.card.png ${work}/${name}.card.svg
       COMMAND ${VIRAMO_RSVG_CONVERT} -o ${work}/${name}.mask.png ${work}/${name}.mask.svg
-      COMMAND templategen finish ${work}/${name}.card.png ${work}/${name}.mask.png
-              ${out}/${name}.jpg ${out}/Inmask/${name}.jpg
-      DEPENDS templategen ${tpl_manifest} ${tpl_src}/${cat}/${name}.svg ${tpl_common}
+      COMMAND templategen finish ${work}/${name}.card.png ${work}/${name}.mask.png ${out}/${name}.INI
+              ${VIRAMO_SAMPLE} ${out}/${name}.jpg ${out}/Inmask/${name}.jpg
+      DEPENDS templategen ${tpl_manifest} ${tpl_src}/${cat}/${name}.svg ${tpl_common} ${VIRAMO_SAMPLE}
       COMMENT "Drawing template ${cat}/${name}"
       VERBATIM)
     list(APPEND tpl_outputs ${out}/${name}.jpg)
@@ -52,7 +52,7 @@ foreach(line IN LISTS tpl_lines)
     add_custom_command(
       OUTPUT ${master}
       COMMAND ${CMAKE_COMMAND} -E make_directory ${VIRAMO_BIN_DIR}/MASTER
-      COMMAND templategen compose ${base}.jpg ${dir}/Inmask/${name}.jpg ${base}.INI ${VIRAMO_SAMPLE} ${master} 200 150
+      COMMAND templategen compose ${base}.jpg ${dir}/Inmask/${name}.jpg ${base}.INI ${VIRAMO_SAMPLE} ${master} 480 360
       DEPENDS templategen ${base}.jpg ${VIRAMO_SAMPLE}
       COMMENT "Drawing category picture ${CMAKE_MATCH_1} ${CMAKE_MATCH_2}"
       VERBATIM)

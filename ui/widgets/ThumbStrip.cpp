@@ -1,6 +1,7 @@
 #include "ui/widgets/ThumbStrip.h"
 
 #include <QApplication>
+#include <QCryptographicHash>
 #include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
@@ -12,6 +13,7 @@
 #include <QPainter>
 #include <QPaintEvent>
 #include <QPainterPath>
+#include <QSaveFile>
 #include <QScrollBar>
 #include <QStyle>
 #include <QThreadPool>
@@ -24,6 +26,7 @@
 #include <new>
 
 #include "core/codecs/Picture.h"
+#include "core/document/Locations.h"
 #include "core/gfx/Resample.h"
 #include "core/util/Errors.h"
 #include "core/util/Progress.h"
@@ -91,6 +94,40 @@ struct ThumbService {
 ThumbService& Service() {
     static ThumbService service;
     return service;
+}
+
+// Thumbnails also last between runs, as small PNG files in a folder the
+// program may write: the catalogue's print-size cards then show at once on
+// every start after the first. The file's name is a digest of the cache key,
+// so a changed or replaced picture gets a thumbnail of its own.
+QString DiskCacheFolder() {
+    static const QString folder = QString::fromStdString(viramo::WritableFolder("Thumbnails"));
+    return folder;
+}
+
+QString DiskCachePath(const QString& key) {
+    const QString folder = DiskCacheFolder();
+    if (folder.isEmpty()) return {};
+    return folder + QLatin1Char('/') +
+           QString::fromLatin1(QCryptographicHash::hash(key.toUtf8(), QCryptographicHash::Sha1).toHex()) +
+           QStringLiteral(".png");
+}
+
+QImage ReadDiskThumbnail(const QString& key, int side) {
+    const QString path = DiskCachePath(key);
+    if (path.isEmpty()) return {};
+    QImage image;
+    // A damaged or foreign file there is simply made anew.
+    if (!image.load(path, "PNG") || image.width() > side || image.height() > side || image.isNull()) return {};
+    return image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+}
+
+void WriteDiskThumbnail(const QString& key, const QImage& image) {
+    const QString path = DiskCachePath(key);
+    if (path.isEmpty() || image.isNull()) return;
+    // Written beside and renamed, so another copy of the program never reads half a file.
+    QSaveFile file(path);
+    if (file.open(QIODevice::WriteOnly) && image.save(&file, "PNG")) file.commit();
 }
 
 QString CacheKey(const QString& path, int side) {
@@ -228,7 +265,11 @@ void TThumbStrip::startFilling(bool keepShown) {
             bool lasting = true;  // a failure the file's bytes decide, worth remembering
             try {
                 viramo::ProgressScope scope(progress.get());
-                image = MakeThumbnail(path, side, stale);
+                image = ReadDiskThumbnail(key, side);
+                if (image.isNull()) {
+                    image = MakeThumbnail(path, side, stale);
+                    WriteDiskThumbnail(key, image);
+                }
             } catch (const viramo::Cancelled&) {
                 return;
             } catch (const viramo::FileError& e) {

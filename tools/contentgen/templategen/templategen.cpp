@@ -5,18 +5,24 @@
 //       reads the template's line of the manifest (its window), writes
 //       WORKDIR/NAME.card.svg and WORKDIR/NAME.mask.svg for the SVG renderer,
 //       and the template's description INI.
-//   finish CARD.png MASK.png CARD.jpg MASK.jpg
+//   finish CARD.png MASK.png CARD.INI SAMPLE CARD.jpg MASK.jpg
 //       turns the rendered card and in-mask into the shipped JPEG files,
-//       refusing a card that is not opaque outside its window.
+//       refusing a card that is not opaque outside its window; the card's
+//       window shows the sample photograph as the program would place it.
 //   decor IN.png OUT.png
 //       a decoration rendered on transparency, laid on its white key colour:
 //       only the background is pure white, so the program's transparent
 //       colour lifts exactly it.
 //   compose CARD.jpg MASK.jpg CARD.INI PHOTO OUT.jpg [WIDTH HEIGHT]
-//       puts a photograph behind a card the way the program places it (cover
-//       the window box, 5 % larger, perspective when asked); magenta shows
-//       any part of the window the photograph would not reach. Makes the
-//       category pictures and serves to look at a template.
+//       puts a photograph behind a card through the program's own card step
+//       and placement; magenta shows any part of the window the photograph
+//       would not reach. Makes the category pictures and serves to look at a
+//       template.
+//   gallery BINDIR OUTDIR
+//       contact sheets of the content in BINDIR: every template as a card
+//       with the sample photograph, the decorations on a dark and a light
+//       card, the ornaments as border bands, the perspective illustrations
+//       and the category pictures.
 #include <algorithm>
 #include <cctype>
 #include <cmath>
@@ -29,9 +35,15 @@
 #include <vector>
 
 #include "core/codecs/Picture.h"
+#include "core/commands/Editing.h"
+#include "core/composition/Borders.h"
+#include "core/composition/CardStep.h"
+#include "core/composition/PhotoPlacement.h"
+#include "core/composition/TemplateCatalogue.h"
+#include "core/composition/TemplateDescription.h"
+#include "core/document/Document.h"
 #include "core/gfx/Bitmap32.h"
 #include "core/gfx/Resample.h"
-#include "core/gfx/Transform.h"
 
 using namespace viramo;
 
@@ -380,8 +392,14 @@ void prepare(const std::string& manifest, const std::string& category, const std
 // ---------------------------------------------------------------------------
 // Pictures.
 
-void finish(const std::string& cardPng, const std::string& maskPng, const std::string& cardJpg,
-            const std::string& maskJpg) {
+Bitmap32 CardWithPhoto(const Bitmap32& card, const Bitmap32& inMask, const std::string& iniPath,
+                       const Bitmap32& photo, Color32 ground);
+
+// In-mask intensities at or below this show the photograph with no visible share of the card.
+constexpr int kSeeThrough = 8;
+
+void finish(const std::string& cardPng, const std::string& maskPng, const std::string& iniPath,
+            const std::string& samplePath, const std::string& cardJpg, const std::string& maskJpg) {
     Bitmap32 card = LoadPicture(cardPng);
     Bitmap32 mask = LoadPicture(maskPng);
     if (card.width() != mask.width() || card.height() != mask.height()) fail(cardPng + ": in-mask of another size");
@@ -398,6 +416,18 @@ void finish(const std::string& cardPng, const std::string& maskPng, const std::s
                                (BlueOf(c[x]) * a + 255 * ia) / 255);
             m[x] = GreyOf(m[x]);
         }
+    }
+    // The window shows our sample photograph, so the card's own picture (its
+    // thumbnail in the catalogue) looks like a finished card. The program
+    // never shows these pixels: the in-mask makes them transparent. Pixels the
+    // in-mask leaves partly opaque (a soft edge, glass) keep the card's colour.
+    const Bitmap32 filled = CardWithPhoto(card, mask, iniPath, LoadPicture(samplePath), 0xFFFFFFFF);
+    for (int y = 0; y < card.height(); ++y) {
+        Color32* c = card.scanLine(y);
+        const Color32* m = mask.scanLine(y);
+        const Color32* f = filled.scanLine(y);
+        for (int x = 0; x < card.width(); ++x)
+            if (Intensity(m[x]) <= kSeeThrough) c[x] = f[x] | 0xFF000000u;
     }
     SaveOptions options;
     options.jpegQuality = 92;
@@ -431,86 +461,133 @@ void decor(const std::string& in, const std::string& out) {
     SavePicture(out, bmp);
 }
 
-struct Frame {
-    int x0 = 0, y0 = 0, x1 = 0, y1 = 0, pers = 0, rotate = 0;
-    double px[4]{}, py[4]{};
-};
-
-Frame readIni(const std::string& path) {
-    Frame f;
-    std::istringstream in(readText(path));
-    for (std::string line; std::getline(in, line);) {
-        const size_t eq = line.find('=');
-        if (eq == std::string::npos) continue;
-        const std::string key = line.substr(0, eq);
-        const double v = std::stod(line.substr(eq + 1));
-        if (key == "x0") f.x0 = static_cast<int>(v);
-        else if (key == "y0") f.y0 = static_cast<int>(v);
-        else if (key == "x1") f.x1 = static_cast<int>(v);
-        else if (key == "y1") f.y1 = static_cast<int>(v);
-        else if (key == "Pers") f.pers = static_cast<int>(v);
-        else if (key == "Rotate") f.rotate = static_cast<int>(v);
-        else if (key.size() == 3 && key[0] == 'p' && key[2] >= '0' && key[2] <= '3')
-            (key[1] == 'x' ? f.px : f.py)[key[2] - '0'] = v;
-    }
-    if (f.x1 <= 0 || f.y1 <= 0) fail(path + ": no window");
-    return f;
-}
-
-Color32 sampleLinear(const Bitmap32& src, double u, double v) {
-    u -= 0.5, v -= 0.5;
-    const int x = static_cast<int>(std::floor(u)), y = static_cast<int>(std::floor(v));
-    const double fx = u - x, fy = v - y;
-    auto at = [&](int px, int py) {
-        return src.pixel(std::clamp(px, 0, src.width() - 1), std::clamp(py, 0, src.height() - 1));
-    };
-    const Color32 a = at(x, y), b = at(x + 1, y), c = at(x, y + 1), d = at(x + 1, y + 1);
-    auto ch = [&](int shift) {
-        auto g = [&](Color32 p) { return static_cast<double>((p >> shift) & 0xFF); };
-        return static_cast<std::uint32_t>(std::lround((g(a) * (1 - fx) + g(b) * fx) * (1 - fy) + (g(c) * (1 - fx) + g(d) * fx) * fy));
-    };
-    return MakeColor32(ch(16), ch(8), ch(0));
+// The card as the program shows it once the photograph is placed: the card
+// step and the photograph's placement of the core, flattened. Where nothing
+// covers the window the canvas shows through as `ground`.
+Bitmap32 CardWithPhoto(const Bitmap32& card, const Bitmap32& inMask, const std::string& iniPath,
+                       const Bitmap32& photo, Color32 ground) {
+    Document doc;
+    doc.sourcePhoto = photo;
+    doc.setCanvas(card);
+    Layer& layer = CanvasToLayer(doc);
+    ApplyInMask(layer.bitmap, inMask);
+    doc.layerPixelsChanged(layer);
+    doc.canvas().clear(ground);
+    PlacePhotoInTemplate(doc, ReadTemplateDescription(iniPath), Mone::None, iniPath);
+    doc.SetSelection(nullptr);
+    return doc.Flatten();
 }
 
 void compose(const std::vector<std::string>& a) {
-    Bitmap32 card = LoadPicture(a[0]);
-    Bitmap32 mask = LoadPicture(a[1]);
-    const Frame f = readIni(a[2]);
-    const Bitmap32 photo = LoadPicture(a[3]);
-    const double W = photo.width(), H = photo.height();
-    // Cover the box keeping the photograph's aspect, 5 % larger, about the box's centre.
-    const double s = std::max(f.x1 / W, f.y1 / H) * 1.05;
-    const double cx = f.x0 + f.x1 / 2.0, cy = f.y0 + f.y1 / 2.0;
-    // With perspective the box stands for the photograph's own rectangle and
-    // the corners are carried over into it.
-    Matrix3 back;
-    if (f.pers) {
-        ProjectiveTransformation p;
-        p.srcRect = FloatRect{0, 0, static_cast<float>(W), static_cast<float>(H)};
-        for (int i = 0; i < 4; ++i) p.corners[i] = FloatPoint{(f.px[i] - f.x0) * W / f.x1, (f.py[i] - f.y0) * H / f.y1};
-        back = p.matrix().inverse();
-    }
-    Bitmap32 out(card.width(), card.height());
-    for (int y = 0; y < card.height(); ++y) {
-        const int my = y * mask.height() / card.height();
-        for (int x = 0; x < card.width(); ++x) {
-            const int mx = x * mask.width() / card.width();
-            double u = (x + 0.5 - cx) / s + W / 2, v = (y + 0.5 - cy) / s + H / 2;
-            if (f.pers) {
-                const FloatPoint q = back.apply(u, v);
-                u = q.x, v = q.y;
-            }
-            const Color32 under = (u >= 0 && v >= 0 && u < W && v < H) ? sampleLinear(photo, u, v) : 0xFFFF00FF;
-            const std::uint32_t k = static_cast<std::uint32_t>(Intensity(mask.pixel(mx, my))), ik = 255 - k;
-            const Color32 c = card.pixel(x, y);
-            out.setPixel(x, y, MakeColor32((RedOf(c) * k + RedOf(under) * ik) / 255, (GreenOf(c) * k + GreenOf(under) * ik) / 255,
-                                           (BlueOf(c) * k + BlueOf(under) * ik) / 255));
-        }
-    }
+    Bitmap32 out = CardWithPhoto(LoadPicture(a[0]), LoadPicture(a[1]), a[2], LoadPicture(a[3]), 0xFFFF00FF);
     if (a.size() >= 7) out = Resampled(out, std::stoi(a[5]), std::stoi(a[6]), StretchFilter::Linear);
+    out.setAllAlpha(255);
     SaveOptions options;
     options.jpegQuality = 92;
     SavePicture(a[4], out, options);
+}
+
+// ---------------------------------------------------------------------------
+// Contact sheets of the shipped content, for choosing and reviewing it.
+
+// A picture reduced to fit a cell x cell square, kept in proportion.
+Bitmap32 Fitted(Bitmap32 b, int cell) {
+    const double s = std::min(double(cell) / b.width(), double(cell) / b.height());
+    const int w = std::max(1, int(std::lround(b.width() * s))), h = std::max(1, int(std::lround(b.height() * s)));
+    while (b.width() / 2 >= 2 * w && b.height() / 2 >= 2 * h) b = HalfSize(b);
+    return Resampled(b, w, h, StretchFilter::Linear);
+}
+
+// Pictures in rows of `columns`, each centred in its cell on the sheet's ground.
+void WriteSheet(const std::vector<Bitmap32>& pictures, int columns, int cell, Color32 ground,
+                const std::string& path) {
+    if (pictures.empty()) return;
+    constexpr int kGap = 24;
+    const int rows = (int(pictures.size()) + columns - 1) / columns;
+    const int used = std::min(columns, int(pictures.size()));
+    Bitmap32 sheet(kGap + used * (cell + kGap), kGap + rows * (cell + kGap), ground);
+    for (size_t i = 0; i < pictures.size(); ++i) {
+        const Bitmap32 p = Fitted(pictures[i], cell);
+        const int cx = kGap + int(i % size_t(columns)) * (cell + kGap) + (cell - p.width()) / 2;
+        const int cy = kGap + int(i / size_t(columns)) * (cell + kGap) + (cell - p.height()) / 2;
+        for (int y = 0; y < p.height(); ++y)
+            for (int x = 0; x < p.width(); ++x) {
+                const Color32 c = p.pixel(x, y), u = sheet.pixel(cx + x, cy + y);
+                const std::uint32_t a = AlphaOf(c), ia = 255 - a;
+                sheet.setPixel(cx + x, cy + y,
+                               MakeColor32((RedOf(c) * a + RedOf(u) * ia) / 255, (GreenOf(c) * a + GreenOf(u) * ia) / 255,
+                                           (BlueOf(c) * a + BlueOf(u) * ia) / 255));
+            }
+    }
+    SaveOptions options;
+    options.jpegQuality = 90;
+    SavePicture(path, sheet, options);
+    std::printf("%s: %zu pictures\n", path.c_str(), pictures.size());
+}
+
+// A decoration as the program adds it: opaque, the key colour lifted out.
+Bitmap32 Keyed(Bitmap32 b) {
+    b.setAllAlpha(255);
+    const Color32 key = b.pixel(std::min(1, b.width() - 1), b.height() - 1);
+    for (size_t i = 0; i < b.pixelCount(); ++i)
+        if (b.bits()[i] == key) b.bits()[i] &= 0x00FFFFFFu;
+    return b;
+}
+
+void gallery(const std::string& bin, const std::string& out) {
+    const Bitmap32 sample = LoadPicture(bin + "/Samples/sample.jpg");
+    constexpr Color32 kLight = 0xFFF4F2EE, kDark = 0xFF26262A;
+    for (const TemplateCategory& c : TemplateCategories()) {
+        std::vector<Bitmap32> cards;
+        for (const std::string& t : ListTemplates(bin + "/" + c.folder))
+            cards.push_back(Fitted(CardWithPhoto(LoadPicture(t), LoadPicture(InMaskPathFor(t)), DescriptionPathFor(t),
+                                                 sample, 0xFFFFFFFF),
+                                   420));
+        std::string name = c.folder;
+        name = name.substr(name.rfind('/') + 1);
+        WriteSheet(cards, 4, 420, kLight, out + "/templates-" + name + ".jpg");
+    }
+    // Each decoration twice, on a dark and on a light card, as a fringe would show.
+    std::vector<Bitmap32> decor;
+    for (const std::string& d : ListDecorations(bin)) {
+        const Bitmap32 keyed = Fitted(Keyed(LoadPicture(d)), 200);
+        Bitmap32 pair(440, 220, kDark);
+        for (int y = 0; y < 220; ++y)
+            for (int x = 220; x < 440; ++x) pair.setPixel(x, y, 0xFFFFFFFF);
+        for (int half = 0; half < 2; ++half) {
+            const int ox = half * 220 + (220 - keyed.width()) / 2, oy = (220 - keyed.height()) / 2;
+            for (int y = 0; y < keyed.height(); ++y)
+                for (int x = 0; x < keyed.width(); ++x) {
+                    const Color32 k = keyed.pixel(x, y), u = pair.pixel(ox + x, oy + y);
+                    const std::uint32_t a = AlphaOf(k), ia = 255 - a;
+                    pair.setPixel(ox + x, oy + y,
+                                  MakeColor32((RedOf(k) * a + RedOf(u) * ia) / 255, (GreenOf(k) * a + GreenOf(u) * ia) / 255,
+                                              (BlueOf(k) * a + BlueOf(u) * ia) / 255));
+                }
+        }
+        decor.push_back(pair);
+    }
+    WriteSheet(decor, 4, 440, kLight, out + "/decorations.jpg");
+    // Each ornament as a border band round a small photograph.
+    std::vector<Bitmap32> bands;
+    const Bitmap32 small = Resampled(sample, 360, 240, StretchFilter::Linear);
+    for (int k = 1; k <= 38; ++k) {
+        const std::string tile = bin + "/Patterns/pat" + std::to_string(k) + ".bmp";
+        Bitmap32 ornament;
+        try {
+            ornament = LoadPicture(tile);
+        } catch (const std::exception&) {
+            continue;
+        }
+        bands.push_back(BorderedPicture(small, 48, 4, 0xFF0054E3, 0xFFFFFFFF, &ornament));
+    }
+    WriteSheet(bands, 5, 300, kLight, out + "/ornaments.jpg");
+    std::vector<Bitmap32> pictures;
+    for (const std::string& p : ListCaptions(bin)) pictures.push_back(LoadPicture(p));
+    WriteSheet(pictures, 4, 240, 0xFFFFFFFF, out + "/illustrations.jpg");
+    pictures.clear();
+    for (const std::string& p : ListCategoryPictures(bin)) pictures.push_back(LoadPicture(p));
+    WriteSheet(pictures, 3, 400, kLight, out + "/categories.jpg");
 }
 
 }  // namespace
@@ -519,9 +596,10 @@ int main(int argc, char** argv) {
     const std::vector<std::string> a(argv + 1, argv + argc);
     try {
         if (a.size() == 7 && a[0] == "prepare") prepare(a[1], a[2], a[3], a[4], a[5], a[6]);
-        else if (a.size() == 5 && a[0] == "finish") finish(a[1], a[2], a[3], a[4]);
+        else if (a.size() == 7 && a[0] == "finish") finish(a[1], a[2], a[3], a[4], a[5], a[6]);
         else if (a.size() == 3 && a[0] == "decor") decor(a[1], a[2]);
         else if ((a.size() == 6 || a.size() == 8) && a[0] == "compose") compose({a.begin() + 1, a.end()});
+        else if (a.size() == 3 && a[0] == "gallery") gallery(a[1], a[2]);
         else {
             std::fprintf(stderr, "usage: templategen prepare|finish|decor|compose ... (see the source's header)\n");
             return 2;

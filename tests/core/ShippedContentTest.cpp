@@ -1,0 +1,218 @@
+// The content the build draws into the program's folder, held to what a
+// printed card needs: print-size templates whose descriptions match their
+// in-masks, decorations without a fringe on any card, ornaments that tile
+// without a seam.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "core/codecs/Picture.h"
+#include "core/composition/TemplateCatalogue.h"
+#include "core/composition/TemplateDescription.h"
+#include "core/gfx/Color.h"
+
+using namespace viramo;
+namespace fs = std::filesystem;
+
+namespace {
+
+const std::string kBin = VIRAMO_BIN_DIR;
+
+// A5 at 300 dpi, either way up.
+constexpr int kPrintLong = 2480, kPrintShort = 1754;
+
+bool PrintSize(const Bitmap32& b) {
+    return std::max(b.width(), b.height()) >= kPrintLong && std::min(b.width(), b.height()) >= kPrintShort;
+}
+
+// In-mask pixels a photograph shows through, at least a little.
+bool SeeThrough(Color32 c) { return Intensity(c) < 250; }
+
+double Distance(Color32 a, Color32 b) {
+    const double dr = int(RedOf(a)) - int(RedOf(b)), dg = int(GreenOf(a)) - int(GreenOf(b)),
+                 db = int(BlueOf(a)) - int(BlueOf(b));
+    return std::sqrt(dr * dr + dg * dg + db * db);
+}
+
+std::vector<std::string> Files(const std::string& folder, const std::string& extension) {
+    std::vector<std::string> out;
+    if (!fs::is_directory(folder)) return out;
+    for (const auto& e : fs::directory_iterator(folder))
+        if (e.is_regular_file() && e.path().extension() == extension) out.push_back(e.path().string());
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+}  // namespace
+
+TEST(ShippedContent, TemplatesArePrintSizeAndTheirDescriptionsMatchTheirInMasks) {
+    int total = 0, perspective = 0;
+    for (int c = 0; c < kTemplateCategoryCount; ++c) {
+        const std::string folder = kBin + "/" + TemplateCategories()[static_cast<size_t>(c)].folder;
+        const std::vector<std::string> cards = ListTemplates(folder);
+        EXPECT_GE(cards.size(), c == 3 ? 14u : 8u) << folder;
+        for (const std::string& path : cards) {
+            SCOPED_TRACE(path);
+            ++total;
+            const Bitmap32 card = LoadPicture(path);
+            const Bitmap32 mask = LoadPicture(InMaskPathFor(path));
+            EXPECT_TRUE(PrintSize(card)) << card.width() << " x " << card.height();
+            EXPECT_TRUE(PrintSize(mask)) << mask.width() << " x " << mask.height();
+            ASSERT_EQ(mask.width(), card.width());
+            ASSERT_EQ(mask.height(), card.height());
+            const TemplateFrame f = ReadTemplateDescription(DescriptionPathFor(path));
+            EXPECT_TRUE(f.x0 >= 0 && f.y0 >= 0 && f.x0 + f.x1 <= card.width() && f.y0 + f.y1 <= card.height())
+                << "window " << f.x0 << "," << f.y0 << " " << f.x1 << " x " << f.y1;
+
+            // The in-mask's window: every pixel a photograph shows through.
+            int left = mask.width(), top = mask.height(), right = -1, bottom = -1;
+            for (int y = 0; y < mask.height(); ++y) {
+                const Color32* row = mask.scanLine(y);
+                for (int x = 0; x < mask.width(); ++x)
+                    if (SeeThrough(row[x])) {
+                        left = std::min(left, x), right = std::max(right, x);
+                        top = std::min(top, y), bottom = std::max(bottom, y);
+                    }
+            }
+            ASSERT_GE(right, 0) << "the in-mask has no window";
+            // No window outside the description's box...
+            EXPECT_GE(left, f.x0 - 2);
+            EXPECT_GE(top, f.y0 - 2);
+            EXPECT_LE(right + 1, f.x0 + f.x1 + 2);
+            EXPECT_LE(bottom + 1, f.y0 + f.y1 + 2);
+            // ...and a flat window reaches every side of it (a perspective one
+            // reaches its corners, checked below).
+            if (!f.perspective) {
+                EXPECT_LE(left, f.x0 + 2);
+                EXPECT_LE(top, f.y0 + 2);
+                EXPECT_GE(right + 1, f.x0 + f.x1 - 2);
+                EXPECT_GE(bottom + 1, f.y0 + f.y1 - 2);
+            }
+            const double share = double(f.x1) * f.y1 / (double(card.width()) * card.height());
+            EXPECT_TRUE(share >= 0.2 && share <= 0.75) << "the window's box takes " << share << " of the card";
+
+            if (!f.perspective) continue;
+            ++perspective;
+            auto nearestWindow = [&](double px, double py) {
+                double nearest = 1e9;
+                for (int y = std::max(0, int(py) - 4); y <= std::min(mask.height() - 1, int(py) + 4); ++y)
+                    for (int x = std::max(0, int(px) - 4); x <= std::min(mask.width() - 1, int(px) + 4); ++x)
+                        if (SeeThrough(mask.pixel(x, y))) nearest = std::min(nearest, std::hypot(x - px, y - py));
+                return nearest;
+            };
+            // Each corner is the window's outermost point along its outward
+            // bisector (a convex quad's vertex is), and lies on the window; a
+            // corner covered by something lying on the photograph (a photo
+            // corner, tape) counts when the window runs up to it along both edges.
+            for (int i = 0; i < 4; ++i) {
+                const double vx = f.px[size_t(i)], vy = f.py[size_t(i)];
+                auto unit = [](double x, double y) {
+                    const double n = std::hypot(x, y);
+                    return std::pair{x / n, y / n};
+                };
+                const auto [ax, ay] = unit(f.px[size_t((i + 3) % 4)] - vx, f.py[size_t((i + 3) % 4)] - vy);
+                const auto [bx, by] = unit(f.px[size_t((i + 1) % 4)] - vx, f.py[size_t((i + 1) % 4)] - vy);
+                const auto [ox, oy] = unit(-(ax + bx), -(ay + by));
+                double farthest = -std::numeric_limits<double>::infinity(), nearest = 1e9;
+                for (int y = std::max(0, int(vy) - 60); y < std::min(mask.height(), int(vy) + 60); ++y)
+                    for (int x = std::max(0, int(vx) - 60); x < std::min(mask.width(), int(vx) + 60); ++x)
+                        if (SeeThrough(mask.pixel(x, y))) {
+                            farthest = std::max(farthest, (x - vx) * ox + (y - vy) * oy);
+                            nearest = std::min(nearest, std::hypot(x - vx, y - vy));
+                        }
+                if (nearest > 2.0) {
+                    auto along = [&](double ex, double ey, double part) {
+                        return nearestWindow(vx + (ex - vx) * part, vy + (ey - vy) * part);
+                    };
+                    const size_t before = size_t((i + 3) % 4), after = size_t((i + 1) % 4);
+                    bool runsUp = false;
+                    for (double part : {0.05, 0.1, 0.15, 0.2})
+                        runsUp = runsUp || (along(f.px[before], f.py[before], part) <= 2.0 &&
+                                            along(f.px[after], f.py[after], part) <= 2.0);
+                    EXPECT_TRUE(runsUp) << "corner " << i << " is " << nearest << " px from the window";
+                }
+                EXPECT_LE(farthest, 2.0) << "corner " << i;
+            }
+        }
+    }
+    EXPECT_GE(total, 48);
+    EXPECT_GE(perspective, 10);
+}
+
+TEST(ShippedContent, DecorationsAreLargeAndLeaveNoFringeOnAnyCard) {
+    const std::vector<std::string> files = ListDecorations(kBin);
+    EXPECT_GE(files.size(), 30u);
+    for (const std::string& path : files) {
+        SCOPED_TRACE(path);
+        Bitmap32 b = LoadPicture(path);
+        EXPECT_GE(std::max(b.width(), b.height()), 600);
+        // The rule the program applies when it adds a decoration: every pixel
+        // opaque, then the colour at (1, h - 1) lifted out.
+        b.setAllAlpha(255);
+        const Color32 key = b.pixel(1, b.height() - 1);
+        const int w = b.width(), h = b.height();
+        auto keyed = [&](int x, int y) { return x < 0 || y < 0 || x >= w || y >= h || b.pixel(x, y) == key; };
+        auto edge = [&](int x, int y) {
+            return !keyed(x, y) && (keyed(x - 1, y) || keyed(x + 1, y) || keyed(x, y - 1) || keyed(x, y + 1));
+        };
+        // A fringe pixel is an edge pixel pulled towards the key colour: much
+        // nearer to it than any of the motif's own pixels around it, so it
+        // shows as a light or dark seam on a card of another colour.
+        int fringe = 0;
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                if (!edge(x, y)) continue;
+                const double own = Distance(b.pixel(x, y), key);
+                double inner = -1;
+                for (int dy = -3; dy <= 3; ++dy)
+                    for (int dx = -3; dx <= 3; ++dx) {
+                        const int nx = x + dx, ny = y + dy;
+                        if (keyed(nx, ny) || edge(nx, ny)) continue;
+                        const double d = Distance(b.pixel(nx, ny), key);
+                        if (inner < 0 || d < inner) inner = d;
+                    }
+                if (inner >= 0 && own < inner - 48) ++fringe;
+            }
+        EXPECT_EQ(fringe, 0);
+    }
+}
+
+TEST(ShippedContent, OrnamentsTileWithoutASeam) {
+    for (int k = 1; k <= 38; ++k) {
+        const std::string path = kBin + "/Patterns/pat" + std::to_string(k) + ".bmp";
+        SCOPED_TRACE(path);
+        const Bitmap32 t = LoadPicture(path);
+        ASSERT_FALSE(t.empty());
+        auto columnStep = [&](int a, int b) {
+            double sum = 0;
+            for (int y = 0; y < t.height(); ++y) sum += Distance(t.pixel(a, y), t.pixel(b, y));
+            return sum / t.height();
+        };
+        auto rowStep = [&](int a, int b) {
+            double sum = 0;
+            for (int x = 0; x < t.width(); ++x) sum += Distance(t.pixel(x, a), t.pixel(x, b));
+            return sum / t.width();
+        };
+        double insideColumns = 0, insideRows = 0;
+        for (int x = 0; x + 1 < t.width(); ++x) insideColumns = std::max(insideColumns, columnStep(x, x + 1));
+        for (int y = 0; y + 1 < t.height(); ++y) insideRows = std::max(insideRows, rowStep(y, y + 1));
+        EXPECT_LE(columnStep(t.width() - 1, 0), insideColumns);
+        EXPECT_LE(rowStep(t.height() - 1, 0), insideRows);
+    }
+}
+
+TEST(ShippedContent, CategoryPicturesAndIllustrationsAreThere) {
+    const std::vector<std::string> master = ListCategoryPictures(kBin);
+    EXPECT_EQ(master.size(), 6u);
+    for (const std::string& path : master) {
+        const Bitmap32 b = LoadPicture(path);
+        EXPECT_TRUE(b.width() >= 400 && b.height() >= 300) << path;
+    }
+    EXPECT_EQ(ListCaptions(kBin).size(), 8u);
+    EXPECT_EQ(Files(kBin + "/Masks", ".png").size(), 1u);
+}
