@@ -42,6 +42,42 @@ void FinishTemplate(Document& doc, bool linearFilter) {
     }
 }
 
+CardStepLoss CardStepWouldRemove(const Document& doc, const CardSession& session) {
+    bool others = false;
+    for (int i = 0; i < doc.layerCount(); ++i) {
+        const Layer& l = doc.layer(i);
+        if (l.isBitmap() && &l != session.card && &l != session.photo) others = true;
+    }
+    if (!others) return CardStepLoss::None;
+    return session.active() ? CardStepLoss::DropLayers : CardStepLoss::MergeLayers;
+}
+
+void RunCardStep(Document& doc, CardSession& session, const std::string& cardPath, Mone mone) {
+    if (!session.active()) {
+        // Taken before the step empties the document, so that "Снять рамку"
+        // brings it back even when the step stops half-way on a bad file.
+        session.before = doc.TakeSnapshot();
+        Bitmap32 seen = doc.Flatten();
+        seen.copyAttributesFrom(doc.canvas());
+        doc.sourcePhoto = std::move(seen);
+    }
+    session.card = session.photo = nullptr;
+    ApplyChosenCard(doc, cardPath, mone);
+    for (int i = 0; i < doc.layerCount(); ++i) {
+        const Layer& l = doc.layer(i);
+        if (!l.isBitmap()) continue;
+        if (!session.photo) session.photo = &l;  // placed at the bottom
+        else if (!session.card) session.card = &l;
+    }
+}
+
+void TakeOffFrame(Document& doc, CardSession& session) {
+    if (!session.active()) return DiscardTemplate(doc);
+    DocumentSnapshot before = std::move(session.before);
+    session = CardSession{};
+    doc.RestoreSnapshot(std::move(before));
+}
+
 void DiscardTemplate(Document& doc) {
     doc.ResetDocument();
     doc.setCanvas(doc.sourcePhoto);

@@ -24,6 +24,44 @@ void ApplyInMask(Bitmap32& bitmap, const Bitmap32& inMask);
 // far as the step got: each stage leaves it whole.
 void ApplyChosenCard(Document& doc, const std::string& cardPath, Mone mone);
 
+// What the card step keeps from its first run until a new document: the
+// document as it was before the first template (which "Снять рамку" puts back
+// whole) and the layers the step made, so a later run knows which layers of
+// the user's it would remove. The photograph the templates receive is
+// doc.sourcePhoto, taken as the picture looked then.
+struct CardSession {
+    DocumentSnapshot before;
+    const Layer* card = nullptr;
+    const Layer* photo = nullptr;
+    bool active() const { return before.taken; }
+};
+
+// What running the card step now would do to layers the user has.
+enum class CardStepLoss {
+    None,         // nothing: no layers, or only the step's own
+    MergeLayers,  // the first template: the layers become part of the photograph it receives
+    DropLayers,   // another template: layers added since the last one go
+};
+CardStepLoss CardStepWouldRemove(const Document& doc, const CardSession& session);
+
+inline const char* const kMergeLayersQuestion =
+    "Шаблон получит композицию такой, какой она видна сейчас: её слои будут склеены в одну фотографию.\n\n"
+    "Кнопка «Снять рамку» вернёт слои как были. Продолжить?";
+inline const char* const kDropLayersQuestion =
+    "Новый шаблон уберёт слои, добавленные к открытке после выбора шаблона (надписи, украшения, фотографии).\n\n"
+    "Продолжить?";
+
+// The card step with its session: the first run keeps the document in
+// session.before and makes what the user sees the photograph; every run then
+// is ApplyChosenCard. On an error the session stays, so "Снять рамку" still
+// brings the document back.
+void RunCardStep(Document& doc, CardSession& session, const std::string& cardPath, Mone mone);
+
+// "Снять рамку" after a template: the document exactly as it was before the
+// first template (its layers and changed-mark included); the session ends.
+// Without a session, DiscardTemplate. No undo record either way.
+void TakeOffFrame(Document& doc, CardSession& session);
+
 // "Готово": no selection, every layer flattened into the canvas; the canvas
 // then draws with the linear filter when linearFilter is set.
 void FinishTemplate(Document& doc, bool linearFilter);

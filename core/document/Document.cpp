@@ -285,6 +285,34 @@ Bitmap32 Document::Flatten() const {
     return out;
 }
 
+DocumentSnapshot Document::TakeSnapshot() const {
+    DocumentSnapshot s;
+    s.taken = true;
+    s.canvas = canvas_;
+    for (const auto& l : layers_) {
+        if (!l->isBitmap()) continue;
+        if (l.get() == selection_) s.selected = static_cast<int>(s.layers.size());
+        s.layers.push_back(*l);
+    }
+    s.modifiedMark = modifiedMark;
+    return s;
+}
+
+void Document::RestoreSnapshot(DocumentSnapshot snapshot) {
+    ResetDocument();
+    setCanvas(std::move(snapshot.canvas));
+    Layer* selected = nullptr;
+    for (size_t i = 0; i < snapshot.layers.size(); ++i) {
+        auto l = std::make_unique<Layer>(std::move(snapshot.layers[i]));
+        l->pixelVersion = NextPixelVersion();
+        Layer& ref = insertLayer(std::move(l), layerCount());
+        if (static_cast<int>(i) == snapshot.selected) selected = &ref;
+    }
+    SetSelection(selected);
+    notify(kCanvasChanged | kLayersChanged | kSelectionChanged);
+    modifiedMark = snapshot.modifiedMark;
+}
+
 void Document::RenderComposite() {
     SetSelection(nullptr);
     composite_ = Flatten();

@@ -14,6 +14,16 @@ namespace viramo {
 
 enum class UndoKind { None, Effect, Size, Holst, Geom, Crop };
 
+// The picture and its bitmap layers as they stood, to be put back whole: what
+// a collage template replaces and "Снять рамку" returns.
+struct DocumentSnapshot {
+    bool taken = false;
+    Bitmap32 canvas;
+    std::vector<Layer> layers;  // bitmap layers, bottom first
+    int selected = -1;          // index into layers; -1 none
+    int modifiedMark = 0;
+};
+
 constexpr int kCanvasLayerIndex = 777;  // stands for the canvas image in undo records
 
 struct UndoState {
@@ -116,6 +126,11 @@ public:
     const Bitmap32& compositeImage() const { return composite_; }
     // Draws the document at scale 1 into a canvas-sized picture (no side effects).
     Bitmap32 Flatten() const;
+
+    // The canvas, the bitmap layers, the selected one and the modified mark.
+    DocumentSnapshot TakeSnapshot() const;
+    // Empties the document and puts back what the snapshot holds, the modified mark included.
+    void RestoreSnapshot(DocumentSnapshot snapshot);
 
     int modifiedMark = kMarkUnchanged;
     int areaShade = 255;

@@ -76,6 +76,24 @@ SaveTarget SaveTargetFor(const std::string& path) {
     return SaveTarget::AskName;
 }
 
+std::string CardSaveName(const std::string& photographPath) {
+    const size_t slash = photographPath.find_last_of('/');
+    const size_t dot = photographPath.find_last_of('.');
+    const bool hasExtension = dot != std::string::npos && (slash == std::string::npos || dot > slash + 1);
+    return (hasExtension ? photographPath.substr(0, dot) : photographPath) + " открытка";
+}
+
+int CardSaveEntry(const std::string& photographPath) {
+    switch (SaveTargetFor(photographPath)) {
+        case SaveTarget::Project: return 1;
+        case SaveTarget::Bmp: return 2;
+        case SaveTarget::Gif: return 4;
+        case SaveTarget::Png: return 5;
+        case SaveTarget::Tiff: return 6;
+        default: return 3;
+    }
+}
+
 SaveTarget SaveAsTarget(int entry) {
     switch (entry) {
         case 1: return SaveTarget::Project;

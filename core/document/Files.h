@@ -42,6 +42,14 @@ SaveTarget SaveAsTarget(int entry);
 // with an extension of the entry's format in any letter case ("card.JPG",
 // "card.jpeg" for JPEG), else the name with the entry's extension appended.
 std::string SaveAsPath(const std::string& name, int entry);
+// A card made from a photograph is saved under a name of its own, offered in
+// the photograph's folder: "dir/IMG_0042 открытка" for "dir/IMG_0042.jpg"
+// (without extension: the save dialog's entry adds it). The entry offered is
+// the photograph's own format's (1..6), JPEG for a format "Сохранить как..."
+// does not write.
+std::string CardSaveName(const std::string& photographPath);
+int CardSaveEntry(const std::string& photographPath);
+
 // A picture file holds one flat picture: writing the document with bitmap
 // layers to any target but a project would lose them.
 bool SaveLosesLayers(const Document& doc, SaveTarget target);

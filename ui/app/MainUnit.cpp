@@ -47,6 +47,7 @@ TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent), d_(std::make_unique
     setAcceptDrops(true);
     // Timer1: one shot, 100 ms after start.
     QTimer::singleShot(100, this, &TMainForm::FillCatalogueStrips);
+    StartAutosave();
     ViewChanged();
     d_->pnlImage->setVisible(!doc_.canvasEmpty());
     UpdateSelectionPanels();
@@ -60,6 +61,7 @@ TSTC* TMainForm::stc() const { return d_->stc; }
 TEffect* TMainForm::effectWin() const { return d_->effect; }
 
 TMainForm::~TMainForm() {
+    WaitForAutosave();
     doc_.SetSelection(nullptr);
     doc_.removeListener(this);
 }
@@ -321,6 +323,8 @@ void TMainForm::showEvent(QShowEvent* e) {
         pendingCommandLine_.clear();
         OpenCommandLine(args);
     }
+    // Asked once the window is up, so the question has a window to stand over.
+    QTimer::singleShot(0, this, &TMainForm::OfferRecovery);
 }
 
 
@@ -358,6 +362,7 @@ void TMainForm::closeEvent(QCloseEvent* e) {
         return;
     }
     WriteSettings();
+    ForgetRecovery();  // closed normally: nothing to recover
     doc_.ResetDocument();
     doc_.setCanvas(Bitmap32());
     e->accept();

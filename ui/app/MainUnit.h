@@ -11,10 +11,13 @@
 #include <QMainWindow>
 #include <QMessageBox>
 #include <array>
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <optional>
+#include <thread>
 
+#include "core/composition/CardStep.h"
 #include "core/document/Document.h"
 #include "core/document/Settings.h"
 #include "core/fx/Random.h"
@@ -23,6 +26,7 @@
 
 class ImgView;
 class QAction;
+class QTimer;
 class QVBoxLayout;
 class TCompress;
 class TEffect;
@@ -106,6 +110,14 @@ public:
 
     void documentChanged(unsigned changes) override;
 
+    // Unsaved work kept against a crash (MainUnit_Recovery.cpp): Autosave
+    // writes the document's recovery off the window's thread while it has
+    // unsaved changes (the timer calls it every few minutes); OfferRecovery
+    // offers what a program that did not close normally left.
+    void Autosave();
+    void WaitForAutosave();
+    void OfferRecovery();
+
 protected:
     void closeEvent(QCloseEvent*) override;
     void showEvent(QShowEvent*) override;
@@ -164,6 +176,10 @@ private:
     // Runs file work under a busy cursor; an error is shown as one message and gives false.
     bool withErrorMessage(const std::function<void()>& work, ErrorAction action = ErrorAction::Opening);
     void afterOpen();  // fit, marks and undo after an open command
+    void ForgetCard();  // a new document: no template session, its own file again
+    // MainUnit_Recovery.cpp
+    void StartAutosave();
+    void ForgetRecovery();  // the document is saved, closed or replaced: its recovery goes
     void UpdateTitle();        // the document's name and its unsaved mark in the title
     void UpdateSaveEntries();  // nothing to save or export while the canvas is empty
     QString dialogFolder() const;  // where the file dialogs start
@@ -266,6 +282,16 @@ private:
 
     viramo::Document doc_;
     QString documentPath_;
+    // Once a template has been applied the document is a card made from the
+    // photograph, not the photograph: "Сохранить" asks for a name of its own.
+    viramo::CardSession cardSession_;
+    bool cardFromPhotograph_ = false;
+    QString pathBeforeCard_;
+    QTimer* autosaveTimer_ = nullptr;
+    QString recoveryFolder_;
+    std::string recoveryId_;
+    std::thread autosaveThread_;
+    std::atomic<bool> autosaving_{false};
     QString lastFolder_;  // of the last file opened or saved, for the dialogs
     viramo::RecentList recent_;
     viramo::FormSettings formSettings_;

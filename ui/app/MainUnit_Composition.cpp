@@ -143,15 +143,32 @@ void TMainForm::Button3Click() {
     const int i = d_->matview->selectedIndex();
     if (i < 0) {
         ShowInformation(QString::fromUtf8(kChooseCardMessage));
-    } else {
-        // The photograph is moved behind the card's window with the handles;
-        // clicks beside it select nothing until "Готово".
-        view_->setMouseHandlerEnabled(false);
-        ApplyChosenCard(doc_, d_->matview->files().at(i).toStdString(), static_cast<Mone>(d_->mone->currentIndex()));
-        d_->pnlImage->setVisible(!doc_.canvasEmpty());
-        view_->documentResized();
-        FitClick();
+        d_->button6->setEnabled(true);
+        return;
     }
+    // Layers of the user's are never merged or dropped without a question.
+    const CardStepLoss loss = CardStepWouldRemove(doc_, cardSession_);
+    if (loss != CardStepLoss::None) {
+        const char* question = loss == CardStepLoss::MergeLayers ? kMergeLayersQuestion : kDropLayersQuestion;
+        if (askQuestion(QString::fromUtf8(question), QMessageBox::Yes | QMessageBox::No) != QMessageBox::Yes) return;
+    }
+    if (!cardSession_.active()) {
+        pathBeforeCard_ = documentPath_;
+        cardFromPhotograph_ = !documentPath_.isEmpty();
+    }
+    // The photograph is moved behind the card's window with the handles;
+    // clicks beside it select nothing until "Готово".
+    view_->setMouseHandlerEnabled(false);
+    struct Refit {
+        TMainForm* w;
+        ~Refit() {
+            w->d_->pnlImage->setVisible(!w->doc_.canvasEmpty());
+            w->view_->documentResized();
+            w->FitClick();
+        }
+    } refit{this};
+    RunCardStep(doc_, cardSession_, d_->matview->files().at(i).toStdString(),
+                static_cast<Mone>(d_->mone->currentIndex()));
     d_->button6->setEnabled(true);
 }
 
@@ -163,11 +180,28 @@ void TMainForm::Button6Click() {
 }
 
 void TMainForm::Button18Click() {
+    if (!cardSession_.active()) {
+        // No template to take off: the photograph as it was opened comes back,
+        // never over layers without a question, never as an empty canvas.
+        if (doc_.sourcePhoto.empty()) return;
+        if (doc_.bitmapLayerCount() > 0 &&
+            askQuestion(QStringLiteral("Убрать все слои и вернуть фотографию такой, какой она была открыта?"),
+                        QMessageBox::Yes | QMessageBox::No) != QMessageBox::Yes)
+            return;
+    } else {
+        documentPath_ = pathBeforeCard_;
+        cardFromPhotograph_ = false;
+    }
     // The view answers clicks again, as after "Готово".
     view_->setMouseHandlerEnabled(true);
-    DiscardTemplate(doc_);
+    TakeOffFrame(doc_, cardSession_);
+    // The document comes back with the changed-mark it had; showing it is no change.
+    const int mark = doc_.modifiedMark;
     view_->documentResized();
     FitClick();
+    doc_.modifiedMark = mark;
+    UpdateActions();
+    UpdateTitle();
 }
 
 void TMainForm::Button10Click() {

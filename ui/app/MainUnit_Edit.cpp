@@ -95,6 +95,7 @@ void TMainForm::N47Click() {
     doc_.previewBackup = Bitmap32();
     if (doc_.canvasEmpty() || AskSaveChanges()) {
         documentPath_.clear();
+        ForgetCard();
         action(QStringLiteral("actSave"))->setEnabled(true);
         action(QStringLiteral("actSaveAs"))->setEnabled(true);
         action(QStringLiteral("tbSave"))->setEnabled(true);

@@ -127,6 +127,7 @@ bool TMainForm::OpenFileByPath(const QString& path) {
     if (!withErrorMessage([&] { file = ReadDocumentFile(path.toStdString()); })) return false;
     documentPath_ = path;
     lastFolder_ = QFileInfo(path).absolutePath();
+    ForgetCard();
     ApplyOpenedFile(doc_, std::move(file));
     ShowZoomText();
     d_->pnlImage->setVisible(!doc_.canvasEmpty());
@@ -143,6 +144,13 @@ bool TMainForm::OpenFileByPath(const QString& path) {
     d_->start->hide();
     UpdateTitle();
     return true;
+}
+
+void TMainForm::ForgetCard() {
+    ForgetRecovery();
+    cardSession_ = CardSession{};
+    cardFromPhotograph_ = false;
+    pathBeforeCard_.clear();
 }
 
 void TMainForm::afterOpen() {
@@ -173,8 +181,8 @@ void TMainForm::OpenCommandLine(const QStringList& arguments) {
 }
 
 void TMainForm::FileOpenClick() {
-    doc_.previewBackup = Bitmap32();
     if (!doc_.canvasEmpty() && !AskSaveChanges()) return;
+    doc_.previewBackup = Bitmap32();
     const QString path = askOpenName(QStringLiteral("Открыть"), QString::fromUtf8(kOpenFilter));
     if (path.isEmpty()) return;
     if (!OpenFileByPath(path)) return;
@@ -187,14 +195,13 @@ void TMainForm::OpenRecentFile(int entry) {
     if (entry < 0 || entry >= static_cast<int>(captions.size())) return;
     const QString caption = QString::fromStdString(captions[static_cast<size_t>(entry)]);
     if (caption == QString::fromUtf8(kEmptyRecent)) return;
+    if (!doc_.canvasEmpty() && !AskSaveChanges()) return;  // cancelled: the document stays as it was
     doc_.previewBackup = Bitmap32();
-    if (doc_.canvasEmpty() || AskSaveChanges()) {
-        recent_.mark(entry);
-        RebuildRecentMenu();
-        if (OpenFileByPath(caption)) afterOpen();
-    }
+    recent_.mark(entry);
+    RebuildRecentMenu();
+    if (!OpenFileByPath(caption)) return;
     doc_.sourcePhoto = doc_.canvas();
-    d_->button6->setEnabled(false);
+    afterOpen();
 }
 
 bool TMainForm::AskSaveChanges() {
@@ -223,6 +230,7 @@ bool TMainForm::writeDocument(const QString& path, int target, int jpegQuality, 
                           ErrorAction::Saving))
         return false;
     doc_.modifiedMark = kMarkSaved;  // only once the file is written
+    ForgetRecovery();                 // saved: the file is the work now
     UpdateTitle();
     return true;
 }
@@ -230,6 +238,8 @@ bool TMainForm::writeDocument(const QString& path, int target, int jpegQuality, 
 bool TMainForm::SaveClick() {
     if (doc_.canvasEmpty()) return false;  // nothing to save
     if (documentPath_.isEmpty()) return SaveAsClick(2);
+    // The photograph's file keeps the photograph: the card gets a name of its own.
+    if (cardFromPhotograph_) return SaveAsClick(CardSaveEntry(documentPath_.toStdString()));
     const SaveTarget target = SaveTargetFor(documentPath_.toStdString());
     if (target == SaveTarget::AskName) return SaveAsClick(2);
     const bool flatten = SaveLosesLayers(doc_, target);
@@ -282,7 +292,9 @@ bool TMainForm::SaveAsClick(int entry) {
     if (doc_.canvasEmpty()) return false;  // nothing to save
     // The dialog offers the document's own name without its extension.
     QString name;
-    if (!documentPath_.isEmpty()) {
+    if (cardFromPhotograph_ && !documentPath_.isEmpty()) {
+        name = QString::fromStdString(CardSaveName(documentPath_.toStdString()));
+    } else if (!documentPath_.isEmpty()) {
         const QFileInfo current(documentPath_);
         name = QDir(current.absolutePath()).filePath(current.completeBaseName());
     }
@@ -316,6 +328,7 @@ bool TMainForm::SaveAsClick(int entry) {
     }
     if (!written) return false;  // nothing reports success without writing
     documentPath_ = path;
+    cardFromPhotograph_ = false;  // the card now has a file of its own
     if (entry == 1 && recent_.IsNewRecentFile(path.toStdString())) {
         recent_.AddRecentFile(path.toStdString());
         RebuildRecentMenu();
@@ -338,30 +351,16 @@ void TMainForm::NewCanvas(int width, int height, Color32 colour) {
 }
 
 void TMainForm::NewClick() {
+    // Every "no" and "cancel" on the way leaves the document, its file and its mark as they were.
+    if (!doc_.canvasEmpty() && !AskSaveChanges()) return;
+    if (d_->templates->exec() != QDialog::Accepted) return;
     doc_.previewBackup = Bitmap32();
-    bool made = false;
-    if (doc_.canvasEmpty()) {
-        documentPath_.clear();
-        if (d_->templates->exec() == QDialog::Accepted) {
-            NewCanvas(d_->templates->NewPageWidth(), d_->templates->NewPageHeight(), 0xFFFFFFFF);
-            d_->start->hide();
-            action(QStringLiteral("actSave"))->setEnabled(true);
-            action(QStringLiteral("actSaveAs"))->setEnabled(true);
-            made = true;
-        }
-    } else if (AskSaveChanges()) {
-        const bool ok = d_->templates->exec() == QDialog::Accepted;
-        documentPath_.clear();
-        if (ok) {
-            NewCanvas(d_->templates->NewPageWidth(), d_->templates->NewPageHeight(), 0xFFFFFFFF);
-            made = true;
-        }
-    }
-    if (made) {
-        doc_.undo.undoKind = doc_.undo.redoKind = UndoKind::None;
-        UpdateActions();
-    }
-    action(QStringLiteral("tbSave"))->setEnabled(true);
+    documentPath_.clear();
+    ForgetCard();
+    NewCanvas(d_->templates->NewPageWidth(), d_->templates->NewPageHeight(), 0xFFFFFFFF);
+    doc_.undo.undoKind = doc_.undo.redoKind = UndoKind::None;
+    UpdateActions();
+    for (const char* name : {"actSave", "actSaveAs", "tbSave"}) enable(QString::fromUtf8(name), true);
     FitClick();
     d_->panel1->setVisible(!doc_.canvasEmpty());
     setStatus(0, QStringLiteral("Новый проект"));
