@@ -55,6 +55,8 @@ void listEffects(EffectGroup group) {
 int usage() {
     std::fprintf(stderr,
                  "usage:\n"
+                 "  An output file is never one of the inputs, and an existing one is replaced\n"
+                 "  only with --overwrite; otherwise nothing is written.\n"
                  "  fotoviramo-cli convert IN OUT [--quality N] [--gif-bits 1|4|8|24]\n"
                  "      IN and OUT are pictures or projects (.zrt); a picture written as a\n"
                  "      project becomes its canvas, a project written as a picture is flattened\n"
@@ -115,6 +117,30 @@ int parseInt(const std::string& text, const char* option) {
     return v;
 }
 
+// --overwrite, taken out of the arguments by main: an existing output file may be replaced.
+bool gOverwrite = false;
+
+bool sameFile(const std::string& a, const std::string& b) {
+    std::error_code ec;
+    if (std::filesystem::equivalent(a, b, ec)) return true;
+    const auto ca = std::filesystem::weakly_canonical(a, ec);
+    if (ec) return false;
+    const auto cb = std::filesystem::weakly_canonical(b, ec);
+    return !ec && ca == cb;
+}
+
+// Before any work: an output is never one of the run's inputs, and never an
+// existing file unless --overwrite says so. Nothing has been written when this refuses.
+void guardOutputs(const std::vector<std::string>& outputs, const std::vector<std::string>& inputs) {
+    for (const std::string& out : outputs) {
+        for (const std::string& in : inputs)
+            if (sameFile(out, in)) throw FileError(out, "the output would replace the input " + in + "; nothing was written");
+        std::error_code ec;
+        if (!gOverwrite && std::filesystem::exists(std::filesystem::symlink_status(out, ec)))
+            throw FileError(out, "the file exists; add --overwrite to replace it (nothing was written)");
+    }
+}
+
 struct Job {
     std::vector<std::string> files;
     SaveOptions options;
@@ -148,6 +174,7 @@ int convert(const std::vector<std::string>& args) {
     if (job.files.size() != 2) return usage();
     const std::string& in = job.files[0];
     const std::string& out = job.files[1];
+    guardOutputs({out}, {in});
     if (IsProjectPath(out)) {
         Document doc;
         ApplyOpenedFile(doc, ReadDocumentFile(in));
@@ -163,6 +190,7 @@ int render(const std::vector<std::string>& args) {
     if (job.files.size() != 2) return usage();
     if (!IsProjectPath(job.files[0])) throw std::invalid_argument("render takes a project (.zrt); use convert for pictures");
     if (IsProjectPath(job.files[1])) throw std::invalid_argument("render writes a picture; use convert to copy a project");
+    guardOutputs({job.files[1]}, {job.files[0]});
     SavePicture(job.files[1], ReadFlattened(job.files[0]), job.options);
     return 0;
 }
@@ -201,6 +229,7 @@ int effectOrFilter(const std::vector<std::string>& args, EffectGroup group) {
         else if (key != "amount") throw std::invalid_argument(name + " has no option " + a);
     }
     if (files.size() != 2) return usage();
+    guardOutputs({files[1]}, {files[0]});
     Random random(seed);
     SavePicture(files[1], ApplyEffect(ReadFlattened(files[0]), false, *effect, values, random));
     return 0;
@@ -318,6 +347,12 @@ int cardsForFolder(const CardJob& job) {
         const std::string stem = std::filesystem::path(n).stem().string();
         return job.outFolder + "/" + (stems[stem] > 1 ? n : stem) + ".jpg";
     };
+    std::vector<std::string> inputs, outputs;
+    for (const std::string& n : names) {
+        inputs.push_back(job.each + "/" + n);
+        outputs.push_back(outName(n));
+    }
+    guardOutputs(outputs, inputs);
 
     std::atomic<size_t> next{0};
     std::mutex print;
@@ -413,6 +448,7 @@ int card(const std::vector<std::string>& args) {
         return cardsForFolder(job);
     }
     if (job.files.size() != 2) return usage();
+    guardOutputs({job.files[1]}, {job.files[0]});
     Document doc;
     previewCard(doc, job.files[0], job);
     if (IsProjectPath(job.files[1])) SaveProject(doc, job.files[1]);
@@ -442,6 +478,7 @@ void writeDocument(Document& doc, const std::string& out) {
 
 int border(const std::vector<std::string>& args) {
     BorderSettings s;
+    bool contourGiven = false;
     std::vector<std::string> files;
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
@@ -452,18 +489,23 @@ int border(const std::vector<std::string>& args) {
         if (i + 1 >= args.size()) throw std::invalid_argument(a + " needs a value");
         const std::string& v = args[++i];
         if (a == "--width") s.width = parseInt(v, "--width");
-        else if (a == "--contour") s.contour = parseInt(v, "--contour");
+        else if (a == "--contour") s.contour = parseInt(v, "--contour"), contourGiven = true;
         else if (a == "--colour") s.bandColour = parseColour(v, "--colour");
         else if (a == "--contour-colour") s.contourColour = parseColour(v, "--contour-colour");
         else if (a == "--ornament") s.ornament = parseInt(v, "--ornament");
         else throw std::invalid_argument("border has no option " + a);
     }
     if (files.size() != 2) return usage();
-    if (s.width < 0 || s.width > 10000) throw std::invalid_argument("--width must lie between 0 and 10000");
-    if (s.contour < 0 || s.contour > s.width) throw std::invalid_argument("--contour must lie between 0 and the width");
+    if (s.width < 1 || s.width > 10000) throw std::invalid_argument("--width must lie between 1 and 10000");
+    // The contour lies inside the band; left to its default it narrows with a narrow band.
+    if (!contourGiven) s.contour = std::min(s.contour, s.width - 1);
+    if (s.contour < 0 || s.contour > s.width - 1)
+        throw std::invalid_argument("--contour must lie between 0 and the band width less one (" +
+                                    std::to_string(s.width - 1) + ")");
     if (s.ornament < 0 || s.ornament > 38) throw std::invalid_argument("--ornament must lie between 1 and 38");
     if (s.ornament > 0 && !std::filesystem::is_regular_file(OrnamentPath(s.ornament)))
         throw std::invalid_argument("no ornament " + OrnamentPath(s.ornament));
+    guardOutputs({files[1]}, {files[0]});
     Document doc;
     openForCanvas(doc, files[0]);
     ApplyBorder(doc, s);
@@ -487,6 +529,7 @@ int perspective(const std::vector<std::string>& args) {
     }
     if (preset < 0) throw std::invalid_argument("perspective needs --preset 0..7");
     if (files.size() != 2) return usage();
+    guardOutputs({files[1]}, {files[0]});
     Document doc;
     openForCanvas(doc, files[0]);
     ApplyPresetPerspective(doc, preset, round);
@@ -530,6 +573,7 @@ int printToPdf(const std::vector<std::string>& args) {
     }
     if (files.size() != 1) return usage();
     if (out.empty()) throw std::invalid_argument("print needs --pdf OUT.pdf");
+    guardOutputs({out}, {files[0]});
     const Bitmap32 composite = ReadFlattened(files[0]);
     const PaperSize mm = PaperSizeMm(paper, landscape);
     PrintLayout layout;
@@ -553,7 +597,11 @@ int printToPdf(const std::vector<std::string>& args) {
 int main(int argc, char** argv) {
     if (argc < 2) return usage();
     const std::string command = argv[1];
-    std::vector<std::string> args(argv + 2, argv + argc);
+    std::vector<std::string> args;
+    for (int i = 2; i < argc; ++i) {
+        if (std::string(argv[i]) == "--overwrite") gOverwrite = true;
+        else args.emplace_back(argv[i]);
+    }
     try {
         if (command == "convert") return convert(args);
         if (command == "info") return info(args);

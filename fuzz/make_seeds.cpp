@@ -169,5 +169,12 @@ int main(int argc, char** argv) {
     put(out + "/recent", "codepage.lst", text("/home/\xD4\xEE\xF2\xEE.jpg\r\n"));
     put(out + "/recent", "bom.lst", text("\xEF\xBB\xBF/a\n/b\n/c\n/d\n/e\n/f\n"));
     hostile("dirs-", out + "/recent");
+    // Template descriptions, flat and in perspective, and ready-made texts.
+    put(out + "/description", "flat.INI", text("[Frame]\r\nx0=160\r\ny0=160\r\nx1=880\r\ny1=580\r\n"));
+    put(out + "/description", "pers.INI",
+        text("[Frame]\r\nx0=279\r\ny0=204\r\nx1=643\r\ny1=473\r\nPers=1\r\npx0=279\r\npy0=237\r\npx1=898\r\n"
+             "py1=204\r\npx2=921\r\npy2=643\r\npx3=302\r\npy3=676\r\nRotate=5\r\n"));
+    put(out + "/readytext", "entries.txt", text("С днём рождения!\n\nСчастья и здоровья,\nлюбви и тепла.\n"));
+    put(out + "/readytext", "codepage.txt", text("\xCF\xF0\xE8\xE2\xE5\xF2\r\n\r\n\xA8\xEB\xEA\xE0\r\n"));
     return 0;
 }

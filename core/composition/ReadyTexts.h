@@ -14,9 +14,11 @@ struct ReadyTextTopic {
 // The seven topics in the order of the list; the first is shown at start.
 const std::vector<ReadyTextTopic>& ReadyTextTopics();
 
-// The whole text of a topic file as UTF-8 lines joined by '\n'. Files are
-// stored as UTF-8; one written in the Cyrillic single-byte code page reads
-// correctly too. Throws FileError when the file is missing or unreadable.
+// The text of a topic file as UTF-8 lines joined by '\n', runs of blank lines
+// between entries as one, at most a few thousand lines. Files are stored as
+// UTF-8; one written in the Cyrillic single-byte code page reads correctly
+// too. Throws FileError when the file is missing, unreadable or far larger
+// than a topic file.
 std::string LoadReadyTexts(const std::string& path);
 
 // The path of a topic's file: the located "BDG" folder plus its file name.

@@ -14,11 +14,17 @@ namespace {
 // A description is a dozen short lines; anything far larger is not one.
 constexpr std::uintmax_t kMaxDescriptionBytes = 1 << 20;
 
+// Card pixels lie far inside this on either side; the sums and products the
+// placement makes of coordinates this size stay exact in int and double.
+constexpr int kMaxCoordinate = 1 << 20;
+
 int wholeNumber(const IniFile& ini, const char* key, const std::string& path) {
     const std::optional<std::string> text = ini.value("Frame", key);
     if (!text) throw TemplateError(path, std::string("missing key \"") + key + "\"", TemplateProblem::MissingKey, key);
     const std::optional<int> v = ParseWholeNumber(*text);
     if (!v) throw TemplateError(path, std::string("\"") + key + "\" is not a whole number: \"" + *text + "\"", TemplateProblem::NotANumber, key);
+    if (*v < -kMaxCoordinate || *v > kMaxCoordinate)
+        throw TemplateError(path, std::string("\"") + key + "\" lies outside any card: " + *text, TemplateProblem::OutOfRange, key);
     return *v;
 }
 
@@ -46,6 +52,18 @@ TemplateFrame ParseTemplateDescription(std::string_view text, const std::string&
         for (int i = 0; i < 4; ++i) {
             f.px[static_cast<size_t>(i)] = wholeNumber(ini, kx[i], path);
             f.py[static_cast<size_t>(i)] = wholeNumber(ini, ky[i], path);
+        }
+        // A rectangle's corners never have three in a line, and no projection
+        // of it does: such corners would warp the photograph into nothing.
+        for (int i = 0; i < 4; ++i) {
+            const auto at = [&](int k) { return static_cast<size_t>((k + 4) % 4); };
+            const double ax = f.px[at(i - 1)] - f.px[at(i)], ay = f.py[at(i - 1)] - f.py[at(i)];
+            const double bx = f.px[at(i + 1)] - f.px[at(i)], by = f.py[at(i + 1)] - f.py[at(i)];
+            if (ax * by - ay * bx == 0)
+                throw TemplateError(path,
+                                    std::string("the perspective corners next to \"") + kx[i] + "\", \"" + ky[i] +
+                                        "\" lie in a line with it",
+                                    TemplateProblem::FlatCorners, kx[i]);
         }
     }
     return f;

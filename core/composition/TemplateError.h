@@ -12,6 +12,8 @@ enum class TemplateProblem {
     NotANumber,     // key() holds no whole number
     NoWindow,       // the window has no area
     BadCorners,     // the perspective corners have an edge of no height
+    OutOfRange,     // key() holds a number far outside any card
+    FlatCorners,    // three of the perspective corners, key() among them, lie in a line
     NoPhotograph,   // nothing to place: no photograph is open
     NotFound,       // no such template (the command line's CATEGORY/NAME.jpg)
 };

@@ -177,13 +177,22 @@ std::uint64_t addCapped(std::uint64_t a, std::uint64_t b) {
     return a > std::numeric_limits<std::uint64_t>::max() - b ? std::numeric_limits<std::uint64_t>::max() : a + b;
 }
 
+// A block holds one BMP picture: its headers, a palette, and at most the
+// picture's own bytes again for an RLE coding that gains nothing. Anything far
+// longer is not read: memory follows the pictures, not what a file claims.
+constexpr std::uint64_t kBlockSlack = 64 * 1024;
+
 // The memory the picture in a block will take, from its BMP header: only the
 // layer's own when the header cannot be read (the decoder then refuses it).
+// Refuses a block far longer than its picture needs.
 std::uint64_t pictureMemory(Source& src, const Span& block) {
     constexpr std::uint64_t kPerPicture = sizeof(Layer) + 64;
     if (block.len < 26) return kPerPicture;
     const std::uint8_t* h = src.view(block.start, 26, 1);
-    if (h[0] != 'B' || h[1] != 'M') return kPerPicture;
+    if (h[0] != 'B' || h[1] != 'M') {
+        if (block.len > kBlockSlack) bad("a picture block does not start with a picture");
+        return kPerPicture;
+    }
     const auto header = static_cast<std::uint32_t>(getI32(h + 14));
     std::int64_t w = 0, hgt = 0;
     if (header == 12) {
@@ -194,9 +203,14 @@ std::uint64_t pictureMemory(Source& src, const Span& block) {
         hgt = getI32(h + 22);
     }
     if (hgt < 0) hgt = -hgt;
-    if (w <= 0 || hgt <= 0) return kPerPicture;
+    if (w <= 0 || hgt <= 0) {
+        if (block.len > kBlockSlack) bad("a picture block is far longer than its picture");
+        return kPerPicture;
+    }
     // At most (2^31 - 1) x 2^31 x 4 bytes: below 2^64.
-    return static_cast<std::uint64_t>(w) * static_cast<std::uint64_t>(hgt) * 4 + kPerPicture;
+    const std::uint64_t bytes = static_cast<std::uint64_t>(w) * static_cast<std::uint64_t>(hgt) * 4;
+    if (block.len > addCapped(addCapped(bytes, bytes), kBlockSlack)) bad("a picture block is far longer than its picture");
+    return bytes + kPerPicture;
 }
 
 Layout scanLayout(Source& src) {
@@ -207,6 +221,8 @@ Layout scanLayout(Source& src) {
     Layout l;
     l.listStart = size - static_cast<std::uint64_t>(t);
     const std::size_t listLen = static_cast<std::size_t>(t) - 4;
+    // Seventeen bytes a line for a million layers: no project's list is longer.
+    if (listLen > (std::size_t{17} << 20)) bad("the size list is longer than any project's");
     const std::uint8_t* list = src.view(l.listStart, listLen, 0);
 
     // The size list: decimal numbers, one a line, each line ended by CR LF;
@@ -267,6 +283,9 @@ Layout scanLayout(Source& src) {
         }
         hi = lo;
     }
+    // Every picture block belongs to a layer record: blocks left over would go
+    // to the wrong layers, and saving again would drop one.
+    if (picturesLeft != 0) bad("there are more pictures than layer records");
     l.memory = pictureMemory(src, l.canvas);
     for (const Layout::Picture& p : l.pictures) l.memory = addCapped(l.memory, pictureMemory(src, p.block));
     return l;
@@ -305,15 +324,19 @@ std::uint64_t ProjectMemoryLimit() {
 
 void SetProjectMemoryLimit(std::uint64_t bytes) { gMemoryLimit.store(bytes); }
 
-ProjectContents DecodeProject(const Bytes& data) {
-    BufferSource src(data);
+namespace {
+
+// Decodes block by block from the source: a file is read a picture at a
+// time, never whole, so memory stays near what the pictures take.
+ProjectContents decodeProject(Source& src) {
     const Layout l = scanLayout(src);
     checkMemory(l);
 
     ProjectContents c;
     auto decodeBlock = [&](const Span& s, const char* what) {
         try {
-            return DecodeBmp(data.data() + s.start, static_cast<std::size_t>(s.len), BmpAlpha::AsStored);
+            const std::uint8_t* block = src.view(s.start, static_cast<std::size_t>(s.len), 1);
+            return DecodeBmp(block, static_cast<std::size_t>(s.len), BmpAlpha::AsStored);
         } catch (const PictureError& e) {
             bad(std::string(what) + ": " + e.cause());
         }
@@ -323,7 +346,8 @@ ProjectContents DecodeProject(const Bytes& data) {
     for (const Layout::Picture& p : l.pictures) {
         std::uint8_t rec[kRecordSize] = {0};
         const std::uint64_t at = l.records.start + p.record * kRecordSize;
-        std::memcpy(rec, data.data() + at, static_cast<std::size_t>(std::min<std::uint64_t>(kRecordSize, l.listStart - at)));
+        const auto recLen = static_cast<std::size_t>(std::min<std::uint64_t>(kRecordSize, l.listStart - at));
+        std::memcpy(rec, src.view(at, recLen, 1), recLen);
         auto layer = std::make_unique<Layer>();
         layer->bitmap = decodeBlock(p.block, "a layer picture");
         layer->bitmap.drawMode = DrawMode::Blend;
@@ -341,6 +365,13 @@ ProjectContents DecodeProject(const Bytes& data) {
     return c;
 }
 
+}  // namespace
+
+ProjectContents DecodeProject(const Bytes& data) {
+    BufferSource src(data);
+    return decodeProject(src);
+}
+
 void ApplyProject(Document& doc, ProjectContents contents) {
     doc.ResetDocument();
     doc.setCanvas(std::move(contents.canvas));
@@ -356,11 +387,11 @@ ProjectContents ReadProjectFile(const std::string& path) {
         const InputFile file(path);
         if (file.regular()) {
             // A file that lies about its blocks, or asks for more memory than
-            // allowed, is refused having read a few of its bytes.
+            // allowed, is refused having read a few of its bytes; a good one is
+            // read one picture block at a time.
             FileSource src(file);
-            checkMemory(scanLayout(src));
+            return decodeProject(src);
         }
-        // Checked again in full: the file may have changed since.
         return DecodeProject(file.readAll());
     } catch (const PictureError& e) {
         throw PictureError(path, e);

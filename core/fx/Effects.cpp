@@ -95,6 +95,9 @@ void Mosaic(const Bitmap32& src, Bitmap32& dst, int size, AlphaRule alpha) {
     if (src.empty()) return;
     if (size <= 1) return CopyPixels(src, dst, alpha);
     const int w = src.width(), h = src.height();
+    // A block larger than the picture looks the same as one its size, and the
+    // block arithmetic below then stays far from overflowing.
+    size = std::min(size, std::max(w, h));
     const int blockRows = (h + size - 1) / size;
     ParallelRows(blockRows, pixels(src), [&](int first, int last) {
         for (int by = first * size; by < std::min(h, last * size); by += size) {

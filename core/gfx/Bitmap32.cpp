@@ -36,6 +36,10 @@ void Bitmap32::resize(int width, int height, bool zeroed) {
     // memory again; a failed allocation leaves an empty picture.
     pixels_ = PixelBuffer();
     width_ = height_ = 0;
+    if (!PixelBudgetAllows(static_cast<std::uint64_t>(count) * 4))
+        throw PictureError("", "too large a picture: " + std::to_string(width) + " x " + std::to_string(height) +
+                                   " pixels pass the memory budget for pictures",
+                           width, height, static_cast<std::int64_t>(PixelBudget() / 4));
     pixels_ = PixelBuffer(static_cast<size_t>(count), zeroed);
     width_ = width;
     height_ = height;

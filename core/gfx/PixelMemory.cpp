@@ -1,5 +1,9 @@
 #include "core/gfx/PixelMemory.h"
 
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <mutex>
 #include <new>
@@ -52,11 +56,51 @@ void* takeKept(std::size_t bytes, std::size_t& blockBytes) {
 // for a smaller request still goes back with its own size.
 constexpr std::size_t kHeader = 64;  // keeps the pixels 64-byte aligned
 
+std::atomic<std::uint64_t> gInUse{0};
+std::atomic<std::uint64_t> gBudget{0};
+
+std::uint64_t defaultBudget() noexcept {
+    static const std::uint64_t byDefault = [] {
+        constexpr std::uint64_t kCeiling = std::uint64_t{4} << 30;
+        const long pages = ::sysconf(_SC_PHYS_PAGES), pageSize = ::sysconf(_SC_PAGE_SIZE);
+        if (pages <= 0 || pageSize <= 0) return kCeiling;
+        return std::min(kCeiling, static_cast<std::uint64_t>(pages) * static_cast<std::uint64_t>(pageSize) / 2);
+    }();
+    return byDefault;
+}
+
 }  // namespace
+
+std::uint64_t PixelBudget() noexcept {
+    const std::uint64_t set = gBudget.load();
+    return set ? set : defaultBudget();
+}
+
+void SetPixelBudget(std::uint64_t bytes) noexcept { gBudget.store(bytes); }
+
+std::uint64_t PixelBytesInUse() noexcept { return gInUse.load(); }
+
+bool PixelBudgetAllows(std::uint64_t bytes) noexcept {
+    const std::uint64_t budget = PixelBudget(), used = gInUse.load();
+    return used <= budget && bytes <= budget - used;
+}
 
 void* AllocatePixels(std::size_t bytes, bool zeroed) {
     if (bytes == 0) bytes = 1;
     if (bytes > static_cast<std::size_t>(-1) - kHeader) throw std::bad_alloc();
+    // Counted before the memory is taken, so two threads cannot both pass the budget.
+    const std::uint64_t before = gInUse.fetch_add(bytes);
+    if (before + bytes > PixelBudget()) {
+        gInUse.fetch_sub(bytes);
+        throw std::bad_alloc();
+    }
+    struct Uncount {
+        std::size_t bytes;
+        bool done = false;
+        ~Uncount() {
+            if (!done) gInUse.fetch_sub(bytes);
+        }
+    } uncount{bytes};
     std::size_t block = bytes + kHeader;
     void* raw = nullptr;
     if (block >= kKeepFrom) raw = takeKept(block, block);
@@ -67,11 +111,13 @@ void* AllocatePixels(std::size_t bytes, bool zeroed) {
         raw = LargeAllocate(block);  // zeroed
     }
     std::memcpy(raw, &block, sizeof block);
+    uncount.done = true;
     return static_cast<char*>(raw) + kHeader;
 }
 
-void FreePixels(void* p, std::size_t) noexcept {
+void FreePixels(void* p, std::size_t bytes) noexcept {
     if (!p) return;
+    gInUse.fetch_sub(bytes == 0 ? 1 : bytes);
     char* raw = static_cast<char*>(p) - kHeader;
     std::size_t block;
     std::memcpy(&block, raw, sizeof block);

@@ -13,6 +13,17 @@ namespace viramo {
 // Throws std::bad_alloc.
 void* AllocatePixels(std::size_t bytes, bool zeroed);
 void FreePixels(void* p, std::size_t bytes) noexcept;
+// The pixel budget: the bytes of pixels every live picture holds together may
+// not pass it. A request that would pass it is refused (std::bad_alloc)
+// before anything is allocated, so a picture that a file or a command asks
+// for can never exhaust the machine. By default 4 GiB or half the machine's
+// memory, whichever is less.
+std::uint64_t PixelBudget() noexcept;
+void SetPixelBudget(std::uint64_t bytes) noexcept;  // 0: the default again
+std::uint64_t PixelBytesInUse() noexcept;
+// Whether bytes more pixels would stay within the budget now.
+bool PixelBudgetAllows(std::uint64_t bytes) noexcept;
+
 // The kept blocks go back to the system.
 void ReleaseKeptPixels() noexcept;
 // Bytes held in kept blocks now.

@@ -3,7 +3,9 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <limits.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -13,6 +15,7 @@
 #include <cstring>
 #include <ctime>
 #include <map>
+#include <vector>
 #include <mutex>
 #include <random>
 #include <string_view>
@@ -142,8 +145,6 @@ namespace {
 
 constexpr std::string_view kTempSuffix = ".viramo-tmp";
 constexpr int kMaxLinks = 40;                          // as the system's own limit on a path
-constexpr std::time_t kStaleAge = 24 * 60 * 60;        // a save never takes a day
-constexpr std::time_t kCleanupInterval = 60 * 60;      // look at one folder at most once an hour
 constexpr std::size_t kTempStemBytes = 200;            // leaves room for the rest within a name's 255 bytes
 
 std::string folderOf(const std::string& path) {
@@ -181,19 +182,11 @@ bool isOurTemporary(std::string_view name) {
     return name.size() > kTempSuffix.size() && name.substr(name.size() - kTempSuffix.size()) == kTempSuffix;
 }
 
-// Removes temporaries of ours that a killed save left in folder; each folder
-// is looked at once an hour at most, so saving into a folder of many
-// thousands of photographs does not list it every time.
+// Removes temporaries of ours that a killed save left in folder. A save
+// holds a lock on its temporary while it writes, which the system lets go
+// when the process ends however it ends: a temporary whose lock can be taken
+// belongs to no running save.
 void removeStaleTemporaries(const std::string& folder) {
-    static std::mutex mutex;
-    static std::map<std::string, std::time_t> lastLook;
-    const std::time_t now = std::time(nullptr);
-    {
-        const std::lock_guard<std::mutex> lock(mutex);
-        auto it = lastLook.find(folder);
-        if (it != lastLook.end() && now - it->second < kCleanupInterval && now >= it->second) return;
-        lastLook[folder] = now;
-    }
     DIR* dir = ::opendir(folder.c_str());
     if (!dir) return;
     const int dfd = ::dirfd(dir);
@@ -201,11 +194,42 @@ void removeStaleTemporaries(const std::string& folder) {
         if (!isOurTemporary(e->d_name)) continue;
         struct stat st {};
         if (::fstatat(dfd, e->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
-        // Only plain files we made ourselves, and long unchanged: a save in progress writes to its file.
-        if (!S_ISREG(st.st_mode) || st.st_uid != ::geteuid() || now - st.st_mtime < kStaleAge) continue;
-        ::unlinkat(dfd, e->d_name, 0);
+        if (!S_ISREG(st.st_mode) || st.st_uid != ::geteuid()) continue;
+        const int fd = ::openat(dfd, e->d_name, O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
+        if (fd < 0) continue;
+        struct stat opened {};
+        // Still the same file, and no save holds it.
+        if (::fstat(fd, &opened) == 0 && opened.st_ino == st.st_ino && opened.st_dev == st.st_dev &&
+            ::flock(fd, LOCK_EX | LOCK_NB) == 0)
+            ::unlinkat(dfd, e->d_name, 0);
+        ::close(fd);
     }
     ::closedir(dir);
+}
+
+// The extended attributes of the replaced file (a desktop's tags, a comment,
+// where it was downloaded from) go with its new contents, where the file
+// system keeps them; the security ones only a privileged process may set are
+// skipped quietly.
+void copyExtendedAttributes(const std::string& from, int to) {
+    const ssize_t listLen = ::listxattr(from.c_str(), nullptr, 0);
+    if (listLen <= 0 || listLen > 64 * 1024) return;
+    std::string names(static_cast<size_t>(listLen), '\0');
+    const ssize_t got = ::listxattr(from.c_str(), names.data(), names.size());
+    if (got <= 0) return;
+    names.resize(static_cast<size_t>(got));
+    std::vector<char> value;
+    for (size_t at = 0; at < names.size();) {
+        const std::string name = names.c_str() + at;
+        at += name.size() + 1;
+        if (name.empty()) continue;
+        const ssize_t len = ::getxattr(from.c_str(), name.c_str(), nullptr, 0);
+        if (len < 0 || len > 64 * 1024) continue;
+        value.resize(static_cast<size_t>(len) + 1);
+        const ssize_t read = ::getxattr(from.c_str(), name.c_str(), value.data(), static_cast<size_t>(len));
+        if (read < 0) continue;
+        (void)::fsetxattr(to, name.c_str(), value.data(), static_cast<size_t>(read), 0);
+    }
 }
 
 std::string randomTag() {
@@ -262,6 +286,8 @@ void WriteFileAtomic(const std::string& path, const Bytes& data) {
     Fd f;
     f.fd = createTemporary(folder, nameOf(real), replacing ? 0600 : 0666, tmp);
     if (f.fd < 0) throw FileError(path, "cannot create: " + errnoText(), errno);
+    // Held until the temporary is renamed or removed: see removeStaleTemporaries.
+    (void)::flock(f.fd, LOCK_EX | LOCK_NB);
     auto fail = [&](const std::string& why) {
         ::close(f.fd);
         f.fd = -1;
@@ -277,6 +303,7 @@ void WriteFileAtomic(const std::string& path, const Bytes& data) {
             (void)::fchown(f.fd, static_cast<uid_t>(-1), old.st_gid);
         // After fchown, which clears the set-user-ID bits.
         if (::fchmod(f.fd, old.st_mode & 07777) != 0) fail("cannot set the permissions: " + errnoText());
+        copyExtendedAttributes(real, f.fd);
     }
 
     const size_t chunk = 1 << 20;

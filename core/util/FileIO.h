@@ -61,8 +61,10 @@ Bytes ReadFileBytes(const std::string& path, std::uint64_t maxBytes);
 //   permits, its owner and group.
 // - A path that is a symbolic link replaces the file the link points to; the
 //   link stays.
-// - Temporaries of this pattern older than a day, left by a save that was
-//   killed, are removed from the folder when it is next written.
+// - A replaced file's extended attributes are kept where the file system
+//   keeps them.
+// - Temporaries of this pattern left by a save that was killed (no running
+//   save holds their lock) are removed from the folder when it is next written.
 // Saves to one path at once each write a whole file; the last rename wins.
 void WriteFileAtomic(const std::string& path, const Bytes& data);
 

@@ -109,6 +109,23 @@ for c in a b; do
   grep -q "1200 x 900" "$work/out" || { echo "FAIL: --each card $c: $(cat "$work/out")"; failures=$((failures + 1)); }
 done
 [[ ! -e "$work/cards/bad.jpg" && ! -e "$work/cards/notes.jpg" ]] || { echo "FAIL: --each wrote a card for a bad file"; failures=$((failures + 1)); }
+# Outputs never replace the run's inputs, nor an existing file without --overwrite;
+# a refused run writes nothing.
+mkdir -p "$work/same"
+cp "$sample" "$work/same/a.jpg"
+cp "$work/s.png" "$work/same/b.jpg"
+sum_before=$(cat "$work/same/"* | md5sum)
+refuse "--each into its own folder" "$cli" card --template TV/04.jpg --each "$work/same" --out "$work/same"
+refuse "--each into its own folder, --overwrite" "$cli" card --template TV/04.jpg --each "$work/same" --out "$work/same" --overwrite
+total=$((total + 1))
+[[ $(cat "$work/same/"* | md5sum) == "$sum_before" && $(ls "$work/same" | wc -l) -eq 2 ]] ||
+  { echo "FAIL: --each into its own folder changed the photographs"; failures=$((failures + 1)); }
+refuse "--each over existing cards" "$cli" card --template TV/04.jpg --each "$work/same" --out "$work/cards"
+check "--each over existing cards, --overwrite" "$cli" card --template TV/04.jpg --each "$work/same" --out "$work/cards" --overwrite
+refuse "convert onto its input" "$cli" convert "$work/same/a.jpg" "$work/same/a.jpg" --overwrite
+refuse "convert over an existing file" "$cli" convert "$sample" "$work/same/b.jpg"
+total=$((total + 1))
+[[ $(cat "$work/same/"* | md5sum) == "$sum_before" ]] || { echo "FAIL: a refused convert changed a file"; failures=$((failures + 1)); }
 
 # Borders and the ready perspectives, on the canvas.
 check "border with the defaults" "$cli" border "$sample" "$work/b.png"
@@ -120,6 +137,9 @@ check "bordered project info" "$cli" info "$work/b.zrt"
 grep -q "canvas 1620 x 1087 pixels" "$work/out" || { echo "FAIL: bordered project: $(cat "$work/out")"; failures=$((failures + 1)); }
 refuse "border with a bad colour" "$cli" border --colour red "$sample" "$work/x.png"
 refuse "border with a contour wider than the band" "$cli" border --width 4 --contour 5 "$sample" "$work/x.png"
+refuse "border without a band" "$cli" border --width 0 "$sample" "$work/x.png"
+grep -q -- "--width" "$work/err" || { echo "FAIL: border --width 0 blames: $(cat "$work/err")"; failures=$((failures + 1)); }
+check "a narrow band narrows the default contour" "$cli" border --width 2 "$sample" "$work/b2.png"
 check "perspective 3 rounded" "$cli" perspective --preset 3 --round "$sample" "$work/p3.png"
 check "perspective info" "$cli" info "$work/p3.png"
 grep -q "1600 x 1067" "$work/out" || { echo "FAIL: perspective size: $(cat "$work/out")"; failures=$((failures + 1)); }

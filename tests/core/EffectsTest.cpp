@@ -96,6 +96,16 @@ TEST(Effects, MosaicBlockSizesFollowTheWidth) {
     }
 }
 
+TEST(Effects, MosaicBlocksLargerThanThePictureAreOneBlock) {
+    const Bitmap32 src = test::Pattern(7, 5);
+    for (const int size : {7, 1000, 2147483647}) {
+        Bitmap32 dst(7, 5);
+        Mosaic(src, dst, size, AlphaRule::Kept());
+        for (int y = 0; y < 5; ++y)
+            for (int x = 0; x < 7; ++x) ASSERT_EQ(dst.pixel(x, y) & 0xFFFFFFu, src.pixel(0, 0) & 0xFFFFFFu) << size;
+    }
+}
+
 TEST(Effects, PixelRulesOfTheSimpleEffects) {
     // Blinds never move pixels by more than half the height.
     Bitmap32 wide(700, 6);

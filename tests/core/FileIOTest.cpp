@@ -2,7 +2,9 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -208,17 +210,36 @@ TEST(FileIO, SavingThroughALinkReplacesTheFileItPointsTo) {
     for (const char* name : {"/loop1", "/real", "/fifo"}) EXPECT_THROW(WriteFileAtomic(dir + name, Text("x")), FileError) << name;
 }
 
-TEST(FileIO, TemporariesLeftByAKilledSaveAreRemovedADayLater) {
+TEST(FileIO, TemporariesLeftByAKilledSaveAreRemovedAtTheNextSave) {
     const std::string dir = Folder("stale");
     const std::string oldTemp = dir + "/.photo.jpg.Ab12Cd.viramo-tmp", older = dir + "/photo.jpg.viramo-tmp";
-    const std::string freshTemp = dir + "/.other.png.Zz99Zz.viramo-tmp", mine = dir + "/notes.txt";
-    for (const std::string& p : {oldTemp, older, freshTemp, mine}) Plain(p, "x");
+    const std::string justLeft = dir + "/.card.png.Yy88Yy.viramo-tmp", inProgress = dir + "/.other.png.Zz99Zz.viramo-tmp";
+    const std::string mine = dir + "/notes.txt";
+    for (const std::string& p : {oldTemp, older, justLeft, inProgress, mine}) Plain(p, "x");
     ASSERT_EQ(::symlink("notes.txt", (dir + "/.link.QQQQQQ.viramo-tmp").c_str()), 0);
     for (const std::string& p : {oldTemp, older, mine, dir + "/.link.QQQQQQ.viramo-tmp"}) SetAge(p, 2 * 24 * 3600);
-    SetAge(freshTemp, 3600);  // maybe a save in progress
+    // A save still writing holds the lock on its temporary; one that was killed holds none.
+    const int writing = ::open(inProgress.c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(writing, 0);
+    ASSERT_EQ(::flock(writing, LOCK_EX | LOCK_NB), 0);
     WriteFileAtomic(dir + "/photo.jpg", Text("saved"));
+    ::close(writing);
     EXPECT_EQ(Entries(dir), (std::set<std::string>{"photo.jpg", ".other.png.Zz99Zz.viramo-tmp", "notes.txt",
                                                    ".link.QQQQQQ.viramo-tmp"}));
+}
+
+TEST(FileIO, ExtendedAttributesOfAReplacedFileAreKept) {
+    const std::string dir = Folder("xattr");
+    const std::string path = dir + "/photo.jpg";
+    WriteFileAtomic(path, Text("first"));
+    const char tag[] = "Семья";
+    if (::setxattr(path.c_str(), "user.xdg.tags", tag, sizeof tag - 1, 0) != 0)
+        GTEST_SKIP() << "this file system keeps no user attributes";
+    WriteFileAtomic(path, Text("second"));
+    char got[64] = {};
+    EXPECT_EQ(::getxattr(path.c_str(), "user.xdg.tags", got, sizeof got), static_cast<ssize_t>(sizeof tag - 1));
+    EXPECT_STREQ(got, tag);
+    EXPECT_EQ(Read(path), "second");
 }
 
 TEST(FileIO, AFullDiskLeavesTheOldFileAndNoTemporary) {

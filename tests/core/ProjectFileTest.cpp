@@ -345,3 +345,48 @@ TEST(ProjectFile, AFileIsCheckedAgainstItsTrailerAndListBeforeItIsRead) {
     WriteFileAtomic(path, lying);
     EXPECT_THROW(ReadProjectFile(path), PictureError);
 }
+
+TEST(ProjectFile, BlocksAndRecordsMustAgree) {
+    // Three picture blocks but two "bitmap" records, as a newer or damaged
+    // file might have: the blocks would go to the wrong layers, so it is refused.
+    const Bytes layer = EncodeBmp(test::Pattern(3, 2));
+    const Bytes canvas = EncodeBmp(Bitmap32(4, 4));
+    Bytes file = Assemble({layer, layer, layer}, canvas);
+    const size_t listLen = static_cast<size_t>(file[file.size() - 4]) - 4;
+    const size_t records = file.size() - 4 - listLen - 3 * 108;
+    std::memset(&file[records + 2 * 108], 0, 108);  // the last record is no longer a bitmap's
+    EXPECT_EQ(CauseOf(file), "project file: there are more pictures than layer records");
+    EXPECT_EQ(DecodeProject(Assemble({layer, layer, layer}, canvas)).layers.size(), 3u);
+}
+
+TEST(ProjectFile, ABlockFarLongerThanItsPictureIsNotRead) {
+    // A 16 x 16 canvas whose block claims a gigabyte of padding after it,
+    // written sparse: refused from its header, without reading the block.
+    Document d;
+    d.setCanvas(test::Pattern(16, 16));
+    const Bytes bmp = EncodeBmp(d.canvas());
+    const std::uint64_t padded = (std::uint64_t{1} << 30) + bmp.size();
+    const std::string list = std::to_string(padded) + "\r\n";
+    Bytes tail(list.begin(), list.end());
+    test::Put32(tail, static_cast<std::uint32_t>(list.size() + 4));
+    const std::string path = test::TempPath("long-block.zrt");
+    {
+        const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(::pwrite(fd, bmp.data(), bmp.size(), 0), static_cast<ssize_t>(bmp.size()));
+        ASSERT_EQ(::pwrite(fd, tail.data(), tail.size(), static_cast<off_t>(padded)), static_cast<ssize_t>(tail.size()));
+        ::close(fd);
+    }
+    rusage before {};
+    ::getrusage(RUSAGE_SELF, &before);
+    try {
+        ReadProjectFile(path);
+        FAIL();
+    } catch (const PictureError& e) {
+        EXPECT_EQ(e.cause(), "project file: a picture block is far longer than its picture");
+    }
+    rusage after {};
+    ::getrusage(RUSAGE_SELF, &after);
+    EXPECT_LT(after.ru_maxrss - before.ru_maxrss, 64 * 1024) << "kB more at the peak";
+    ::unlink(path.c_str());
+}

@@ -25,15 +25,15 @@ std::string CauseOf(const std::string& text) {
 TEST(TemplateDescription, ReadsTheWindowAndCornersWhateverTheCaseOfSectionAndKeys) {
     const TemplateFrame f = ParseTemplateDescription(
         "\xEF\xBB\xBF; written by hand\n[frame]\nX0 = 10\ny0=-20\r\nx1=300\ny1= 200 \nPERS=1\n"
-        "px0=1\npy0=2\npx1=3\npy1=4\npx2=5\npy2=6\npx3=7\npy3=8\nrotate=\"5\"\n[Other]\nx0=99\n",
+        "px0=1\npy0=2\npx1=9\npy1=4\npx2=7\npy2=8\npx3=3\npy3=6\nrotate=\"5\"\n[Other]\nx0=99\n",
         "t.INI");
     EXPECT_EQ(f.x0, 10);
     EXPECT_EQ(f.y0, -20);
     EXPECT_EQ(f.x1, 300);
     EXPECT_EQ(f.y1, 200);
     EXPECT_TRUE(f.perspective);
-    EXPECT_EQ(f.px, (std::array<int, 4>{1, 3, 5, 7}));
-    EXPECT_EQ(f.py, (std::array<int, 4>{2, 4, 6, 8}));
+    EXPECT_EQ(f.px, (std::array<int, 4>{1, 9, 7, 3}));
+    EXPECT_EQ(f.py, (std::array<int, 4>{2, 4, 8, 6}));
     EXPECT_TRUE(f.topEdgeWidth);
 }
 
@@ -76,6 +76,16 @@ TEST(TemplateDescription, ErrorsNameTheKeyAndTheFile) {
         {"[Frame]\nx0=1\ny0=1\nx1=0\ny1=5\n", "the window has no area (\"x1\" = 0, \"y1\" = 5)"},
         {"[Frame]\nx0=1\ny0=1\nx1=5\ny1=-5\n", "the window has no area (\"x1\" = 5, \"y1\" = -5)"},
         {"[Frame]\nx0=1\ny0=1\nx1=5\ny1=5\nPers=1\npx0=1\npy0=1\npx1=1\n", "missing key \"py1\""},
+        // Numbers far outside any card, where sums of them would overflow.
+        {"[Frame]\nx0=2147483647\ny0=1\nx1=5\ny1=5\n", "\"x0\" lies outside any card: 2147483647"},
+        {"[Frame]\nx0=1\ny0=1\nx1=2147483647\ny1=5\n", "\"x1\" lies outside any card: 2147483647"},
+        {"[Frame]\nx0=1\ny0=1\nx1=5\ny1=5\nPers=1\npx0=-2147483648\npy0=0\npx1=5\npy1=0\npx2=5\npy2=5\npx3=0\npy3=5\n",
+         "\"px0\" lies outside any card: -2147483648"},
+        // Corners in a line warp the photograph into nothing.
+        {"[Frame]\nx0=0\ny0=0\nx1=9\ny1=9\nPers=1\npx0=0\npy0=0\npx1=3\npy1=3\npx2=6\npy2=6\npx3=9\npy3=9\n",
+         "the perspective corners next to \"px0\", \"py0\" lie in a line with it"},
+        {"[Frame]\nx0=0\ny0=0\nx1=9\ny1=9\nPers=1\npx0=0\npy0=0\npx1=9\npy1=0\npx2=9\npy2=9\npx3=9\npy3=4\n",
+         "the perspective corners next to \"px2\", \"py2\" lie in a line with it"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);

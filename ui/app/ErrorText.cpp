@@ -146,6 +146,12 @@ static QString templateText(const TemplateError& e) {
         case TemplateProblem::BadCorners:
             return QStringLiteral("В описании шаблона «%1» углы перспективы заданы неверно: у окна край нулевой высоты.")
                 .arg(file);
+        case TemplateProblem::OutOfRange:
+            return QStringLiteral("В описании шаблона «%1» значение «%2» лежит далеко за пределами открытки.").arg(file, key);
+        case TemplateProblem::FlatCorners:
+            return QStringLiteral("В описании шаблона «%1» углы перспективы у «%2» лежат на одной прямой: "
+                                  "фотографию нельзя повернуть в такое окно.")
+                .arg(file, key);
         case TemplateProblem::NoPhotograph:
             return QStringLiteral("Сначала откройте фотографию: шаблону «%1» нечего показать в окне.").arg(file);
         case TemplateProblem::NotFound: return QStringLiteral("Шаблон «%1» не найден.").arg(file);
