@@ -7,6 +7,8 @@ find_program(VIRAMO_RSVG_CONVERT rsvg-convert REQUIRED)
 add_executable(ornamentgen
   ornamentgen/main.cpp
   ornamentgen/Tiles.cpp
+  ornamentgen/Plate.cpp
+  ornamentgen/Ornaments.cpp
   ornamentgen/Illustrations.cpp)
 target_link_libraries(ornamentgen PRIVATE viramo_core)
 target_compile_options(ornamentgen PRIVATE ${VIRAMO_WARNINGS})
