@@ -496,10 +496,10 @@ Image artdeco(int S) {
 // Guilloche: engraved rings of waves crossing each other, as on a banknote.
 Image guilloche(int S) {
     Plate pl(S, kSS);
-    pl.ground(cloudy(0xEAE6D2, 5, S, 59, 0.2));
+    pl.ground(cloudy(0x123C30, 5, S, 59, 0.2));
     const double u = S / 64.0;
-    const Paint ink{hex(0x1F5A48), 0.2, 0, nullptr, {}};
-    const Paint ink2{hex(0x8A5A1E), 0.2, 0, nullptr, {}};
+    const Paint ink = metal(0xE3C77C, 0.6);
+    const Paint ink2 = metal(0xC9D6CF, 0.6);
     const Lift l = raised(0.3 * u, 0.3 * u);
     auto rosette = [&](P c, int rings, double r0, int waves, const Paint& p) {
         for (int k = 0; k < rings; ++k)
@@ -526,15 +526,14 @@ Image guilloche(int S) {
 // lattice of pale stringing.
 Image marquetry(int S) {
     const Image mahogany = DrawTexture("mahogany", S * 2);
-    const Image pale = DrawTexture("oak", S * 2);
     Plate pl(S, kSS);
     pl.ground(Paint{hex(0xFFFFFF), 0.5, 0, &mahogany, {}});
     const double u = S / 64.0;
-    const Paint light{hex(0xFFF4DC), 0.5, 0, &pale, {}};
-    const Paint shade{hex(0xC8A070), 0.5, 0, &pale, {}};
+    const Paint light = cloudy(0xEBCB8E, 6, S, 113, 0.5);
+    const Paint shade = cloudy(0xA9773E, 6, S, 127, 0.5);
     const Paint ebony{hex(0x2A1A12), 0.5, 0, nullptr, {}};
     const P C{S / 2.0, S / 2.0};
-    for (P c : {C, P{0, 0}}) pl.line(diamond(c, S / 2.0), 0.8 * u, 0.8 * u, light, Lift{});
+    for (P c : {C, P{0, 0}}) pl.line(diamond(c, S / 2.0), 0.9 * u, 0.9 * u, light, Lift{});
     auto rose = [&](P c, int points, double outer, double inner) {
         for (int i = 0; i < points; ++i) {
             const double a = 2 * kPi * i / points - kPi / 2, h = kPi / points;
@@ -542,7 +541,7 @@ Image marquetry(int S) {
             pl.poly({c, tip, c + polar(inner, a + h)}, light, Lift{});
             pl.poly({c, c + polar(inner, a - h), tip}, shade, Lift{});
         }
-        pl.ring(c, outer * 0.42, 0.5 * u, ebony, Lift{});
+        pl.disc(c, outer * 0.14, ebony, Lift{});
     };
     pl.disc(C, 19 * u, ebony, Lift{});
     pl.disc(C, 17.8 * u, Paint{hex(0xFFFFFF), 0.5, 0, &mahogany, {}}, Lift{});
@@ -719,12 +718,12 @@ Image ivy(int S) {
     const Paint vein = flat(0x9CC48A, 0.2);
     const Path stem = Bezier({0, double(S)}, {S * 0.45, S * 0.95}, {S * 0.55, S * 0.05}, {double(S), 0}, 80);
     pl.line(stem, 1.0 * u, 1.0 * u, stemPaint, raised(0.8 * u, 1 * u));
-    for (int i = 0; i < 6; ++i) {
-        const std::size_t at = std::size_t(6 + i * 13);
+    for (int i = 0; i < 8; ++i) {
+        const std::size_t at = std::size_t(4 + i * 10);
         const P p = stem[at], q = stem[at + 1];
         const double dir = std::atan2(q.y - p.y, q.x - p.x), side = i % 2 ? 1 : -1;
         const double a = dir + side * 1.0;
-        const double L = (i % 3 == 1 ? 10.5 : 8.5) * u;
+        const double L = (i % 3 == 1 ? 14.0 : 11.5) * u;
         const P base = p + polar(3 * u, a);
         pl.line({p, base}, 0.5 * u, 0.5 * u, stemPaint, raised(0.6 * u, 0.5 * u));
         pl.poly(Xf{a, 1, base}(ivyLeaf(L)), leaf, raised(1.2 * u, 2 * u));
@@ -735,28 +734,30 @@ Image ivy(int S) {
     return pl.finish(1.0);
 }
 
-// Gold laurel branches running on the diagonal over deep green.
+// Gold laurel wreaths over deep green, tied with a berry at the top, a
+// small sprig of four leaves between them.
 Image laurel(int S) {
     Plate pl(S, kSS);
     pl.ground(cloudy(0x173626, 6, S, 83, 0.2));
     const double u = S / 64.0;
     const Paint gold = metal(0xD7AE4C);
-    const double diag = std::sqrt(2.0);
-    const P d{1 / diag, 1 / diag};
-    const double run = S * diag;
-    for (double c0 : {0.0, S / 2.0}) {
-        const P start{c0, 0};
-        pl.line({start - d * run, start + d * run}, 0.7 * u, 0.7 * u, gold, raised(0.7 * u, 0.7 * u));
-        const int pairs = 6;
-        for (int i = 0; i < 2 * pairs; ++i) {
-            const double t = (i + 0.5) * run / pairs - run / 2;
-            const P p = start + d * t;
-            const double a = std::atan2(d.y, d.x);
-            for (double side : {-1.0, 1.0})
-                pl.poly(Xf{a + side * 0.62, u, p}(Leaf(10.5, 4.2, side * 0.7)), gold, raised(1.2 * u, 1.8 * u));
-            if (i % 3 == 1) pl.disc(p + P{d.y, -d.x} * (7 * u), 1.3 * u, gold, dome(1.3 * u));
+    const P C{S / 2.0, S / 2.0};
+    const double R = 13 * u;
+    pl.ring(C, R, 0.6 * u, gold, raised(0.7 * u, 0.6 * u));
+    // Leaves in pairs along the ring, each branch growing up from the bottom.
+    for (int side = -1; side <= 1; side += 2)
+        for (int i = 0; i < 7; ++i) {
+            const double a = kPi / 2 + side * (0.25 + i * 0.4);  // from the bottom round to the top
+            const P p = C + polar(R, a);
+            const double along = a + side * kPi / 2;              // the way the branch grows
+            for (int k = -1; k <= 1; k += 2)
+                pl.poly(Xf{along + side * k * 0.55, u, p}(Leaf(8.5, 3.6, side * k * 0.6)), gold,
+                        raised(1.2 * u, 1.6 * u));
         }
-    }
+    pl.disc(C + P{0, -R - 1 * u}, 1.8 * u, Paint{hex(0xB8202A), 1.0, 0, nullptr, {}}, domeOn(1.0 * u, 1.8 * u));
+    pl.disc(C + P{0, R}, 1.5 * u, gold, dome(1.5 * u));
+    around({0, 0}, 4, kPi / 4, u, [&](Xf f) { pl.poly(f(Xf{0, 1, {1.5, 0}}(Leaf(8, 3.4))), gold, raised(1.2 * u, 1.6 * u)); });
+    pl.disc({0, 0}, 1.6 * u, gold, dome(1.6 * u));
     return pl.finish(1.3);
 }
 
@@ -881,9 +882,9 @@ Image tulips(int S) {
         pl.poly(Xf{-kPi / 2 + 0.35, u * k, head + P{0, 5 * u * k}}(Leaf(13, 7.5, 0.8, 0.6)), petal, raised(1.2 * u, 2 * u));
         pl.poly(Xf{-kPi / 2, u * k, head + P{0, 5 * u * k}}(Leaf(13.5, 7, 0, 0.6)), petal, raised(1.6 * u, 2 * u));
     };
-    tulip({S * 0.25, S * 0.42}, 1.0, 0xB0102A, 0xF04A5A);
-    tulip({S * 0.75, S * 0.92}, 1.0, 0xC25A8A, 0xF5A0C0);
-    for (P m : {P{S * 0.75, S * 0.3}, P{S * 0.25, S * 0.8}}) forgetMeNot(pl, m, 3.5 * u, 0.3, u);
+    tulip({S * 0.25, S * 0.46}, 1.25, 0xB0102A, 0xF04A5A);
+    tulip({S * 0.75, S * 0.96}, 1.25, 0xC25A8A, 0xF5A0C0);
+    for (P m : {P{S * 0.75, S * 0.3}, P{S * 0.25, S * 0.8}}) forgetMeNot(pl, m, 4.5 * u, 0.3, u);
     return pl.finish(0.9);
 }
 
@@ -954,7 +955,15 @@ bool IsOrnament(const std::string& name) { return recipes().count(name) != 0; }
 Image DrawOrnament(const std::string& name, int size) {
     const auto it = recipes().find(name);
     if (it == recipes().end()) throw std::invalid_argument("no ornament named " + name);
-    return it->second(size);
+    // Each ornament has a motif at its corner; shifted 8 pixels in, that motif
+    // sits whole inside the top and left of a band of the default 20 pixels,
+    // and the icon's 8 x 8 corner shows its upper left quarter.
+    const Image drawn = it->second(size);
+    constexpr int kInset = 8;
+    Image out(drawn.w, drawn.h);
+    for (int y = 0; y < drawn.h; ++y)
+        for (int x = 0; x < drawn.w; ++x) out.at(x + kInset, y + kInset) = drawn.at(x, y);
+    return out;
 }
 
 std::vector<std::string> OrnamentNames() {
