@@ -233,27 +233,42 @@ Image plait(int S, const PlaitLook& k) {
 
 // ---- Carving ----
 
-// A rosette of petals and a bead ring carved from the wood, a leaf cross at
-// the corner, and a groove framing both.
+// Carved panelling: grooved straps on the diagonals, a rosette on a raised
+// boss where they cross at the centre, a smaller one at the corner, and a
+// four-leaf flower in each opening.
 Image carved(int S, const std::string& woodName, int variant) {
     const Image wood = DrawTexture(woodName, S * 2);
     Plate pl(S, kSS);
-    Paint w{hex(0xFFFFFF), 0.25, 0, &wood, {}};
-    Paint raisedWood{hex(0xF4ECE0), 0.35, 0, &wood, {}};
-    pl.ground(w);
+    const Paint ground{hex(0xD8CCBC), 0.2, 0, &wood, {}};
+    const Paint w{hex(0xFFFFFF), 0.4, 0, &wood, {}};
+    pl.ground(ground);
     const double u = S / 80.0;
     const P C{S / 2.0, S / 2.0};
+    const Lift groove{-1.0 * u, 0.6 * u, true, 0};
+    for (const Path& strap : {Path{{-double(S), -double(S)}, {2.0 * S, 2.0 * S}}, Path{{-double(S), 2.0 * S}, {2.0 * S, -double(S)}}}) {
+        pl.line(strap, 3.2 * u, 3.2 * u, w, raised(2 * u, 1.6 * u));
+        pl.line(strap, 0.7 * u, 0.7 * u, w, groove);
+    }
     const int petals = variant == 0 ? 8 : 6;
-    pl.ring(C, 19 * u, 1.4 * u, w, Lift{-1.2 * u, 1.0 * u, true, 0});
-    around(C, 12 + 4 * variant, 0, u, [&](Xf f) { pl.disc(f({15.5, 0}), 1.7 * u, raisedWood, dome(1.7 * u)); });
-    around(C, petals, 0, u, [&](Xf f) { pl.poly(f(Xf{0, 1, {3, 0}}(Leaf(11, 7.5, 0, 0.7))), raisedWood, raised(3 * u, 3 * u)); });
-    around(C, petals, kPi / petals, u, [&](Xf f) { pl.poly(f(Xf{0, 1, {3, 0}}(Leaf(7, 5, 0, 0.7))), raisedWood, raised(2.2 * u, 2.2 * u)); });
-    pl.disc(C, 3.4 * u, raisedWood, dome(3.4 * u));
-    around({0, 0}, 4, kPi / 4, u, [&](Xf f) {
-        mirrored(f, [&](Xf g) { pl.line(g(Curl({3, 1}, 0.3, 6, 3.2, 1.0)), 1.5 * u, 0.8 * u, raisedWood, raised(2 * u, 1.5 * u)); });
-    });
-    around({0, 0}, 4, 0, u, [&](Xf f) { pl.poly(f(Xf{0, 1, {2, 0}}(Leaf(11, 5))), raisedWood, raised(2.4 * u, 2.4 * u)); });
-    pl.disc({0, 0}, 2.6 * u, raisedWood, dome(2.6 * u));
+    pl.disc(C, 17 * u, w, raised(1.6 * u, 1.2 * u));
+    pl.ring(C, 15 * u, 0.8 * u, w, groove);
+    around(C, petals, 0, u, [&](Xf f) { pl.poly(f(Xf{0, 1, {3, 0}}(Leaf(11, 7.5, 0, 0.7))), w, on(1.6 * u, 2.6 * u, 2.6 * u)); });
+    around(C, petals, kPi / petals, u, [&](Xf f) { pl.poly(f(Xf{0, 1, {3, 0}}(Leaf(7.5, 5, 0, 0.7))), w, on(1.6 * u, 2 * u, 2 * u)); });
+    pl.disc(C, 3.4 * u, w, domeOn(1.6 * u, 3.4 * u));
+    pl.disc({0, 0}, 11 * u, w, raised(1.6 * u, 1.2 * u));
+    pl.ring({0, 0}, 9.6 * u, 0.7 * u, w, groove);
+    if (variant == 0) {
+        around({0, 0}, 4, 0, u, [&](Xf f) { pl.poly(f(Xf{0, 1, {2, 0}}(Leaf(7.5, 5))), w, on(1.6 * u, 2 * u, 2 * u)); });
+    } else {
+        around({0, 0}, 4, kPi / 4, u, [&](Xf f) {
+            mirrored(f, [&](Xf g) { pl.line(g(Curl({2, 0.6}, 0.35, 2.5, 2.3, 1.0)), 1.2 * u, 0.7 * u, w, on(1.6 * u, 1.6 * u, 1.2 * u)); });
+        });
+    }
+    pl.disc({0, 0}, 2.4 * u, w, domeOn(1.6 * u, 2.4 * u));
+    for (P m : {P{S / 2.0, 0}, P{0, S / 2.0}}) {
+        around(m, 4, 0, u, [&](Xf f) { pl.poly(f(Xf{0, 1, {1.2, 0}}(Leaf(7, 4.2))), w, raised(1.8 * u, 1.8 * u)); });
+        pl.disc(m, 1.6 * u, w, dome(1.8 * u));
+    }
     return pl.finish(1.5, 0.38);
 }
 
@@ -381,7 +396,7 @@ Image khokhloma(int S) {
 Image gzhel(int S) {
     Plate pl(S, kSS);
     pl.ground(cloudy(0xF6F8FC, 3, S, 41, 0.5));
-    const double u = S / 80.0;
+    const double u = S / 64.0;
     const Paint petal = stroke(0x9DB4E8, 0x1438A0, 2.6 * u, 0.5);
     const Paint deep = flat(0x12308E, 0.5);
     const Lift glaze = raised(0.4 * u, 1.0 * u);
@@ -794,7 +809,11 @@ Image holly(int S) {
         around(c, 3, big ? 0.65 : 1.65, u * k, [&](Xf f) { pl.disc(f({2.6, 0}), 2.7 * u * k, berry, domeOn(1.2 * u, 2.6 * u * k)); });
     }
     for (P m : {P{S / 2.0, 0}, P{0, S / 2.0}}) {
-        pl.poly(Xf{0, u, m}(Star(4, 4, 1.2)), gold, raised(1 * u, 1.5 * u));
+        const double a = m.x == 0 ? 0.9 : -0.7;
+        for (int k = 0; k < 2; ++k)
+            pl.poly(Xf{a + k * 2.6, u * 0.6, m}(Xf{0, 1, {2, 0}}(hollyLeaf(17, 8))), leaf, raised(1.2 * u, 1.8 * u));
+        pl.disc(m, 2.0 * u, berry, domeOn(1.0 * u, 2.0 * u));
+        pl.poly(Xf{0.3, u, m + P{S / 4.0, S / 4.0}}(Star(4, 3.2, 1.0)), gold, raised(1 * u, 1.5 * u));
     }
     return pl.finish(1.1);
 }
@@ -917,7 +936,7 @@ const std::map<std::string, std::function<Image(int)>>& recipes() {
         {"pearls", [](int s) { return pearls(s, 0x6E3245, 0xF2EAE0); }},
         {"beads", beads},
         {"celtic", [](int s) { return plait(s, {0x173A2A, 0xD6A94A, 0x4A3410, 6, 1.2, true, 0, 0}); }},
-        {"ribbons", [](int s) { return plait(s, {0xF5EBDD, 0xE58AA3, 0xB4506C, 8, 0.8, false, 0xF2EAE0, 2}); }},
+        {"ribbons", [](int s) { return plait(s, {0x5A1426, 0xF3E8D6, 0xB8A07E, 6.5, 0.8, false, 0xD9B050, 2}); }},
         {"carved-walnut", [](int s) { return carved(s, "walnut", 0); }},
         {"carved-oak", [](int s) { return carved(s, "oak", 1); }},
         {"hearts", hearts},
