@@ -676,13 +676,20 @@ Image crossStitch(int S) {
 Path vine(int S) { return Bezier({0, 0}, {S * 0.55, S * 0.02}, {S * 0.45, S * 0.98}, {double(S), double(S)}, 80); }
 
 void rose(Plate& pl, P c, double r, double a, double u) {
-    const Paint outer = stroke(0xC23A5A, 0xF29AAE, 1.6 * u, 0.4);
-    const Paint inner{hex(0xE0607E), 0.5, 0, nullptr, {}};
-    const Paint fold = flat(0xA02444, 0.3);
-    around(c, 5, a, 1, [&](Xf f) { pl.poly(f(Leaf(r * 1.05, r * 1.0, 0, 0.5)), outer, raised(1.2 * u, 1.8 * u)); });
-    pl.disc(c, r * 0.62, inner, domeOn(1.0 * u, r * 0.6));
-    pl.line(Curl(c + polar(r * 0.55, a), a + kPi / 2, 0.5, r * 0.3, 1.6, 0.15), 0.55 * u, 0.35 * u, fold,
-            Lift{-0.5 * u, 0.5 * u, true, 0});
+    const Paint outer = stroke(0xD65C7A, 0xF7B3C2, 1.8 * u, 0.4);
+    const Paint middle = stroke(0xC23A5A, 0xF08AA2, 1.6 * u, 0.4);
+    const Paint cup{hex(0xE06482), 0.5, 0, nullptr, {}};
+    const Paint fold = stroke(0x9A1E3E, 0xC83C5E, 0.5 * u, 0.3);
+    around(c, 5, a, 1, [&](Xf f) { pl.poly(f(Leaf(r * 1.0, r * 1.05, 0, 0.45)), outer, raised(1.0 * u, 1.8 * u)); });
+    around(c, 5, a + kPi / 5, 1, [&](Xf f) { pl.poly(f(Leaf(r * 0.78, r * 0.9, 0, 0.45)), middle, on(0.6 * u, 1.2 * u, 1.8 * u)); });
+    pl.disc(c, r * 0.48, cup, domeOn(1.2 * u, r * 0.5));
+    // The folded petals of the heart: arcs that wind inwards.
+    for (int k = 0; k < 3; ++k) {
+        const double rr = r * (0.42 - 0.11 * k), a0 = a + 2.1 * k;
+        Path arc;
+        for (int i = 0; i <= 24; ++i) arc.push_back(c + polar(rr * (1 - 0.12 * i / 24.0), a0 + 3.6 * i / 24.0));
+        pl.line(arc, 0.25 * u, 0.65 * u, fold, Lift{0.5 * u, 0.5 * u, true, 0});
+    }
 }
 
 // Roses on a green vine on cream.
@@ -699,11 +706,13 @@ Image roses(int S) {
         const std::size_t at = std::size_t(i * 8);
         const P p = stem[at], q = stem[at + 1];
         const double dir = std::atan2(q.y - p.y, q.x - p.x), side = i % 2 ? 1 : -1;
-        pl.poly(Xf{dir + side * 0.8, u, p}(Leaf(15, 8, side * 1.2)), leaf, raised(0.8 * u, 1.5 * u));
+        pl.poly(Xf{dir + side * 0.8, u, p}(Leaf(17, 9, side * 1.2)), leaf, raised(0.8 * u, 1.5 * u));
+        pl.line({p + polar(1.5 * u, dir + side * 0.8), p + polar(14 * u, dir + side * 0.8 + side * 0.12)}, 0.3 * u,
+                0.1 * u, flat(0x9CCB7A, 0.2), Lift{0.1 * u, 0.3 * u, true, 0});
     }
-    rose(pl, stem[40] + P{4, -9} * u, 11 * u, 0.3, u);
-    rose(pl, {S * 0.84, S * 0.14}, 8 * u, 1.1, u);
-    rose(pl, {S * 0.16, S * 0.86}, 8 * u, 2.0, u);
+    rose(pl, stem[40] + P{5, -10} * u, 14 * u, 0.3, u);
+    rose(pl, {S * 0.84, S * 0.16}, 11 * u, 1.1, u);
+    rose(pl, {S * 0.16, S * 0.84}, 11 * u, 2.0, u);
     // Buds.
     for (P b : {P{S * 0.62, S * 0.66}, P{S * 0.36, S * 0.3}}) {
         pl.poly(Xf{-1.9, u, b}(Leaf(8, 5)), leaf, raised(0.8 * u, 1.2 * u));
