@@ -583,7 +583,7 @@ Image bamboo(int S) {
     };
     const Paint node = flat(0x6E5A2A, 0.3);
     const Lift tube = raised(r, r);
-    const double q1 = S / 4.0, q3 = 3 * S / 4.0;
+    const double q1 = 0, q3 = S / 2.0;  // stalks through the corner, so the icon shows a crossing
     auto horizontal = [&](double y, double x0, double x1) {
         pl.box({(x0 + x1) / 2, y}, (x1 - x0) / 2, r, 0, stalk, tube);
     };
@@ -599,13 +599,13 @@ Image bamboo(int S) {
     vertical(q3, q1 - r - 2 * u, q1 + r + 2 * u);
     vertical(q1, q3 - r - 2 * u, q3 + r + 2 * u);
     // Nodes halfway between the crossings.
-    for (double c : {0.0, S / 2.0}) {
+    for (double c : {S / 4.0, 3 * S / 4.0}) {
         for (double y : {q1, q3}) pl.box({c, y}, 0.8 * u, r, 0, node, Lift{0.6 * u, 0.8 * u, true, 0});
         for (double x : {q1, q3}) pl.box({x, c}, r, 0.8 * u, 0, node, Lift{0.6 * u, 0.8 * u, true, 0});
     }
     const Paint leaf = stroke(0x3D6B2A, 0x6FA04A, 1.5 * u, 0.4);
-    for (P c : {P{S / 2.0, S / 2.0}, P{0, 0}})
-        around(c, 3, c.x == 0 ? 0.5 : -0.3, u, [&](Xf f) { pl.poly(f(Xf{0, 1, {1, 0}}(Leaf(15, 4.2, 1))), leaf, raised(0.8 * u, 1.2 * u)); });
+    for (P c : {P{S / 4.0, S / 4.0}, P{3 * S / 4.0, 3 * S / 4.0}})
+        around(c, 3, c.x < S / 2.0 ? 0.5 : -0.3, u, [&](Xf f) { pl.poly(f(Xf{0, 1, {1, 0}}(Leaf(15, 4.2, 1))), leaf, raised(0.8 * u, 1.2 * u)); });
     return pl.finish(1.4);
 }
 
@@ -912,7 +912,7 @@ Image tulips(int S) {
     };
     tulip({S * 0.25, S * 0.46}, 1.25, 0xB0102A, 0xF04A5A);
     tulip({S * 0.75, S * 0.96}, 1.25, 0xC25A8A, 0xF5A0C0);
-    for (P m : {P{S * 0.75, S * 0.3}, P{S * 0.25, S * 0.8}}) forgetMeNot(pl, m, 4.5 * u, 0.3, u);
+    for (P m : {P{S * 0.75, S * 0.3}, P{0, 0}}) forgetMeNot(pl, m, 4.5 * u, 0.3, u);
     return pl.finish(0.9);
 }
 
