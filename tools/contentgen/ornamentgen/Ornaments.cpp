@@ -841,7 +841,7 @@ Image dots(int S) {
 
 // Forget-me-nots: little five-petal flowers with a yellow eye, and leaves.
 void forgetMeNot(Plate& pl, P c, double r, double a, double u) {
-    const Paint petal = stroke(0x4A78C8, 0x8EB8F0, 1.2 * u, 0.4);
+    const Paint petal = stroke(0x2F58B0, 0x8DB6F2, 1.4 * u, 0.4);
     around(c, 5, a, 1, [&](Xf f) { pl.disc(f({r * 0.55, 0}), r * 0.48, petal, raised(0.8 * u, 1.2 * u)); });
     pl.disc(c, r * 0.3, Paint{hex(0xF5D04A), 0.5, 0, nullptr, {}}, domeOn(0.6 * u, r * 0.3));
     pl.disc(c, r * 0.12, flat(0xFFFFFF, 0.5), domeOn(1.0 * u, r * 0.1));
@@ -851,14 +851,13 @@ Image flowers(int S) {
     Plate pl(S, kSS);
     pl.ground(cloudy(0xF7F1E6, 4, S, 101, 0.1));
     const double u = S / 56.0;
-    const Paint leaf = stroke(0x3A6E2E, 0x7FB060, 1.6 * u, 0.3);
+    const Paint leaf = stroke(0x2A5E26, 0x6FA452, 1.6 * u, 0.3);
     struct Spot { P c; double r, a; };
-    const Spot spots[] = {{{S * 0.5, S * 0.5}, 7.5, 0.2}, {{0, 0}, 6.5, 0.9}, {{S * 0.5, S * 0.05}, 4.5, 0.4},
-                          {{S * 0.05, S * 0.5}, 4.5, 1.4}, {{S * 0.78, S * 0.25}, 5, 0.1}, {{S * 0.24, S * 0.74}, 5, 2.1},
-                          {{S * 0.8, S * 0.78}, 4, 1.2}, {{S * 0.22, S * 0.24}, 4, 0.7}};
+    const Spot spots[] = {{{S * 0.5, S * 0.5}, 10, 0.2}, {{0, 0}, 8.5, 0.9}, {{S * 0.5, S * 0.06}, 5, 0.4},
+                          {{S * 0.06, S * 0.5}, 5, 1.4}, {{S * 0.8, S * 0.22}, 5.5, 0.1}, {{S * 0.22, S * 0.8}, 5.5, 2.1}};
     for (const Spot& s : spots)
         for (int i = 0; i < 2; ++i)
-            pl.poly(Xf{s.a + 2.2 + i * 1.9, u, s.c}(Xf{0, 1, {s.r * 0.7, 0}}(Leaf(s.r * 1.3, s.r * 0.6, 0.8))), leaf,
+            pl.poly(Xf{s.a + 2.2 + i * 1.9, u, s.c}(Xf{0, 1, {s.r * 0.7, 0}}(Leaf(s.r * 1.4, s.r * 0.62, 0.8))), leaf,
                     raised(0.6 * u, 1.0 * u));
     for (const Spot& s : spots) forgetMeNot(pl, s.c, s.r * u, s.a, u);
     return pl.finish(0.8);
