@@ -80,8 +80,28 @@ Image filigree(int S, std::uint32_t groundColour, Paint wire, int variant) {
         pl.ring(centre, (corner ? 6.0 : 3.6) * u, 0.7 * u, wire, tube);
         pl.disc(centre, (corner ? 2.6 : 2.0) * u, wire, dome(2.4 * u));
     }
+    // Twisted wire on the diagonals, from the centre's motif to the corner's.
+    const double diag = std::sqrt(2.0);
+    around(C, 4, kPi / 4, u, [&](Xf f) {
+        if (variant == 2) {  // wrought iron: one plain bar
+            pl.line({f({12, 0}), f({S / u * diag / 2 - 8.5, 0})}, 1.2 * u, 1.2 * u, wire, raised(1.2 * u, 1.1 * u));
+            return;
+        }
+        for (double phase : {0.0, kPi}) {
+            Path wave;
+            for (int i = 0; i <= 40; ++i) {
+                const double t = 13.5 + (S / u * diag / 2 - 13.5 - 9.5) * i / 40.0;
+                wave.push_back(f({t, 1.3 * std::sin(t * 2 * kPi / 4.0 + phase)}));
+            }
+            pl.line(wave, 0.55 * u, 0.55 * u, wire, raised(0.7 * u, 0.55 * u));
+        }
+    });
     // Granules between the motifs.
     for (P m : {P{S / 2.0, 0}, P{0, S / 2.0}}) {
+        if (variant == 2) {
+            around(m, 4, 0, u, [&](Xf f) { pl.line(f(Curl({1.5, 0}, 0, 2, 1.8, 1.0)), 0.8 * u, 0.6 * u, wire, tube); });
+            continue;
+        }
         around(m, 4, kPi / 4, u, [&](Xf f) { pl.disc(f({4.5, 0}), 0.9 * u, wire, dome(0.9 * u)); });
         pl.disc(m, 1.3 * u, wire, dome(1.3 * u));
     }
@@ -970,7 +990,7 @@ const std::map<std::string, std::function<Image(int)>>& recipes() {
         {"fir", fir},
         {"tulips", tulips},
         {"gzhel-net", gzhelNet},
-        {"ironwork", [](int s) { return filigree(s, 0xE9DFC4, Paint{hex(0x2B2624), 0.6, 0, nullptr, {}}, 1); }},
+        {"ironwork", [](int s) { return filigree(s, 0xE9DFC4, Paint{hex(0x2B2624), 0.6, 0, nullptr, {}}, 2); }},
     };
     return r;
 }
