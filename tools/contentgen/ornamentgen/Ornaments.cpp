@@ -888,7 +888,7 @@ Image fir(int S) {
     Plate pl(S, kSS);
     pl.ground(cloudy(0x0F2740, 7, S, 103, 0.2));
     const double u = S / 80.0;
-    const Paint needle = stroke(0x0E3A22, 0x3E8A52, 0.5 * u, 0.3);
+    const Paint needle = stroke(0x15502E, 0x5FAE6A, 0.5 * u, 0.3);
     const Paint twig = flat(0x5A3C22, 0.2);
     const Path stem = vine(S);
     pl.line(stem, 1.0 * u, 1.0 * u, twig, raised(0.6 * u, 1 * u));
@@ -896,9 +896,9 @@ Image fir(int S) {
         const P p = stem[i], q = stem[i + 1];
         const double dir = std::atan2(q.y - p.y, q.x - p.x);
         for (double side : {-1.0, 1.0}) {
-            const double a = dir + side * (0.75 + 0.15 * hash01(int(i), int(side), 5));
-            const double L = (7.5 + 2 * hash01(int(i), int(side), 7)) * u;
-            pl.line({p, p + polar(L, a)}, 0.65 * u, 0.3 * u, needle, raised(0.7 * u, 0.6 * u));
+            const double a = dir + side * (0.7 + 0.2 * hash01(int(i), int(side), 5));
+            const double L = (10 + 3 * hash01(int(i), int(side), 7)) * u;
+            pl.line({p, p + polar(L, a)}, 0.75 * u, 0.3 * u, needle, raised(0.8 * u, 0.7 * u));
         }
     }
     auto bauble = [&](P c, double r, std::uint32_t colour) {
