@@ -391,13 +391,25 @@ Image khokhloma(int S) {
     auto cluster = [&](P c, double a) {
         const P offs[] = {{0, 0}, {4.6, 1.2}, {1.0, 4.6}, {5.4, 5.8}, {-3.6, 3.2}};
         for (P o : offs) {
-            const P b = Xf{a, u, c}(o);
-            pl.disc(b, 2.7 * u, red, dome(2.7 * u));
-            pl.disc(b + P{-0.9, -0.9} * u, 0.7 * u, flat(0xFFD2C0, 0.3), raised(2.6 * u, 0.5 * u));
+            const P b = Xf{a, 1.2 * u, c}(o);
+            pl.disc(b, 3.2 * u, red, dome(3.2 * u));
+            pl.disc(b + P{-1.1, -1.1} * u, 0.8 * u, flat(0xFFD2C0, 0.3), raised(3.0 * u, 0.5 * u));
         }
     };
     cluster({S * 0.62, S * 0.3}, 0.2);
     cluster({S * 0.3, S * 0.68}, 3.3);
+    // A smaller sprig further out on each side: a gold leaf pair and three berries.
+    for (int side = 0; side < 2; ++side) {
+        const P c = side ? P{S * 0.13, S * 0.5} : P{S * 0.87, S * 0.5};
+        const double a = side ? 0.4 : kPi + 0.4;
+        pl.line({c + polar(9 * u, a + kPi), c}, 0.8 * u, 0.6 * u, gold, raised(0.6 * u, 0.8 * u));
+        for (double k : {-1.0, 1.0}) pl.poly(Xf{a + kPi + k * 1.1, u, c + polar(5 * u, a + kPi)}(Leaf(10, 4.6, k)), goldLeaf, paint);
+        for (int i = 0; i < 3; ++i) {
+            const P b = c + polar(2.6 * u, a + 2 * kPi * i / 3);
+            pl.disc(b, 2.3 * u, red, dome(2.3 * u));
+            pl.disc(b + P{-0.8, -0.8} * u, 0.6 * u, flat(0xFFD2C0, 0.3), raised(2.2 * u, 0.5 * u));
+        }
+    }
     // Grass: tapering curls of red and gold in the open corners.
     for (int i = 0; i < 5; ++i) {
         const double a = -1.2 + 0.45 * i;
