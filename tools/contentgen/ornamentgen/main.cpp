@@ -94,23 +94,31 @@ Seam seam(const Image& img, bool columns) {
     return s;
 }
 
-// A drawing that repeats joins itself, but its sharpest step may happen to
-// fall on the edge; shifting by a pixel or two moves the edge off it while
-// the corner the dialog's icon shows barely changes.
+// A drawing that repeats joins itself, but a sharp step may happen to fall
+// on the edge; of the shifts by up to three pixels, which barely change the
+// corner the dialog's icon shows, take the one whose edge is calmest.
 Image settleSeams(const Image& img) {
-    for (int shift = 0; shift < 4; ++shift)
-        for (int dy = 0; dy <= shift; ++dy) {
-            const int dx = shift - dy;
-            Image out(img.w, img.h);
-            for (int y = 0; y < img.h; ++y)
-                for (int x = 0; x < img.w; ++x) out.at(x, y) = img.at(x + dx, y + dy);
-            const Seam a = seam(out, true), b = seam(out, false);
-            if (a.edge <= a.inside && b.edge <= b.inside) return out;
-        }
-    const Seam a = seam(img, true), b = seam(img, false);
-    throw std::runtime_error("the tile does not join itself: across the side " + std::to_string(a.edge) + " against " +
-                             std::to_string(a.inside) + ", across the top " + std::to_string(b.edge) + " against " +
-                             std::to_string(b.inside));
+    auto shifted = [&](int dx, int dy) {
+        Image out(img.w, img.h);
+        for (int y = 0; y < img.h; ++y)
+            for (int x = 0; x < img.w; ++x) out.at(x, y) = img.at(x + dx, y + dy);
+        return out;
+    };
+    int bestX = 0, bestY = 0;
+    double edgeX = 1e9, edgeY = 1e9;
+    for (int d = 0; d < 4; ++d) {
+        const Image s = shifted(d, d);
+        const double x = seam(s, true).edge, y = seam(s, false).edge;
+        if (x < edgeX) edgeX = x, bestX = d;
+        if (y < edgeY) edgeY = y, bestY = d;
+    }
+    Image out = shifted(bestX, bestY);
+    const Seam a = seam(out, true), b = seam(out, false);
+    if (a.edge > a.inside || b.edge > b.inside)
+        throw std::runtime_error("the tile does not join itself: across the side " + std::to_string(a.edge) +
+                                 " against " + std::to_string(a.inside) + ", across the top " +
+                                 std::to_string(b.edge) + " against " + std::to_string(b.inside));
+    return out;
 }
 
 Image loadTile(const std::string& path) {
