@@ -234,10 +234,11 @@ Image plait(int S, const PlaitLook& k) {
     for (double c0 : {0.0, a}) drawBand(0, c0, -run, 2 * run, 0);
     for (double c0 : {0.0, a}) drawBand(1, c0, -run, 2 * run, 0.2 * u);
     // Where family 0 lies on top, draw a short piece of it again over the other.
-    // Crossings sit at the corner, the centre and the middles of the edges;
-    // family 0 is on top at the corner and the centre.
+    // Crossings sit at every half spacing where the two steps add up to an
+    // even number; family 0 is on top where x is a whole spacing, so along
+    // every band over and under take turns.
     const double piece = w + o + 1.5 * u;
-    for (P c : {P{0, 0}, P{a, a}}) {
+    for (P c : {P{0, 0}, P{a, a}, P{a, 0}, P{0, a}}) {
         const P d{1 / diag, 1 / diag};
         const double ang = std::atan2(d.y, d.x);
         pl.box(c, piece, w + o, ang, edge, on(0.8 * u, 1.2 * u, 1.2 * u));
@@ -975,7 +976,7 @@ const std::map<std::string, std::function<Image(int)>>& recipes() {
         {"baroque", baroque},
         {"pearls", [](int s) { return pearls(s, 0x6E3245, 0xF2EAE0); }},
         {"beads", beads},
-        {"celtic", [](int s) { return plait(s, {0x173A2A, 0xD6A94A, 0x4A3410, 6, 1.2, true, 0, 0}); }},
+        {"celtic", [](int s) { return plait(s, {0x173A2A, 0xD6A94A, 0x3A2808, 5, 1.1, true, 0, 0}); }},
         {"ribbons", [](int s) { return plait(s, {0x5A1426, 0xF3E8D6, 0xB8A07E, 6.5, 0.8, false, 0xD9B050, 2}); }},
         {"carved-walnut", [](int s) { return carved(s, "walnut", 0); }},
         {"carved-oak", [](int s) { return carved(s, "oak", 1); }},
