@@ -1,12 +1,15 @@
 # Border ornaments (Patterns/pat*.bmp), the perspective preset illustrations
 # (Captions/) and the rounded-corner mask (Masks/M01.png), drawn from the
-# sources in content/ornaments: SVG drawings rendered by rsvg-convert, and
-# textures drawn by ornamentgen, which also writes the 24-bit tiles.
+# sources in content/ornaments: frame ornaments and textures drawn by
+# ornamentgen, which also checks and writes the 24-bit tiles, and SVG
+# drawings rendered by rsvg-convert.
 find_program(VIRAMO_RSVG_CONVERT rsvg-convert REQUIRED)
 
 add_executable(ornamentgen
   ornamentgen/main.cpp
   ornamentgen/Tiles.cpp
+  ornamentgen/Plate.cpp
+  ornamentgen/Ornaments.cpp
   ornamentgen/Illustrations.cpp)
 target_link_libraries(ornamentgen PRIVATE viramo_core)
 target_compile_options(ornamentgen PRIVATE ${VIRAMO_WARNINGS})
@@ -17,8 +20,8 @@ set(ORN_MANIFEST ${ORN_SRC}/tiles.txt)
 set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${ORN_MANIFEST})
 file(MAKE_DIRECTORY ${ORN_WORK} ${VIRAMO_BIN_DIR}/Patterns ${VIRAMO_BIN_DIR}/Captions ${VIRAMO_BIN_DIR}/Masks)
 
-# One line a tile: file, texture and its size, relief drawing, paint drawing,
-# grain; "-" where a step is not used.
+# One line a tile: file, ornament or texture and its size, relief drawing,
+# paint drawing, grain; "-" where a step is not used.
 set(ORN_OUTPUTS)
 file(STRINGS ${ORN_MANIFEST} orn_lines REGEX "^pat")
 foreach(line ${orn_lines})

@@ -4,9 +4,10 @@
 
 namespace ornament {
 
-// 240 x 240 on white: the motif warped into the quad of perspective preset
-// 0..7 (corners as fractions of the picture's width and height), with a soft
-// shadow. Throws std::invalid_argument for another preset number.
+// 240 x 240 on white: the motif, as a 4 : 3 picture, warped exactly as
+// perspective preset 0..7 warps the canvas (white where the picture no longer
+// reaches), its edges marked by a faint line. Throws std::invalid_argument for
+// another preset number.
 viramo::Bitmap32 DrawPresetIllustration(int preset, const viramo::Bitmap32& motif);
 
 // Grey mask: a white rounded rectangle filling width x height on black, its

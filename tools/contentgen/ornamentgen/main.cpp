@@ -5,8 +5,13 @@
 //                            [--paint PAINT.png] [--grain N]
 //       a tile: a drawn texture, raised by a height picture, with a rendered
 //       drawing laid over it and a fine grain, in that order
+//       NAME is a texture or a frame ornament; every tile is checked to join
+//       itself: across each edge it may differ no more than between the
+//       most different neighbouring columns (rows) inside it
+//   ornamentgen seams TILE.bmp...
+//       prints those figures for each tile
 //   ornamentgen caption PRESET MOTIF.png OUT.png
-//       the motif warped into perspective preset 0..7 with a soft shadow
+//       the motif warped exactly as perspective preset 0..7 warps a picture
 //   ornamentgen mask OUT.png
 //       the rounded-corner mask
 #include <cstdio>
@@ -15,6 +20,7 @@
 #include <vector>
 
 #include "Illustrations.h"
+#include "Ornaments.h"
 #include "Tiles.h"
 #include "core/codecs/Picture.h"
 #include "core/util/FileIO.h"
@@ -64,6 +70,78 @@ void checkSize(const viramo::Bitmap32& pic, const Image& img, const std::string&
                                  ", the tile " + std::to_string(img.w) + " x " + std::to_string(img.h));
 }
 
+// Mean absolute difference (over rows and channels) between columns a and b,
+// or rows a and b, of the tile as it is stored.
+double lineDifference(const Image& img, int a, int b, bool columns) {
+    double sum = 0;
+    const int n = columns ? img.h : img.w;
+    for (int i = 0; i < n; ++i) {
+        const Rgb& p = columns ? img.at(a, i) : img.at(i, a);
+        const Rgb& q = columns ? img.at(b, i) : img.at(i, b);
+        sum += std::abs(double(channel(p.r)) - channel(q.r)) + std::abs(double(channel(p.g)) - channel(q.g)) +
+               std::abs(double(channel(p.b)) - channel(q.b));
+    }
+    return sum / (3.0 * n);
+}
+
+struct Seam {
+    double edge, inside;  // across the wrap edge; largest between neighbours inside
+};
+Seam seam(const Image& img, bool columns) {
+    const int n = columns ? img.w : img.h;
+    Seam s{lineDifference(img, n - 1, 0, columns), 0};
+    for (int i = 0; i + 1 < n; ++i) s.inside = std::max(s.inside, lineDifference(img, i, i + 1, columns));
+    return s;
+}
+
+// A drawing that repeats joins itself, but a sharp step may happen to fall
+// on the edge; of the shifts by up to three pixels, which barely change the
+// corner the dialog's icon shows, take the one whose edge is calmest.
+Image settleSeams(const Image& img) {
+    auto shifted = [&](int dx, int dy) {
+        Image out(img.w, img.h);
+        for (int y = 0; y < img.h; ++y)
+            for (int x = 0; x < img.w; ++x) out.at(x, y) = img.at(x + dx, y + dy);
+        return out;
+    };
+    int bestX = 0, bestY = 0;
+    double edgeX = 1e9, edgeY = 1e9;
+    for (int d = 0; d < 4; ++d) {
+        const Image s = shifted(d, d);
+        const double x = seam(s, true).edge, y = seam(s, false).edge;
+        if (x < edgeX) edgeX = x, bestX = d;
+        if (y < edgeY) edgeY = y, bestY = d;
+    }
+    Image out = shifted(bestX, bestY);
+    const Seam a = seam(out, true), b = seam(out, false);
+    if (a.edge > a.inside || b.edge > b.inside)
+        throw std::runtime_error("the tile does not join itself: across the side " + std::to_string(a.edge) +
+                                 " against " + std::to_string(a.inside) + ", across the top " +
+                                 std::to_string(b.edge) + " against " + std::to_string(b.inside));
+    return out;
+}
+
+Image loadTile(const std::string& path) {
+    const viramo::Bitmap32 pic = viramo::LoadPicture(path);
+    Image img(pic.width(), pic.height());
+    for (int y = 0; y < img.h; ++y)
+        for (int x = 0; x < img.w; ++x) {
+            const viramo::Color32 c = pic.pixel(x, y);
+            img.at(x, y) = Rgb{double(viramo::RedOf(c)), double(viramo::GreenOf(c)), double(viramo::BlueOf(c))};
+        }
+    return img;
+}
+
+int seams(const std::vector<std::string>& files) {
+    for (const std::string& f : files) {
+        const Image img = loadTile(f);
+        const Seam a = seam(img, true), b = seam(img, false);
+        std::printf("%s %dx%d  side %.2f / %.2f  top %.2f / %.2f  %s\n", f.c_str(), img.w, img.h, a.edge, a.inside,
+                    b.edge, b.inside, a.edge <= a.inside && b.edge <= b.inside ? "ok" : "SEAM");
+    }
+    return 0;
+}
+
 int tile(const std::vector<std::string>& args) {
     if (args.empty()) throw std::invalid_argument("tile needs an output file");
     Image img;
@@ -75,7 +153,8 @@ int tile(const std::vector<std::string>& args) {
         };
         if (opt == "--texture") {
             const std::string name = next();
-            img = DrawTexture(name, std::stoi(next()));
+            const int size = std::stoi(next());
+            img = IsOrnament(name) ? DrawOrnament(name, size) : DrawTexture(name, size);
         } else if (opt == "--relief") {
             const std::string path = next();
             const viramo::Bitmap32 pic = viramo::LoadPicture(path);
@@ -111,13 +190,14 @@ int tile(const std::vector<std::string>& args) {
         }
     }
     if (img.px.empty()) throw std::invalid_argument("tile needs --texture or --paint");
-    saveBmp24(args[0], img);
+    saveBmp24(args[0], settleSeams(img));
     return 0;
 }
 
 int usage() {
     std::fprintf(stderr,
                  "usage: ornamentgen tile OUT.bmp [--texture NAME SIZE] [--relief H.png] [--paint P.png] [--grain N]\n"
+                 "       ornamentgen seams TILE.bmp...\n"
                  "       ornamentgen caption PRESET MOTIF.png OUT.png\n"
                  "       ornamentgen mask OUT.png\n");
     return 2;
@@ -131,6 +211,7 @@ int main(int argc, char** argv) {
     const std::vector<std::string> args(argv + 2, argv + argc);
     try {
         if (command == "tile") return tile(args);
+        if (command == "seams") return seams(args);
         if (command == "caption" && args.size() == 3) {
             viramo::SavePicture(args[2], DrawPresetIllustration(std::stoi(args[0]), viramo::LoadPicture(args[1])));
             return 0;
