@@ -18,6 +18,7 @@
 //       any part of the window the photograph would not reach. Makes the
 //       category pictures and serves to look at a template.
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <cmath>
 #include <cstdio>
@@ -579,11 +580,19 @@ void decor(const std::string& in, const std::string& out) {
     double sr = 0, sg = 0, sb = 0;
     for (const Edge& e : edges) sr += RedOf(px[e.at]), sg += GreenOf(px[e.at]), sb += BlueOf(px[e.at]);
     const double count = static_cast<double>(edges.size());
-    const double mr = sr / count, mg = sg / count, mb = sb / count;
+    const std::array<double, 3> mean{sr / count, sg / count, sb / count};
 
-    // Candidates run from the outline's mean colour towards the corners and
-    // middles of the colour cube; the nearest to the outline that leaves no
-    // edge pixel near a fringe wins.
+    // Candidates run from the outline's mean colour, and from its most common
+    // colours, towards the corners and middles of the colour cube; the
+    // nearest to the outline that leaves no edge pixel near a fringe wins.
+    std::map<Color32, int> common;
+    for (const Edge& e : edges) ++common[px[e.at] & 0xFFF0F0F0u];
+    std::vector<std::pair<int, Color32>> ranked;
+    for (const auto& [c, k] : common) ranked.push_back({k, c});
+    std::sort(ranked.rbegin(), ranked.rend());
+    std::vector<std::array<double, 3>> starts{mean};
+    for (std::size_t i = 0; i < std::min<std::size_t>(6, ranked.size()); ++i)
+        starts.push_back({RedOf(ranked[i].second) + 8.0, GreenOf(ranked[i].second) + 8.0, BlueOf(ranked[i].second) + 8.0});
     auto unused = [&](int r, int g, int b) -> Color32 {
         for (int step = 0; step < 64; ++step)
             for (int c = 0; c < 3; ++c)
@@ -596,6 +605,7 @@ void decor(const std::string& in, const std::string& out) {
     };
     Color32 key = 0;
     double keyFringe = 1e9, keyCost = 1e9;
+    for (const auto& [mr, mg, mb] : starts)
     for (double t : {0.0, 0.1, 0.2, 0.35, 0.5, 0.7, 1.0})
         for (int tr : {0, 128, 255})
             for (int tg : {0, 128, 255})
