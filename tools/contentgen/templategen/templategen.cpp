@@ -495,6 +495,22 @@ double worstFringe(const std::vector<Edge>& edges, const std::vector<Color32>& p
     return worst;
 }
 
+// The edge pixels that lie closer to the key than all the body around them
+// by more than the margin (or have no body within reach).
+std::vector<int> offenders(const std::vector<Edge>& edges, const std::vector<Color32>& px, Color32 key, double margin,
+                           std::size_t stopAfter) {
+    std::vector<int> out;
+    for (const Edge& e : edges) {
+        double nearest = 1e9;
+        for (int q : e.body) nearest = std::min(nearest, dist(px[q], key));
+        if (nearest - dist(px[e.at], key) > margin) {
+            out.push_back(e.at);
+            if (out.size() > stopAfter) break;
+        }
+    }
+    return out;
+}
+
 // Slivers thinner than the reach (a hairline, the last pixels of a sharp tip)
 // have no body behind their edge; they go to the background, repeatedly, as
 // trimming uncovers new ones.
@@ -603,28 +619,44 @@ void decor(const std::string& in, const std::string& out) {
                 }
         fail(in + ": no free key colour near the outline");
     };
+    // A few outline pixels may stand against a body of another colour (a
+    // needle's tip over a bauble): they may go, so that the key can stay near
+    // the outline. At most one in two hundred.
+    const std::size_t allowance = edges.size() / 200;
     Color32 key = 0;
-    double keyFringe = 1e9, keyCost = 1e9;
+    std::size_t keyOffenders = SIZE_MAX;
+    double keyCost = 1e9;
     for (const auto& [mr, mg, mb] : starts)
-    for (double t : {0.0, 0.1, 0.2, 0.35, 0.5, 0.7, 1.0})
-        for (int tr : {0, 128, 255})
-            for (int tg : {0, 128, 255})
-                for (int tb : {0, 128, 255}) {
-                    if (t == 0 && (tr || tg || tb)) continue;
-                    const auto at = [t](double m, int target) {
-                        return static_cast<int>(std::lround(m + t * (target - m)));
-                    };
-                    const Color32 c = unused(at(mr, tr), at(mg, tg), at(mb, tb));
-                    double cost = 0;
-                    for (const Edge& e : edges) cost += dist(px[e.at], c);
-                    cost /= count;
-                    const bool good = keyFringe <= kChooseBelow;
-                    if (good && cost >= keyCost) continue;
-                    int where = 0;
-                    const double f = worstFringe(edges, px, c, good ? kChooseBelow : keyFringe, &where);
-                    if ((f <= kChooseBelow && (!good || cost < keyCost)) || (!good && f < keyFringe))
-                        key = c, keyFringe = f, keyCost = cost;
-                }
+        for (double t : {0.0, 0.1, 0.2, 0.35, 0.5, 0.7, 1.0})
+            for (int tr : {0, 128, 255})
+                for (int tg : {0, 128, 255})
+                    for (int tb : {0, 128, 255}) {
+                        if (t == 0 && (tr || tg || tb)) continue;
+                        const auto at = [t](double m, int target) {
+                            return static_cast<int>(std::lround(m + t * (target - m)));
+                        };
+                        const Color32 c = unused(at(mr, tr), at(mg, tg), at(mb, tb));
+                        double cost = 0;
+                        for (const Edge& e : edges) cost += dist(px[e.at], c);
+                        cost /= count;
+                        const bool good = keyOffenders <= allowance;
+                        if (good && cost >= keyCost) continue;
+                        const std::size_t k =
+                            offenders(edges, px, c, kChooseBelow, good ? allowance : keyOffenders).size();
+                        if ((k <= allowance && (!good || cost < keyCost)) || (!good && k < keyOffenders))
+                            key = c, keyOffenders = k, keyCost = cost;
+                    }
+    // The offenders go to the background; what that uncovers is judged again.
+    std::size_t removed = 0;
+    for (int round = 0;; ++round) {
+        const std::vector<char> e = edgesOf(inside, w, h);
+        const std::vector<int> gone = offenders(edgeNeighbourhoods(inside, e, w, h), px, key, kChooseBelow, SIZE_MAX);
+        if (gone.empty()) break;
+        if (round == 20) fail(in + ": the outline keeps standing out towards every key colour");
+        for (int i : gone) inside[static_cast<std::size_t>(i)] = 0;
+        removed += gone.size();
+        trimSlivers(inside, w, h);
+    }
 
     Bitmap32 result(w, h, key);
     for (int y = 0; y < h; ++y)
@@ -644,8 +676,9 @@ void decor(const std::string& in, const std::string& out) {
         }
     int where = 0;
     const double worst = worstFringe(edgeNeighbourhoods(opaque, edgesOf(opaque, w, h), w, h), seen, seenKey, 1e9, &where);
-    std::printf("decoration %s: %dx%d, key #%02X%02X%02X, worst fringe %.1f (limit %.0f), outline to key %.1f\n",
-                out.c_str(), w, h, RedOf(key), GreenOf(key), BlueOf(key), worst, kFringe, keyCost);
+    std::printf("decoration %s: %dx%d, key #%02X%02X%02X, worst fringe %.1f (limit %.0f), outline to key %.1f, "
+                "%zu outline pixels dropped\n",
+                out.c_str(), w, h, RedOf(key), GreenOf(key), BlueOf(key), worst, kFringe, keyCost, removed);
     if (worst > kFringe)
         fail(in + ": the edge pixel at (" + std::to_string(where % w) + ", " + std::to_string(where / w) +
              ") stands out from the drawing towards the key colour by " + num(worst));
