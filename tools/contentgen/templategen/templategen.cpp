@@ -686,6 +686,11 @@ void decor(const std::string& in, const std::string& out) {
     std::ofstream file(out, std::ios::binary);
     file.write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
     if (!file.flush()) fail(out + ": cannot write");
+    file.close();
+    // Read back as the program reads a decoration: colours as stored, made opaque.
+    Bitmap32 back = LoadPicture(out);
+    back.setAllAlpha(255);
+    if (!back.samePixels(result)) fail(out + ": reads back other than drawn");
 }
 
 struct Frame {
