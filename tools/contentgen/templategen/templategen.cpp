@@ -568,7 +568,6 @@ void decor(const std::string& in, const std::string& out) {
     using namespace decoration;
     const Bitmap32 drawn = LoadPicture(in);
     const int w = drawn.width(), h = drawn.height();
-    if (std::max(w, h) < 600) fail(in + ": smaller than 600 pixels on its long side, blurry on a print-size card");
     const std::size_t n = static_cast<std::size_t>(w) * h;
 
     std::vector<char> inside(n);
@@ -658,29 +657,42 @@ void decor(const std::string& in, const std::string& out) {
         trimSlivers(inside, w, h);
     }
 
-    Bitmap32 result(w, h, key);
+    // Cut to the drawing with a small margin, so the decoration lands where
+    // the user expects and its key pixel lies in the margin.
+    constexpr int kMargin = 4;
+    int left = w, top = h, right = -1, bottom = -1;
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x)
-            if (inside[y * w + x]) result.setPixel(x, y, px[y * w + x]);
+            if (inside[y * w + x]) left = std::min(left, x), right = std::max(right, x), top = std::min(top, y),
+                                   bottom = std::max(bottom, y);
+    const int x0 = left - kMargin, y0 = top - kMargin;
+    const int cw = right - left + 1 + 2 * kMargin, ch = bottom - top + 1 + 2 * kMargin;
+    if (std::max(cw, ch) < 600) fail(in + ": the drawing is smaller than 600 pixels on its long side");
+    Bitmap32 result(cw, ch, key);
+    for (int y = std::max(0, y0); y < std::min(h, y0 + ch); ++y)
+        for (int x = std::max(0, x0); x < std::min(w, x0 + cw); ++x)
+            if (inside[y * w + x]) result.setPixel(x - x0, y - y0, px[y * w + x]);
 
     // Measured again as the program will see it: opaque is whatever is not
     // the key pixel's colour.
-    const Color32 seenKey = result.pixel(1, h - 1);
+    const Color32 seenKey = result.pixel(1, ch - 1);
     if (seenKey != key) fail(in + ": the drawing reaches the key pixel (1, h-1)");
-    std::vector<char> opaque(n);
-    std::vector<Color32> seen(n);
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) {
-            seen[y * w + x] = result.pixel(x, y);
-            opaque[y * w + x] = result.pixel(x, y) != seenKey;
+    const std::size_t cn = static_cast<std::size_t>(cw) * ch;
+    std::vector<char> opaque(cn);
+    std::vector<Color32> seen(cn);
+    for (int y = 0; y < ch; ++y)
+        for (int x = 0; x < cw; ++x) {
+            seen[y * cw + x] = result.pixel(x, y);
+            opaque[y * cw + x] = result.pixel(x, y) != seenKey;
         }
     int where = 0;
-    const double worst = worstFringe(edgeNeighbourhoods(opaque, edgesOf(opaque, w, h), w, h), seen, seenKey, 1e9, &where);
+    const double worst =
+        worstFringe(edgeNeighbourhoods(opaque, edgesOf(opaque, cw, ch), cw, ch), seen, seenKey, 1e9, &where);
     std::printf("decoration %s: %dx%d, key #%02X%02X%02X, worst fringe %.1f (limit %.0f), outline to key %.1f, "
                 "%zu outline pixels dropped\n",
-                out.c_str(), w, h, RedOf(key), GreenOf(key), BlueOf(key), worst, kFringe, keyCost, removed);
+                out.c_str(), cw, ch, RedOf(key), GreenOf(key), BlueOf(key), worst, kFringe, keyCost, removed);
     if (worst > kFringe)
-        fail(in + ": the edge pixel at (" + std::to_string(where % w) + ", " + std::to_string(where / w) +
+        fail(in + ": the edge pixel at (" + std::to_string(where % cw) + ", " + std::to_string(where / cw) +
              ") stands out from the drawing towards the key colour by " + num(worst));
     const Bytes png = keyedPng(result, key);
     std::ofstream file(out, std::ios::binary);
