@@ -479,10 +479,9 @@ std::vector<Edge> edgeNeighbourhoods(const std::vector<char>& in, const std::vec
 }
 
 // How much closer to the key an edge pixel is than all the body around it,
-// at the worst edge pixel. An edge pixel with no body within reach counts as
-// infinitely close (such slivers are trimmed before this is asked).
-double worstFringe(const std::vector<Edge>& edges, const std::vector<Color32>& px, Color32 key, double stopAbove,
-                   int* where) {
+// at the worst edge pixel (and where it is). An edge pixel with no body within
+// reach counts as infinitely close (such slivers are trimmed before this is asked).
+double worstFringe(const std::vector<Edge>& edges, const std::vector<Color32>& px, Color32 key, int* where) {
     double worst = -1e9;
     for (const Edge& e : edges) {
         if (e.body.empty()) return *where = e.at, 1e9;
@@ -490,7 +489,6 @@ double worstFringe(const std::vector<Edge>& edges, const std::vector<Color32>& p
         for (int q : e.body) nearest = std::min(nearest, dist(px[q], key));
         const double v = nearest - dist(px[e.at], key);
         if (v > worst) worst = v, *where = e.at;
-        if (worst > stopAbove) break;
     }
     return worst;
 }
@@ -687,7 +685,7 @@ void decor(const std::string& in, const std::string& out) {
         }
     int where = 0;
     const double worst =
-        worstFringe(edgeNeighbourhoods(opaque, edgesOf(opaque, cw, ch), cw, ch), seen, seenKey, 1e9, &where);
+        worstFringe(edgeNeighbourhoods(opaque, edgesOf(opaque, cw, ch), cw, ch), seen, seenKey, &where);
     std::printf("decoration %s: %dx%d, key #%02X%02X%02X, worst fringe %.1f (limit %.0f), outline to key %.1f, "
                 "%zu outline pixels dropped\n",
                 out.c_str(), cw, ch, RedOf(key), GreenOf(key), BlueOf(key), worst, kFringe, keyCost, removed);
@@ -702,7 +700,10 @@ void decor(const std::string& in, const std::string& out) {
     // Read back as the program reads a decoration: colours as stored, made opaque.
     Bitmap32 back = LoadPicture(out);
     back.setAllAlpha(255);
-    if (!back.samePixels(result)) fail(out + ": reads back other than drawn");
+    if (!back.samePixels(result)) {
+        std::remove(out.c_str());
+        fail(out + ": reads back other than drawn");
+    }
 }
 
 struct Frame {
