@@ -60,7 +60,8 @@ foreach(line IN LISTS tpl_lines)
   endif()
 endforeach()
 
-# Decorations: every decor/NAME.svg becomes Decor/NAME.png on white.
+# Decorations: every decor/NAME.svg becomes Decor/NAME.png, cut to its drawing
+# on a key colour of its own; templategen refuses one with a fringe.
 file(GLOB tpl_decor CONFIGURE_DEPENDS ${tpl_src}/decor/*.svg)
 foreach(svg IN LISTS tpl_decor)
   get_filename_component(name ${svg} NAME_WE)

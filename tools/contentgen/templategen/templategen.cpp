@@ -10,9 +10,9 @@
 //       refusing a card that is not opaque outside its window; the card's
 //       window shows the sample photograph as the program would place it.
 //   decor IN.png OUT.png
-//       a decoration rendered on transparency, laid on its white key colour:
-//       only the background is pure white, so the program's transparent
-//       colour lifts exactly it.
+//       a decoration rendered on transparency, cut to its drawing on a key
+//       colour of its own (no anti-aliased fringe), checked for edge pixels
+//       that would stand out on a dark or a light card.
 //   compose CARD.jpg MASK.jpg CARD.INI PHOTO OUT.jpg [WIDTH HEIGHT]
 //       puts a photograph behind a card through the program's own card step
 //       and placement; magenta shows any part of the window the photograph
@@ -24,6 +24,7 @@
 //       card, the ornaments as border bands, the perspective illustrations
 //       and the category pictures.
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <cmath>
 #include <cstdio>
@@ -436,29 +437,303 @@ void finish(const std::string& cardPng, const std::string& maskPng, const std::s
     SavePicture(maskJpg, mask, options);
 }
 
-void decor(const std::string& in, const std::string& out) {
-    Bitmap32 bmp = LoadPicture(in);
-    const int w = bmp.width(), h = bmp.height();
-    if (w < 3 || h < 3) fail(in + ": too small");
-    // The drawing's own coverage decides: faint fringes join the white
-    // background, everything else is laid on white and kept off pure white
-    // so it stays opaque when the program lifts the key colour.
-    constexpr Color32 kWhite = 0xFFFFFFFF;
-    for (int y = 0; y < h; ++y) {
-        Color32* row = bmp.scanLine(y);
+// A decoration loses exactly the pixels of its key colour (the one at
+// (1, h-1)); every other pixel becomes opaque, colours as stored. So the
+// drawing's coverage is cut at one half, and every kept pixel carries the
+// motif's own colour, never a blend with a background: on a dark card and on
+// a light one its edge looks like the motif. The key colour is chosen per
+// picture, unused by the drawing and near its outline, because the program
+// stretches a layer's straight colours and the key bleeds a little into
+// scaled edges and into the catalogue thumbnails.
+namespace decoration {
+
+constexpr int kReach = 3;          // how far an edge pixel looks for the body behind it
+constexpr double kFringe = 48;     // closer to the key than its body by more than this: a fringe
+constexpr double kChooseBelow = 24;  // the key is chosen with room to spare
+
+double dist(Color32 a, Color32 b) {
+    const double dr = RedOf(a) - RedOf(b), dg = GreenOf(a) - GreenOf(b), db = BlueOf(a) - BlueOf(b);
+    return std::sqrt(dr * dr + dg * dg + db * db);
+}
+
+struct Offset { int dx, dy; };
+
+const std::vector<Offset>& disc() {
+    static const std::vector<Offset> d = [] {
+        std::vector<Offset> v;
+        for (int dy = -kReach; dy <= kReach; ++dy)
+            for (int dx = -kReach; dx <= kReach; ++dx)
+                if ((dx || dy) && dx * dx + dy * dy <= kReach * kReach) v.push_back({dx, dy});
+        return v;
+    }();
+    return d;
+}
+
+// Drawing pixels (in[i]) that touch, of their eight neighbours, one that is not.
+std::vector<char> edgesOf(const std::vector<char>& in, int w, int h) {
+    std::vector<char> edge(in.size(), 0);
+    for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x) {
-            const std::uint32_t a = AlphaOf(row[x]), ia = 255 - a;
-            if (a < 40) {
-                row[x] = kWhite;
-                continue;
+            if (!in[y * w + x]) continue;
+            for (int dy = -1; dy <= 1 && !edge[y * w + x]; ++dy)
+                for (int dx = -1; dx <= 1; ++dx) {
+                    const int u = x + dx, v = y + dy;
+                    if (u >= 0 && v >= 0 && u < w && v < h && !in[v * w + u]) {
+                        edge[y * w + x] = 1;
+                        break;
+                    }
+                }
+        }
+    return edge;
+}
+
+// Each edge pixel with the body pixels (drawing, not edge) within reach.
+struct Edge {
+    int at;
+    std::vector<int> body;
+};
+
+std::vector<Edge> edgeNeighbourhoods(const std::vector<char>& in, const std::vector<char>& edge, int w, int h) {
+    std::vector<Edge> out;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            if (!edge[y * w + x]) continue;
+            Edge e{y * w + x, {}};
+            for (const Offset o : disc()) {
+                const int u = x + o.dx, v = y + o.dy;
+                if (u >= 0 && v >= 0 && u < w && v < h && in[v * w + u] && !edge[v * w + u]) e.body.push_back(v * w + u);
             }
-            const Color32 c = MakeColor32((RedOf(row[x]) * a + 255 * ia) / 255, (GreenOf(row[x]) * a + 255 * ia) / 255,
-                                          (BlueOf(row[x]) * a + 255 * ia) / 255);
-            row[x] = c == kWhite ? 0xFFFEFEFE : c;
+            out.push_back(std::move(e));
+        }
+    return out;
+}
+
+// How much closer to the key an edge pixel is than all the body around it,
+// at the worst edge pixel (and where it is). An edge pixel with no body within
+// reach counts as infinitely close (such slivers are trimmed before this is asked).
+double worstFringe(const std::vector<Edge>& edges, const std::vector<Color32>& px, Color32 key, int* where) {
+    double worst = -1e9;
+    for (const Edge& e : edges) {
+        if (e.body.empty()) return *where = e.at, 1e9;
+        double nearest = 1e9;
+        for (int q : e.body) nearest = std::min(nearest, dist(px[q], key));
+        const double v = nearest - dist(px[e.at], key);
+        if (v > worst) worst = v, *where = e.at;
+    }
+    return worst;
+}
+
+// The edge pixels that lie closer to the key than all the body around them
+// by more than the margin (or have no body within reach).
+std::vector<int> offenders(const std::vector<Edge>& edges, const std::vector<Color32>& px, Color32 key, double margin,
+                           std::size_t stopAfter) {
+    std::vector<int> out;
+    for (const Edge& e : edges) {
+        double nearest = 1e9;
+        for (int q : e.body) nearest = std::min(nearest, dist(px[q], key));
+        if (nearest - dist(px[e.at], key) > margin) {
+            out.push_back(e.at);
+            if (out.size() > stopAfter) break;
         }
     }
-    if (bmp.pixel(1, h - 1) != kWhite) fail(in + ": the drawing reaches the key pixel (1, h-1)");
-    SavePicture(out, bmp);
+    return out;
+}
+
+// Slivers thinner than the reach (a hairline, the last pixels of a sharp tip)
+// have no body behind their edge; they go to the background, repeatedly, as
+// trimming uncovers new ones.
+void trimSlivers(std::vector<char>& in, int w, int h) {
+    for (int round = 0; round < 16; ++round) {
+        const std::vector<char> edge = edgesOf(in, w, h);
+        bool changed = false;
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                if (!edge[y * w + x]) continue;
+                bool backed = false;
+                for (const Offset o : disc()) {
+                    const int u = x + o.dx, v = y + o.dy;
+                    if (u >= 0 && v >= 0 && u < w && v < h && in[v * w + u] && !edge[v * w + u]) {
+                        backed = true;
+                        break;
+                    }
+                }
+                if (!backed) {
+                    in[y * w + x] = 0;
+                    changed = true;
+                }
+            }
+        if (!changed) return;
+    }
+}
+
+std::uint32_t crc32(const std::uint8_t* p, std::size_t n, std::uint32_t crc = 0) {
+    crc = ~crc;
+    while (n--) {
+        crc ^= *p++;
+        for (int k = 0; k < 8; ++k) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+    }
+    return ~crc;
+}
+
+// The RGB PNG with a tRNS chunk naming the key: viewers show the background
+// as transparent, and the program, reading colours as stored, still finds
+// the key at (1, h-1).
+Bytes keyedPng(const Bitmap32& bmp, Color32 key) {
+    Bytes png = EncodePicture(bmp, PictureFormat::Png, SaveOptions{});
+    const std::size_t afterIhdr = 8 + 4 + 4 + 13 + 4;
+    if (png.size() < afterIhdr || std::string(png.begin() + 12, png.begin() + 16) != "IHDR") fail("unexpected PNG layout");
+    const std::uint8_t chunk[4 + 4 + 6] = {0, 0, 0, 6, 't', 'R', 'N', 'S', 0, RedOf(key), 0, GreenOf(key), 0, BlueOf(key)};
+    const std::uint32_t crc = crc32(chunk + 4, 10);
+    Bytes trns(chunk, chunk + sizeof chunk);
+    for (int i = 0; i < 4; ++i) trns.push_back(static_cast<std::uint8_t>(crc >> (24 - 8 * i)));
+    png.insert(png.begin() + static_cast<std::ptrdiff_t>(afterIhdr), trns.begin(), trns.end());
+    return png;
+}
+
+}  // namespace decoration
+
+void decor(const std::string& in, const std::string& out) {
+    using namespace decoration;
+    const Bitmap32 drawn = LoadPicture(in);
+    const int w = drawn.width(), h = drawn.height();
+    const std::size_t n = static_cast<std::size_t>(w) * h;
+
+    std::vector<char> inside(n);
+    std::vector<Color32> px(n);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const Color32 c = drawn.pixel(x, y);
+            inside[y * w + x] = AlphaOf(c) >= 128;
+            px[y * w + x] = c | 0xFF000000u;
+        }
+    trimSlivers(inside, w, h);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            if (inside[y * w + x] && (x == 0 || y == 0 || x == w - 1 || y == h - 1))
+                fail(in + ": the drawing touches the picture's border; leave it a margin");
+
+    // Colours the drawing uses: the key must be none of them.
+    std::vector<bool> used(1u << 24);
+    for (std::size_t i = 0; i < n; ++i)
+        if (inside[i]) used[px[i] & 0xFFFFFFu] = true;
+
+    const std::vector<char> edge = edgesOf(inside, w, h);
+    const std::vector<Edge> edges = edgeNeighbourhoods(inside, edge, w, h);
+    if (edges.empty()) fail(in + ": nothing is drawn");
+    double sr = 0, sg = 0, sb = 0;
+    for (const Edge& e : edges) sr += RedOf(px[e.at]), sg += GreenOf(px[e.at]), sb += BlueOf(px[e.at]);
+    const double count = static_cast<double>(edges.size());
+    const std::array<double, 3> mean{sr / count, sg / count, sb / count};
+
+    // Candidates run from the outline's mean colour, and from its most common
+    // colours, towards the corners and middles of the colour cube; the
+    // nearest to the outline that leaves no edge pixel near a fringe wins.
+    std::map<Color32, int> common;
+    for (const Edge& e : edges) ++common[px[e.at] & 0xFFF0F0F0u];
+    std::vector<std::pair<int, Color32>> ranked;
+    for (const auto& [c, k] : common) ranked.push_back({k, c});
+    std::sort(ranked.rbegin(), ranked.rend());
+    std::vector<std::array<double, 3>> starts{mean};
+    for (std::size_t i = 0; i < std::min<std::size_t>(6, ranked.size()); ++i)
+        starts.push_back({RedOf(ranked[i].second) + 8.0, GreenOf(ranked[i].second) + 8.0, BlueOf(ranked[i].second) + 8.0});
+    auto unused = [&](int r, int g, int b) -> Color32 {
+        for (int step = 0; step < 64; ++step)
+            for (int c = 0; c < 3; ++c)
+                for (int sign : {1, -1}) {
+                    int v[3] = {r, g, b};
+                    v[c] = std::clamp(v[c] + sign * step, 0, 255);
+                    if (!used[(v[0] << 16) | (v[1] << 8) | v[2]]) return MakeColor32(v[0], v[1], v[2]);
+                }
+        fail(in + ": no free key colour near the outline");
+    };
+    // A few outline pixels may stand against a body of another colour (a
+    // needle's tip over a bauble): they may go, so that the key can stay near
+    // the outline. At most one in two hundred.
+    const std::size_t allowance = edges.size() / 200;
+    Color32 key = 0;
+    std::size_t keyOffenders = SIZE_MAX;
+    double keyCost = 1e9;
+    for (const auto& [mr, mg, mb] : starts)
+        for (double t : {0.0, 0.1, 0.2, 0.35, 0.5, 0.7, 1.0})
+            for (int tr : {0, 128, 255})
+                for (int tg : {0, 128, 255})
+                    for (int tb : {0, 128, 255}) {
+                        if (t == 0 && (tr || tg || tb)) continue;
+                        const auto at = [t](double m, int target) {
+                            return static_cast<int>(std::lround(m + t * (target - m)));
+                        };
+                        const Color32 c = unused(at(mr, tr), at(mg, tg), at(mb, tb));
+                        double cost = 0;
+                        for (const Edge& e : edges) cost += dist(px[e.at], c);
+                        cost /= count;
+                        const bool good = keyOffenders <= allowance;
+                        if (good && cost >= keyCost) continue;
+                        const std::size_t k =
+                            offenders(edges, px, c, kChooseBelow, good ? allowance : keyOffenders).size();
+                        if ((k <= allowance && (!good || cost < keyCost)) || (!good && k < keyOffenders))
+                            key = c, keyOffenders = k, keyCost = cost;
+                    }
+    // The offenders go to the background; what that uncovers is judged again.
+    std::size_t removed = 0;
+    for (int round = 0;; ++round) {
+        const std::vector<char> e = edgesOf(inside, w, h);
+        const std::vector<int> gone = offenders(edgeNeighbourhoods(inside, e, w, h), px, key, kChooseBelow, SIZE_MAX);
+        if (gone.empty()) break;
+        if (round == 20) fail(in + ": the outline keeps standing out towards every key colour");
+        for (int i : gone) inside[static_cast<std::size_t>(i)] = 0;
+        removed += gone.size();
+        trimSlivers(inside, w, h);
+    }
+
+    // Cut to the drawing with a small margin, so the decoration lands where
+    // the user expects and its key pixel lies in the margin.
+    constexpr int kMargin = 4;
+    int left = w, top = h, right = -1, bottom = -1;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            if (inside[y * w + x]) left = std::min(left, x), right = std::max(right, x), top = std::min(top, y),
+                                   bottom = std::max(bottom, y);
+    const int x0 = left - kMargin, y0 = top - kMargin;
+    const int cw = right - left + 1 + 2 * kMargin, ch = bottom - top + 1 + 2 * kMargin;
+    if (std::max(cw, ch) < 600) fail(in + ": the drawing is smaller than 600 pixels on its long side");
+    Bitmap32 result(cw, ch, key);
+    for (int y = std::max(0, y0); y < std::min(h, y0 + ch); ++y)
+        for (int x = std::max(0, x0); x < std::min(w, x0 + cw); ++x)
+            if (inside[y * w + x]) result.setPixel(x - x0, y - y0, px[y * w + x]);
+
+    // Measured again as the program will see it: opaque is whatever is not
+    // the key pixel's colour.
+    const Color32 seenKey = result.pixel(1, ch - 1);
+    if (seenKey != key) fail(in + ": the drawing reaches the key pixel (1, h-1)");
+    const std::size_t cn = static_cast<std::size_t>(cw) * ch;
+    std::vector<char> opaque(cn);
+    std::vector<Color32> seen(cn);
+    for (int y = 0; y < ch; ++y)
+        for (int x = 0; x < cw; ++x) {
+            seen[y * cw + x] = result.pixel(x, y);
+            opaque[y * cw + x] = result.pixel(x, y) != seenKey;
+        }
+    int where = 0;
+    const double worst =
+        worstFringe(edgeNeighbourhoods(opaque, edgesOf(opaque, cw, ch), cw, ch), seen, seenKey, &where);
+    std::printf("decoration %s: %dx%d, key #%02X%02X%02X, worst fringe %.1f (limit %.0f), outline to key %.1f, "
+                "%zu outline pixels dropped\n",
+                out.c_str(), cw, ch, RedOf(key), GreenOf(key), BlueOf(key), worst, kFringe, keyCost, removed);
+    if (worst > kFringe)
+        fail(in + ": the edge pixel at (" + std::to_string(where % cw) + ", " + std::to_string(where / cw) +
+             ") stands out from the drawing towards the key colour by " + num(worst));
+    const Bytes png = keyedPng(result, key);
+    std::ofstream file(out, std::ios::binary);
+    file.write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
+    if (!file.flush()) fail(out + ": cannot write");
+    file.close();
+    // Read back as the program reads a decoration: colours as stored, made opaque.
+    Bitmap32 back = LoadPicture(out);
+    back.setAllAlpha(255);
+    if (!back.samePixels(result)) {
+        std::remove(out.c_str());
+        fail(out + ": reads back other than drawn");
+    }
 }
 
 // The card as the program shows it once the photograph is placed: the card
