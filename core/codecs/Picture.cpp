@@ -70,8 +70,8 @@ PictureFormat readAs(PictureFormat named, PictureFormat sniffed) {
 
 std::atomic<std::uint64_t> gBytesRead{0};
 
-// A picture file read by pieces: the first 64 KiB at once, further pieces as
-// the header checks ask, and the whole file only once they pass.
+// A picture file read by pieces: the first 64 KiB at once, then whatever the
+// decoder asks for. Nothing holds the whole file.
 class PictureFileSource : public HeaderSource {
 public:
     PictureFileSource(const std::string& path, int fd, std::uint64_t size) : path_(path), fd_(fd), size_(size) {
@@ -79,35 +79,14 @@ public:
         prefix_.resize(readFile(0, prefix_.data(), prefix_.size()));
     }
     std::uint64_t size() const override { return size_; }
-    const Bytes& prefix() const { return prefix_; }
 
     std::size_t read(std::uint64_t offset, std::uint8_t* out, std::size_t n) const override {
+        if (n == 0 || offset >= size_) return 0;
         if (offset < prefix_.size() && n <= prefix_.size() - offset) {
             std::memcpy(out, prefix_.data() + offset, n);
             return n;
         }
-        if (offset >= size_) return 0;
         return readFile(offset, out, static_cast<std::size_t>(std::min<std::uint64_t>(n, size_ - offset)));
-    }
-
-    // Everything, as long as the file turns out to be (it may have changed since).
-    Bytes readAll() const {
-        Bytes data(static_cast<std::size_t>(size_));
-        std::memcpy(data.data(), prefix_.data(), prefix_.size());
-        const std::size_t start = prefix_.size();
-        std::size_t got = start + readFile(start, data.data() + start, data.size() - start);
-        // Bytes written after the size was taken are appended as they come;
-        // probing with a small buffer spares the usual case a copy of the whole.
-        for (;;) {
-            std::uint8_t more[1 << 16];
-            const std::size_t n = readFile(got, more, sizeof more);
-            if (n == 0) break;
-            data.resize(got);
-            data.insert(data.end(), more, more + n);
-            got += n;
-        }
-        data.resize(got);
-        return data;
     }
 
 private:
@@ -131,6 +110,28 @@ private:
     std::uint64_t size_;
     Bytes prefix_;
 };
+
+PictureFormat sniff(const HeaderSource& source) {
+    Bytes head(16);
+    head.resize(source.read(0, head.data(), head.size()));
+    return SniffFormat(head);
+}
+
+Bitmap32 decode(const HeaderSource& source, PictureFormat format) {
+    ColourProfile profile;
+    Bitmap32 out;
+    switch (format) {
+        case PictureFormat::Bmp: out = DecodeBmp(source, &profile); break;
+        case PictureFormat::Png: out = DecodePng(source, &profile); break;
+        case PictureFormat::Jpeg: out = DecodeJpeg(source, &profile); break;
+        case PictureFormat::Gif: out = DecodeGif(source); break;
+        case PictureFormat::Tiff: out = DecodeTiff(source, &profile); break;
+        case PictureFormat::Ico: out = DecodeIco(source); break;
+        default: throw FormatError("", "the picture format is not supported");
+    }
+    ConvertToSrgb(out, profile);
+    return out;
+}
 
 struct OpenFile {
     int fd = -1;
@@ -169,18 +170,19 @@ void CheckPictureHeader(const HeaderSource& file, PictureFormat format) {
     }
 }
 
-Bitmap32 DecodePicture(const Bytes& data, PictureFormat format) {
-    format = readAs(format, SniffFormat(data));
-    CheckPictureHeader(MemorySource(data), format);
-    switch (format) {
-        case PictureFormat::Bmp: return DecodeBmp(data);
-        case PictureFormat::Png: return DecodePng(data);
-        case PictureFormat::Jpeg: return DecodeJpeg(data);
-        case PictureFormat::Gif: return DecodeGif(data);
-        case PictureFormat::Tiff: return DecodeTiff(data);
-        case PictureFormat::Ico: return DecodeIco(data);
-        default: throw FormatError("", "the picture format is not supported");
+Bitmap32 DecodePicture(const HeaderSource& source, PictureFormat named) {
+    const PictureFormat sniffed = sniff(source);
+    const PictureFormat format = readAs(named, sniffed);
+    // Every format we read starts with a signature: bytes that show none are
+    // something else under a picture's name, not a damaged picture.
+    if (sniffed == PictureFormat::Unknown && format != PictureFormat::Emf && format != PictureFormat::Wmf &&
+        format != PictureFormat::Unknown) {
+        if (source.size() == 0) throw PictureError("", "the file is empty", PictureProblem::NotAPicture);
+        throw PictureError("", std::string("not a ") + FormatName(format) + " picture", PictureProblem::NotAPicture);
     }
+    // Over the limit, or promising more than the file holds: refused before the rest is read.
+    CheckPictureHeader(source, format);
+    return decode(source, format);
 }
 
 Bitmap32 LoadPicture(const std::string& path) {
@@ -196,10 +198,7 @@ Bitmap32 LoadPicture(const std::string& path) {
     if (!S_ISREG(st.st_mode)) return withPath(path, [&] { return DecodePicture(ReadFileBytes(path), format); });
     return withPath(path, [&] {
         const PictureFileSource file(path, f.fd, static_cast<std::uint64_t>(st.st_size));
-        const PictureFormat readFormat = readAs(format, SniffFormat(file.prefix()));
-        // Over the limit, or promising more than the file holds: refused before the rest is read.
-        CheckPictureHeader(file, readFormat);
-        return DecodePicture(file.readAll(), readFormat);
+        return DecodePicture(file, format);
     });
 }
 

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <string>
 
+#include "core/codecs/ColourProfile.h"
 #include "core/codecs/Limits.h"
 #include "core/gfx/Bitmap32.h"
 #include "core/util/FileIO.h"
@@ -19,7 +20,14 @@ const char* FormatName(PictureFormat f);
 
 // Decodes with the decoder the format names; if the bytes clearly belong to
 // another readable format (a PNG saved as .jpg), that decoder is used instead.
-Bitmap32 DecodePicture(const Bytes& data, PictureFormat format);
+// Bytes that start like no format we read are refused as NotAPicture. The
+// header is checked (CheckPictureHeader) before any pixel is decoded; the
+// source is read once, by pieces, never held whole. An embedded colour
+// profile is applied: the picture comes back in sRGB.
+Bitmap32 DecodePicture(const HeaderSource& source, PictureFormat format);
+inline Bitmap32 DecodePicture(const Bytes& data, PictureFormat format) {
+    return DecodePicture(MemorySource(data), format);
+}
 
 // Reads only as much of the file as the format's header needs (BMP headers,
 // PNG IHDR, the JPEG frame header, GIF screen and first frame, the first TIFF

@@ -1,0 +1,110 @@
+#include "core/codecs/ColourProfile.h"
+
+#include <lcms2.h>
+
+#include <cmath>
+#include <memory>
+
+#include "core/util/Parallel.h"
+
+namespace viramo {
+
+namespace {
+
+struct ProfileCloser {
+    void operator()(void* p) const { cmsCloseProfile(p); }
+};
+using Profile = std::unique_ptr<void, ProfileCloser>;
+
+struct TransformCloser {
+    void operator()(void* t) const { cmsDeleteTransform(t); }
+};
+using Transform = std::unique_ptr<void, TransformCloser>;
+
+Profile open(const ColourProfile& bytes) {
+    // lcms reports damaged profiles through its log; they are simply not used.
+    static const bool quiet = [] {
+        cmsSetLogErrorHandler(nullptr);
+        return true;
+    }();
+    (void)quiet;
+    if (bytes.size() < 132 || bytes.size() > (64u << 20)) return nullptr;
+    return Profile(cmsOpenProfileFromMem(bytes.data(), static_cast<cmsUInt32Number>(bytes.size())));
+}
+
+Profile& srgb() {
+    static Profile p(cmsCreate_sRGBProfile());
+    return p;
+}
+
+// A matrix-and-curves RGB profile with sRGB's colorants and curves: a
+// conversion would change no sample.
+bool describesSrgb(cmsHPROFILE p) {
+    if (cmsGetColorSpace(p) != cmsSigRgbData || !cmsIsMatrixShaper(p)) return false;
+    cmsHPROFILE s = srgb().get();
+    const cmsTagSignature colorants[3] = {cmsSigRedColorantTag, cmsSigGreenColorantTag, cmsSigBlueColorantTag};
+    const cmsTagSignature curves[3] = {cmsSigRedTRCTag, cmsSigGreenTRCTag, cmsSigBlueTRCTag};
+    for (int i = 0; i < 3; ++i) {
+        const auto* a = static_cast<const cmsCIEXYZ*>(cmsReadTag(p, colorants[i]));
+        const auto* b = static_cast<const cmsCIEXYZ*>(cmsReadTag(s, colorants[i]));
+        if (!a || !b || std::fabs(a->X - b->X) > 0.002 || std::fabs(a->Y - b->Y) > 0.002 ||
+            std::fabs(a->Z - b->Z) > 0.002)
+            return false;
+        const auto* ca = static_cast<const cmsToneCurve*>(cmsReadTag(p, curves[i]));
+        const auto* cb = static_cast<const cmsToneCurve*>(cmsReadTag(s, curves[i]));
+        if (!ca || !cb) return false;
+        for (int k = 1; k < 16; ++k) {
+            const float v = static_cast<float>(k) / 16.0f;
+            if (std::fabs(cmsEvalToneCurveFloat(ca, v) - cmsEvalToneCurveFloat(cb, v)) > 0.4f / 255.0f) return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
+bool IsSrgbProfile(const ColourProfile& profile) {
+    const Profile p = open(profile);
+    return p && describesSrgb(p.get());
+}
+
+void ConvertToSrgb(Bitmap32& bmp, const ColourProfile& profile) {
+    if (bmp.empty() || profile.empty()) return;
+    const Profile p = open(profile);
+    if (!p || describesSrgb(p.get())) return;
+    cmsUInt32Number input;
+    const cmsColorSpaceSignature space = cmsGetColorSpace(p.get());
+    if (space == cmsSigRgbData)
+        input = TYPE_BGRA_8;
+    else if (space == cmsSigGrayData)  // grey pictures come expanded: the blue byte is the grey
+        input = COLORSPACE_SH(PT_GRAY) | CHANNELS_SH(1) | BYTES_SH(1) | EXTRA_SH(3);
+    else
+        return;
+    // Without a cache the transform may be shared by threads; alpha, the
+    // fourth byte, is left where it is as the conversion runs in place.
+    const Transform t(cmsCreateTransform(p.get(), input, srgb().get(), TYPE_BGRA_8, INTENT_PERCEPTUAL,
+                                         cmsFLAGS_BLACKPOINTCOMPENSATION | cmsFLAGS_NOCACHE));
+    if (!t) return;
+    const int w = bmp.width();
+    ParallelRows(bmp.height(), static_cast<long long>(w) * bmp.height() * 40, [&](int first, int last) {
+        for (int y = first; y < last; ++y) {
+            Color32* row = bmp.scanLine(y);
+            cmsDoTransform(t.get(), row, row, static_cast<cmsUInt32Number>(w));
+        }
+    });
+}
+
+const ColourProfile& SrgbProfile() {
+    static const ColourProfile bytes = [] {
+        ColourProfile b;
+        cmsUInt32Number size = 0;
+        if (cmsSaveProfileToMem(srgb().get(), nullptr, &size) && size > 0) {
+            b.resize(size);
+            if (!cmsSaveProfileToMem(srgb().get(), b.data(), &size)) b.clear();
+        }
+        return b;
+    }();
+    return bytes;
+}
+
+}  // namespace viramo

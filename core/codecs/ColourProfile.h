@@ -1,0 +1,27 @@
+#pragma once
+// Embedded colour profiles (ICC) and turning pictures described by them into sRGB.
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "core/gfx/Bitmap32.h"
+
+namespace viramo {
+
+// The bytes of an ICC profile as a file embeds it; empty when it has none.
+using ColourProfile = std::vector<std::uint8_t>;
+
+// Converts the colours of bmp, described by profile, to sRGB: perceptual
+// intent with black-point compensation; alpha is kept. A profile that cannot
+// be read, that is not for RGB or grey pictures, or that describes sRGB
+// itself leaves the picture as it is (taken as sRGB, as a picture without one).
+void ConvertToSrgb(Bitmap32& bmp, const ColourProfile& profile);
+
+// True when profile is a readable ICC profile describing sRGB (within what
+// 8-bit samples can show).
+bool IsSrgbProfile(const ColourProfile& profile);
+
+// An ICC profile of sRGB, for files we write.
+const ColourProfile& SrgbProfile();
+
+}  // namespace viramo
