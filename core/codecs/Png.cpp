@@ -30,7 +30,16 @@ struct PngSource {
     std::jmp_buf jump;
     char message[256];
     SourceStream* stream;
+    std::uint64_t nextChunk = 8;  // where the chunk after the one being read starts
 };
+
+// Ancillary chunks that decide how the pixels look; every other ancillary one
+// is passed over in the file before libpng sees it, unread however long.
+bool usedAncillary(const std::uint8_t* type) {
+    for (const char* t : {"tRNS", "gAMA", "cHRM", "sRGB", "iCCP"})
+        if (std::memcmp(type, t, 4) == 0) return true;
+    return false;
+}
 
 [[noreturn]] void onPngError(png_structp png, png_const_charp text) {
     auto* src = static_cast<PngSource*>(png_get_error_ptr(png));
@@ -41,7 +50,18 @@ void onPngWarning(png_structp, png_const_charp) {}
 
 void readPngBytes(png_structp png, png_bytep out, png_size_t n) {
     auto* src = static_cast<PngSource*>(png_get_io_ptr(png));
-    if (src->stream->read(out, n) != n) png_error(png, "the file ends before the picture does");
+    SourceStream& in = *src->stream;
+    // libpng reads each chunk's length and type as one piece of 8 bytes.
+    while (n == 8 && in.position() == src->nextChunk) {
+        if (in.read(out, 8) != 8) png_error(png, "the file ends before the picture does");
+        const std::uint64_t length = std::uint64_t{out[0]} << 24 | std::uint64_t{out[1]} << 16 |
+                                     std::uint64_t{out[2]} << 8 | out[3];
+        src->nextChunk = in.position() + length + 4;
+        const bool ancillary = (out[4] & 0x20) != 0;
+        if (length > 0x7FFFFFFFu || !ancillary || usedAncillary(out + 4)) return;
+        in.seek(src->nextChunk);
+    }
+    if (in.read(out, n) != n) png_error(png, "the file ends before the picture does");
 }
 
 struct PngReader {
