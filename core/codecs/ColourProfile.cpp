@@ -94,16 +94,46 @@ void ConvertToSrgb(Bitmap32& bmp, const ColourProfile& profile) {
     });
 }
 
-const ColourProfile& SrgbProfile() {
-    static const ColourProfile bytes = [] {
-        ColourProfile b;
-        cmsUInt32Number size = 0;
-        if (cmsSaveProfileToMem(srgb().get(), nullptr, &size) && size > 0) {
-            b.resize(size);
-            if (!cmsSaveProfileToMem(srgb().get(), b.data(), &size)) b.clear();
+namespace {
+
+ColourProfile save(cmsHPROFILE p) {
+    ColourProfile b;
+    cmsUInt32Number size = 0;
+    if (p && cmsSaveProfileToMem(p, nullptr, &size) && size > 0) {
+        b.resize(size);
+        if (!cmsSaveProfileToMem(p, b.data(), &size)) b.clear();
+    }
+    return b;
+}
+
+}  // namespace
+
+ColourProfile ProfileFromPrimaries(const Primaries& p, int transfer) {
+    cmsToneCurve* curve = nullptr;
+    switch (transfer) {
+        case 1: case 6: case 13: case 14: case 15: {
+            // The sRGB curve: what displays show BT.709 material with as well.
+            const cmsFloat64Number srgb[5] = {2.4, 1.0 / 1.055, 0.055 / 1.055, 1.0 / 12.92, 0.04045};
+            curve = cmsBuildParametricToneCurve(nullptr, 4, srgb);
+            break;
         }
-        return b;
-    }();
+        case 2: curve = cmsBuildGamma(nullptr, 2.2); break;  // unspecified: the usual display
+        case 4: curve = cmsBuildGamma(nullptr, 2.2); break;
+        case 5: curve = cmsBuildGamma(nullptr, 2.8); break;
+        case 8: curve = cmsBuildGamma(nullptr, 1.0); break;
+        default: return {};
+    }
+    if (!curve) return {};
+    const cmsCIExyY white{p.wx, p.wy, 1.0};
+    const cmsCIExyYTRIPLE rgb{{p.rx, p.ry, 1.0}, {p.gx, p.gy, 1.0}, {p.bx, p.by, 1.0}};
+    cmsToneCurve* curves[3] = {curve, curve, curve};
+    const Profile profile(cmsCreateRGBProfile(&white, &rgb, curves));
+    cmsFreeToneCurve(curve);
+    return save(profile.get());
+}
+
+const ColourProfile& SrgbProfile() {
+    static const ColourProfile bytes = save(srgb().get());
     return bytes;
 }
 

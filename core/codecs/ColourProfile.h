@@ -21,6 +21,15 @@ void ConvertToSrgb(Bitmap32& bmp, const ColourProfile& profile);
 // 8-bit samples can show).
 bool IsSrgbProfile(const ColourProfile& profile);
 
+// The chromaticities (x, y) of an RGB space's red, green and blue and of its white.
+struct Primaries {
+    double rx, ry, gx, gy, bx, by, wx, wy;
+};
+// A profile for pictures coded with these primaries and the transfer curve of
+// ITU-T H.273 numbered 'transfer' (sRGB's, BT.709's, gamma 2.2 or 2.8,
+// linear); empty for the curves of high dynamic range (PQ, HLG) and others.
+ColourProfile ProfileFromPrimaries(const Primaries& p, int transfer);
+
 // An ICC profile of sRGB, for files we write.
 const ColourProfile& SrgbProfile();
 

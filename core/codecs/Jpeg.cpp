@@ -250,6 +250,9 @@ Bytes EncodeJpeg(const Bitmap32& bmp, int quality) {
             cinfo.comp_info[i].v_samp_factor = 1;
         }
     jpeg_start_compress(&cinfo, TRUE);
+    // The samples are sRGB, and the file says so.
+    const ColourProfile& srgb = SrgbProfile();
+    if (!srgb.empty()) jpeg_write_icc_profile(&cinfo, srgb.data(), static_cast<unsigned>(srgb.size()));
     while (cinfo.next_scanline < cinfo.image_height) {
         JSAMPROW p = reinterpret_cast<JSAMPROW>(const_cast<Color32*>(bmp.scanLine(static_cast<int>(cinfo.next_scanline))));
         jpeg_write_scanlines(&cinfo, &p, 1);

@@ -11,10 +11,12 @@
 
 #include "core/codecs/Bmp.h"
 #include "core/codecs/Gif.h"
+#include "core/codecs/Heif.h"
 #include "core/codecs/Ico.h"
 #include "core/codecs/Jpeg.h"
 #include "core/codecs/Png.h"
 #include "core/codecs/Tiff.h"
+#include "core/codecs/Webp.h"
 #include "core/util/Errors.h"
 
 namespace viramo {
@@ -29,6 +31,9 @@ PictureFormat FormatFromExtension(const std::string& path) {
     if (e == ".ico") return PictureFormat::Ico;
     if (e == ".emf") return PictureFormat::Emf;
     if (e == ".wmf") return PictureFormat::Wmf;
+    if (e == ".heic" || e == ".heif" || e == ".hif") return PictureFormat::Heif;
+    if (e == ".avif") return PictureFormat::Avif;
+    if (e == ".webp") return PictureFormat::Webp;
     return PictureFormat::Unknown;
 }
 
@@ -40,6 +45,10 @@ PictureFormat SniffFormat(const Bytes& d) {
     if (starts("GIF87a", 6) || starts("GIF89a", 6)) return PictureFormat::Gif;
     if (starts("II*\0", 4) || starts("MM\0*", 4)) return PictureFormat::Tiff;
     if (starts("\0\0\1\0", 4) || starts("\0\0\2\0", 4)) return PictureFormat::Ico;
+    if (d.size() >= 12 && std::memcmp(d.data(), "RIFF", 4) == 0 && std::memcmp(d.data() + 8, "WEBP", 4) == 0)
+        return PictureFormat::Webp;
+    bool avif = false;
+    if (IsHeifSignature(d.data(), d.size(), &avif)) return avif ? PictureFormat::Avif : PictureFormat::Heif;
     return PictureFormat::Unknown;
 }
 
@@ -53,6 +62,9 @@ const char* FormatName(PictureFormat f) {
         case PictureFormat::Ico: return "ICO";
         case PictureFormat::Emf: return "EMF";
         case PictureFormat::Wmf: return "WMF";
+        case PictureFormat::Heif: return "HEIF";
+        case PictureFormat::Avif: return "AVIF";
+        case PictureFormat::Webp: return "WebP";
         default: return "unknown";
     }
 }
@@ -62,8 +74,11 @@ namespace {
 // The decoder that reads the bytes: the format the name gives, unless they
 // clearly belong to another readable one (a PNG saved as .jpg).
 PictureFormat readAs(PictureFormat named, PictureFormat sniffed) {
+    // HEIF and AVIF are one container: libheif reads both, whichever the name says.
+    const bool sameContainer = (named == PictureFormat::Heif || named == PictureFormat::Avif) &&
+                               (sniffed == PictureFormat::Heif || sniffed == PictureFormat::Avif);
     if (sniffed != PictureFormat::Unknown && sniffed != named && named != PictureFormat::Emf &&
-        named != PictureFormat::Wmf)
+        named != PictureFormat::Wmf && !sameContainer)
         return sniffed;
     return named;
 }
@@ -112,7 +127,7 @@ private:
 };
 
 PictureFormat sniff(const HeaderSource& source) {
-    Bytes head(16);
+    Bytes head(64);  // room for a HEIF type box's compatible brands
     head.resize(source.read(0, head.data(), head.size()));
     return SniffFormat(head);
 }
@@ -127,6 +142,9 @@ Bitmap32 decode(const HeaderSource& source, PictureFormat format) {
         case PictureFormat::Gif: out = DecodeGif(source); break;
         case PictureFormat::Tiff: out = DecodeTiff(source, &profile); break;
         case PictureFormat::Ico: out = DecodeIco(source); break;
+        case PictureFormat::Heif:
+        case PictureFormat::Avif: out = DecodeHeif(source, &profile); break;
+        case PictureFormat::Webp: out = DecodeWebp(source, &profile); break;
         default: throw FormatError("", "the picture format is not supported");
     }
     ConvertToSrgb(out, profile);
@@ -163,6 +181,11 @@ void CheckPictureHeader(const HeaderSource& file, PictureFormat format) {
         case PictureFormat::Gif: CheckGifHeader(file); break;
         case PictureFormat::Tiff: CheckTiffHeader(file); break;
         case PictureFormat::Ico: CheckIcoHeader(file); break;
+        // Their decoders check the size from the boxes and chunks before
+        // decoding, reading the file once; a separate pass would read it twice.
+        case PictureFormat::Heif:
+        case PictureFormat::Avif:
+        case PictureFormat::Webp: break;
         case PictureFormat::Emf:
         case PictureFormat::Wmf:
             throw FormatError("", std::string(FormatName(format)) + " pictures are not supported");
@@ -206,7 +229,7 @@ PictureFormat SniffFileFormat(const std::string& path) {
     OpenFile f;
     f.fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (f.fd < 0) throw FileError(path, std::string("cannot open: ") + std::strerror(errno), errno);
-    Bytes head(16);
+    Bytes head(64);
     const ssize_t n = ::read(f.fd, head.data(), head.size());
     if (n < 0) throw FileError(path, std::string("cannot read: ") + std::strerror(errno), errno);
     head.resize(static_cast<std::size_t>(n));
@@ -222,6 +245,7 @@ Bytes EncodePicture(const Bitmap32& bmp, PictureFormat format, const SaveOptions
         case PictureFormat::Jpeg: return EncodeJpeg(bmp, options.jpegQuality);
         case PictureFormat::Gif: return EncodeGif(bmp, options.gifBits);
         case PictureFormat::Tiff: return EncodeTiff(bmp);
+        case PictureFormat::Webp: return EncodeWebp(bmp, options.jpegQuality, options.webpLossless);
         default: throw FormatError("", std::string("writing ") + FormatName(format) + " pictures is not supported");
     }
 }

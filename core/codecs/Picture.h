@@ -10,9 +10,10 @@
 
 namespace viramo {
 
-enum class PictureFormat { Unknown, Bmp, Png, Jpeg, Gif, Tiff, Ico, Emf, Wmf };
+enum class PictureFormat { Unknown, Bmp, Png, Jpeg, Gif, Tiff, Ico, Emf, Wmf, Heif, Avif, Webp };
 
-// By extension, any letter case: .bmp .png .jpg .jpeg .gif .tif .tiff .ico .emf .wmf.
+// By extension, any letter case: .bmp .png .jpg .jpeg .gif .tif .tiff .ico .emf
+// .wmf .heic .heif .hif .avif .webp.
 PictureFormat FormatFromExtension(const std::string& path);
 // By the first bytes; Unknown when they match no format we read.
 PictureFormat SniffFormat(const Bytes& data);
@@ -50,12 +51,13 @@ PictureFormat SniffFileFormat(const std::string& path);
 std::uint64_t PictureBytesRead();
 
 struct SaveOptions {
-    int jpegQuality = 100;  // 1..100
+    int jpegQuality = 100;  // 1..100, for JPEG and lossy WebP
     int gifBits = 24;       // 1, 4, 8 or 24
+    bool webpLossless = false;
 };
 
 Bytes EncodePicture(const Bitmap32& bmp, PictureFormat format, const SaveOptions& options = {});
-// Writes by extension (BMP, JPEG, GIF, PNG, TIFF) beside the target, then
+// Writes by extension (BMP, JPEG, GIF, PNG, TIFF, WebP) beside the target, then
 // renames over it. Throws like LoadPicture.
 void SavePicture(const std::string& path, const Bitmap32& bmp, const SaveOptions& options = {});
 

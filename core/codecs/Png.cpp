@@ -333,6 +333,15 @@ Bytes EncodePng(const Bitmap32& bmp) {
     ihdr[8] = 8;  // bits per channel
     ihdr[9] = 2;  // RGB
     putChunk(out, "IHDR", ihdr, sizeof ihdr);
+    // The samples are sRGB: said by the sRGB chunk, and by the gamma and
+    // chromaticities it stands for, for readers that know only those.
+    const std::uint8_t intent = 0;  // perceptual
+    putChunk(out, "sRGB", &intent, 1);
+    std::uint8_t gama[4] = {0, 0, 0xB1, 0x8F};  // 45455: 1/2.2
+    putChunk(out, "gAMA", gama, 4);
+    Bytes chrm;
+    for (std::uint32_t v : {31270u, 32900u, 64000u, 33000u, 30000u, 60000u, 15000u, 6000u}) putBE32(chrm, v);
+    putChunk(out, "cHRM", chrm.data(), chrm.size());
     // IDAT chunks of at most 1 MiB, as readers expect reasonable chunk sizes.
     const std::size_t kChunk = std::size_t{1} << 20;
     for (std::size_t at = 0; at < idat.size(); at += kChunk)
