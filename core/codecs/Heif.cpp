@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "core/codecs/Exif.h"
 #include "core/util/Errors.h"
 
 namespace viramo {
@@ -55,6 +56,81 @@ heif_reader_grow_status waitForSize(std::int64_t target, void* user) {
 
 // 10- and 12-bit samples (in 16-bit words) to 8 bits, rounded.
 inline std::uint8_t to8(unsigned v, unsigned top) { return static_cast<std::uint8_t>((std::min(v, top) * 255u + top / 2) / top); }
+
+std::uint64_t be(const std::uint8_t* p, int bytes) {
+    std::uint64_t v = 0;
+    for (int i = 0; i < bytes; ++i) v = v << 8 | p[i];
+    return v;
+}
+
+// The box of the given type among the boxes in [at, end) of data; false when none.
+bool findBox(const Bytes& data, std::size_t at, std::size_t end, const char* type, std::size_t& bodyAt,
+             std::size_t& bodyEnd) {
+    while (at + 8 <= end) {
+        std::uint64_t size = be(data.data() + at, 4);
+        std::size_t header = 8;
+        if (size == 1) {
+            if (at + 16 > end) return false;
+            size = be(data.data() + at + 8, 8);
+            header = 16;
+        } else if (size == 0) {
+            size = end - at;
+        }
+        if (size < header || size > end - at) return false;
+        if (std::memcmp(data.data() + at + 4, type, 4) == 0) {
+            bodyAt = at + header;
+            bodyEnd = at + static_cast<std::size_t>(size);
+            return true;
+        }
+        at += static_cast<std::size_t>(size);
+    }
+    return false;
+}
+
+// Whether the file's item properties turn or mirror a picture (irot, imir).
+// A file that does so has shown its pictures upright already; an EXIF
+// orientation beside them describes the camera, and applying it would turn
+// the picture twice. The meta box is read on its own; it is small.
+bool hasOwnTransformations(const HeaderSource& file) {
+    std::uint64_t at = 0;
+    for (int step = 0; step < 64; ++step) {
+        std::uint8_t h[16];
+        const std::size_t got = file.read(at, h, 16);
+        if (got < 8) return false;
+        std::uint64_t size = be(h, 4);
+        if (size == 1 && got == 16) size = be(h + 8, 8);
+        if (size == 0) size = file.size() - at;
+        if (size < 8) return false;
+        if (std::memcmp(h + 4, "meta", 4) == 0) {
+            if (size > (16u << 20)) return false;
+            Bytes meta(static_cast<std::size_t>(size));
+            meta.resize(file.read(at, meta.data(), meta.size()));
+            std::size_t a = 0, b = 0, c = 0, d = 0;
+            // meta is a full box: its children start after version and flags.
+            if (!findBox(meta, 12, meta.size(), "iprp", a, b) || !findBox(meta, a, b, "ipco", c, d)) return false;
+            std::size_t x = 0, y = 0;
+            return findBox(meta, c, d, "irot", x, y) || findBox(meta, c, d, "imir", x, y);
+        }
+        at += size;
+    }
+    return false;
+}
+
+// The EXIF orientation of the picture's Exif block, 1 when it has none.
+int exifOrientation(heif_image_handle* handle) {
+    heif_item_id id = 0;
+    if (heif_image_handle_get_list_of_metadata_block_IDs(handle, "Exif", &id, 1) < 1) return 1;
+    const std::size_t size = heif_image_handle_get_metadata_size(handle, id);
+    if (size < 8 || size > (1u << 20)) return 1;
+    Bytes block(size);
+    if (heif_image_handle_get_metadata(handle, id, block.data()).code != heif_error_Ok) return 1;
+    // Four bytes give where the TIFF header starts after them.
+    const std::uint64_t skip = 4 + be(block.data(), 4);
+    if (skip >= size) return 1;
+    Bytes exif = {'E', 'x', 'i', 'f', 0, 0};
+    exif.insert(exif.end(), block.begin() + static_cast<long>(skip), block.end());
+    return ExifOrientation(exif.data(), exif.size());
+}
 
 }  // namespace
 
@@ -134,6 +210,10 @@ Bitmap32 DecodeHeif(const HeaderSource& file, ColourProfile* profile) {
                 o[x] = MakeColor32(to8(at(0), top), to8(at(1), top), to8(at(2), top), alpha ? to8(at(3), top) : 255);
             }
         }
+    }
+    if (!hasOwnTransformations(file)) {
+        const int orientation = exifOrientation(c.handle);
+        if (orientation != 1) out = ApplyOrientation(out, orientation);
     }
     if (profile) {
         const heif_color_profile_type type = heif_image_handle_get_color_profile_type(c.handle);

@@ -8,8 +8,8 @@
 namespace viramo {
 
 // The primary image (a sequence's first picture is its primary image), turned
-// and mirrored as the file's transformations say (EXIF orientation is not
-// applied again), alpha kept. Samples of 10 or 12 bits are rounded to 8. The
+// and mirrored as the file's transformations say; a file without any is
+// turned by its EXIF orientation instead, never by both. Alpha is kept. Samples of 10 or 12 bits are rounded to 8. The
 // pixel limit is checked from the file's boxes before anything is decoded;
 // the file is read once, by pieces. An embedded ICC profile, or a profile
 // made from the file's primaries and transfer curve when they are not sRGB's,
