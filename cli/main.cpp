@@ -55,9 +55,12 @@ void listEffects(EffectGroup group) {
 int usage() {
     std::fprintf(stderr,
                  "usage:\n"
-                 "  fotoviramo-cli convert IN OUT [--quality N] [--gif-bits 1|4|8|24]\n"
+                 "  fotoviramo-cli convert IN OUT [--quality N] [--gif-bits 1|4|8|24] [--lossless]\n"
                  "      IN and OUT are pictures or projects (.zrt); a picture written as a\n"
                  "      project becomes its canvas, a project written as a picture is flattened\n"
+                 "      pictures read: BMP, PNG, JPEG, GIF, TIFF, ICO, HEIC/HEIF, AVIF, WebP;\n"
+                 "      written: BMP, PNG, JPEG, GIF, TIFF, WebP (--quality as for JPEG,\n"
+                 "      --lossless for every pixel kept)\n"
                  "  fotoviramo-cli render PROJECT.zrt OUT [--quality N] [--gif-bits 1|4|8|24]\n"
                  "      the flattened composition in any picture format\n"
                  "  fotoviramo-cli effect NAME [--PARAMETER N ...] [--seed N] IN OUT\n"
@@ -134,6 +137,8 @@ Job parseJob(const std::vector<std::string>& args) {
                 if (v != 1 && v != 4 && v != 8 && v != 24) throw std::invalid_argument("--gif-bits must be 1, 4, 8 or 24");
                 job.options.gifBits = v;
             }
+        } else if (a == "--lossless") {
+            job.options.webpLossless = true;
         } else if (a.rfind("--", 0) == 0) {
             throw std::invalid_argument("unknown option " + a);
         } else {
@@ -293,7 +298,10 @@ bool isPhotograph(const std::filesystem::path& path) {
         case PictureFormat::Png:
         case PictureFormat::Jpeg:
         case PictureFormat::Gif:
-        case PictureFormat::Tiff: return true;
+        case PictureFormat::Tiff:
+        case PictureFormat::Heif:
+        case PictureFormat::Avif:
+        case PictureFormat::Webp: return true;
         default: return false;
     }
 }
@@ -397,6 +405,8 @@ int card(const std::vector<std::string>& args) {
                 if (e < 0 || e > 3) throw std::invalid_argument("--effect must be 0, 1, 2 or 3");
                 job.mone = static_cast<Mone>(e);
             }
+        } else if (a == "--lossless") {
+            job.options.webpLossless = true;
         } else if (a.rfind("--", 0) == 0) {
             throw std::invalid_argument("unknown option " + a);
         } else {
