@@ -108,6 +108,19 @@ Bytes ManyScans(int side, int extra) {
 
 Bytes Text(const std::string& s) { return Bytes(s.begin(), s.end()); }
 
+// A 16 x 16 lossless WebP whose picture chunk, and the file, claim about 2 GB.
+Bytes WebpClaiming2GB() {
+    SaveOptions lossless;
+    lossless.webpLossless = true;
+    Bytes w = EncodePicture(test::Pattern(16, 16), PictureFormat::Webp, lossless);
+    const std::uint32_t chunk = 0x7FFFFF00u, riff = chunk + 12;
+    for (int i = 0; i < 4; ++i) {
+        w[4 + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(riff >> (8 * i));
+        w[16 + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(chunk >> (8 * i));
+    }
+    return w;
+}
+
 struct Outcome {
     std::string result;  // "ok", or the problem's number and the cause
     long growthKb = 0;   // the reader's peak memory above what the process held before
@@ -201,6 +214,8 @@ TEST(HostilePictures, EachFaultEndsInItsOwnErrorWithinBoundedMemory) {
         {"padded.bmp", EncodePicture(test::Pattern(16, 16), PictureFormat::Bmp), 2 * kGB, "ok 16x16"},
         {"padded.gif", EncodePicture(test::Pattern(16, 16), PictureFormat::Gif), 2 * kGB, "ok 16x16"},
         {"padded.jpg", EncodePicture(test::Pattern(16, 16), PictureFormat::Jpeg), 2 * kGB, "ok 16x16"},
+        {"padded.webp", EncodePicture(test::Pattern(16, 16), PictureFormat::Webp), 2 * kGB, "ok 16x16"},
+        {"chunk-of-2-GB.webp", WebpClaiming2GB(), 2 * kGB, damaged + "WebP: VP8L chunk is larger"},
         // Work not bounded by the pixels: stopped after 500 scans.
         {"many-scans.jpg", ManyScans(64, 20000), 0, damaged + "JPEG: the picture has more scans"},
         // Too short for anything, or no picture at all.
