@@ -132,6 +132,22 @@ ColourProfile ProfileFromPrimaries(const Primaries& p, int transfer) {
     return save(profile.get());
 }
 
+CmykToSrgb::CmykToSrgb(const ColourProfile& profile, bool inverted) {
+    const Profile p = open(profile);
+    if (!p || cmsGetColorSpace(p.get()) != cmsSigCmykData) return;
+    transform_ = cmsCreateTransform(p.get(), inverted ? TYPE_CMYK_8_REV : TYPE_CMYK_8, srgb().get(), TYPE_BGRA_8,
+                                    INTENT_PERCEPTUAL, cmsFLAGS_BLACKPOINTCOMPENSATION);
+}
+
+CmykToSrgb::~CmykToSrgb() {
+    if (transform_) cmsDeleteTransform(transform_);
+}
+
+void CmykToSrgb::row(const std::uint8_t* cmyk, Color32* out, int n) const {
+    cmsDoTransform(transform_, cmyk, out, static_cast<cmsUInt32Number>(n));
+    for (int x = 0; x < n; ++x) out[x] |= 0xFF000000u;
+}
+
 const ColourProfile& SrgbProfile() {
     static const ColourProfile bytes = save(srgb().get());
     return bytes;

@@ -17,6 +17,23 @@ using ColourProfile = std::vector<std::uint8_t>;
 // itself leaves the picture as it is (taken as sRGB, as a picture without one).
 void ConvertToSrgb(Bitmap32& bmp, const ColourProfile& profile);
 
+// Rows of CMYK samples (as a JPEG stores them; inverted, as Adobe's writers
+// store them, when 'inverted') to sRGB through the picture's CMYK profile.
+class CmykToSrgb {
+public:
+    CmykToSrgb(const ColourProfile& profile, bool inverted);
+    ~CmykToSrgb();
+    CmykToSrgb(const CmykToSrgb&) = delete;
+    CmykToSrgb& operator=(const CmykToSrgb&) = delete;
+    // False when the profile is not a readable CMYK one: the caller converts as without one.
+    bool usable() const { return transform_ != nullptr; }
+    // n pixels of 4 bytes each to opaque colours.
+    void row(const std::uint8_t* cmyk, Color32* out, int n) const;
+
+private:
+    void* transform_ = nullptr;
+};
+
 // True when profile is a readable ICC profile describing sRGB (within what
 // 8-bit samples can show).
 bool IsSrgbProfile(const ColourProfile& profile);

@@ -4,6 +4,7 @@
 #include <csetjmp>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -87,6 +88,7 @@ Bitmap32 DecodeJpeg(const HeaderSource& file, ColourProfile* profile) {
     SourceStream stream(file);
     Bitmap32 out;
     std::vector<JSAMPLE> cmykRow;
+    std::unique_ptr<CmykToSrgb> throughProfile;  // a CMYK picture's own profile
     volatile int orientation = 1;
     jpeg_decompress_struct cinfo;
     ErrorState err;
@@ -148,6 +150,11 @@ Bitmap32 DecodeJpeg(const HeaderSource& file, ColourProfile* profile) {
     if (cmyk) cmykRow.resize(static_cast<size_t>(cinfo.output_width) * 4);
     // Adobe writes CMYK inverted; the marker tells which convention applies.
     const bool inverted = cinfo.saw_Adobe_marker;
+    // A CMYK profile converts here, from the samples; the picture then is sRGB.
+    if (cmyk && profile && !profile->empty()) {
+        throughProfile = std::make_unique<CmykToSrgb>(*profile, inverted);
+        if (throughProfile->usable()) profile->clear(); else throughProfile.reset();
+    }
     while (cinfo.output_scanline < cinfo.output_height) {
         Color32* row = out.scanLine(static_cast<int>(cinfo.output_scanline));
         if (!cmyk) {
@@ -157,6 +164,10 @@ Bitmap32 DecodeJpeg(const HeaderSource& file, ColourProfile* profile) {
         }
         JSAMPROW p = cmykRow.data();
         jpeg_read_scanlines(&cinfo, &p, 1);
+        if (throughProfile) {
+            throughProfile->row(p, row, static_cast<int>(cinfo.output_width));
+            continue;
+        }
         for (JDIMENSION x = 0; x < cinfo.output_width; ++x) {
             unsigned c = p[4 * x], m = p[4 * x + 1], y = p[4 * x + 2], k = p[4 * x + 3];
             if (!inverted) {

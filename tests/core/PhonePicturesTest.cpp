@@ -580,10 +580,12 @@ TEST(PhonePictures, TenBitSamplesAreRoundedToEightBits) {
     ::unlink(png.c_str());
 }
 
-// An animation opens as its first frame, on its canvas.
+// An animation opens as its first frame, on its canvas; a HEIC holding
+// several pictures opens as its primary one.
 TEST(PhonePictures, AnimationsOpenAtTheirFirstFrame) {
     NEED_TOOL("img2webp");
     NEED_TOOL("avifenc");
+    NEED_TOOL("heif-enc");
     const Bitmap32 first = Quadrants(40, 30), second = test::Pattern(40, 30);
     const std::string a = test::TempPath("frame1.png"), b = test::TempPath("frame2.png");
     Write(a, EncodePng(first));
@@ -593,7 +595,10 @@ TEST(PhonePictures, AnimationsOpenAtTheirFirstFrame) {
     RunTool("avifenc -s 10 '" + a + "' '" + b + "' '" + avif + "'");
     EXPECT_EQ(MaxDifference(LoadPicture(webp), first), 0);
     EXPECT_LE(CellDifference(LoadPicture(avif), first), 12);
-    for (const std::string& p : {a, b, webp, avif}) ::unlink(p.c_str());
+    const std::string several = test::TempPath("several.heic");
+    RunTool("heif-enc -q 90 -o '" + several + "' '" + a + "' '" + b + "'");
+    EXPECT_LE(CellDifference(LoadPicture(several), first), 12);
+    for (const std::string& p : {a, b, webp, avif, several}) ::unlink(p.c_str());
 }
 
 // A picture tagged with a wide-gamut profile decodes within 2 per channel of
