@@ -32,6 +32,14 @@ Profile open(const ColourProfile& bytes) {
     return Profile(cmsOpenProfileFromMem(bytes.data(), static_cast<cmsUInt32Number>(bytes.size())));
 }
 
+// The colour space the header names (bytes 16..19), read from the bytes: a
+// damaged profile may name one outside lcms2's list of them.
+std::uint32_t spaceOf(const ColourProfile& bytes) {
+    if (bytes.size() < 20) return 0;
+    return std::uint32_t{bytes[16]} << 24 | std::uint32_t{bytes[17]} << 16 | std::uint32_t{bytes[18]} << 8 | bytes[19];
+}
+constexpr std::uint32_t kRgbSpace = 0x52474220, kGreySpace = 0x47524159, kCmykSpace = 0x434D594B;
+
 Profile& srgb() {
     static Profile p(cmsCreate_sRGBProfile());
     return p;
@@ -39,8 +47,8 @@ Profile& srgb() {
 
 // A matrix-and-curves RGB profile with sRGB's colorants and curves: a
 // conversion would change no sample.
-bool describesSrgb(cmsHPROFILE p) {
-    if (cmsGetColorSpace(p) != cmsSigRgbData || !cmsIsMatrixShaper(p)) return false;
+bool describesSrgb(cmsHPROFILE p, std::uint32_t space) {
+    if (space != kRgbSpace || !cmsIsMatrixShaper(p)) return false;
     cmsHPROFILE s = srgb().get();
     const cmsTagSignature colorants[3] = {cmsSigRedColorantTag, cmsSigGreenColorantTag, cmsSigBlueColorantTag};
     const cmsTagSignature curves[3] = {cmsSigRedTRCTag, cmsSigGreenTRCTag, cmsSigBlueTRCTag};
@@ -65,18 +73,18 @@ bool describesSrgb(cmsHPROFILE p) {
 
 bool IsSrgbProfile(const ColourProfile& profile) {
     const Profile p = open(profile);
-    return p && describesSrgb(p.get());
+    return p && describesSrgb(p.get(), spaceOf(profile));
 }
 
 void ConvertToSrgb(Bitmap32& bmp, const ColourProfile& profile) {
     if (bmp.empty() || profile.empty()) return;
     const Profile p = open(profile);
-    if (!p || describesSrgb(p.get())) return;
+    const std::uint32_t space = spaceOf(profile);
+    if (!p || describesSrgb(p.get(), space)) return;
     cmsUInt32Number input;
-    const cmsColorSpaceSignature space = cmsGetColorSpace(p.get());
-    if (space == cmsSigRgbData)
+    if (space == kRgbSpace)
         input = TYPE_BGRA_8;
-    else if (space == cmsSigGrayData)  // grey pictures come expanded: the blue byte is the grey
+    else if (space == kGreySpace)  // grey pictures come expanded: the blue byte is the grey
         input = COLORSPACE_SH(PT_GRAY) | CHANNELS_SH(1) | BYTES_SH(1) | EXTRA_SH(3);
     else
         return;
@@ -134,7 +142,7 @@ ColourProfile ProfileFromPrimaries(const Primaries& p, int transfer) {
 
 CmykToSrgb::CmykToSrgb(const ColourProfile& profile, bool inverted) {
     const Profile p = open(profile);
-    if (!p || cmsGetColorSpace(p.get()) != cmsSigCmykData) return;
+    if (!p || spaceOf(profile) != kCmykSpace) return;
     transform_ = cmsCreateTransform(p.get(), inverted ? TYPE_CMYK_8_REV : TYPE_CMYK_8, srgb().get(), TYPE_BGRA_8,
                                     INTENT_PERCEPTUAL, cmsFLAGS_BLACKPOINTCOMPENSATION);
 }

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "TestUtil.h"
+#include "core/codecs/ColourProfile.h"
 #include "core/codecs/Picture.h"
 #include "core/util/Errors.h"
 
@@ -254,4 +255,16 @@ TEST(HostilePictures, TiffsTooShortForTheirDirectoryAtEveryOffset) {
             }
         }
     }
+}
+
+// A profile whose header names a colour space no profile has (found by
+// fuzzing): taken as no profile, the pixels left as stored.
+TEST(HostilePictures, ProfilesOfUnknownColourSpacesAreIgnored) {
+    const Bitmap32 picture = test::Pattern(16, 8);
+    ColourProfile strange = SrgbProfile();
+    ASSERT_GE(strange.size(), 20u);
+    strange[16] = 0xF9, strange[17] = 0x47;  // "\xF9GB "
+    Bitmap32 converted = DecodePicture(EncodePicture(picture, PictureFormat::Bmp), PictureFormat::Bmp);
+    ConvertToSrgb(converted, strange);
+    EXPECT_TRUE(converted.samePixels(DecodePicture(EncodePicture(picture, PictureFormat::Bmp), PictureFormat::Bmp)));
 }
