@@ -226,7 +226,15 @@ Bitmap32 DecodeHeif(const HeaderSource& file, ColourProfile* profile) {
             }
         } else {
             heif_color_profile_nclx* nclx = nullptr;
-            if (heif_image_handle_get_nclx_color_profile(c.handle, &nclx).code == heif_error_Ok && nclx) {
+            const bool found = heif_image_handle_get_nclx_color_profile(c.handle, &nclx).code == heif_error_Ok;
+            // libheif may hand out the structure with an error too; it is freed either way.
+            struct Free {
+                heif_color_profile_nclx*& p;
+                ~Free() {
+                    if (p) heif_nclx_color_profile_free(p);
+                }
+            } freeNclx{nclx};
+            if (found && nclx) {
                 if (nclx->color_primaries != heif_color_primaries_ITU_R_BT_709_5 &&
                     nclx->color_primaries != heif_color_primaries_unspecified)
                     *profile = ProfileFromPrimaries(
@@ -234,7 +242,6 @@ Bitmap32 DecodeHeif(const HeaderSource& file, ColourProfile* profile) {
                          nclx->color_primary_green_y, nclx->color_primary_blue_x, nclx->color_primary_blue_y,
                          nclx->color_primary_white_x, nclx->color_primary_white_y},
                         static_cast<int>(nclx->transfer_characteristics));
-                heif_nclx_color_profile_free(nclx);
             }
         }
     }
