@@ -57,9 +57,12 @@ int usage() {
                  "usage:\n"
                  "  An output file is never one of the inputs, and an existing one is replaced\n"
                  "  only with --overwrite; otherwise nothing is written.\n"
-                 "  fotoviramo-cli convert IN OUT [--quality N] [--gif-bits 1|4|8|24]\n"
+                 "  fotoviramo-cli convert IN OUT [--quality N] [--gif-bits 1|4|8|24] [--lossless]\n"
                  "      IN and OUT are pictures or projects (.zrt); a picture written as a\n"
                  "      project becomes its canvas, a project written as a picture is flattened\n"
+                 "      pictures read: BMP, PNG, JPEG, GIF, TIFF, ICO, HEIC/HEIF, AVIF, WebP;\n"
+                 "      written: BMP, PNG, JPEG, GIF, TIFF, WebP (--quality as for JPEG,\n"
+                 "      --lossless for every pixel kept)\n"
                  "  fotoviramo-cli render PROJECT.zrt OUT [--quality N] [--gif-bits 1|4|8|24]\n"
                  "      the flattened composition in any picture format\n"
                  "  fotoviramo-cli effect NAME [--PARAMETER N ...] [--seed N] IN OUT\n"
@@ -160,6 +163,8 @@ Job parseJob(const std::vector<std::string>& args) {
                 if (v != 1 && v != 4 && v != 8 && v != 24) throw std::invalid_argument("--gif-bits must be 1, 4, 8 or 24");
                 job.options.gifBits = v;
             }
+        } else if (a == "--lossless") {
+            job.options.webpLossless = true;
         } else if (a.rfind("--", 0) == 0) {
             throw std::invalid_argument("unknown option " + a);
         } else {
@@ -322,7 +327,10 @@ bool isPhotograph(const std::filesystem::path& path) {
         case PictureFormat::Png:
         case PictureFormat::Jpeg:
         case PictureFormat::Gif:
-        case PictureFormat::Tiff: return true;
+        case PictureFormat::Tiff:
+        case PictureFormat::Heif:
+        case PictureFormat::Avif:
+        case PictureFormat::Webp: return true;
         default: return false;
     }
 }
@@ -432,6 +440,8 @@ int card(const std::vector<std::string>& args) {
                 if (e < 0 || e > 3) throw std::invalid_argument("--effect must be 0, 1, 2 or 3");
                 job.mone = static_cast<Mone>(e);
             }
+        } else if (a == "--lossless") {
+            job.options.webpLossless = true;
         } else if (a.rfind("--", 0) == 0) {
             throw std::invalid_argument("unknown option " + a);
         } else {

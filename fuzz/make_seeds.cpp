@@ -12,6 +12,9 @@
 #include "core/codecs/Jpeg.h"
 #include "core/codecs/Png.h"
 #include "core/codecs/Tiff.h"
+#include "core/codecs/Webp.h"
+
+#include <libheif/heif.h>
 #include "core/document/ProjectFile.h"
 #include "core/document/Settings.h"
 
@@ -75,6 +78,84 @@ Bytes rle8(std::int32_t w, std::int32_t h) {
     return b;
 }
 
+// A HEIC of the picture through libheif's HEVC encoder; empty when it has none.
+Bytes heic(const Bitmap32& b, bool alpha) {
+    Bytes out;
+    heif_context* ctx = heif_context_alloc();
+    heif_encoder* encoder = nullptr;
+    heif_image* image = nullptr;
+    if (heif_context_get_encoder_for_format(ctx, heif_compression_HEVC, &encoder).code == heif_error_Ok &&
+        heif_image_create(b.width(), b.height(), heif_colorspace_RGB,
+                          alpha ? heif_chroma_interleaved_RGBA : heif_chroma_interleaved_RGB, &image).code == heif_error_Ok &&
+        heif_image_add_plane(image, heif_channel_interleaved, b.width(), b.height(), 8).code == heif_error_Ok) {
+        int stride = 0;
+        std::uint8_t* p = heif_image_get_plane(image, heif_channel_interleaved, &stride);
+        for (int y = 0; y < b.height(); ++y)
+            for (int x = 0; x < b.width(); ++x) {
+                const Color32 c = b.scanLine(y)[x];
+                std::uint8_t* o = p + y * stride + x * (alpha ? 4 : 3);
+                o[0] = RedOf(c), o[1] = GreenOf(c), o[2] = BlueOf(c);
+                if (alpha) o[3] = AlphaOf(c);
+            }
+        heif_encoder_set_lossy_quality(encoder, 50);
+        if (heif_context_encode_image(ctx, image, encoder, nullptr, nullptr).code == heif_error_Ok) {
+            heif_writer writer{};
+            writer.writer_api_version = 1;
+            writer.write = [](heif_context*, const void* data, size_t size, void* user) {
+                auto* o = static_cast<Bytes*>(user);
+                o->insert(o->end(), static_cast<const std::uint8_t*>(data), static_cast<const std::uint8_t*>(data) + size);
+                return heif_error{heif_error_Ok, heif_suberror_Unspecified, ""};
+            };
+            heif_context_write(ctx, &writer, &out);
+        }
+    }
+    if (image) heif_image_release(image);
+    if (encoder) heif_encoder_release(encoder);
+    heif_context_free(ctx);
+    return out;
+}
+
+void putLE(Bytes& b, std::uint32_t v, int bytes) {
+    for (int i = 0; i < bytes; ++i) b.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
+}
+
+// An animated WebP of two frames, the lossless bitstreams of a and b, the second placed at (2, 2).
+Bytes animation(const Bitmap32& a, const Bitmap32& b) {
+    auto frame = [](const Bitmap32& pic, int x, int y) {
+        const Bytes still = EncodeWebp(pic, 100, true);  // RIFF, WEBP, then one VP8L chunk
+        Bytes f;
+        putLE(f, static_cast<std::uint32_t>(x / 2), 3);
+        putLE(f, static_cast<std::uint32_t>(y / 2), 3);
+        putLE(f, static_cast<std::uint32_t>(pic.width() - 1), 3);
+        putLE(f, static_cast<std::uint32_t>(pic.height() - 1), 3);
+        putLE(f, 100, 3);
+        f.push_back(0);
+        f.insert(f.end(), still.begin() + 12, still.end());
+        return f;
+    };
+    auto chunk = [](Bytes& out, const char* type, const Bytes& data) {
+        out.insert(out.end(), type, type + 4);
+        putLE(out, static_cast<std::uint32_t>(data.size()), 4);
+        out.insert(out.end(), data.begin(), data.end());
+        if (data.size() & 1) out.push_back(0);
+    };
+    Bytes vp8x = {0x12, 0, 0, 0};  // animation and alpha
+    putLE(vp8x, 15, 3);
+    putLE(vp8x, 15, 3);
+    Bytes anim;
+    putLE(anim, 0xFFFFFFFFu, 4);
+    putLE(anim, 0, 2);
+    Bytes body = {'W', 'E', 'B', 'P'};
+    chunk(body, "VP8X", vp8x);
+    chunk(body, "ANIM", anim);
+    chunk(body, "ANMF", frame(a, 0, 0));
+    chunk(body, "ANMF", frame(b, 2, 2));
+    Bytes out = {'R', 'I', 'F', 'F'};
+    putLE(out, static_cast<std::uint32_t>(body.size()), 4);
+    out.insert(out.end(), body.begin(), body.end());
+    return out;
+}
+
 // Copies the hostile files whose names start with prefix into dir.
 void hostile(const std::string& prefix, const std::string& dir) {
 #ifdef VIRAMO_HOSTILE_DIR
@@ -112,6 +193,21 @@ int main(int argc, char** argv) {
     put(out + "/picture", "a.bmp", EncodeBmp(a));
     put(out + "/picture", "a.gif", EncodeGif(b, 4));
     put(out + "/picture", "a.jpg", EncodeJpeg(b, 50));
+    put(out + "/webp", "lossy.webp", EncodeWebp(a, 60, false));
+    put(out + "/webp", "lossless.webp", EncodeWebp(b, 100, true));
+    put(out + "/webp", "animation.webp", animation(picture(16, 16), picture(8, 8)));
+    put(out + "/picture", "a.webp", EncodeWebp(a, 60, false));
+    const Bytes h1 = heic(picture(16, 16), false), h2 = heic(picture(24, 10), true);
+    if (!h1.empty()) put(out + "/heif", "a.heic", h1);
+    if (!h2.empty()) put(out + "/heif", "alpha.heic", h2);
+    if (!h1.empty()) put(out + "/picture", "a.heic", h1);
+    // The writers' target: width, height, writer and its settings, then pixels.
+    for (int kind = 0; kind < 8; ++kind) {
+        Bytes w = {static_cast<std::uint8_t>(7 + kind * 9), 0, static_cast<std::uint8_t>(5 + kind),
+                   static_cast<std::uint8_t>(kind), 80, static_cast<std::uint8_t>(kind)};
+        for (int i = 0; i < 64; ++i) w.push_back(static_cast<std::uint8_t>(i * 37 + kind));
+        put(out + "/write", "writer-" + std::to_string(kind), w);
+    }
     Document doc;
     doc.setCanvas(picture(6, 4));
     Layer& l = doc.AddPhotograph(picture(3, 2), 2, 2);

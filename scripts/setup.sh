@@ -1,5 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build needs; does nothing when they are all present.
+# libheif-examples (heif-enc, heif-convert), webp (cwebp) and libavif-bin (avifenc)
+# make the HEIF, WebP and AVIF pictures the tests read.
 # Usage: scripts/setup.sh [--fuzz] [--bench]
 #   --fuzz adds clang for the fuzz targets; --bench adds libvips and the libjpeg-turbo
 #   tools that bench/compare_vips measures us against.
@@ -8,6 +10,8 @@ set -euo pipefail
 packages=(
   g++ cmake ninja-build pkg-config git
   zlib1g-dev libpng-dev libjpeg62-turbo-dev libgif-dev libtiff-dev
+  libheif-dev libwebp-dev liblcms2-dev
+  libheif-examples webp libavif-bin
   qt6-base-dev qt6-base-dev-tools qt6-translations-l10n libgl-dev fonts-dejavu-core
   librsvg2-bin fonts-liberation2 fonts-lobster fonts-comfortaa fonts-oldstandard fonts-open-sans fonts-paratype
   libgtest-dev libgmock-dev libbenchmark-dev

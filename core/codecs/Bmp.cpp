@@ -292,6 +292,63 @@ Bitmap32 DecodeIconDib(const std::uint8_t* data, std::size_t size) {
     return decodeDib(r, 0, 0, true, BmpAlpha::AsStored);
 }
 
+namespace {
+
+// What the pixel data of d can take at most: plain rows exactly, RLE codes
+// two bytes a pixel and a line end a row, with room for deltas that skip.
+std::uint64_t bodyBytes(const DibInfo& d) {
+    const std::uint64_t pixels = static_cast<std::uint64_t>(d.width) * static_cast<std::uint64_t>(d.height);
+    if (isRle(d)) return 4 * pixels + 4 * static_cast<std::uint64_t>(d.height) + 65536;
+    return static_cast<std::uint64_t>(((d.width * d.bpp + 31) / 32) * 4 * d.height);
+}
+
+constexpr std::uint32_t kEmbeddedProfile = 0x4D424544;  // 'MBED'
+constexpr std::uint32_t kLargestProfile = 16u << 20;
+
+}  // namespace
+
+Bitmap32 DecodeBmp(const HeaderSource& file, ColourProfile* profile) {
+    Bytes head(14 + kHeaderBytes);
+    head.resize(file.read(0, head.data(), head.size()));
+    ByteReader r(head.data(), head.size(), "BMP");
+    r.need(0, 18);
+    if (head[0] != 'B' || head[1] != 'M') bad("not a BMP file");
+    const std::uint32_t offBits = r.u32le(10);
+    if (offBits < 14 + 12 || offBits > file.size()) bad("pixel data offset is outside the file");
+    const std::size_t headLength = std::min<std::size_t>(offBits, head.size());
+    const DibInfo d = parseDib(r, 14, headLength);
+    checkBody(d, file.size() - offBits);
+    // The headers, then only as much of the pixel data as the picture can
+    // use: whatever follows it in the file is never read.
+    const std::uint64_t body = std::min<std::uint64_t>(bodyBytes(d), file.size() - offBits);
+    Bytes data(headLength + static_cast<std::size_t>(body));
+    std::memcpy(data.data(), head.data(), headLength);
+    if (file.read(offBits, data.data() + headLength, static_cast<std::size_t>(body)) != body)
+        bad("the pixel data is truncated");
+    for (int i = 0; i < 4; ++i) data[10 + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(headLength >> (8 * i));
+    Bitmap32 out = DecodeBmp(data.data(), data.size(), BmpAlpha::ZeroMeansOpaque);
+    // A version 5 header may carry a colour profile, placed by offset from the header's start.
+    if (profile && r.u32le(14) >= 124 && r.u32le(14 + 56) == kEmbeddedProfile) {
+        const std::uint64_t at = 14 + std::uint64_t{r.u32le(14 + 112)};
+        const std::uint32_t size = r.u32le(14 + 116);
+        if (size > 0 && size <= kLargestProfile && at + size <= file.size()) {
+            profile->resize(size);
+            profile->resize(file.read(at, profile->data(), size));
+        }
+    }
+    return out;
+}
+
+std::size_t IconDibBytes(const HeaderSource& image) {
+    Bytes head(kHeaderBytes);
+    head.resize(image.read(0, head.data(), head.size()));
+    ByteReader r(head.data(), head.size(), "ICO");
+    DibInfo d = parseDib(r, 0, head.size());
+    halveIconHeight(d);
+    const std::uint64_t mask = static_cast<std::uint64_t>(((d.width + 31) / 32) * 4 * d.height);
+    return static_cast<std::size_t>(std::min<std::uint64_t>(image.size(), kHeaderBytes + bodyBytes(d) + mask));
+}
+
 void CheckBmpHeader(const HeaderSource& file) {
     Bytes head(14 + kHeaderBytes);
     head.resize(file.read(0, head.data(), head.size()));

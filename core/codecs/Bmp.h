@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "core/codecs/ColourProfile.h"
 #include "core/codecs/Limits.h"
 #include "core/gfx/Bitmap32.h"
 #include "core/util/FileIO.h"
@@ -28,7 +29,11 @@ Bitmap32 DecodeBmp(const std::uint8_t* data, std::size_t size, BmpAlpha alpha);
 inline Bitmap32 DecodeBmp(const std::uint8_t* data, std::size_t size) {
     return DecodeBmp(data, size, BmpAlpha::ZeroMeansOpaque);
 }
-inline Bitmap32 DecodeBmp(const Bytes& data) { return DecodeBmp(data.data(), data.size()); }
+// A BMP file read by pieces: its headers, then no more of its pixel data than
+// the picture can use. A version 5 header's embedded colour profile is
+// handed to profile, the pixels left as stored.
+Bitmap32 DecodeBmp(const HeaderSource& file, ColourProfile* profile = nullptr);
+inline Bitmap32 DecodeBmp(const Bytes& data) { return DecodeBmp(MemorySource(data)); }
 
 // Reads only the headers and colour table and throws PictureError when the
 // size is over the pixel limit or the file cannot hold the pixel data they
@@ -41,6 +46,10 @@ void CheckIconDibHeader(const HeaderSource& image);
 // the height counts the colour rows and the AND mask together, and the mask
 // becomes the alpha unless 32-bit pixels carry an alpha of their own.
 Bitmap32 DecodeIconDib(const std::uint8_t* data, std::size_t size);
+// How many bytes of an icon's image such a bitmap can use (its headers, colour
+// rows and mask), at most the image's size. Throws PictureError when its
+// header cannot be read.
+std::size_t IconDibBytes(const HeaderSource& image);
 
 // 14 + 40 header bytes, then 32-bit blue-green-red-alpha rows bottom-up, no
 // colour table: 54 + 4 * W * H bytes.

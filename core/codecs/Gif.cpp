@@ -18,19 +18,10 @@ namespace {
 // An LZW code of at least 3 bits stands for at most 4096 pixels.
 constexpr double kPixelsPerByte = 16384.0;
 
-struct Reader {
-    const Bytes* data;
-    size_t pos = 0;
-};
-
 int readFn(GifFileType* gif, GifByteType* buf, int len) {
-    auto* r = static_cast<Reader*>(gif->UserData);
+    auto* stream = static_cast<SourceStream*>(gif->UserData);
     if (len <= 0) return 0;
-    size_t n = std::min(static_cast<size_t>(len), r->data->size() - r->pos);
-    if (n == 0) return 0;
-    std::memcpy(buf, r->data->data() + r->pos, n);
-    r->pos += n;
-    return static_cast<int>(n);
+    return static_cast<int>(stream->read(buf, static_cast<std::size_t>(len)));
 }
 
 [[noreturn]] void fail(int code) {
@@ -48,10 +39,11 @@ struct Closer {
 
 }  // namespace
 
-Bitmap32 DecodeGif(const Bytes& data) {
-    Reader reader{&data};
+Bitmap32 DecodeGif(const HeaderSource& file) {
+    SourceStream stream(file);
+    const std::size_t size = static_cast<std::size_t>(file.size());
     int err = 0;
-    GifFileType* gif = DGifOpen(&reader, readFn, &err);
+    GifFileType* gif = DGifOpen(&stream, readFn, &err);
     if (!gif) fail(err);
     Closer closer{gif};
     for (;;) {
@@ -76,8 +68,8 @@ Bitmap32 DecodeGif(const Bytes& data) {
     const std::int64_t left = d.Left, top = d.Top, fw = d.Width, fh = d.Height;
     const std::int64_t sw = std::max<std::int64_t>(gif->SWidth, left + fw);
     const std::int64_t sh = std::max<std::int64_t>(gif->SHeight, top + fh);
-    CheckPictureSize(fw, fh, data.size(), kPixelsPerByte, "GIF");
-    CheckPictureSize(sw, sh, data.size(), kPixelsPerByte, "GIF");
+    CheckPictureSize(fw, fh, size, kPixelsPerByte, "GIF");
+    CheckPictureSize(sw, sh, size, kPixelsPerByte, "GIF");
     Bitmap32 out(static_cast<int>(sw), static_cast<int>(sh));
     Color32 background = 0xFF000000u;
     if (gif->SColorMap && gif->SBackGroundColor < gif->SColorMap->ColorCount) {

@@ -6,8 +6,10 @@
 
 namespace viramo {
 
-// The first picture of a GIF file on its logical screen, every alpha 255.
-Bitmap32 DecodeGif(const Bytes& data);
+// The first picture of a GIF file on its logical screen, every alpha 255; the
+// file is read as a stream up to that picture's end.
+Bitmap32 DecodeGif(const HeaderSource& file);
+inline Bitmap32 DecodeGif(const Bytes& data) { return DecodeGif(MemorySource(data)); }
 // Reads the logical screen and walks to the first image descriptor only;
 // throws PictureError when the picture is over the pixel limit or beyond what
 // the file's length can hold.

@@ -45,12 +45,20 @@ IconImage chooseImage(const std::uint8_t* dir, std::size_t dirSize) {
 
 }  // namespace
 
-Bitmap32 DecodeIco(const Bytes& data) {
-    const IconImage image = chooseImage(data.data(), data.size());
-    ByteReader(data.data(), data.size(), "ICO").need(image.offset, image.size);
-    const std::uint8_t* img = data.data() + image.offset;
-    if (image.size >= 8 && std::memcmp(img, kPng, 8) == 0) return DecodePng(Bytes(img, img + image.size));
-    return DecodeIconDib(img, image.size);
+Bitmap32 DecodeIco(const HeaderSource& file) {
+    std::uint8_t head[6];
+    if (file.read(0, head, 6) < 6) throw PictureError("", "ICO data is truncated");
+    std::vector<std::uint8_t> dir(6 + 16 * static_cast<std::size_t>(head[4] | head[5] << 8));
+    dir.resize(file.read(0, dir.data(), dir.size()));
+    const IconImage image = chooseImage(dir.data(), dir.size());
+    if (std::uint64_t{image.offset} + image.size > file.size()) throw PictureError("", "ICO data is truncated");
+    const SliceSource slice(file, image.offset, image.size);
+    std::uint8_t sig[8];
+    if (slice.read(0, sig, 8) == 8 && std::memcmp(sig, kPng, 8) == 0) return DecodePng(slice);
+    // Only what the bitmap can use is read, whatever size the directory gives it.
+    Bytes dib(IconDibBytes(slice));
+    dib.resize(slice.read(0, dib.data(), dib.size()));
+    return DecodeIconDib(dib.data(), dib.size());
 }
 
 void CheckIcoHeader(const HeaderSource& file) {

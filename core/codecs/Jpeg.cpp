@@ -4,6 +4,7 @@
 #include <csetjmp>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -21,10 +22,20 @@ namespace {
 // stops absurd sizes claimed by tiny files.
 constexpr double kPixelsPerByte = 16384.0;
 
+// A real progressive file has about ten scans; thousands of empty ones cost a
+// full pass over the picture each. libjpeg-turbo's own tools stop at 500.
+constexpr int kMostScans = 500;
+
 struct ErrorState {
     jpeg_error_mgr mgr;
     std::jmp_buf jump;
     char message[JMSG_LENGTH_MAX];
+};
+
+// The file read through a buffer: a skipped marker segment is not read at all.
+struct StreamSource {
+    jpeg_source_mgr mgr;
+    SourceStream* stream;
 };
 
 [[noreturn]] void onError(j_common_ptr cinfo) {
@@ -37,28 +48,52 @@ void onMessage(j_common_ptr, int) {}  // warnings about odd but readable data st
 // A memory source that treats running out of bytes as an error instead of
 // inventing an end marker, so a truncated file is not shown half grey.
 void srcInit(j_decompress_ptr) {}
-boolean srcFill(j_decompress_ptr cinfo) {
+[[noreturn]] void fail(j_decompress_ptr cinfo, const char* why) {
     auto* st = reinterpret_cast<ErrorState*>(cinfo->err);
-    std::snprintf(st->message, sizeof st->message, "the file ends before the picture does");
+    std::snprintf(st->message, sizeof st->message, "%s", why);
     std::longjmp(st->jump, 1);
+}
+boolean srcFill(j_decompress_ptr cinfo) {
+    auto* src = reinterpret_cast<StreamSource*>(cinfo->src);
+    const std::uint8_t* at = nullptr;
+    const std::size_t n = src->stream->next(&at);
+    if (n == 0) fail(cinfo, "the file ends before the picture does");
+    src->mgr.next_input_byte = at;
+    src->mgr.bytes_in_buffer = n;
+    return TRUE;
 }
 void srcSkip(j_decompress_ptr cinfo, long n) {
     if (n <= 0) return;
-    if (static_cast<size_t>(n) > cinfo->src->bytes_in_buffer) srcFill(cinfo);
-    cinfo->src->next_input_byte += n;
-    cinfo->src->bytes_in_buffer -= static_cast<size_t>(n);
+    if (static_cast<size_t>(n) <= cinfo->src->bytes_in_buffer) {
+        cinfo->src->next_input_byte += n;
+        cinfo->src->bytes_in_buffer -= static_cast<size_t>(n);
+        return;
+    }
+    auto* src = reinterpret_cast<StreamSource*>(cinfo->src);
+    src->stream->skip(static_cast<std::uint64_t>(n) - cinfo->src->bytes_in_buffer);
+    cinfo->src->bytes_in_buffer = 0;
+    if (src->stream->position() > src->stream->size()) fail(cinfo, "the file ends before the picture does");
 }
 void srcTerm(j_decompress_ptr) {}
 
+void countScans(j_common_ptr cinfo) {
+    auto* d = reinterpret_cast<j_decompress_ptr>(cinfo);
+    if (d->is_decompressor && d->input_scan_number > kMostScans)
+        fail(d, "the picture has more scans than any real one (over 500)");
+}
+
 }  // namespace
 
-Bitmap32 DecodeJpeg(const Bytes& data) {
+Bitmap32 DecodeJpeg(const HeaderSource& file, ColourProfile* profile) {
+    SourceStream stream(file);
     Bitmap32 out;
     std::vector<JSAMPLE> cmykRow;
+    std::unique_ptr<CmykToSrgb> throughProfile;  // a CMYK picture's own profile
     volatile int orientation = 1;
     jpeg_decompress_struct cinfo;
     ErrorState err;
-    jpeg_source_mgr src;
+    StreamSource src;
+    jpeg_progress_mgr progress;
     cinfo.err = jpeg_std_error(&err.mgr);
     err.mgr.error_exit = onError;
     err.mgr.emit_message = onMessage;
@@ -74,22 +109,39 @@ Bitmap32 DecodeJpeg(const Bytes& data) {
     if (setjmp(err.jump)) throw PictureError("", std::string("JPEG: ") + err.message);
     jpeg_create_decompress(&cinfo);
     guard.live = true;
-    src.init_source = srcInit;
-    src.fill_input_buffer = srcFill;
-    src.skip_input_data = srcSkip;
-    src.resync_to_restart = jpeg_resync_to_restart;
-    src.term_source = srcTerm;
-    src.next_input_byte = data.data();
-    src.bytes_in_buffer = data.size();
-    cinfo.src = &src;
+    src.mgr.init_source = srcInit;
+    src.mgr.fill_input_buffer = srcFill;
+    src.mgr.skip_input_data = srcSkip;
+    src.mgr.resync_to_restart = jpeg_resync_to_restart;
+    src.mgr.term_source = srcTerm;
+    src.mgr.next_input_byte = nullptr;
+    src.mgr.bytes_in_buffer = 0;
+    src.stream = &stream;
+    cinfo.src = &src.mgr;
+    progress.progress_monitor = countScans;
+    cinfo.progress = &progress;
     jpeg_save_markers(&cinfo, JPEG_APP0 + 1, 0xFFFF);
+    if (profile) jpeg_save_markers(&cinfo, JPEG_APP0 + 2, 0xFFFF);
     jpeg_read_header(&cinfo, TRUE);
     for (jpeg_saved_marker_ptr m = cinfo.marker_list; m; m = m->next)
         if (m->marker == JPEG_APP0 + 1) {
             int o = ExifOrientation(m->data, m->data_length);
             if (o != 1) orientation = o;
         }
-    CheckPictureSize(cinfo.image_width, cinfo.image_height, data.size(), kPixelsPerByte, "JPEG");
+    CheckPictureSize(cinfo.image_width, cinfo.image_height, static_cast<std::size_t>(file.size()), kPixelsPerByte,
+                     "JPEG");
+    // The library's own memory, most of it the coefficients of a progressive
+    // picture (up to 6 bytes a pixel), held to what the picture needs.
+    cinfo.mem->max_memory_to_use =
+        (64L << 20) + 8L * static_cast<long>(cinfo.image_width) * static_cast<long>(cinfo.image_height);
+    if (profile) {
+        JOCTET* icc = nullptr;
+        unsigned int iccSize = 0;
+        if (jpeg_read_icc_profile(&cinfo, &icc, &iccSize) && icc) {
+            profile->assign(icc, icc + iccSize);
+            std::free(icc);
+        }
+    }
     const bool cmyk = cinfo.jpeg_color_space == JCS_CMYK || cinfo.jpeg_color_space == JCS_YCCK;
     cinfo.out_color_space = cmyk ? JCS_CMYK : JCS_EXT_BGRA;
     jpeg_start_decompress(&cinfo);
@@ -98,6 +150,11 @@ Bitmap32 DecodeJpeg(const Bytes& data) {
     if (cmyk) cmykRow.resize(static_cast<size_t>(cinfo.output_width) * 4);
     // Adobe writes CMYK inverted; the marker tells which convention applies.
     const bool inverted = cinfo.saw_Adobe_marker;
+    // A CMYK profile converts here, from the samples; the picture then is sRGB.
+    if (cmyk && profile && !profile->empty()) {
+        throughProfile = std::make_unique<CmykToSrgb>(*profile, inverted);
+        if (throughProfile->usable()) profile->clear(); else throughProfile.reset();
+    }
     while (cinfo.output_scanline < cinfo.output_height) {
         Color32* row = out.scanLine(static_cast<int>(cinfo.output_scanline));
         if (!cmyk) {
@@ -107,6 +164,10 @@ Bitmap32 DecodeJpeg(const Bytes& data) {
         }
         JSAMPROW p = cmykRow.data();
         jpeg_read_scanlines(&cinfo, &p, 1);
+        if (throughProfile) {
+            throughProfile->row(p, row, static_cast<int>(cinfo.output_width));
+            continue;
+        }
         for (JDIMENSION x = 0; x < cinfo.output_width; ++x) {
             unsigned c = p[4 * x], m = p[4 * x + 1], y = p[4 * x + 2], k = p[4 * x + 3];
             if (!inverted) {
@@ -200,6 +261,9 @@ Bytes EncodeJpeg(const Bitmap32& bmp, int quality) {
             cinfo.comp_info[i].v_samp_factor = 1;
         }
     jpeg_start_compress(&cinfo, TRUE);
+    // The samples are sRGB, and the file says so.
+    const ColourProfile& srgb = SrgbProfile();
+    if (!srgb.empty()) jpeg_write_icc_profile(&cinfo, srgb.data(), static_cast<unsigned>(srgb.size()));
     while (cinfo.next_scanline < cinfo.image_height) {
         JSAMPROW p = reinterpret_cast<JSAMPROW>(const_cast<Color32*>(bmp.scanLine(static_cast<int>(cinfo.next_scanline))));
         jpeg_write_scanlines(&cinfo, &p, 1);

@@ -1,5 +1,6 @@
 #pragma once
 // JPEG pictures through libjpeg-turbo.
+#include "core/codecs/ColourProfile.h"
 #include "core/codecs/Limits.h"
 #include "core/gfx/Bitmap32.h"
 #include "core/util/FileIO.h"
@@ -7,8 +8,12 @@
 namespace viramo {
 
 // Grey, colour and CMYK JPEGs as opaque ARGB, turned upright by their EXIF
-// orientation. A file that ends before its last marker is an error.
-Bitmap32 DecodeJpeg(const Bytes& data);
+// orientation. A file that ends before its last marker is an error, and so is
+// one of more progressive scans than any real picture has. The file is read
+// as a stream. An embedded colour profile is handed to profile, the pixels
+// left as stored.
+Bitmap32 DecodeJpeg(const HeaderSource& file, ColourProfile* profile = nullptr);
+inline Bitmap32 DecodeJpeg(const Bytes& data) { return DecodeJpeg(MemorySource(data)); }
 // Walks the marker segments to the frame header only; throws PictureError when
 // the size is over the pixel limit or beyond what the file's length can hold.
 void CheckJpegHeader(const HeaderSource& file);

@@ -2,6 +2,7 @@
 // Bounds every reader applies before it allocates pixels.
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 
 #include "core/util/FileIO.h"
 
@@ -27,6 +28,32 @@ public:
     // Copies up to n bytes from offset into out; returns how many (fewer where
     // the file ends). Throws FileError when the file cannot be read.
     virtual std::size_t read(std::uint64_t offset, std::uint8_t* out, std::size_t n) const = 0;
+};
+
+// Reads a source from front to back through a buffer of its own, so that
+// decoders asking for a few bytes at a time cost no system call each, and
+// memory stays at the buffer's size whatever the file's. Skipping ahead
+// reads nothing.
+class SourceStream {
+public:
+    explicit SourceStream(const HeaderSource& source) : source_(source) {}
+    std::uint64_t size() const { return source_.size(); }
+    std::uint64_t position() const { return pos_; }
+    void seek(std::uint64_t pos) { pos_ = pos; }
+    void skip(std::uint64_t n) { pos_ = n > ~std::uint64_t{0} - pos_ ? ~std::uint64_t{0} : pos_ + n; }
+    // Up to n bytes from the position, fewer where the source ends.
+    std::size_t read(std::uint8_t* out, std::size_t n);
+    // The next bytes without copying them: up to the buffer's size, none at the end.
+    std::size_t next(const std::uint8_t** at);
+
+private:
+    static constexpr std::size_t kBuffer = 64 * 1024;
+    const HeaderSource& source_;
+    std::uint64_t pos_ = 0;
+    std::uint64_t bufferAt_ = 0;
+    std::size_t buffered_ = 0;
+    std::uint8_t* buffer();
+    std::unique_ptr<std::uint8_t[]> buffer_;
 };
 
 // Bytes already in memory.

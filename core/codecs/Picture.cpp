@@ -11,10 +11,12 @@
 
 #include "core/codecs/Bmp.h"
 #include "core/codecs/Gif.h"
+#include "core/codecs/Heif.h"
 #include "core/codecs/Ico.h"
 #include "core/codecs/Jpeg.h"
 #include "core/codecs/Png.h"
 #include "core/codecs/Tiff.h"
+#include "core/codecs/Webp.h"
 #include "core/util/Errors.h"
 
 namespace viramo {
@@ -29,6 +31,9 @@ PictureFormat FormatFromExtension(const std::string& path) {
     if (e == ".ico") return PictureFormat::Ico;
     if (e == ".emf") return PictureFormat::Emf;
     if (e == ".wmf") return PictureFormat::Wmf;
+    if (e == ".heic" || e == ".heif" || e == ".hif") return PictureFormat::Heif;
+    if (e == ".avif") return PictureFormat::Avif;
+    if (e == ".webp") return PictureFormat::Webp;
     return PictureFormat::Unknown;
 }
 
@@ -40,6 +45,10 @@ PictureFormat SniffFormat(const Bytes& d) {
     if (starts("GIF87a", 6) || starts("GIF89a", 6)) return PictureFormat::Gif;
     if (starts("II*\0", 4) || starts("MM\0*", 4)) return PictureFormat::Tiff;
     if (starts("\0\0\1\0", 4) || starts("\0\0\2\0", 4)) return PictureFormat::Ico;
+    if (d.size() >= 12 && std::memcmp(d.data(), "RIFF", 4) == 0 && std::memcmp(d.data() + 8, "WEBP", 4) == 0)
+        return PictureFormat::Webp;
+    bool avif = false;
+    if (IsHeifSignature(d.data(), d.size(), &avif)) return avif ? PictureFormat::Avif : PictureFormat::Heif;
     return PictureFormat::Unknown;
 }
 
@@ -53,6 +62,9 @@ const char* FormatName(PictureFormat f) {
         case PictureFormat::Ico: return "ICO";
         case PictureFormat::Emf: return "EMF";
         case PictureFormat::Wmf: return "WMF";
+        case PictureFormat::Heif: return "HEIF";
+        case PictureFormat::Avif: return "AVIF";
+        case PictureFormat::Webp: return "WebP";
         default: return "unknown";
     }
 }
@@ -62,16 +74,19 @@ namespace {
 // The decoder that reads the bytes: the format the name gives, unless they
 // clearly belong to another readable one (a PNG saved as .jpg).
 PictureFormat readAs(PictureFormat named, PictureFormat sniffed) {
+    // HEIF and AVIF are one container: libheif reads both, whichever the name says.
+    const bool sameContainer = (named == PictureFormat::Heif || named == PictureFormat::Avif) &&
+                               (sniffed == PictureFormat::Heif || sniffed == PictureFormat::Avif);
     if (sniffed != PictureFormat::Unknown && sniffed != named && named != PictureFormat::Emf &&
-        named != PictureFormat::Wmf)
+        named != PictureFormat::Wmf && !sameContainer)
         return sniffed;
     return named;
 }
 
 std::atomic<std::uint64_t> gBytesRead{0};
 
-// A picture file read by pieces: the first 64 KiB at once, further pieces as
-// the header checks ask, and the whole file only once they pass.
+// A picture file read by pieces: the first 64 KiB at once, then whatever the
+// decoder asks for. Nothing holds the whole file.
 class PictureFileSource : public HeaderSource {
 public:
     PictureFileSource(const std::string& path, int fd, std::uint64_t size) : path_(path), fd_(fd), size_(size) {
@@ -79,35 +94,14 @@ public:
         prefix_.resize(readFile(0, prefix_.data(), prefix_.size()));
     }
     std::uint64_t size() const override { return size_; }
-    const Bytes& prefix() const { return prefix_; }
 
     std::size_t read(std::uint64_t offset, std::uint8_t* out, std::size_t n) const override {
+        if (n == 0 || offset >= size_) return 0;
         if (offset < prefix_.size() && n <= prefix_.size() - offset) {
             std::memcpy(out, prefix_.data() + offset, n);
             return n;
         }
-        if (offset >= size_) return 0;
         return readFile(offset, out, static_cast<std::size_t>(std::min<std::uint64_t>(n, size_ - offset)));
-    }
-
-    // Everything, as long as the file turns out to be (it may have changed since).
-    Bytes readAll() const {
-        Bytes data(static_cast<std::size_t>(size_));
-        std::memcpy(data.data(), prefix_.data(), prefix_.size());
-        const std::size_t start = prefix_.size();
-        std::size_t got = start + readFile(start, data.data() + start, data.size() - start);
-        // Bytes written after the size was taken are appended as they come;
-        // probing with a small buffer spares the usual case a copy of the whole.
-        for (;;) {
-            std::uint8_t more[1 << 16];
-            const std::size_t n = readFile(got, more, sizeof more);
-            if (n == 0) break;
-            data.resize(got);
-            data.insert(data.end(), more, more + n);
-            got += n;
-        }
-        data.resize(got);
-        return data;
     }
 
 private:
@@ -131,6 +125,31 @@ private:
     std::uint64_t size_;
     Bytes prefix_;
 };
+
+PictureFormat sniff(const HeaderSource& source) {
+    Bytes head(64);  // room for a HEIF type box's compatible brands
+    head.resize(source.read(0, head.data(), head.size()));
+    return SniffFormat(head);
+}
+
+Bitmap32 decode(const HeaderSource& source, PictureFormat format) {
+    ColourProfile profile;
+    Bitmap32 out;
+    switch (format) {
+        case PictureFormat::Bmp: out = DecodeBmp(source, &profile); break;
+        case PictureFormat::Png: out = DecodePng(source, &profile); break;
+        case PictureFormat::Jpeg: out = DecodeJpeg(source, &profile); break;
+        case PictureFormat::Gif: out = DecodeGif(source); break;
+        case PictureFormat::Tiff: out = DecodeTiff(source, &profile); break;
+        case PictureFormat::Ico: out = DecodeIco(source); break;
+        case PictureFormat::Heif:
+        case PictureFormat::Avif: out = DecodeHeif(source, &profile); break;
+        case PictureFormat::Webp: out = DecodeWebp(source, &profile); break;
+        default: throw FormatError("", "the picture format is not supported");
+    }
+    ConvertToSrgb(out, profile);
+    return out;
+}
 
 struct OpenFile {
     int fd = -1;
@@ -162,6 +181,11 @@ void CheckPictureHeader(const HeaderSource& file, PictureFormat format) {
         case PictureFormat::Gif: CheckGifHeader(file); break;
         case PictureFormat::Tiff: CheckTiffHeader(file); break;
         case PictureFormat::Ico: CheckIcoHeader(file); break;
+        // Their decoders check the size from the boxes and chunks before
+        // decoding, reading the file once; a separate pass would read it twice.
+        case PictureFormat::Heif:
+        case PictureFormat::Avif:
+        case PictureFormat::Webp: break;
         case PictureFormat::Emf:
         case PictureFormat::Wmf:
             throw FormatError("", std::string(FormatName(format)) + " pictures are not supported");
@@ -169,18 +193,19 @@ void CheckPictureHeader(const HeaderSource& file, PictureFormat format) {
     }
 }
 
-Bitmap32 DecodePicture(const Bytes& data, PictureFormat format) {
-    format = readAs(format, SniffFormat(data));
-    CheckPictureHeader(MemorySource(data), format);
-    switch (format) {
-        case PictureFormat::Bmp: return DecodeBmp(data);
-        case PictureFormat::Png: return DecodePng(data);
-        case PictureFormat::Jpeg: return DecodeJpeg(data);
-        case PictureFormat::Gif: return DecodeGif(data);
-        case PictureFormat::Tiff: return DecodeTiff(data);
-        case PictureFormat::Ico: return DecodeIco(data);
-        default: throw FormatError("", "the picture format is not supported");
+Bitmap32 DecodePicture(const HeaderSource& source, PictureFormat named) {
+    const PictureFormat sniffed = sniff(source);
+    const PictureFormat format = readAs(named, sniffed);
+    // Every format we read starts with a signature: bytes that show none are
+    // something else under a picture's name, not a damaged picture.
+    if (sniffed == PictureFormat::Unknown && format != PictureFormat::Emf && format != PictureFormat::Wmf &&
+        format != PictureFormat::Unknown) {
+        if (source.size() == 0) throw PictureError("", "the file is empty", PictureProblem::NotAPicture);
+        throw PictureError("", std::string("not a ") + FormatName(format) + " picture", PictureProblem::NotAPicture);
     }
+    // Over the limit, or promising more than the file holds: refused before the rest is read.
+    CheckPictureHeader(source, format);
+    return decode(source, format);
 }
 
 Bitmap32 LoadPicture(const std::string& path) {
@@ -196,10 +221,7 @@ Bitmap32 LoadPicture(const std::string& path) {
     if (!S_ISREG(st.st_mode)) return withPath(path, [&] { return DecodePicture(ReadFileBytes(path), format); });
     return withPath(path, [&] {
         const PictureFileSource file(path, f.fd, static_cast<std::uint64_t>(st.st_size));
-        const PictureFormat readFormat = readAs(format, SniffFormat(file.prefix()));
-        // Over the limit, or promising more than the file holds: refused before the rest is read.
-        CheckPictureHeader(file, readFormat);
-        return DecodePicture(file.readAll(), readFormat);
+        return DecodePicture(file, format);
     });
 }
 
@@ -207,7 +229,7 @@ PictureFormat SniffFileFormat(const std::string& path) {
     OpenFile f;
     f.fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (f.fd < 0) throw FileError(path, std::string("cannot open: ") + std::strerror(errno), errno);
-    Bytes head(16);
+    Bytes head(64);
     const ssize_t n = ::read(f.fd, head.data(), head.size());
     if (n < 0) throw FileError(path, std::string("cannot read: ") + std::strerror(errno), errno);
     head.resize(static_cast<std::size_t>(n));
@@ -223,6 +245,7 @@ Bytes EncodePicture(const Bitmap32& bmp, PictureFormat format, const SaveOptions
         case PictureFormat::Jpeg: return EncodeJpeg(bmp, options.jpegQuality);
         case PictureFormat::Gif: return EncodeGif(bmp, options.gifBits);
         case PictureFormat::Tiff: return EncodeTiff(bmp);
+        case PictureFormat::Webp: return EncodeWebp(bmp, options.jpegQuality, options.webpLossless);
         default: throw FormatError("", std::string("writing ") + FormatName(format) + " pictures is not supported");
     }
 }

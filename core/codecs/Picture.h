@@ -3,15 +3,17 @@
 #include <cstdint>
 #include <string>
 
+#include "core/codecs/ColourProfile.h"
 #include "core/codecs/Limits.h"
 #include "core/gfx/Bitmap32.h"
 #include "core/util/FileIO.h"
 
 namespace viramo {
 
-enum class PictureFormat { Unknown, Bmp, Png, Jpeg, Gif, Tiff, Ico, Emf, Wmf };
+enum class PictureFormat { Unknown, Bmp, Png, Jpeg, Gif, Tiff, Ico, Emf, Wmf, Heif, Avif, Webp };
 
-// By extension, any letter case: .bmp .png .jpg .jpeg .gif .tif .tiff .ico .emf .wmf.
+// By extension, any letter case: .bmp .png .jpg .jpeg .gif .tif .tiff .ico .emf
+// .wmf .heic .heif .hif .avif .webp.
 PictureFormat FormatFromExtension(const std::string& path);
 // By the first bytes; Unknown when they match no format we read.
 PictureFormat SniffFormat(const Bytes& data);
@@ -19,7 +21,14 @@ const char* FormatName(PictureFormat f);
 
 // Decodes with the decoder the format names; if the bytes clearly belong to
 // another readable format (a PNG saved as .jpg), that decoder is used instead.
-Bitmap32 DecodePicture(const Bytes& data, PictureFormat format);
+// Bytes that start like no format we read are refused as NotAPicture. The
+// header is checked (CheckPictureHeader) before any pixel is decoded; the
+// source is read once, by pieces, never held whole. An embedded colour
+// profile is applied: the picture comes back in sRGB.
+Bitmap32 DecodePicture(const HeaderSource& source, PictureFormat format);
+inline Bitmap32 DecodePicture(const Bytes& data, PictureFormat format) {
+    return DecodePicture(MemorySource(data), format);
+}
 
 // Reads only as much of the file as the format's header needs (BMP headers,
 // PNG IHDR, the JPEG frame header, GIF screen and first frame, the first TIFF
@@ -42,12 +51,13 @@ PictureFormat SniffFileFormat(const std::string& path);
 std::uint64_t PictureBytesRead();
 
 struct SaveOptions {
-    int jpegQuality = 100;  // 1..100
+    int jpegQuality = 100;  // 1..100, for JPEG and lossy WebP
     int gifBits = 24;       // 1, 4, 8 or 24
+    bool webpLossless = false;
 };
 
 Bytes EncodePicture(const Bitmap32& bmp, PictureFormat format, const SaveOptions& options = {});
-// Writes by extension (BMP, JPEG, GIF, PNG, TIFF) beside the target, then
+// Writes by extension (BMP, JPEG, GIF, PNG, TIFF, WebP) beside the target, then
 // renames over it. Throws like LoadPicture.
 void SavePicture(const std::string& path, const Bitmap32& bmp, const SaveOptions& options = {});
 

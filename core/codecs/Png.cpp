@@ -29,10 +29,17 @@ constexpr double kPixelsPerByte = 1032.0 * 8.0;
 struct PngSource {
     std::jmp_buf jump;
     char message[256];
-    const std::uint8_t* data;
-    std::size_t size;
-    std::size_t pos;
+    SourceStream* stream;
+    std::uint64_t nextChunk = 8;  // where the chunk after the one being read starts
 };
+
+// Ancillary chunks that decide how the pixels look; every other ancillary one
+// is passed over in the file before libpng sees it, unread however long.
+bool usedAncillary(const std::uint8_t* type) {
+    for (const char* t : {"tRNS", "gAMA", "cHRM", "sRGB", "iCCP"})
+        if (std::memcmp(type, t, 4) == 0) return true;
+    return false;
+}
 
 [[noreturn]] void onPngError(png_structp png, png_const_charp text) {
     auto* src = static_cast<PngSource*>(png_get_error_ptr(png));
@@ -43,9 +50,18 @@ void onPngWarning(png_structp, png_const_charp) {}
 
 void readPngBytes(png_structp png, png_bytep out, png_size_t n) {
     auto* src = static_cast<PngSource*>(png_get_io_ptr(png));
-    if (n > src->size - src->pos) png_error(png, "the file ends before the picture does");
-    std::memcpy(out, src->data + src->pos, n);
-    src->pos += n;
+    SourceStream& in = *src->stream;
+    // libpng reads each chunk's length and type as one piece of 8 bytes.
+    while (n == 8 && in.position() == src->nextChunk) {
+        if (in.read(out, 8) != 8) png_error(png, "the file ends before the picture does");
+        const std::uint64_t length = std::uint64_t{out[0]} << 24 | std::uint64_t{out[1]} << 16 |
+                                     std::uint64_t{out[2]} << 8 | out[3];
+        src->nextChunk = in.position() + length + 4;
+        const bool ancillary = (out[4] & 0x20) != 0;
+        if (length > 0x7FFFFFFFu || !ancillary || usedAncillary(out + 4)) return;
+        in.seek(src->nextChunk);
+    }
+    if (in.read(out, n) != n) png_error(png, "the file ends before the picture does");
 }
 
 struct PngReader {
@@ -59,9 +75,19 @@ struct PngReader {
     }
 };
 
+// Chunks that only describe or annotate the picture are skipped unread by
+// libpng, so a chunk claiming gigabytes of text costs no memory; the others
+// are held to what a real colour profile or palette needs.
+constexpr png_alloc_size_t kLargestChunk = 16u << 20;
+const png_byte kIgnoredChunks[] = "bKGD\0cICP\0eXIf\0hIST\0iTXt\0oFFs\0pCAL\0pHYs\0sBIT\0sCAL\0sPLT\0sTER\0tEXt\0tIME\0zTXt";
+
 bool readPngHeader(PngReader& r) {
     if (setjmp(r.src.jump)) return false;
     png_set_user_limits(r.png, 0x7FFFFFFF, 0x7FFFFFFF);  // the pixel limit decides
+    png_set_chunk_malloc_max(r.png, kLargestChunk);
+    png_set_chunk_cache_max(r.png, 64);
+    png_set_keep_unknown_chunks(r.png, PNG_HANDLE_CHUNK_NEVER, kIgnoredChunks, 15);
+    png_set_keep_unknown_chunks(r.png, PNG_HANDLE_CHUNK_NEVER, nullptr, 0);
     png_read_info(r.png, r.info);
     png_get_IHDR(r.png, r.info, &r.width, &r.height, &r.bitDepth, &r.colourType, &r.interlace, nullptr, nullptr);
     return true;
@@ -129,9 +155,9 @@ inline std::uint8_t to8(unsigned v16) { return static_cast<std::uint8_t>((v16 * 
 // says its samples are light raised to 'gamma'. Empty when the samples are
 // already meant for a display: marked sRGB, no gAMA (what most writers of
 // 8- and 16-bit files mean), or a gamma within 5% of the display's 1/2.2.
-std::vector<std::uint8_t> colourTable(png_structp png, png_infop info, int depth) {
+std::vector<std::uint8_t> colourTable(png_structp png, png_infop info, int depth, bool hasProfile) {
     double gamma = 0;
-    const bool convert = !png_get_valid(png, info, PNG_INFO_sRGB) && png_get_gAMA(png, info, &gamma) && gamma > 0 &&
+    const bool convert = !hasProfile && !png_get_valid(png, info, PNG_INFO_sRGB) && png_get_gAMA(png, info, &gamma) && gamma > 0 &&
                          std::fabs(gamma * 2.2 - 1.0) > 0.05;
     const unsigned top = depth == 16 ? 65535u : 255u;
     if (!convert) {
@@ -151,10 +177,10 @@ std::vector<std::uint8_t> colourTable(png_structp png, png_infop info, int depth
 
 }  // namespace
 
-Bitmap32 DecodePng(const Bytes& data) {
+Bitmap32 DecodePng(const HeaderSource& file, ColourProfile* profile) {
+    SourceStream stream(file);
     PngReader r;
-    r.src.data = data.data();
-    r.src.size = data.size();
+    r.src.stream = &stream;
     r.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &r.src, onPngError, onPngWarning);
     if (!r.png) throw std::bad_alloc();
     r.info = png_create_info_struct(r.png);
@@ -162,14 +188,21 @@ Bitmap32 DecodePng(const Bytes& data) {
     png_set_read_fn(r.png, &r.src, readPngBytes);
     auto failed = [&r] { return PictureError("", std::string("PNG: ") + r.src.message); };
     if (!readPngHeader(r)) throw failed();
-    CheckPictureSize(r.width, r.height, data.size(), kPixelsPerByte, "PNG");
+    CheckPictureSize(r.width, r.height, static_cast<std::size_t>(file.size()), kPixelsPerByte, "PNG");
+    // An embedded profile says what the samples mean; its gamma is then its own.
+    png_charp iccName = nullptr;
+    png_bytep icc = nullptr;
+    png_uint_32 iccSize = 0;
+    int iccCompression = 0;
+    const bool hasIcc = png_get_iCCP(r.png, r.info, &iccName, &iccCompression, &icc, &iccSize) != 0 && icc;
+    if (hasIcc && profile) profile->assign(icc, icc + iccSize);
     std::size_t rowBytes = 0;
     int depth = 0;
     if (!expandPngRows(r, rowBytes, depth)) throw failed();
     if (png_get_channels(r.png, r.info) != 4 || (depth != 8 && depth != 16) ||
         rowBytes != std::size_t{r.width} * static_cast<std::size_t>(depth / 2))
         throw PictureError("", "PNG: the pixel layout is not supported", PictureProblem::Unsupported);
-    const std::vector<std::uint8_t> colour = colourTable(r.png, r.info, depth);
+    const std::vector<std::uint8_t> colour = colourTable(r.png, r.info, depth, hasIcc);
     std::vector<std::uint8_t> alpha;
     if (depth == 16) {
         alpha.resize(65536);
@@ -300,6 +333,15 @@ Bytes EncodePng(const Bitmap32& bmp) {
     ihdr[8] = 8;  // bits per channel
     ihdr[9] = 2;  // RGB
     putChunk(out, "IHDR", ihdr, sizeof ihdr);
+    // The samples are sRGB: said by the sRGB chunk, and by the gamma and
+    // chromaticities it stands for, for readers that know only those.
+    const std::uint8_t intent = 0;  // perceptual
+    putChunk(out, "sRGB", &intent, 1);
+    std::uint8_t gama[4] = {0, 0, 0xB1, 0x8F};  // 45455: 1/2.2
+    putChunk(out, "gAMA", gama, 4);
+    Bytes chrm;
+    for (std::uint32_t v : {31270u, 32900u, 64000u, 33000u, 30000u, 60000u, 15000u, 6000u}) putBE32(chrm, v);
+    putChunk(out, "cHRM", chrm.data(), chrm.size());
     // IDAT chunks of at most 1 MiB, as readers expect reasonable chunk sizes.
     const std::size_t kChunk = std::size_t{1} << 20;
     for (std::size_t at = 0; at < idat.size(); at += kChunk)

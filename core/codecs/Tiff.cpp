@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/codecs/Limits.h"
@@ -20,22 +21,22 @@ namespace {
 // absurd sizes claimed by tiny files.
 constexpr double kPixelsPerByte = 16384.0;
 
-// A growable in-memory file for libtiff's client procedures.
+// libtiff's file: a growable one in memory when writing, the picture's
+// source read through a buffer when reading.
 struct MemFile {
     Bytes* data;
-    const Bytes* readOnly;
+    SourceStream* in;
     toff_t pos = 0;
     std::string error;
 
-    size_t length() const { return data ? data->size() : readOnly->size(); }
+    size_t length() const { return data ? data->size() : static_cast<size_t>(in->size()); }
 };
 
 tmsize_t readProc(thandle_t h, void* buf, tmsize_t n) {
     auto* f = static_cast<MemFile*>(h);
-    if (n <= 0 || f->pos >= f->length()) return 0;
-    size_t len = std::min<size_t>(static_cast<size_t>(n), f->length() - f->pos);
-    const std::uint8_t* src = f->data ? f->data->data() : f->readOnly->data();
-    std::memcpy(buf, src + f->pos, len);
+    if (n <= 0 || !f->in || f->pos >= f->length()) return 0;
+    f->in->seek(f->pos);
+    const std::size_t len = f->in->read(static_cast<std::uint8_t*>(buf), static_cast<std::size_t>(n));
     f->pos += len;
     return static_cast<tmsize_t>(len);
 }
@@ -77,11 +78,13 @@ int onError(TIFF*, void* user, const char* module, const char* fmt, va_list ap) 
 }
 int onWarning(TIFF*, void*, const char*, const char*, va_list) { return 1; }
 
-TIFF* open(MemFile& f, const char* mode) {
+// largestAlloc bounds each allocation libtiff makes for itself (strips,
+// tiles, tables), whatever sizes the file claims.
+TIFF* open(MemFile& f, const char* mode, tmsize_t largestAlloc) {
     TIFFOpenOptions* opts = TIFFOpenOptionsAlloc();
     TIFFOpenOptionsSetErrorHandlerExtR(opts, onError, &f);
     TIFFOpenOptionsSetWarningHandlerExtR(opts, onWarning, &f);
-    TIFFOpenOptionsSetMaxSingleMemAlloc(opts, tmsize_t{1} << 30);
+    TIFFOpenOptionsSetMaxSingleMemAlloc(opts, largestAlloc);
     TIFF* t = TIFFClientOpenExt("memory", mode, &f, readProc, writeProc, seekProc, closeProc, sizeProc, mapProc,
                                 unmapProc, opts);
     TIFFOpenOptionsFree(opts);
@@ -95,15 +98,27 @@ struct Closer {
     }
 };
 
+// The width and height the first directory gives, read from the file's
+// first bytes and that directory alone; zero where they are not found.
+std::pair<std::uint64_t, std::uint64_t> firstDirectorySize(const HeaderSource& file);
+
 [[noreturn]] void fail(const MemFile& f, const char* what) {
     throw PictureError("", std::string("TIFF: ") + (f.error.empty() ? what : f.error));
 }
 
 }  // namespace
 
-Bitmap32 DecodeTiff(const Bytes& data) {
-    MemFile f{nullptr, &data, 0, {}};
-    TIFF* t = open(f, "rm");
+Bitmap32 DecodeTiff(const HeaderSource& file, ColourProfile* profile) {
+    SourceStream stream(file);
+    MemFile f{nullptr, &stream, 0, {}};
+    // A strip or tile holds at most a picture's pixels at 16 bits a sample
+    // (8 bytes a pixel); the directory and its tables take far less.
+    const auto [headerWidth, headerHeight] = firstDirectorySize(file);
+    const std::uint64_t pixels = headerWidth && headerHeight
+                                     ? std::min<std::uint64_t>(headerWidth * headerHeight, std::uint64_t(PixelLimit()))
+                                     : 0;
+    const tmsize_t largest = static_cast<tmsize_t>((std::uint64_t{32} << 20) + 16 * (pixels ? pixels : 1u << 24));
+    TIFF* t = open(f, "rm", largest);
     if (!t) fail(f, "not a TIFF file");
     Closer closer{t};
     std::uint32_t w = 0, h = 0;
@@ -112,7 +127,13 @@ Bitmap32 DecodeTiff(const Bytes& data) {
     std::uint16_t extra = 0;
     std::uint16_t* extraTypes = nullptr;
     TIFFGetField(t, TIFFTAG_EXTRASAMPLES, &extra, &extraTypes);
-    CheckPictureSize(w, h, data.size(), kPixelsPerByte, "TIFF");
+    CheckPictureSize(w, h, static_cast<std::size_t>(file.size()), kPixelsPerByte, "TIFF");
+    if (profile) {
+        std::uint32_t iccSize = 0;
+        void* icc = nullptr;
+        if (TIFFGetField(t, TIFFTAG_ICCPROFILE, &iccSize, &icc) && icc && iccSize)
+            profile->assign(static_cast<const std::uint8_t*>(icc), static_cast<const std::uint8_t*>(icc) + iccSize);
+    }
     // libtiff's RGBA reading multiplies unassociated alpha into the colours.
     // Called associated, the samples pass through as stored; only colours
     // that really were multiplied are divided back below.
@@ -151,9 +172,19 @@ Bitmap32 DecodeTiff(const Bytes& data) {
 }
 
 void CheckTiffHeader(const HeaderSource& file) {
+    const auto [width, height] = firstDirectorySize(file);
+    if (width && height)
+        CheckPictureSize(static_cast<std::int64_t>(std::min<std::uint64_t>(width, 1ull << 40)),
+                         static_cast<std::int64_t>(std::min<std::uint64_t>(height, 1ull << 40)),
+                         static_cast<std::size_t>(file.size()), kPixelsPerByte, "TIFF");
+}
+
+namespace {
+
+std::pair<std::uint64_t, std::uint64_t> firstDirectorySize(const HeaderSource& file) {
     std::uint8_t h[16];
     const std::size_t got = file.read(0, h, 16);
-    if (got < 8 || !((h[0] == 'I' && h[1] == 'I') || (h[0] == 'M' && h[1] == 'M'))) return;  // left to the decoder
+    if (got < 8 || !((h[0] == 'I' && h[1] == 'I') || (h[0] == 'M' && h[1] == 'M'))) return {};  // left to the decoder
     const bool little = h[0] == 'I';
     auto get = [little](const std::uint8_t* p, int bytes) {
         std::uint64_t v = 0;
@@ -162,12 +193,12 @@ void CheckTiffHeader(const HeaderSource& file) {
     };
     const std::uint64_t magic = get(h + 2, 2);
     const bool big = magic == 43;  // 64-bit offsets
-    if (magic != 42 && !(big && got == 16)) return;
+    if (magic != 42 && !(big && got == 16)) return {};
     const std::uint64_t first = big ? get(h + 8, 8) : get(h + 4, 4);
     const int countBytes = big ? 8 : 2, entryBytes = big ? 20 : 12, valueAt = big ? 12 : 8;
     std::uint8_t countField[8];
     const auto countSize = static_cast<std::size_t>(countBytes), entrySize = static_cast<std::size_t>(entryBytes);
-    if (file.read(first, countField, countSize) < countSize) return;
+    if (file.read(first, countField, countSize) < countSize) return {};
     // Tags come in ascending order, so the size is among the first entries.
     const std::uint64_t count = std::min<std::uint64_t>(get(countField, countBytes), 1024);
     std::vector<std::uint8_t> entries(static_cast<std::size_t>(count) * entrySize);
@@ -180,17 +211,16 @@ void CheckTiffHeader(const HeaderSource& file) {
         if (bytes == 0 || (tag != TIFFTAG_IMAGEWIDTH && tag != TIFFTAG_IMAGELENGTH)) continue;
         (tag == TIFFTAG_IMAGEWIDTH ? width : height) = get(e + valueAt, bytes);
     }
-    if (width && height)
-        CheckPictureSize(static_cast<std::int64_t>(std::min<std::uint64_t>(width, 1ull << 40)),
-                         static_cast<std::int64_t>(std::min<std::uint64_t>(height, 1ull << 40)),
-                         static_cast<std::size_t>(file.size()), kPixelsPerByte, "TIFF");
+    return {std::min<std::uint64_t>(width, 1ull << 40), std::min<std::uint64_t>(height, 1ull << 40)};
 }
+
+}  // namespace
 
 Bytes EncodeTiff(const Bitmap32& bmp) {
     if (bmp.empty()) throw PictureError("", "TIFF: cannot write an empty picture", PictureProblem::CannotEncode);
     Bytes data;
     MemFile f{&data, nullptr, 0, {}};
-    TIFF* t = open(f, "w");
+    TIFF* t = open(f, "w", tmsize_t{1} << 30);
     if (!t) fail(f, "cannot start writing");
     Closer closer{t};
     const std::uint32_t w = static_cast<std::uint32_t>(bmp.width()), h = static_cast<std::uint32_t>(bmp.height());

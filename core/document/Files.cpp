@@ -73,6 +73,7 @@ SaveTarget SaveTargetFor(const std::string& path) {
     const std::string l = LowerExtension(path);
     if (l == ".png") return SaveTarget::Png;
     if (l == ".tif" || l == ".tiff") return SaveTarget::Tiff;
+    if (l == ".webp") return SaveTarget::Webp;
     return SaveTarget::AskName;
 }
 
@@ -101,6 +102,7 @@ SaveTarget SaveAsTarget(int entry) {
         case 4: return SaveTarget::Gif;
         case 5: return SaveTarget::Png;
         case 6: return SaveTarget::Tiff;
+        case 7: return SaveTarget::Webp;
         default: return SaveTarget::Bmp;
     }
 }
@@ -108,9 +110,9 @@ SaveTarget SaveAsTarget(int entry) {
 std::string SaveAsPath(const std::string& name, int entry) {
     // The first extension is the one appended; the others are the format's too.
     static const std::vector<std::string> kExt[] = {
-        {".bmp"}, {".zrt"}, {".bmp"}, {".jpg", ".jpeg"}, {".gif"}, {".png"}, {".tif", ".tiff"},
+        {".bmp"}, {".zrt"}, {".bmp"}, {".jpg", ".jpeg"}, {".gif"}, {".png"}, {".tif", ".tiff"}, {".webp"},
     };
-    const std::vector<std::string>& ext = kExt[entry >= 1 && entry <= 6 ? entry : 2];
+    const std::vector<std::string>& ext = kExt[entry >= 1 && entry <= 7 ? entry : 2];
     const std::string given = LowerExtension(name);
     for (const std::string& e : ext)
         if (given == e) return name;
@@ -132,6 +134,7 @@ void WriteDocumentFile(Document& doc, const std::string& path, SaveTarget target
         case SaveTarget::Gif: format = PictureFormat::Gif; break;
         case SaveTarget::Png: format = PictureFormat::Png; break;
         case SaveTarget::Tiff: format = PictureFormat::Tiff; break;
+        case SaveTarget::Webp: format = PictureFormat::Webp; break;
         default: break;
     }
     doc.RenderComposite();

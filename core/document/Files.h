@@ -31,12 +31,12 @@ Bitmap32 ReadFlattened(const std::string& path);
 // "Сохранить" after opening: enabled for the extensions it writes as they are.
 bool SaveButtonEnabledFor(const std::string& path);
 
-enum class SaveTarget { AskName, Project, Bmp, Jpeg, Gif, Png, Tiff };
+enum class SaveTarget { AskName, Project, Bmp, Jpeg, Gif, Png, Tiff, Webp };
 // What "Сохранить" writes for the document's path: BMP, project, GIF and JPEG
 // by their extensions as written (".bmp" or ".BMP", ...), PNG and TIFF by
-// extension in any case; anything else asks for a name.
+// extension in any case, WebP by ".webp" in any case; anything else asks for a name.
 SaveTarget SaveTargetFor(const std::string& path);
-// "Сохранить как...": entries 1..6 (project, BMP, JPEG, GIF, PNG, TIFF).
+// "Сохранить как...": entries 1..7 (project, BMP, JPEG, GIF, PNG, TIFF, WebP).
 SaveTarget SaveAsTarget(int entry);
 // The file "Сохранить как..." writes: the name as it is when it already ends
 // with an extension of the entry's format in any letter case ("card.JPG",

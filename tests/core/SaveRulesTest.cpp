@@ -27,19 +27,25 @@ TEST(SaveRules, SaveAsAppendsTheExtensionOnlyWhenTheNameLacksIt) {
         {"/d/scan.tiff", 6, "/d/scan.tiff"},
         {"/d/scan.TIF", 6, "/d/scan.TIF"},
         {"/d/anim.gif", 4, "/d/anim.gif"},
+        {"/d/card", 7, "/d/card.webp"},
+        {"/d/card.WEBP", 7, "/d/card.WEBP"},
         {"/d/my.photos/card", 2, "/d/my.photos/card.bmp"},  // a dot in the folder is no extension
         {"/d/card", 9, "/d/card.bmp"},                      // an unknown entry writes BMP
     };
     for (const Case& c : cases) EXPECT_EQ(SaveAsPath(c.name, c.entry), c.path) << c.name << " entry " << c.entry;
+    EXPECT_EQ(SaveAsTarget(7), SaveTarget::Webp);
+    EXPECT_EQ(SaveTargetFor("/d/card.WebP"), SaveTarget::Webp);
 }
 
 TEST(SaveRules, OnlyPictureTargetsOfADocumentWithLayersLoseThem) {
     Document doc;
     doc.setCanvas(Bitmap32(40, 30, 0xFFFFFFFF));
-    for (SaveTarget t : {SaveTarget::Bmp, SaveTarget::Jpeg, SaveTarget::Gif, SaveTarget::Png, SaveTarget::Tiff})
+    for (SaveTarget t : {SaveTarget::Bmp, SaveTarget::Jpeg, SaveTarget::Gif, SaveTarget::Png, SaveTarget::Tiff,
+                         SaveTarget::Webp})
         EXPECT_FALSE(SaveLosesLayers(doc, t));
     doc.AddPhotograph(Bitmap32(10, 10, 0xFFFF0000), 20, 15);
-    for (SaveTarget t : {SaveTarget::Bmp, SaveTarget::Jpeg, SaveTarget::Gif, SaveTarget::Png, SaveTarget::Tiff})
+    for (SaveTarget t : {SaveTarget::Bmp, SaveTarget::Jpeg, SaveTarget::Gif, SaveTarget::Png, SaveTarget::Tiff,
+                         SaveTarget::Webp})
         EXPECT_TRUE(SaveLosesLayers(doc, t));
     EXPECT_FALSE(SaveLosesLayers(doc, SaveTarget::Project));
     EXPECT_FALSE(SaveLosesLayers(doc, SaveTarget::AskName));  // the name is asked first

@@ -37,10 +37,11 @@ using namespace viramo;
 namespace {
 
 const char* const kOpenFilter =
-    "All supported formats (*.zrt *.gif *.jpg *.jpeg *.bmp *.ico *.emf *.wmf *.png *.tif *.tiff);;"
+    "All supported formats (*.zrt *.gif *.jpg *.jpeg *.bmp *.ico *.emf *.wmf *.png *.tif *.tiff *.heic *.heif *.avif "
+    "*.webp);;"
     "GIF Image (*.gif);;JPEG Image File (*.jpg *.jpeg);;Bitmaps (*.bmp);;Icons (*.ico);;"
     "Enhanced Metafiles (*.emf);;Metafiles (*.wmf);;Проекты Фото ВИРАМО (*.zrt);;PNG Image (*.png);;"
-    "TIFF Image (*.tif *.tiff)";
+    "TIFF Image (*.tif *.tiff);;HEIF Image (*.heic *.heif);;AVIF Image (*.avif);;WebP Image (*.webp)";
 
 const QString kProgramName = QStringLiteral("Фото ВИРАМО");
 
@@ -215,9 +216,9 @@ bool TMainForm::AskSaveChanges() {
 }
 
 namespace {
-const char* const kSaveFilters[6] = {
+const char* const kSaveFilters[7] = {
     "Photo Viramo Project (*.zrt)", "Bitmaps (*.bmp)", "JPEG Image File (*.jpg)", "CompuServe GIF Image (*.gif)",
-    "PNG Image (*.png)", "TIFF Image (*.tif)",
+    "PNG Image (*.png)", "TIFF Image (*.tif)", "WebP Image (*.webp)",
 };
 }  // namespace
 
@@ -225,6 +226,8 @@ bool TMainForm::writeDocument(const QString& path, int target, int jpegQuality, 
     SaveOptions options;
     options.jpegQuality = jpegQuality;
     options.gifBits = gifBits;
+    // WebP at the best quality keeps every pixel.
+    options.webpLossless = target == static_cast<int>(SaveTarget::Webp) && jpegQuality >= 100;
     // On failure the document stays marked as changed, so closing still asks.
     if (!withErrorMessage([&] { WriteDocumentFile(doc_, path.toStdString(), static_cast<SaveTarget>(target), options); },
                           ErrorAction::Saving))
@@ -273,7 +276,7 @@ bool TMainForm::askSaveName(QString& name, int& entry) {
     QFileDialog dialog(this, QStringLiteral("Сохранить как..."));
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setNameFilters(filters);
-    dialog.selectNameFilter(filters[std::clamp(entry, 1, 6) - 1]);
+    dialog.selectNameFilter(filters[std::clamp(entry, 1, 7) - 1]);
     // The extension is appended afterwards; the overwrite question is asked for that name.
     dialog.setOption(QFileDialog::DontConfirmOverwrite);
     if (name.isEmpty()) {
@@ -301,7 +304,7 @@ bool TMainForm::SaveAsClick(int entry) {
     QString path;
     for (;;) {
         if (!askSaveName(name, entry) || name.isEmpty()) return false;
-        entry = std::clamp(entry, 1, 6);
+        entry = std::clamp(entry, 1, 7);
         path = QString::fromStdString(SaveAsPath(name.toStdString(), entry));
         lastFolder_ = QFileInfo(path).absolutePath();
         if (!QFileInfo::exists(path)) break;
@@ -312,7 +315,7 @@ bool TMainForm::SaveAsClick(int entry) {
     }
     const SaveTarget target = SaveAsTarget(entry);
     bool written = false;
-    if (target == SaveTarget::Jpeg) {
+    if (target == SaveTarget::Jpeg || target == SaveTarget::Webp) {
         view_->viewport()->update();
         d_->compress->save = [&](int quality) { return written = writeDocument(path, static_cast<int>(target), quality, 24); };
         d_->compress->exec();

@@ -16,9 +16,11 @@ using namespace viramo;
 void TMainForm::AddPhotoClick() {
     const QString path = askOpenName(
         QStringLiteral("Добавить фотографию"),
-        QStringLiteral("All supported formats (*.gif *.jpg *.jpeg *.bmp *.ico *.emf *.wmf *.png *.tif *.tiff);;"
+        QStringLiteral("All supported formats (*.gif *.jpg *.jpeg *.bmp *.ico *.emf *.wmf *.png *.tif *.tiff *.heic "
+                       "*.heif *.avif *.webp);;"
                        "GIF Image (*.gif);;JPEG Image File (*.jpg *.jpeg);;Bitmaps (*.bmp);;Icons (*.ico);;"
-                       "Enhanced Metafiles (*.emf);;Metafiles (*.wmf);;PNG Image (*.png)"));
+                       "Enhanced Metafiles (*.emf);;Metafiles (*.wmf);;PNG Image (*.png);;HEIF Image (*.heic *.heif);;"
+                       "AVIF Image (*.avif);;WebP Image (*.webp)"));
     if (path.isEmpty()) return;
     AddPhotoFromPath(path);
 }

@@ -1,0 +1,270 @@
+// Picture files made to exhaust the reader: chunks that claim gigabytes, files
+// padded far beyond their picture, scans without end, files too short for
+// their header, text under a picture's name. Each is read the way the program
+// reads a file, in a child process whose memory is measured (and, outside the
+// sanitizer builds, limited), and must end in its own error or its picture.
+#include <gtest/gtest.h>
+
+#include <jpeglib.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <zlib.h>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "TestUtil.h"
+#include "core/codecs/ColourProfile.h"
+#include "core/codecs/Picture.h"
+#include "core/util/Errors.h"
+
+using namespace viramo;
+
+namespace {
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kSanitized = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kSanitized = true;
+#else
+constexpr bool kSanitized = false;
+#endif
+#else
+constexpr bool kSanitized = false;
+#endif
+
+void PutBE32(Bytes& b, std::uint32_t v) {
+    for (int i = 3; i >= 0; --i) b.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
+}
+
+void Chunk(Bytes& png, const char* type, const Bytes& data, std::uint32_t claimed) {
+    PutBE32(png, claimed);
+    const std::size_t at = png.size();
+    png.insert(png.end(), type, type + 4);
+    png.insert(png.end(), data.begin(), data.end());
+    PutBE32(png, static_cast<std::uint32_t>(crc32(0, png.data() + at, static_cast<uInt>(data.size() + 4))));
+}
+
+// A 16 x 16 grey PNG, with an extra chunk before its pixels when type is given.
+Bytes SmallPng(const char* type = nullptr, std::uint32_t claimed = 0) {
+    Bytes png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    Bytes ihdr;
+    PutBE32(ihdr, 16);
+    PutBE32(ihdr, 16);
+    ihdr.insert(ihdr.end(), {8, 0, 0, 0, 0});
+    Chunk(png, "IHDR", ihdr, 13);
+    if (type) Chunk(png, type, Bytes(40, 'x'), claimed);
+    std::vector<std::uint8_t> raw(16 * 17, 0x80);
+    for (int y = 0; y < 16; ++y) raw[static_cast<std::size_t>(y) * 17] = 0;
+    uLongf size = compressBound(static_cast<uLong>(raw.size()));
+    Bytes idat(size);
+    compress(idat.data(), &size, raw.data(), static_cast<uLong>(raw.size()));
+    idat.resize(size);
+    Chunk(png, "IDAT", idat, static_cast<std::uint32_t>(idat.size()));
+    Chunk(png, "IEND", {}, 0);
+    return png;
+}
+
+// A progressive JPEG of side x side whose last scan is repeated 'extra' times with no data.
+Bytes ManyScans(int side, int extra) {
+    jpeg_compress_struct c;
+    jpeg_error_mgr e;
+    c.err = jpeg_std_error(&e);
+    jpeg_create_compress(&c);
+    unsigned char* buf = nullptr;
+    unsigned long size = 0;
+    jpeg_mem_dest(&c, &buf, &size);
+    c.image_width = static_cast<JDIMENSION>(side);
+    c.image_height = static_cast<JDIMENSION>(side);
+    c.input_components = 3;
+    c.in_color_space = JCS_RGB;
+    jpeg_set_defaults(&c);
+    jpeg_simple_progression(&c);
+    jpeg_start_compress(&c, TRUE);
+    std::vector<unsigned char> row(static_cast<std::size_t>(side) * 3);
+    for (int y = 0; y < side; ++y) {
+        for (std::size_t x = 0; x < row.size(); ++x) row[x] = static_cast<unsigned char>(x * 7 + static_cast<unsigned>(y) * 3);
+        JSAMPROW p = row.data();
+        jpeg_write_scanlines(&c, &p, 1);
+    }
+    jpeg_finish_compress(&c);
+    jpeg_destroy_compress(&c);
+    Bytes d(buf, buf + size);
+    std::free(buf);
+    std::size_t last = 0;
+    for (std::size_t i = 0; i + 1 < d.size(); ++i)
+        if (d[i] == 0xFF && d[i + 1] == 0xDA) last = i;
+    const std::size_t len = static_cast<std::size_t>(d[last + 2] << 8 | d[last + 3]) + 2;
+    const Bytes sos(d.begin() + static_cast<long>(last), d.begin() + static_cast<long>(last + len));
+    Bytes out(d.begin(), d.end() - 2);
+    for (int i = 0; i < extra; ++i) out.insert(out.end(), sos.begin(), sos.end());
+    out.push_back(0xFF);
+    out.push_back(0xD9);
+    return out;
+}
+
+Bytes Text(const std::string& s) { return Bytes(s.begin(), s.end()); }
+
+// A 16 x 16 lossless WebP whose picture chunk, and the file, claim about 2 GB.
+Bytes WebpClaiming2GB() {
+    SaveOptions lossless;
+    lossless.webpLossless = true;
+    Bytes w = EncodePicture(test::Pattern(16, 16), PictureFormat::Webp, lossless);
+    const std::uint32_t chunk = 0x7FFFFF00u, riff = chunk + 12;
+    for (int i = 0; i < 4; ++i) {
+        w[4 + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(riff >> (8 * i));
+        w[16 + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(chunk >> (8 * i));
+    }
+    return w;
+}
+
+struct Outcome {
+    std::string result;  // "ok", or the problem's number and the cause
+    long growthKb = 0;   // the reader's peak memory above what the process held before
+    std::uint64_t bytesRead = 0;
+};
+
+long ResidentKb() {
+    long pages = 0, resident = 0;
+    FILE* f = std::fopen("/proc/self/statm", "r");
+    if (f && std::fscanf(f, "%ld %ld", &pages, &resident) != 2) resident = 0;
+    if (f) std::fclose(f);
+    return resident * (::sysconf(_SC_PAGESIZE) / 1024);
+}
+
+long VirtualBytes() {
+    long pages = 0;
+    FILE* f = std::fopen("/proc/self/statm", "r");
+    if (f && std::fscanf(f, "%ld", &pages) != 1) pages = 0;
+    if (f) std::fclose(f);
+    return pages * ::sysconf(_SC_PAGESIZE);
+}
+
+// LoadPicture(path) in a child process: outside the sanitizer builds its
+// address space may grow by 768 MiB at most, so a reader reaching for
+// gigabytes fails there instead of passing unnoticed.
+Outcome ReadInChild(const std::string& path) {
+    int fds[2];
+    EXPECT_EQ(::pipe(fds), 0);
+    const long before = ResidentKb();
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::close(fds[0]);
+        if (!kSanitized) {
+            const rlimit limit{static_cast<rlim_t>(VirtualBytes() + (768l << 20)),
+                               static_cast<rlim_t>(VirtualBytes() + (768l << 20))};
+            ::setrlimit(RLIMIT_AS, &limit);
+        }
+        std::string result;
+        const std::uint64_t start = PictureBytesRead();
+        try {
+            const Bitmap32 b = LoadPicture(path);
+            result = "ok " + std::to_string(b.width()) + "x" + std::to_string(b.height());
+        } catch (const PictureError& e) {
+            result = std::to_string(static_cast<int>(e.problem())) + " " + e.cause();
+        } catch (const std::exception& e) {
+            result = std::string("other: ") + e.what();
+        }
+        result = std::to_string(PictureBytesRead() - start) + " " + result;
+        if (::write(fds[1], result.data(), result.size()) < 0) _exit(3);
+        _exit(0);
+    }
+    ::close(fds[1]);
+    std::string text;
+    char buf[512];
+    for (ssize_t n; (n = ::read(fds[0], buf, sizeof buf)) > 0;) text.append(buf, static_cast<std::size_t>(n));
+    ::close(fds[0]);
+    int status = 0;
+    rusage usage{};
+    ::wait4(pid, &status, 0, &usage);
+    Outcome o;
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << path << " ended by signal or failure";
+    const std::size_t space = text.find(' ');
+    o.bytesRead = std::stoull(text.substr(0, space));
+    o.result = space == std::string::npos ? "" : text.substr(space + 1);
+    o.growthKb = usage.ru_maxrss - before;
+    return o;
+}
+
+std::string Problem(PictureProblem p) { return std::to_string(static_cast<int>(p)) + " "; }
+
+}  // namespace
+
+TEST(HostilePictures, EachFaultEndsInItsOwnErrorWithinBoundedMemory) {
+    constexpr std::uint64_t kGB = std::uint64_t{1} << 30;
+    const std::string damaged = Problem(PictureProblem::Damaged), notPicture = Problem(PictureProblem::NotAPicture);
+    struct Case {
+        const char* name;
+        Bytes bytes;
+        std::uint64_t paddedTo;  // a hole of zeros up to this length, 0 for none
+        std::string expected;    // the start of the outcome
+    } cases[] = {
+        // Chunks that claim 2 GB in a file of 150 bytes: never allocated.
+        {"text-chunk.png", SmallPng("tEXt", 0x7FFFFFF0), 0, damaged + "PNG: the file ends"},
+        {"compressed-text.png", SmallPng("zTXt", 0x7FFFFFF0), 0, damaged + "PNG: the file ends"},
+        {"international-text.png", SmallPng("iTXt", 0x7FFFFFF0), 0, damaged + "PNG: the file ends"},
+        {"palette-suggestion.png", SmallPng("sPLT", 0x7FFFFFF0), 0, damaged + "PNG: the file ends"},
+        {"profile.png", SmallPng("iCCP", 0x7FFFFFF0), 0, damaged + "PNG:"},
+        // Small pictures padded to 2 GB: only the picture is read.
+        {"padded.png", SmallPng(), 2 * kGB, "ok 16x16"},
+        {"padded-chunk.png", SmallPng("abCd", static_cast<std::uint32_t>(2 * kGB - 256)), 2 * kGB, damaged},
+        {"padded.bmp", EncodePicture(test::Pattern(16, 16), PictureFormat::Bmp), 2 * kGB, "ok 16x16"},
+        {"padded.gif", EncodePicture(test::Pattern(16, 16), PictureFormat::Gif), 2 * kGB, "ok 16x16"},
+        {"padded.jpg", EncodePicture(test::Pattern(16, 16), PictureFormat::Jpeg), 2 * kGB, "ok 16x16"},
+        {"padded.webp", EncodePicture(test::Pattern(16, 16), PictureFormat::Webp), 2 * kGB, "ok 16x16"},
+        {"chunk-of-2-GB.webp", WebpClaiming2GB(), 2 * kGB, damaged + "WebP: VP8L chunk is larger"},
+        // Work not bounded by the pixels: stopped after 500 scans.
+        {"many-scans.jpg", ManyScans(64, 20000), 0, damaged + "JPEG: the picture has more scans"},
+        // Too short for anything, or no picture at all.
+        {"empty.jpg", {}, 0, notPicture + "the file is empty"},
+        {"nine-bytes.tif", {'I', 'I', 42, 0, 8, 0, 0, 0, 0}, 0, damaged + "TIFF:"},
+        {"nine-bytes-big-endian.tif", {'M', 'M', 0, 42, 0, 0, 0, 4, 1}, 0, damaged + "TIFF:"},
+        {"text.png", Text("Dear Anna,\nthe photographs are in the other folder.\n"), 0, notPicture + "not a PNG picture"},
+        {"three-bytes.png", Text("abc"), 0, notPicture + "not a PNG picture"},
+    };
+    for (const Case& c : cases) {
+        const std::string path = test::TempPath(c.name);
+        FILE* f = std::fopen(path.c_str(), "wb");
+        ASSERT_NE(f, nullptr);
+        if (!c.bytes.empty()) std::fwrite(c.bytes.data(), 1, c.bytes.size(), f);
+        std::fclose(f);
+        if (c.paddedTo) {
+            ASSERT_EQ(::truncate(path.c_str(), static_cast<off_t>(c.paddedTo)), 0);
+        }
+        const Outcome o = ReadInChild(path);
+        EXPECT_EQ(o.result.rfind(c.expected, 0), 0u) << c.name << ": " << o.result;
+        EXPECT_LT(o.growthKb, 64 * 1024) << c.name;
+        EXPECT_LT(o.bytesRead, std::uint64_t{4} << 20) << c.name;
+        ::unlink(path.c_str());
+    }
+}
+
+// A 9-byte TIFF at every offset its directory may claim: an error, never a
+// read outside the bytes (which the sanitizer builds would stop on).
+TEST(HostilePictures, TiffsTooShortForTheirDirectoryAtEveryOffset) {
+    for (std::uint8_t at = 0; at < 12; ++at) {
+        for (const Bytes& head : {Bytes{'I', 'I', 42, 0, at, 0, 0, 0}, Bytes{'M', 'M', 0, 42, 0, 0, 0, at}}) {
+            for (std::uint8_t last : {0, 1, 0xFF}) {
+                Bytes b = head;
+                b.push_back(last);
+                EXPECT_THROW(DecodePicture(b, PictureFormat::Tiff), PictureError) << int(at);
+            }
+        }
+    }
+}
+
+// A profile whose header names a colour space no profile has (found by
+// fuzzing): taken as no profile, the pixels left as stored.
+TEST(HostilePictures, ProfilesOfUnknownColourSpacesAreIgnored) {
+    const Bitmap32 picture = test::Pattern(16, 8);
+    ColourProfile strange = SrgbProfile();
+    ASSERT_GE(strange.size(), 20u);
+    strange[16] = 0xF9, strange[17] = 0x47;  // "\xF9GB "
+    Bitmap32 converted = DecodePicture(EncodePicture(picture, PictureFormat::Bmp), PictureFormat::Bmp);
+    ConvertToSrgb(converted, strange);
+    EXPECT_TRUE(converted.samePixels(DecodePicture(EncodePicture(picture, PictureFormat::Bmp), PictureFormat::Bmp)));
+}

@@ -1,0 +1,735 @@
+// Pictures as phones and cameras write them: HEIC, AVIF and WebP made at test
+// time by the encoders Debian ships (heif-enc, avifenc, cwebp, img2webp), in
+// every orientation, at 10 bits, animated, and tagged with a wide-gamut
+// colour profile. A test whose encoder is missing says so and is skipped
+// (scripts/setup.sh installs them all).
+#include <gtest/gtest.h>
+
+#include <jpeglib.h>
+#include <lcms2.h>
+#include <libheif/heif.h>
+#include <png.h>
+#include <tiffio.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstring>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "TestUtil.h"
+#include "core/codecs/ColourProfile.h"
+#include "core/codecs/Exif.h"
+#include "core/codecs/Heif.h"
+#include "core/codecs/Jpeg.h"
+#include "core/codecs/Picture.h"
+#include "core/codecs/Png.h"
+#include "core/codecs/Webp.h"
+#include "core/util/Errors.h"
+
+using namespace viramo;
+
+namespace {
+
+bool HaveTool(const char* tool) {
+    return std::system((std::string("command -v ") + tool + " >/dev/null 2>&1").c_str()) == 0;
+}
+
+#define NEED_TOOL(tool)                                                                              \
+    if (!HaveTool(tool)) GTEST_SKIP() << tool << " is missing: scripts/setup.sh installs it (package " \
+                                      << (std::string(tool) == "heif-enc"  ? "libheif-examples"        \
+                                          : std::string(tool) == "avifenc" ? "libavif-bin"             \
+                                                                           : "webp")                   \
+                                      << ")"
+
+void RunTool(const std::string& command) {
+    ASSERT_EQ(std::system((command + " >/dev/null 2>&1").c_str()), 0) << command;
+}
+
+void Write(const std::string& path, const Bytes& b) {
+    FILE* f = std::fopen(path.c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    std::fwrite(b.data(), 1, b.size(), f);
+    std::fclose(f);
+}
+
+// Four large blocks of clearly different colours, so that lossy coding and
+// every turn and mirror tell apart.
+Bitmap32 Quadrants(int w, int h) {
+    Bitmap32 b(w, h);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const bool right = x >= w / 2, bottom = y >= h / 2;
+            b.setPixel(x, y, !right && !bottom ? MakeColor32(220, 30, 30)
+                             : right && !bottom ? MakeColor32(30, 200, 40)
+                             : !right           ? MakeColor32(40, 40, 210)
+                                                : MakeColor32(240, 230, 60));
+        }
+    return b;
+}
+
+// The largest difference of any channel at the centres of a grid of cells,
+// away from the edges lossy coding blurs.
+int CellDifference(const Bitmap32& a, const Bitmap32& b) {
+    if (a.width() != b.width() || a.height() != b.height()) return 999;
+    int worst = 0;
+    for (int gy = 0; gy < 4; ++gy)
+        for (int gx = 0; gx < 4; ++gx) {
+            const int x = a.width() * (2 * gx + 1) / 8, y = a.height() * (2 * gy + 1) / 8;
+            const Color32 p = a.scanLine(y)[x], q = b.scanLine(y)[x];
+            for (int s = 0; s < 32; s += 8)
+                worst = std::max(worst, std::abs(static_cast<int>((p >> s) & 255) - static_cast<int>((q >> s) & 255)));
+        }
+    return worst;
+}
+
+// A JPEG of the picture with an EXIF block giving orientation o.
+Bytes JpegWithOrientation(const Bitmap32& b, int o) {
+    Bytes jpeg = EncodeJpeg(b, 95);
+    Bytes exif = {0xFF, 0xE1, 0, 0, 'E', 'x', 'i', 'f', 0, 0, 'M', 'M', 0, 42, 0, 0, 0, 8,
+                  0, 1, 0x01, 0x12, 0, 3, 0, 0, 0, 1, 0, static_cast<std::uint8_t>(o), 0, 0, 0, 0, 0, 0};
+    exif[2] = static_cast<std::uint8_t>((exif.size() - 2) >> 8);
+    exif[3] = static_cast<std::uint8_t>(exif.size() - 2);
+    jpeg.insert(jpeg.begin() + 2, exif.begin(), exif.end());
+    return jpeg;
+}
+
+// An RGB profile with Adobe RGB's primaries and a gamma of 2.2, made by lcms2.
+ColourProfile WideGamutProfile() {
+    const cmsCIExyY white{0.3127, 0.3290, 1.0};
+    const cmsCIExyYTRIPLE primaries{{0.64, 0.33, 1.0}, {0.21, 0.71, 1.0}, {0.15, 0.06, 1.0}};
+    cmsToneCurve* g = cmsBuildGamma(nullptr, 2.2);
+    cmsToneCurve* curves[3] = {g, g, g};
+    cmsHPROFILE p = cmsCreateRGBProfile(&white, &primaries, curves);
+    cmsFreeToneCurve(g);
+    cmsUInt32Number size = 0;
+    cmsSaveProfileToMem(p, nullptr, &size);
+    ColourProfile bytes(size);
+    cmsSaveProfileToMem(p, bytes.data(), &size);
+    cmsCloseProfile(p);
+    return bytes;
+}
+
+// What lcms2 itself makes of the stored pixels: perceptual, black-point compensation.
+Bitmap32 LcmsToSrgb(const Bitmap32& stored, const ColourProfile& profile) {
+    cmsHPROFILE in = cmsOpenProfileFromMem(profile.data(), static_cast<cmsUInt32Number>(profile.size()));
+    cmsHPROFILE out = cmsCreate_sRGBProfile();
+    cmsHTRANSFORM t = cmsCreateTransform(in, TYPE_BGRA_8, out, TYPE_BGRA_8, INTENT_PERCEPTUAL,
+                                         cmsFLAGS_BLACKPOINTCOMPENSATION | cmsFLAGS_COPY_ALPHA);
+    Bitmap32 result(stored.width(), stored.height());
+    for (int y = 0; y < stored.height(); ++y)
+        cmsDoTransform(t, stored.scanLine(y), result.scanLine(y), static_cast<cmsUInt32Number>(stored.width()));
+    cmsDeleteTransform(t);
+    cmsCloseProfile(in);
+    cmsCloseProfile(out);
+    return result;
+}
+
+int MaxDifference(const Bitmap32& a, const Bitmap32& b) {
+    if (a.width() != b.width() || a.height() != b.height()) return 999;
+    int worst = 0;
+    for (std::size_t i = 0; i < a.pixelCount(); ++i)
+        for (int s = 0; s < 32; s += 8)
+            worst = std::max(worst, std::abs(static_cast<int>((a.bits()[i] >> s) & 255) -
+                                             static_cast<int>((b.bits()[i] >> s) & 255)));
+    return worst;
+}
+
+// Saturated colours, where a wide gamut differs most from sRGB, and greys.
+Bitmap32 Swatches() {
+    Bitmap32 b(24, 8);
+    const Color32 colours[] = {MakeColor32(255, 0, 0), MakeColor32(0, 255, 0),   MakeColor32(0, 0, 255),
+                               MakeColor32(200, 120, 40), MakeColor32(20, 20, 20), MakeColor32(128, 128, 128),
+                               MakeColor32(250, 250, 250), MakeColor32(60, 180, 200)};
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 24; ++x) b.setPixel(x, y, colours[(x / 3 + y) % 8]);
+    return b;
+}
+
+Bytes PngWithProfile(const Bitmap32& b, const ColourProfile& icc) {
+    Bytes out;
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png_create_info_struct(png);
+    png_set_write_fn(
+        png, &out,
+        [](png_structp p, png_bytep data, png_size_t n) {
+            auto* o = static_cast<Bytes*>(png_get_io_ptr(p));
+            o->insert(o->end(), data, data + n);
+        },
+        nullptr);
+    png_set_IHDR(png, info, static_cast<png_uint_32>(b.width()), static_cast<png_uint_32>(b.height()), 8,
+                 PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_set_iCCP(png, info, "wide", 0, icc.data(), static_cast<png_uint_32>(icc.size()));
+    png_write_info(png, info);
+    std::vector<std::uint8_t> row(static_cast<std::size_t>(b.width()) * 3);
+    for (int y = 0; y < b.height(); ++y) {
+        for (int x = 0; x < b.width(); ++x) {
+            const Color32 c = b.scanLine(y)[x];
+            row[3 * x] = RedOf(c), row[3 * x + 1] = GreenOf(c), row[3 * x + 2] = BlueOf(c);
+        }
+        png_write_row(png, row.data());
+    }
+    png_write_end(png, nullptr);
+    png_destroy_write_struct(&png, &info);
+    return out;
+}
+
+Bytes JpegWithProfile(const Bitmap32& b, const ColourProfile& icc) {
+    Bytes jpeg = EncodeJpeg(b, 100);
+    // Our writer tags its files sRGB; that block is replaced by the wide-gamut one.
+    std::size_t at = 2;
+    while (at + 4 < jpeg.size() && jpeg[at] == 0xFF && jpeg[at + 1] != 0xE2)
+        at += 2 + static_cast<std::size_t>(jpeg[at + 2] << 8 | jpeg[at + 3]);
+    if (at + 4 < jpeg.size() && jpeg[at + 1] == 0xE2)
+        jpeg.erase(jpeg.begin() + static_cast<long>(at),
+                   jpeg.begin() + static_cast<long>(at + 2 + static_cast<std::size_t>(jpeg[at + 2] << 8 | jpeg[at + 3])));
+    Bytes app2 = {0xFF, 0xE2, 0, 0, 'I', 'C', 'C', '_', 'P', 'R', 'O', 'F', 'I', 'L', 'E', 0, 1, 1};
+    app2.insert(app2.end(), icc.begin(), icc.end());
+    app2[2] = static_cast<std::uint8_t>((app2.size() - 2) >> 8);
+    app2[3] = static_cast<std::uint8_t>(app2.size() - 2);
+    jpeg.insert(jpeg.begin() + 2, app2.begin(), app2.end());
+    return jpeg;
+}
+
+Bytes TiffWithProfile(const std::string& path, const Bitmap32& b, const ColourProfile& icc) {
+    TIFF* t = TIFFOpen(path.c_str(), "w");
+    TIFFSetField(t, TIFFTAG_IMAGEWIDTH, static_cast<std::uint32_t>(b.width()));
+    TIFFSetField(t, TIFFTAG_IMAGELENGTH, static_cast<std::uint32_t>(b.height()));
+    TIFFSetField(t, TIFFTAG_SAMPLESPERPIXEL, 3);
+    TIFFSetField(t, TIFFTAG_BITSPERSAMPLE, 8);
+    TIFFSetField(t, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB);
+    TIFFSetField(t, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+    TIFFSetField(t, TIFFTAG_ICCPROFILE, static_cast<std::uint32_t>(icc.size()), icc.data());
+    std::vector<std::uint8_t> row(static_cast<std::size_t>(b.width()) * 3);
+    for (int y = 0; y < b.height(); ++y) {
+        for (int x = 0; x < b.width(); ++x) {
+            const Color32 c = b.scanLine(y)[x];
+            row[3 * x] = RedOf(c), row[3 * x + 1] = GreenOf(c), row[3 * x + 2] = BlueOf(c);
+        }
+        TIFFWriteScanline(t, row.data(), static_cast<std::uint32_t>(y), 0);
+    }
+    TIFFClose(t);
+    return ReadFileBytes(path);
+}
+
+// A version 5 BMP with the profile embedded after the pixels.
+Bytes BmpWithProfile(const Bitmap32& b, const ColourProfile& icc) {
+    const std::uint32_t w = static_cast<std::uint32_t>(b.width()), h = static_cast<std::uint32_t>(b.height());
+    const std::uint32_t stride = (w * 3 + 3) & ~3u, pixels = stride * h, headerAt = 14, pixelAt = 14 + 124;
+    Bytes f = {'B', 'M'};
+    test::Put32(f, pixelAt + pixels + static_cast<std::uint32_t>(icc.size()));
+    test::Put32(f, 0);
+    test::Put32(f, pixelAt);
+    Bytes v5;
+    test::Put32(v5, 124);
+    test::Put32(v5, w);
+    test::Put32(v5, h);
+    test::Put16(v5, 1);
+    test::Put16(v5, 24);
+    for (int i = 0; i < 6; ++i) test::Put32(v5, 0);         // compression .. important colours
+    for (int i = 0; i < 4; ++i) test::Put32(v5, 0);         // masks
+    test::Put32(v5, 0x4D424544);                            // 'MBED'
+    for (int i = 0; i < 12; ++i) test::Put32(v5, 0);        // end points and gammas
+    test::Put32(v5, 4);                                     // intent: perceptual
+    test::Put32(v5, pixelAt + pixels - headerAt);           // profile, from the header's start
+    test::Put32(v5, static_cast<std::uint32_t>(icc.size()));
+    test::Put32(v5, 0);
+    f.insert(f.end(), v5.begin(), v5.end());
+    for (std::uint32_t y = 0; y < h; ++y) {
+        const Color32* s = b.scanLine(static_cast<int>(h - 1 - y));
+        for (std::uint32_t x = 0; x < w; ++x) {
+            f.push_back(BlueOf(s[x]));
+            f.push_back(GreenOf(s[x]));
+            f.push_back(RedOf(s[x]));
+        }
+        for (std::uint32_t p = w * 3; p < stride; ++p) f.push_back(0);
+    }
+    f.insert(f.end(), icc.begin(), icc.end());
+    return f;
+}
+
+// A 16-bit RGB PNG whose samples sit between 8-bit steps, so that a 10-bit
+// encoder keeps values which rounding and cutting off bring to different bytes.
+Bytes SixteenBitPng(int w, int h) {
+    Bytes out;
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png_create_info_struct(png);
+    png_set_write_fn(
+        png, &out,
+        [](png_structp p, png_bytep data, png_size_t n) {
+            auto* o = static_cast<Bytes*>(png_get_io_ptr(p));
+            o->insert(o->end(), data, data + n);
+        },
+        nullptr);
+    png_set_IHDR(png, info, static_cast<png_uint_32>(w), static_cast<png_uint_32>(h), 16, PNG_COLOR_TYPE_RGB,
+                 PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_write_info(png, info);
+    std::vector<std::uint8_t> row(static_cast<std::size_t>(w) * 6);
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x)
+            for (int c = 0; c < 3; ++c) {
+                // Ten-bit levels 4k + 3 (just below an 8-bit step), held in 16 bits.
+                const unsigned level = (4u * static_cast<unsigned>((x * 7 + y * 3 + c * 50) % 255) + 3u) << 6;
+                row[6 * x + 2 * c] = static_cast<std::uint8_t>(level >> 8);
+                row[6 * x + 2 * c + 1] = static_cast<std::uint8_t>(level);
+            }
+        png_write_row(png, row.data());
+    }
+    png_write_end(png, nullptr);
+    png_destroy_write_struct(&png, &info);
+    return out;
+}
+
+
+// The boxes of a HEIF file, enough to take one coded picture out of a file
+// heif-enc wrote and to put several into a grid, as phones store large photos.
+namespace heifbox {
+
+std::uint64_t Be(const Bytes& d, std::size_t at, int bytes) {
+    std::uint64_t v = 0;
+    for (int i = 0; i < bytes; ++i) v = v << 8 | d[at + static_cast<std::size_t>(i)];
+    return v;
+}
+void PutBe(Bytes& d, std::uint64_t v, int bytes) {
+    for (int i = bytes - 1; i >= 0; --i) d.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
+}
+// A box of the type holding body; 'full' adds version and flags in front.
+Bytes Box(const char* type, const Bytes& body, int version = -1, std::uint32_t flags = 0) {
+    Bytes b;
+    const std::size_t size = 8 + body.size() + (version >= 0 ? 4 : 0);
+    PutBe(b, size, 4);
+    b.insert(b.end(), type, type + 4);
+    if (version >= 0) PutBe(b, static_cast<std::uint32_t>(version) << 24 | flags, 4);
+    b.insert(b.end(), body.begin(), body.end());
+    return b;
+}
+// [start, end) of the first box of the type in [at, end).
+bool Find(const Bytes& d, std::size_t at, std::size_t end, const char* type, std::size_t& start, std::size_t& stop) {
+    while (at + 8 <= end) {
+        const std::size_t size = static_cast<std::size_t>(Be(d, at, 4));
+        if (size < 8 || size > end - at) return false;
+        if (std::memcmp(d.data() + at + 4, type, 4) == 0) {
+            start = at;
+            stop = at + size;
+            return true;
+        }
+        at += size;
+    }
+    return false;
+}
+
+struct Coded {
+    Bytes hvcC;  // the whole configuration box
+    Bytes data;  // the coded picture
+};
+
+// The HEVC picture (item of type hvc1) of a file heif-enc wrote.
+Coded TakeCoded(const Bytes& f) {
+    Coded c;
+    std::size_t m0, m1, a, b, x, y;
+    if (!Find(f, 0, f.size(), "meta", m0, m1)) return c;
+    if (Find(f, m0 + 12, m1, "iprp", a, b) && Find(f, a + 8, b, "ipco", x, y) && Find(f, x + 8, y, "hvcC", a, b))
+        c.hvcC.assign(f.begin() + static_cast<long>(a), f.begin() + static_cast<long>(b));
+    std::uint64_t id = 0;
+    if (Find(f, m0 + 12, m1, "iinf", a, b)) {
+        const int version = f[a + 8];
+        for (std::size_t e = a + 12 + (version ? 4 : 2); e + 20 <= b;) {
+            const std::size_t size = static_cast<std::size_t>(Be(f, e, 4));
+            if (size < 20) break;
+            if (std::memcmp(f.data() + e + 16, "hvc1", 4) == 0) id = Be(f, e + 12, 2);
+            e += size;
+        }
+    }
+    if (!Find(f, m0 + 12, m1, "iloc", a, b)) return c;
+    const int version = f[a + 8];
+    const int offsetSize = f[a + 12] >> 4, lengthSize = f[a + 12] & 15, baseSize = f[a + 13] >> 4;
+    const int indexSize = version ? f[a + 13] & 15 : 0;
+    std::size_t p = a + 14;
+    const std::uint64_t count = Be(f, p, version < 2 ? 2 : 4);
+    p += version < 2 ? 2 : 4;
+    for (std::uint64_t i = 0; i < count; ++i) {
+        const std::uint64_t item = Be(f, p, version < 2 ? 2 : 4);
+        p += version < 2 ? 2 : 4;
+        if (version) p += 2;  // construction method
+        p += 2;               // data reference
+        const std::uint64_t base = Be(f, p, baseSize);
+        p += static_cast<std::size_t>(baseSize);
+        const std::uint64_t extents = Be(f, p, 2);
+        p += 2;
+        for (std::uint64_t k = 0; k < extents; ++k) {
+            p += static_cast<std::size_t>(indexSize);
+            const std::uint64_t offset = Be(f, p, offsetSize);
+            const std::uint64_t length = Be(f, p + static_cast<std::size_t>(offsetSize), lengthSize);
+            p += static_cast<std::size_t>(offsetSize + lengthSize);
+            if (item == id)
+                c.data.insert(c.data.end(), f.begin() + static_cast<long>(base + offset),
+                              f.begin() + static_cast<long>(base + offset + length));
+        }
+    }
+    return c;
+}
+
+Bytes Ispe(std::uint32_t w, std::uint32_t h) {
+    Bytes b;
+    PutBe(b, w, 4);
+    PutBe(b, h, 4);
+    return Box("ispe", b, 0);
+}
+
+// A HEIC whose primary picture is a grid of cols x rows tiles of tw x th,
+// given row by row, all coded with the first tile's configuration.
+Bytes Grid(const std::vector<Coded>& tiles, int cols, int rows, std::uint32_t tw, std::uint32_t th) {
+    const std::uint16_t n = static_cast<std::uint16_t>(tiles.size()), grid = static_cast<std::uint16_t>(n + 1);
+    Bytes ftyp = {'h', 'e', 'i', 'c', 0, 0, 0, 0, 'm', 'i', 'f', '1', 'h', 'e', 'i', 'c'};
+    ftyp = Box("ftyp", ftyp);
+    auto meta = [&](std::uint64_t mdatAt) {
+        Bytes hdlr(4, 0);
+        hdlr.insert(hdlr.end(), {'p', 'i', 'c', 't'});
+        hdlr.resize(hdlr.size() + 13, 0);
+        Bytes pitm;
+        PutBe(pitm, grid, 2);
+        Bytes infos;
+        PutBe(infos, grid, 2);
+        for (std::uint16_t i = 1; i <= grid; ++i) {
+            Bytes e;
+            PutBe(e, i, 2);
+            PutBe(e, 0, 2);
+            const char* type = i == grid ? "grid" : "hvc1";
+            e.insert(e.end(), type, type + 4);
+            e.push_back(0);
+            const Bytes infe = Box("infe", e, 2, i == grid ? 0 : 1);  // tiles hidden
+            infos.insert(infos.end(), infe.begin(), infe.end());
+        }
+        Bytes dimg;
+        PutBe(dimg, grid, 2);
+        PutBe(dimg, n, 2);
+        for (std::uint16_t i = 1; i <= n; ++i) PutBe(dimg, i, 2);
+        Bytes ipco = tiles[0].hvcC;
+        for (const Bytes& b : {Ispe(tw, th), Ispe(tw * static_cast<std::uint32_t>(cols), th * static_cast<std::uint32_t>(rows))})
+            ipco.insert(ipco.end(), b.begin(), b.end());
+        Bytes ipma;
+        PutBe(ipma, grid, 4);
+        for (std::uint16_t i = 1; i <= grid; ++i) {
+            PutBe(ipma, i, 2);
+            if (i == grid) {
+                ipma.insert(ipma.end(), {1, 3});
+            } else {
+                ipma.insert(ipma.end(), {2, 0x81, 2});
+            }
+        }
+        Bytes iprp = Box("ipco", ipco);
+        const Bytes ipmaBox = Box("ipma", ipma, 0);
+        iprp.insert(iprp.end(), ipmaBox.begin(), ipmaBox.end());
+        Bytes gridData = {0, 0, static_cast<std::uint8_t>(rows - 1), static_cast<std::uint8_t>(cols - 1)};
+        PutBe(gridData, tw * static_cast<std::uint32_t>(cols), 2);
+        PutBe(gridData, th * static_cast<std::uint32_t>(rows), 2);
+        Bytes iloc = {0x44, 0x00};
+        PutBe(iloc, grid, 2);
+        std::uint64_t at = mdatAt;
+        for (std::uint16_t i = 1; i <= grid; ++i) {
+            PutBe(iloc, i, 2);
+            PutBe(iloc, i == grid ? 1 : 0, 2);  // the grid's description in idat
+            PutBe(iloc, 0, 2);
+            PutBe(iloc, 1, 2);
+            const std::uint64_t length = i == grid ? gridData.size() : tiles[i - 1].data.size();
+            PutBe(iloc, i == grid ? 0 : at, 4);
+            PutBe(iloc, length, 4);
+            if (i != grid) at += length;
+        }
+        Bytes body;
+        for (const Bytes& b : {Box("hdlr", hdlr, 0), Box("pitm", pitm, 0), Box("iinf", infos, 0),
+                               Box("iref", Box("dimg", dimg), 0), Box("iprp", iprp), Box("idat", gridData),
+                               Box("iloc", iloc, 1)})
+            body.insert(body.end(), b.begin(), b.end());
+        return Box("meta", body, 0);
+    };
+    const std::size_t metaSize = meta(0).size();
+    Bytes mdat;
+    for (const Coded& t : tiles) mdat.insert(mdat.end(), t.data.begin(), t.data.end());
+    Bytes out = ftyp;
+    const Bytes m = meta(ftyp.size() + metaSize + 8);
+    out.insert(out.end(), m.begin(), m.end());
+    const Bytes mdatBox = Box("mdat", mdat);
+    out.insert(out.end(), mdatBox.begin(), mdatBox.end());
+    return out;
+}
+
+}  // namespace heifbox
+}  // namespace
+
+TEST(PhonePictures, EachFormatOpensAsTheProgramOpensFiles) {
+    NEED_TOOL("heif-enc");
+    NEED_TOOL("avifenc");
+    NEED_TOOL("cwebp");
+    const Bitmap32 original = Quadrants(64, 48);
+    const std::string png = test::TempPath("phone-source.png");
+    Write(png, EncodePng(original));
+    struct Case {
+        const char* name;
+        std::string command;  // %s: the source, then the output
+    } cases[] = {
+        {"photo.heic", "heif-enc -q 90 -o '%o' '%i'"},
+        {"photo.avif", "avifenc -s 10 '%i' '%o'"},
+        {"photo.webp", "cwebp -q 90 '%i' -o '%o'"},
+        {"lossless.webp", "cwebp -lossless '%i' -o '%o'"},
+        {"named-wrongly.heif", "avifenc -s 10 '%i' '%o'"},  // an AVIF under a HEIF name: one container
+    };
+    for (const Case& c : cases) {
+        const std::string out = test::TempPath(c.name);
+        std::string cmd = c.command;
+        cmd.replace(cmd.find("%i"), 2, png);
+        cmd.replace(cmd.find("%o"), 2, out);
+        RunTool(cmd);
+        const Bitmap32 back = LoadPicture(out);
+        EXPECT_LE(CellDifference(back, original), std::string(c.name) == "lossless.webp" ? 0 : 12) << c.name;
+        ::unlink(out.c_str());
+    }
+    ::unlink(png.c_str());
+}
+
+// A camera JPEG in each EXIF orientation, made into HEIC by heif-enc (which
+// turns the orientation into the file's own rotation and mirroring) and into
+// WebP by cwebp (which keeps the EXIF block): each shows upright, turned once.
+TEST(PhonePictures, EveryOrientationIsAppliedOnce) {
+    NEED_TOOL("heif-enc");
+    NEED_TOOL("cwebp");
+    const Bitmap32 stored = Quadrants(64, 32);
+    for (int o = 1; o <= 8; ++o) {
+        const std::string jpeg = test::TempPath("oriented.jpg");
+        Write(jpeg, JpegWithOrientation(stored, o));
+        const Bitmap32 upright = ApplyOrientation(stored, o);
+        ASSERT_LE(CellDifference(LoadPicture(jpeg), upright), 12) << "the JPEG itself, orientation " << o;
+        const std::string heic = test::TempPath("oriented.heic"), webp = test::TempPath("oriented.webp");
+        RunTool("heif-enc -q 95 -o '" + heic + "' '" + jpeg + "'");
+        RunTool("cwebp -q 95 -metadata exif '" + jpeg + "' -o '" + webp + "'");
+        EXPECT_LE(CellDifference(LoadPicture(heic), upright), 12) << "HEIC, orientation " << o;
+        EXPECT_LE(CellDifference(LoadPicture(webp), upright), 12) << "WebP, orientation " << o;
+        ::unlink(jpeg.c_str());
+        ::unlink(heic.c_str());
+        ::unlink(webp.c_str());
+    }
+}
+
+// avifenc writes the rotation itself: a quarter turn anti-clockwise per step,
+// also beside an EXIF block naming the same orientation, as phones write
+// both: the picture is turned once.
+TEST(PhonePictures, AvifRotationIsApplied) {
+    NEED_TOOL("avifenc");
+    const Bitmap32 stored = Quadrants(64, 32);
+    const std::string png = test::TempPath("rot-source.png"), avif = test::TempPath("rot.avif");
+    Write(png, EncodePng(stored));
+    // EXIF orientations that show a picture turned by 0, 90, 180 and 270 degrees anti-clockwise.
+    const int orientation[4] = {1, 8, 3, 6};
+    const std::string exif = test::TempPath("rot.exif");
+    for (int steps = 0; steps < 4; ++steps) {
+        const Bytes jpeg = JpegWithOrientation(stored, orientation[steps]);
+        Write(exif, Bytes(jpeg.begin() + 6, jpeg.begin() + 38));  // "Exif", two zeros, the TIFF block
+        for (const std::string extra : {std::string(), " --exif '" + exif + "'"}) {
+            RunTool("avifenc -s 10 --irot " + std::to_string(steps) + extra + " '" + png + "' '" + avif + "'");
+            EXPECT_LE(CellDifference(LoadPicture(avif), ApplyOrientation(stored, orientation[steps])), 12)
+                << steps << extra;
+        }
+    }
+    ::unlink(exif.c_str());
+    ::unlink(png.c_str());
+    ::unlink(avif.c_str());
+}
+
+// Ten-bit samples become the nearest 8-bit value, not the one below.
+TEST(PhonePictures, TenBitSamplesAreRoundedToEightBits) {
+    NEED_TOOL("avifenc");
+    NEED_TOOL("heif-enc");
+    const std::string png = test::TempPath("deep.png");
+    Write(png, SixteenBitPng(32, 16));
+    for (const std::string& name : {std::string("deep.avif"), std::string("deep.heic")}) {
+        const std::string out = test::TempPath(name);
+        RunTool(name == "deep.avif" ? "avifenc -s 10 -d 10 -y 444 --min 0 --max 0 '" + png + "' '" + out + "'"
+                                : "heif-enc -b 10 -q 95 -o '" + out + "' '" + png + "'");
+        // The 10-bit samples as libheif gives them.
+        heif_context* ctx = heif_context_alloc();
+        ASSERT_EQ(heif_context_read_from_file(ctx, out.c_str(), nullptr).code, heif_error_Ok) << name;
+        heif_image_handle* handle = nullptr;
+        heif_context_get_primary_image_handle(ctx, &handle);
+        EXPECT_EQ(heif_image_handle_get_luma_bits_per_pixel(handle), 10) << name;
+        heif_image* image = nullptr;
+        ASSERT_EQ(heif_decode_image(handle, &image, heif_colorspace_RGB, heif_chroma_interleaved_RRGGBB_LE, nullptr).code,
+                  heif_error_Ok);
+        int stride = 0;
+        const std::uint8_t* plane = heif_image_get_plane_readonly(image, heif_channel_interleaved, &stride);
+        const Bitmap32 ours = LoadPicture(out);
+        int rounded = 0, cut = 0;
+        for (int y = 0; y < ours.height(); ++y)
+            for (int x = 0; x < ours.width(); ++x)
+                for (int c = 0; c < 3; ++c) {
+                    const std::uint8_t* s = plane + y * stride + 6 * x + 2 * c;
+                    const unsigned v10 = static_cast<unsigned>(s[0] | s[1] << 8);
+                    const Color32 p = ours.scanLine(y)[x];
+                    const unsigned v8 = c == 0 ? RedOf(p) : c == 1 ? GreenOf(p) : BlueOf(p);
+                    rounded += v8 == (v10 * 255 + 511) / 1023;
+                    cut += v8 == v10 >> 2;
+                }
+        EXPECT_EQ(rounded, ours.width() * ours.height() * 3) << name;
+        EXPECT_LT(cut, rounded) << name << ": the samples must differ between the two ways";
+        heif_image_release(image);
+        heif_image_handle_release(handle);
+        heif_context_free(ctx);
+        ::unlink(out.c_str());
+    }
+    ::unlink(png.c_str());
+}
+
+// An animation opens as its first frame, on its canvas; a HEIC holding
+// several pictures opens as its primary one.
+TEST(PhonePictures, AnimationsOpenAtTheirFirstFrame) {
+    NEED_TOOL("img2webp");
+    NEED_TOOL("avifenc");
+    NEED_TOOL("heif-enc");
+    const Bitmap32 first = Quadrants(40, 30), second = test::Pattern(40, 30);
+    const std::string a = test::TempPath("frame1.png"), b = test::TempPath("frame2.png");
+    Write(a, EncodePng(first));
+    Write(b, EncodePng(second));
+    const std::string webp = test::TempPath("moving.webp"), avif = test::TempPath("moving.avif");
+    RunTool("img2webp -lossless '" + a + "' '" + b + "' -o '" + webp + "'");
+    RunTool("avifenc -s 10 '" + a + "' '" + b + "' '" + avif + "'");
+    EXPECT_EQ(MaxDifference(LoadPicture(webp), first), 0);
+    EXPECT_LE(CellDifference(LoadPicture(avif), first), 12);
+    const std::string several = test::TempPath("several.heic");
+    RunTool("heif-enc -q 90 -o '" + several + "' '" + a + "' '" + b + "'");
+    EXPECT_LE(CellDifference(LoadPicture(several), first), 12);
+    for (const std::string& p : {a, b, webp, avif, several}) ::unlink(p.c_str());
+}
+
+// A picture tagged with a wide-gamut profile decodes within 2 per channel of
+// what lcms2 itself makes of its stored pixels, in every format that embeds
+// one; the same pixels without the profile stay as they are.
+TEST(PhonePictures, WideGamutProfilesAreConvertedToSrgb) {
+    const ColourProfile wide = WideGamutProfile();
+    const Bitmap32 stored = Swatches();
+    const Bitmap32 expected = LcmsToSrgb(stored, wide);
+    ASSERT_GT(MaxDifference(expected, stored), 20) << "the profile must make a visible difference";
+    EXPECT_TRUE(IsSrgbProfile(SrgbProfile()));
+    EXPECT_FALSE(IsSrgbProfile(wide));
+    struct Case {
+        const char* name;
+        Bytes bytes;
+        int tolerance;  // lossy files: against lcms2 applied to what they store
+    };
+    std::vector<Case> cases = {
+        {"wide.png", PngWithProfile(stored, wide), 2},
+        {"wide.bmp", BmpWithProfile(stored, wide), 2},
+        {"wide.tif", TiffWithProfile(test::TempPath("wide-made.tif"), stored, wide), 2},
+        {"wide.jpg", JpegWithProfile(stored, wide), 2},
+    };
+    for (const Case& c : cases) {
+        const std::string path = test::TempPath(c.name);
+        Write(path, c.bytes);
+        const Bitmap32 got = LoadPicture(path);
+        if (std::string(c.name) == "wide.jpg") {
+            // What the JPEG stores differs from the swatches by its coding.
+            ColourProfile found;
+            const Bitmap32 asStored = DecodeJpeg(MemorySource(c.bytes), &found);
+            EXPECT_EQ(found, wide);
+            EXPECT_LE(MaxDifference(got, LcmsToSrgb(asStored, wide)), c.tolerance) << c.name;
+        } else {
+            EXPECT_LE(MaxDifference(got, expected), c.tolerance) << c.name;
+        }
+        ::unlink(path.c_str());
+    }
+    // The encoders take the profile from a PNG's iCCP chunk.
+    const std::string png = test::TempPath("wide-source.png");
+    Write(png, PngWithProfile(stored, wide));
+    struct Tool {
+        const char* tool;
+        const char* name;
+        std::string command;
+    } tools[] = {
+        {"cwebp", "wide.webp", "cwebp -lossless -metadata icc '%i' -o '%o'"},
+        {"heif-enc", "wide.heic", "heif-enc -q 95 -p chroma=444 -o '%o' '%i'"},
+        {"avifenc", "wide.avif", "avifenc -s 10 -l '%i' '%o'"},
+    };
+    for (const Tool& t : tools) {
+        if (!HaveTool(t.tool)) {
+            std::printf("%s is missing: its wide-gamut case is not tried\n", t.tool);
+            continue;
+        }
+        const std::string out = test::TempPath(t.name);
+        std::string cmd = t.command;
+        cmd.replace(cmd.find("%i"), 2, png);
+        cmd.replace(cmd.find("%o"), 2, out);
+        RunTool(cmd);
+        const Bytes bytes = ReadFileBytes(out);
+        ColourProfile found;
+        const Bitmap32 asStored = std::string(t.name) == "wide.webp" ? DecodeWebp(MemorySource(bytes), &found)
+                                                                      : DecodeHeif(MemorySource(bytes), &found);
+        EXPECT_EQ(found, wide) << t.name;
+        EXPECT_LE(MaxDifference(LoadPicture(out), LcmsToSrgb(asStored, wide)), 2) << t.name;
+        ::unlink(out.c_str());
+    }
+    ::unlink(png.c_str());
+}
+
+TEST(PhonePictures, WebpIsWrittenLossyAndLossless) {
+    const Bitmap32 card = Quadrants(120, 80);
+    SaveOptions lossy;
+    lossy.jpegQuality = 80;
+    const Bytes small = EncodePicture(card, PictureFormat::Webp, lossy);
+    EXPECT_LE(CellDifference(DecodePicture(small, PictureFormat::Webp), card), 12);
+    SaveOptions exact;
+    exact.webpLossless = true;
+    const Bitmap32 withAlpha = test::Pattern(33, 17, false);
+    EXPECT_EQ(MaxDifference(DecodePicture(EncodePicture(withAlpha, PictureFormat::Webp, exact), PictureFormat::Webp),
+                            withAlpha),
+              0);
+    const std::string path = test::TempPath("card.webp");
+    SavePicture(path, card, lossy);
+    EXPECT_EQ(SniffFileFormat(path), PictureFormat::Webp);
+    EXPECT_EQ(LoadPicture(path).width(), 120);
+    ::unlink(path.c_str());
+}
+
+TEST(PhonePictures, WrittenJpegAndPngSayTheyAreSrgb) {
+    const Bitmap32 b = Quadrants(16, 16);
+    ColourProfile jpegProfile;
+    DecodeJpeg(MemorySource(EncodeJpeg(b, 90)), &jpegProfile);
+    EXPECT_TRUE(IsSrgbProfile(jpegProfile));
+    const Bytes png = EncodePng(b);
+    const std::string text(png.begin(), png.end());
+    EXPECT_NE(text.find("sRGB"), std::string::npos);
+    EXPECT_EQ(MaxDifference(DecodePng(png), b), 0);
+}
+
+// A large photograph stored as a grid of separately coded tiles: the tiles
+// come back in their places, as one picture.
+TEST(PhonePictures, GridHeicIsOnePicture) {
+    NEED_TOOL("heif-enc");
+    const int tile = 64, cols = 3, rows = 2;
+    const Color32 colours[6] = {MakeColor32(220, 30, 30), MakeColor32(30, 200, 40), MakeColor32(40, 40, 210),
+                                MakeColor32(240, 230, 60), MakeColor32(20, 20, 20), MakeColor32(230, 230, 230)};
+    std::vector<heifbox::Coded> tiles;
+    const std::string png = test::TempPath("tile.png"), heic = test::TempPath("tile.heic");
+    for (int i = 0; i < cols * rows; ++i) {
+        Write(png, EncodePng(Bitmap32(tile, tile, colours[i])));
+        RunTool("heif-enc -q 90 -o '" + heic + "' '" + png + "'");
+        tiles.push_back(heifbox::TakeCoded(ReadFileBytes(heic)));
+        ASSERT_FALSE(tiles.back().data.empty() || tiles.back().hvcC.empty());
+    }
+    const std::string grid = test::TempPath("grid.heic");
+    Write(grid, heifbox::Grid(tiles, cols, rows, tile, tile));
+    // libheif itself sees a grid of six tiles behind the primary picture.
+    heif_context* ctx = heif_context_alloc();
+    ASSERT_EQ(heif_context_read_from_file(ctx, grid.c_str(), nullptr).code, heif_error_Ok);
+    EXPECT_EQ(heif_context_get_number_of_top_level_images(ctx), 1);
+    heif_context_free(ctx);
+    const Bitmap32 back = LoadPicture(grid);
+    ASSERT_EQ(back.width(), cols * tile);
+    ASSERT_EQ(back.height(), rows * tile);
+    for (int i = 0; i < cols * rows; ++i) {
+        const Color32 got = back.scanLine((i / cols) * tile + tile / 2)[(i % cols) * tile + tile / 2];
+        for (int s = 0; s < 24; s += 8)
+            EXPECT_LE(std::abs(static_cast<int>((got >> s) & 255) - static_cast<int>((colours[i] >> s) & 255)), 6)
+                << "tile " << i;
+    }
+    for (const std::string& p : {png, heic, grid}) ::unlink(p.c_str());
+}
