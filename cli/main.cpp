@@ -23,7 +23,6 @@
 #include "core/document/Files.h"
 #include "core/document/ProjectFile.h"
 #include "core/document/Thumbnail.h"
-#include "core/codecs/Png.h"
 #include "core/fx/Registry.h"
 #include "core/fx/Filters.h"
 #include "core/output/PdfWriter.h"
@@ -518,7 +517,7 @@ int thumbnail(const std::vector<std::string>& args) {
         }
     }
     if (files.size() != 2) return usage();
-    WriteFileAtomic(files[1], EncodePng(MakeThumbnail(files[0], size)));
+    WriteFileAtomic(files[1], ThumbnailPng(MakeThumbnail(files[0], size), files[0]));
     return 0;
 }
 

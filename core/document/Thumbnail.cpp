@@ -1,12 +1,16 @@
 #include "core/document/Thumbnail.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
+#include <filesystem>
 #include <cmath>
 #include <cstring>
 #include <vector>
 
 #include "core/codecs/Bmp.h"
 #include "core/codecs/Limits.h"
+#include "core/codecs/Png.h"
 #include "core/document/Files.h"
 #include "core/document/ProjectFile.h"
 #include "core/gfx/Resample.h"
@@ -148,7 +152,65 @@ Bitmap32 reduceBlock(const InputFile& file, const ProjectBlock& block, int size,
     return reducer.finish();
 }
 
+std::uint32_t crc32(const std::uint8_t* p, size_t n) {
+    std::uint32_t c = 0xFFFFFFFFu;
+    for (size_t i = 0; i < n; ++i) {
+        c ^= p[i];
+        for (int k = 0; k < 8; ++k) c = (c >> 1) ^ (0xEDB88320u & (0u - (c & 1u)));
+    }
+    return c ^ 0xFFFFFFFFu;
+}
+
+void appendBigEndian(Bytes& out, std::uint32_t v) {
+    for (int shift = 24; shift >= 0; shift -= 8) out.push_back(static_cast<std::uint8_t>(v >> shift));
+}
+
+// A PNG tEXt chunk: keyword, a zero byte, the text.
+void appendText(Bytes& out, const std::string& key, const std::string& text) {
+    Bytes chunk{'t', 'E', 'X', 't'};
+    chunk.insert(chunk.end(), key.begin(), key.end());
+    chunk.push_back(0);
+    chunk.insert(chunk.end(), text.begin(), text.end());
+    appendBigEndian(out, static_cast<std::uint32_t>(chunk.size() - 4));
+    out.insert(out.end(), chunk.begin(), chunk.end());
+    appendBigEndian(out, crc32(chunk.data(), chunk.size()));
+}
+
 }  // namespace
+
+std::string FileUri(const std::string& path) {
+    std::error_code ec;
+    std::filesystem::path absolute = std::filesystem::absolute(path, ec);
+    const std::string full = (ec ? std::filesystem::path(path) : absolute).lexically_normal().string();
+    static const char kKept[] = "-_.!~*'()/:@&=+$,";
+    static const char kHex[] = "0123456789ABCDEF";
+    std::string uri = "file://";
+    for (const unsigned char c : full) {
+        if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+            (c != 0 && std::strchr(kKept, c))) {
+            uri += static_cast<char>(c);
+        } else {
+            uri += '%';
+            uri += kHex[c >> 4];
+            uri += kHex[c & 15];
+        }
+    }
+    return uri;
+}
+
+Bytes ThumbnailPng(const Bitmap32& thumbnail, const std::string& sourcePath) {
+    const Bytes png = EncodePng(thumbnail);
+    // The text goes right after the signature and the header chunk.
+    constexpr size_t kAfterHeader = 8 + 4 + 4 + 13 + 4;
+    if (png.size() < kAfterHeader) return png;
+    Bytes out(png.begin(), png.begin() + kAfterHeader);
+    appendText(out, "Thumb::URI", FileUri(sourcePath));
+    struct stat st {};
+    if (::stat(sourcePath.c_str(), &st) == 0) appendText(out, "Thumb::MTime", std::to_string(st.st_mtime));
+    appendText(out, "Software", "fotoviramo-cli");
+    out.insert(out.end(), png.begin() + kAfterHeader, png.end());
+    return out;
+}
 
 Bitmap32 ReducedToFit(const Bitmap32& picture, int size) {
     if (picture.empty()) return Bitmap32();

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "core/gfx/Bitmap32.h"
+#include "core/util/FileIO.h"
 
 namespace viramo {
 
@@ -18,5 +19,15 @@ Bitmap32 MakeThumbnail(const std::string& path, int size);
 
 // The same reduction of a picture in memory.
 Bitmap32 ReducedToFit(const Bitmap32& picture, int size);
+
+// The thumbnail as a PNG file that names its source as thumbnail caches
+// want it: "Thumb::URI" (the source's file URI) and "Thumb::MTime" (its
+// modification time in seconds), so a file manager that stores the file as it
+// is still sees a valid thumbnail, and one that rewrites it loses nothing.
+Bytes ThumbnailPng(const Bitmap32& thumbnail, const std::string& sourcePath);
+
+// The file URI of a path made absolute, escaped as desktops write it
+// ("file:///home/a%20b.zrt").
+std::string FileUri(const std::string& path);
 
 }  // namespace viramo

@@ -5,6 +5,7 @@
 
 #include "TestUtil.h"
 #include "core/codecs/Bmp.h"
+#include "core/codecs/Png.h"
 #include "core/document/ProjectFile.h"
 #include "core/document/Thumbnail.h"
 #include "core/util/Errors.h"
@@ -122,4 +123,20 @@ TEST(Thumbnail, ADamagedProjectIsRefusedNamingTheFile) {
     } catch (const PictureError& e) {
         EXPECT_EQ(e.path(), path);
     }
+}
+
+TEST(Thumbnail, ThePngNamesItsSourceForTheThumbnailCache) {
+    const std::string path = test::TempPath("thumb source ä.zrt");
+    Document d;
+    d.setCanvas(test::Smooth(40, 30));
+    SaveProject(d, path);
+    const Bytes png = ThumbnailPng(MakeThumbnail(path, 16), path);
+    const std::string text(png.begin(), png.end());
+    EXPECT_NE(text.find("Thumb::URI" + std::string(1, '\0') + FileUri(path)), std::string::npos);
+    EXPECT_NE(text.find("Thumb::MTime"), std::string::npos);
+    EXPECT_EQ(FileUri("/home/a b/Фото.zrt"), "file:///home/a%20b/%D0%A4%D0%BE%D1%82%D0%BE.zrt");
+    // Still a picture the readers take, of the thumbnail's size.
+    const Bitmap32 back = DecodePng(png);
+    EXPECT_EQ(back.width(), 16);
+    EXPECT_EQ(back.height(), 12);
 }
