@@ -26,6 +26,10 @@ int main(int argc, char** argv) {
     QApplication::setApplicationVersion(QStringLiteral(VIRAMO_VERSION));
     // The window is matched to its menu entry and icon by the entry's name.
     QGuiApplication::setDesktopFileName(QStringLiteral("ru.viramo.FotoViramo"));
+    // Installed, the icon comes from the desktop's icon theme; run from the
+    // build folder, from the icons the build draws beside bin/.
+    QIcon::setFallbackSearchPaths(QIcon::fallbackSearchPaths()
+                                  << QCoreApplication::applicationDirPath() + QStringLiteral("/../icons/hicolor/256x256/apps"));
     QApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral("ru.viramo.FotoViramo")));
     QApplication::setApplicationName(QStringLiteral("Фото ВИРАМО"));
     // Qt's own dialogs and buttons speak Russian too.
