@@ -23,6 +23,7 @@
 #include "core/fx/Filters.h"
 #include "core/document/ProjectFile.h"
 #include "core/document/Pyramid.h"
+#include "core/document/Thumbnail.h"
 #include "core/document/ViewRender.h"
 #include "core/document/Zoom.h"
 #include "core/gfx/Blend.h"
@@ -337,6 +338,23 @@ void BM_ProjectLoad(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes));
 }
 BENCHMARK(BM_ProjectLoad)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
+
+// What a file manager asks for a 24-megapixel project: its canvas and a
+// photograph layer of the same size reduced to 256 pixels, read a band at a
+// time. The goal is under 300 ms, in a few megabytes.
+void BM_ProjectThumbnail(benchmark::State& state) {
+    const std::string path = "/tmp/viramo_bench_thumb.zrt";
+    {
+        Document d;
+        d.setCanvas(Photo());
+        Layer& l = d.AddPhotograph(Photo(), 0, 0);
+        d.SetLayerLocation(l, FloatRect{1000, 800, 4000, 2800});
+        SaveProject(d, path);
+    }
+    for (auto _ : state) benchmark::DoNotOptimize(MakeThumbnail(path, 256).width());
+    std::remove(path.c_str());
+}
+BENCHMARK(BM_ProjectThumbnail)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 
 void BM_DiskCopySameBytes(benchmark::State& state) {
     SaveProject(Scene().doc, kProjectPath);

@@ -22,6 +22,7 @@
 #include "core/composition/TemplateCatalogue.h"
 #include "core/document/Files.h"
 #include "core/document/ProjectFile.h"
+#include "core/document/Thumbnail.h"
 #include "core/fx/Registry.h"
 #include "core/fx/Filters.h"
 #include "core/output/PdfWriter.h"
@@ -73,6 +74,9 @@ int usage() {
     std::fprintf(stderr, "      Filters:\n");
     listEffects(EffectGroup::Filter);
     std::fprintf(stderr,
+                 "  fotoviramo-cli thumbnail [-s SIZE] IN OUT.png\n"
+                 "      the flattened picture of a project or picture, its longer side SIZE\n"
+                 "      pixels (128 unless told, never enlarged), written as PNG\n"
                  "  fotoviramo-cli info FILE\n"
                  "      size of a picture; canvas and layers of a project\n"
                  "  fotoviramo-cli templates [--content DIR]\n"
@@ -105,6 +109,7 @@ int usage() {
                  "      the picture or flattened project one pixel per dot in the middle of the page\n"
                  "      (original, the default), as large as the 100-dot margins allow keeping its\n"
                  "      proportions (fit) or stretched to them (fill); paper A4 portrait unless told\n");
+    std::fprintf(stderr, "  fotoviramo-cli --version\n");
     return 2;
 }
 
@@ -547,6 +552,28 @@ int perspective(const std::vector<std::string>& args) {
     return 0;
 }
 
+// thumbnail: what file managers show for a project; the project's pictures
+// are reduced as they are read, so a large project is never held whole.
+int thumbnail(const std::vector<std::string>& args) {
+    int size = 128;
+    std::vector<std::string> files;
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        if (a == "-s" || a == "--size") {
+            if (i + 1 >= args.size()) throw std::invalid_argument(a + " needs a value");
+            size = parseInt(args[++i], a.c_str());
+            if (size < 1 || size > 4096) throw std::invalid_argument(a + " must lie between 1 and 4096");
+        } else if (a.rfind("-", 0) == 0 && a.size() > 1) {
+            throw std::invalid_argument("thumbnail has no option " + a);
+        } else {
+            files.push_back(a);
+        }
+    }
+    if (files.size() != 2) return usage();
+    WriteFileAtomic(files[1], ThumbnailPng(MakeThumbnail(files[0], size), files[0]));
+    return 0;
+}
+
 // print: the print dialog's placement on a page of the paper at 600 dots per
 // inch, and the picture it would send, written as a PDF instead of to a printer.
 int printToPdf(const std::vector<std::string>& args) {
@@ -623,6 +650,11 @@ int main(int argc, char** argv) {
         if (command == "border") return border(args);
         if (command == "perspective") return perspective(args);
         if (command == "print") return printToPdf(args);
+        if (command == "thumbnail") return thumbnail(args);
+        if (command == "--version" || command == "-V") {
+            std::printf("fotoviramo-cli %s\n", VIRAMO_VERSION);
+            return 0;
+        }
         if (command == "--help" || command == "-h" || command == "help") {
             usage();
             return 0;

@@ -2,9 +2,10 @@
 # Installs the Debian packages the build needs; does nothing when they are all present.
 # libheif-examples (heif-enc, heif-convert), webp (cwebp) and libavif-bin (avifenc)
 # make the HEIF, WebP and AVIF pictures the tests read.
-# Usage: scripts/setup.sh [--fuzz] [--bench]
+# Usage: scripts/setup.sh [--fuzz] [--bench] [--package]
 #   --fuzz adds clang for the fuzz targets; --bench adds libvips and the libjpeg-turbo
-#   tools that bench/compare_vips measures us against.
+#   tools that bench/compare_vips measures us against; --package adds what
+#   scripts/package.sh needs to build and check the Debian package.
 set -euo pipefail
 
 packages=(
@@ -17,11 +18,13 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth
   poppler-utils
+  desktop-file-utils appstream libxml2-utils shared-mime-info
 )
 for option in "$@"; do
   case "$option" in
     --fuzz) packages+=(clang libclang-rt-14-dev) ;;
     --bench) packages+=(libvips-tools libjpeg-turbo-progs) ;;
+    --package) packages+=(dpkg-dev fakeroot file lintian) ;;
     *) echo "unknown option $option" >&2; exit 2 ;;
   esac
 done

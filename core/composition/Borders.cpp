@@ -12,7 +12,7 @@
 
 namespace viramo {
 
-std::string OrnamentPath(int ornament) { return ProgramFolder() + "/Patterns/pat" + std::to_string(ornament) + ".bmp"; }
+std::string OrnamentPath(int ornament) { return ContentPath("Patterns/pat" + std::to_string(ornament) + ".bmp"); }
 
 void TilePicture(const Bitmap32& tile, Bitmap32& target) {
     if (tile.empty() || target.empty()) return;

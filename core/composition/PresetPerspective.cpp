@@ -42,7 +42,7 @@ std::array<FloatPoint, 4> PresetCorners(int preset, int W, int H) {
     return c;
 }
 
-std::string RoundingMaskPath() { return ProgramFolder() + "/Masks/M01.png"; }
+std::string RoundingMaskPath() { return ContentPath("Masks/M01.png"); }
 
 Bitmap32 PresetPerspective(const Bitmap32& target, int preset, const Bitmap32* roundingMask, bool layer) {
     const int W = target.width(), H = target.height();

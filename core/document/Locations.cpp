@@ -31,6 +31,11 @@ bool makeFolders(const std::string& path) {
     return ::mkdir(path.c_str(), 0755) == 0 || errno == EEXIST;
 }
 
+bool isFolder(const std::string& path) {
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
 long long modifiedTime(const std::string& path) {
     struct stat st {};
     if (::stat(path.c_str(), &st) != 0) return -1;
@@ -50,6 +55,20 @@ std::string ProgramFolder() {
 
 void SetProgramFolder(const std::string& folder) { overrideFolder() = folder; }
 
+std::string ContentPath(const std::string& relative) {
+    const std::string beside = ProgramFolder() + "/" + relative;
+    struct stat st {};
+    if (::stat(beside.c_str(), &st) == 0) return beside;
+    const std::string shared = ProgramFolder() + "/../share/fotoviramo/" + relative;
+    if (::stat(shared.c_str(), &st) == 0) return shared;
+    return beside;
+}
+
+bool RunsInstalled() {
+    const std::string program = ProgramFolder();
+    return !isFolder(program + "/Mixes") && isFolder(program + "/../share/fotoviramo/Mixes");
+}
+
 std::string UserConfigFolder() {
     if (const char* x = std::getenv("XDG_CONFIG_HOME"); x && *x == '/') return std::string(x) + "/fotoviramo";
     const char* home = std::getenv("HOME");
@@ -58,7 +77,7 @@ std::string UserConfigFolder() {
 
 std::string ReadSettingsFile(const std::string& name) {
     const std::string beside = ProgramFolder() + "/" + name, user = UserConfigFolder() + "/" + name;
-    const std::string& path = modifiedTime(user) > modifiedTime(beside) ? user : beside;
+    const std::string& path = RunsInstalled() || modifiedTime(user) > modifiedTime(beside) ? user : beside;
     try {
         const Bytes b = ReadFileBytes(path, kMaxSettingsFileBytes);
         return std::string(b.begin(), b.end());
@@ -69,10 +88,12 @@ std::string ReadSettingsFile(const std::string& name) {
 
 std::string WriteSettingsFile(const std::string& name, const Bytes& data) {
     const std::string beside = ProgramFolder() + "/" + name;
-    try {
-        WriteFileAtomic(beside, data);
-        return beside;
-    } catch (const FileError&) {
+    if (!RunsInstalled()) {
+        try {
+            WriteFileAtomic(beside, data);
+            return beside;
+        } catch (const FileError&) {
+        }
     }
     const std::string folder = UserConfigFolder();
     if (!makeFolders(folder)) throw FileError(folder, "cannot create the settings folder", errno);
@@ -83,7 +104,7 @@ std::string WriteSettingsFile(const std::string& name, const Bytes& data) {
 
 std::string WritableFolder(const std::string& name) {
     const std::string beside = ProgramFolder() + "/" + name;
-    if (makeFolders(beside) && ::access(beside.c_str(), W_OK) == 0) return beside;
+    if (!RunsInstalled() && makeFolders(beside) && ::access(beside.c_str(), W_OK) == 0) return beside;
     std::string cache;
     if (const char* x = std::getenv("XDG_CACHE_HOME"); x && *x == '/') cache = std::string(x) + "/fotoviramo";
     else {

@@ -12,6 +12,18 @@ namespace viramo {
 std::string ProgramFolder();
 void SetProgramFolder(const std::string& folder);
 
+// The shipped content file or folder at relative ("Patterns/pat1.bmp"):
+// beside the program, else in ../share/fotoviramo beside it, where an
+// installation puts it. The path beside the program when neither has it.
+std::string ContentPath(const std::string& relative);
+
+// True when the program runs installed: its content lies in
+// ../share/fotoviramo and not beside it. An installed program keeps its
+// settings and previews in the user's folders only, even when it could write
+// into its own folder (run by root), so that removing it leaves nothing of
+// ours there.
+bool RunsInstalled();
+
 // The user's folder for settings ($XDG_CONFIG_HOME/fotoviramo or ~/.config/fotoviramo).
 std::string UserConfigFolder();
 
@@ -23,7 +35,8 @@ inline constexpr std::uint64_t kMaxSettingsFileBytes = 64 * 1024;
 // the copy in the user's folder; empty when that one cannot be read, is not a
 // plain file or is larger than kMaxSettingsFileBytes.
 std::string ReadSettingsFile(const std::string& name);
-// Writes beside the program, or into the user's folder when that fails.
+// Writes beside the program, or into the user's folder when that fails or the
+// program runs installed.
 // Returns the path written; throws FileError when neither can be written.
 std::string WriteSettingsFile(const std::string& name, const Bytes& data);
 

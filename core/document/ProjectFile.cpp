@@ -402,4 +402,29 @@ ProjectContents ReadProjectFile(const std::string& path) {
 
 void LoadProject(Document& doc, const std::string& path) { ApplyProject(doc, ReadProjectFile(path)); }
 
+ProjectMap MapProjectFile(const InputFile& file) {
+    try {
+        FileSource src(file);
+        const Layout l = scanLayout(src);
+        ProjectMap map;
+        map.canvas = {l.canvas.start, l.canvas.len};
+        for (auto it = l.pictures.rbegin(); it != l.pictures.rend(); ++it) {
+            std::uint8_t rec[kRecordSize] = {0};
+            const std::uint64_t at = l.records.start + it->record * kRecordSize;
+            file.readAt(at, static_cast<std::size_t>(std::min<std::uint64_t>(kRecordSize, l.listStart - at)), rec);
+            ProjectLayerBlock layer;
+            layer.picture = {it->block.start, it->block.len};
+            layer.location = FloatRect{getF32(rec + 76), getF32(rec + 80), getF32(rec + 84), getF32(rec + 88)};
+            for (float v : {layer.location.left, layer.location.top, layer.location.right, layer.location.bottom})
+                if (!std::isfinite(v) || std::fabs(v) > 1e9f) bad("a layer placement is not a number of pixels");
+            layer.masterAlpha = static_cast<std::uint8_t>(std::clamp(getI32(rec + 72), 0, 255));
+            layer.filter = rec[104] ? StretchFilter::Linear : StretchFilter::Nearest;
+            map.layers.push_back(layer);
+        }
+        return map;
+    } catch (const PictureError& e) {
+        throw PictureError(file.path(), e);
+    }
+}
+
 }  // namespace viramo

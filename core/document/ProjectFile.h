@@ -48,4 +48,23 @@ void ApplyProject(Document& doc, ProjectContents contents);
 
 bool IsProjectPath(const std::string& path);  // ".zrt" in any letter case
 
+// Where a project file's pictures lie, for readers that take what they need
+// of each picture straight from the file (a thumbnail) rather than decoding it
+// whole. Found from the trailer, the size list and the records alone, checked
+// as ReadProjectFile checks them; throws PictureError naming the file.
+struct ProjectBlock {
+    std::uint64_t start = 0, length = 0;
+};
+struct ProjectLayerBlock {
+    ProjectBlock picture;
+    FloatRect location;
+    std::uint8_t masterAlpha = 255;
+    StretchFilter filter = StretchFilter::Linear;
+};
+struct ProjectMap {
+    ProjectBlock canvas;
+    std::vector<ProjectLayerBlock> layers;  // in stack order, bottom first
+};
+ProjectMap MapProjectFile(const InputFile& file);
+
 }  // namespace viramo

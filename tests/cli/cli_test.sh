@@ -209,5 +209,17 @@ else
   echo "pdftoppm is not installed: the printed pages are not rendered back"
 fi
 
+# Thumbnails: the longer side as asked, never enlarged, always PNG.
+check "thumbnail of a card project" "$cli" thumbnail -s 256 "$work/card.zrt" "$work/thumb.png"
+check "thumbnail info" "$cli" info "$work/thumb.png"
+grep -q "PNG picture, 256 x 192 pixels" "$work/out" || { echo "FAIL: thumbnail size: $(cat "$work/out")"; failures=$((failures + 1)); }
+check "thumbnail of a picture, not enlarged" "$cli" thumbnail -s 4000 "$work/s.png" "$work/big-thumb.png"
+check "thumbnail not enlarged info" "$cli" info "$work/big-thumb.png"
+grep -q "1600 x 1067 pixels" "$work/out" || { echo "FAIL: enlarged thumbnail: $(cat "$work/out")"; failures=$((failures + 1)); }
+refuse "thumbnail of size 0" "$cli" thumbnail -s 0 "$work/card.zrt" "$work/t0.png"
+refuse "thumbnail of a missing project" "$cli" thumbnail "$work/missing.zrt" "$work/t1.png"
+check "version" "$cli" --version
+grep -q "^fotoviramo-cli [0-9][0-9.]*$" "$work/out" || { echo "FAIL: version: $(cat "$work/out")"; failures=$((failures + 1)); }
+
 echo "$(( total - failures )) passed, $failures failed"
 [[ $failures -eq 0 ]]

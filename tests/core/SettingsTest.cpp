@@ -188,3 +188,27 @@ TEST(Settings, AWindowIsAlwaysPlacedOnAScreenWithItsTitleBarReachable) {
         EXPECT_EQ(r, c.expected) << c.name << ": got " << r.left << "," << r.top << " " << r.right << "," << r.bottom;
     }
 }
+
+TEST(Settings, AnInstalledProgramKeepsItsSettingsInTheUserFolderOnly) {
+    // bin/ beside share/fotoviramo with the content, as an installation lays it out.
+    const std::string base = test::TempPath("installed-" + std::to_string(::getpid()));
+    const std::string program = base + "/bin", user = base + "/config";
+    ASSERT_EQ(std::system(("mkdir -p " + program + " " + user + " " + base + "/share/fotoviramo/Mixes " + base +
+                           "/share/fotoviramo/Patterns && touch " + base + "/share/fotoviramo/Patterns/pat1.bmp")
+                              .c_str()),
+              0);
+    ::setenv("XDG_CONFIG_HOME", user.c_str(), 1);
+    SetProgramFolder(program);
+    EXPECT_TRUE(RunsInstalled());
+    EXPECT_EQ(WriteSettingsFile("View.atp", Bytes{'C', 'H', 'E', 'S', 'S'}), user + "/fotoviramo/View.atp");
+    EXPECT_EQ(ReadSettingsFile("View.atp"), "CHESS");
+    EXPECT_EQ(::access((program + "/View.atp").c_str(), F_OK), -1);
+    EXPECT_EQ(ContentPath("Patterns/pat1.bmp"), program + "/../share/fotoviramo/Patterns/pat1.bmp");
+    EXPECT_EQ(ContentPath("Patterns/pat2.bmp"), program + "/Patterns/pat2.bmp");  // missing: beside the program
+    // Content beside the program (a build folder) wins and the folder is written again.
+    ASSERT_EQ(std::system(("mkdir -p " + program + "/Mixes").c_str()), 0);
+    EXPECT_FALSE(RunsInstalled());
+    EXPECT_EQ(WriteSettingsFile("View.atp", Bytes{'x'}), program + "/View.atp");
+    SetProgramFolder("");
+    ::unsetenv("XDG_CONFIG_HOME");
+}

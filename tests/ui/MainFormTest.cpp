@@ -114,6 +114,22 @@ private slots:
         QVERIFY(w.close());  // nothing changed since opening
     }
 
+    void severalFilesOpenTheFirstAndAddTheOthersAsPhotographs() {
+        const QString first = picture(QStringLiteral("card.png"), 300, 200);
+        const QString second = picture(QStringLiteral("photo one.png"), 40, 30);
+        const QString third = picture(QStringLiteral("photo-two.bmp"), 50, 20);
+        TMainForm w;
+        // As a file manager passes a selection: whole paths, one an argument.
+        w.OpenCommandLine({first, second, third});
+        w.show();
+        QCOMPARE(w.document().canvas().width(), 300);
+        QCOMPARE(w.statusText(0), first);
+        QList<int> widths;
+        for (int i = 0; i < w.document().layerCount(); ++i)
+            if (w.document().layer(i).isBitmap()) widths << w.document().layer(i).bitmap.width();
+        QCOMPARE(widths, (QList<int>{40, 50}));
+    }
+
     void unreadableFileKeepsTheOpenDocument() {
         const QString good = picture(QStringLiteral("good.bmp"), 50, 40);
         TMainForm w;

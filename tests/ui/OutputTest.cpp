@@ -1,6 +1,7 @@
 // The full-screen preview and the About box.
 #include <QAction>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -54,6 +55,11 @@ private slots:
         bool shown = false;
         whenShown<TAboutZRT>([&](TAboutZRT* a) {
             shown = a->windowTitle() == QStringLiteral("About");
+            // The title carries the version the build is made with.
+            bool titled = false;
+            for (QLabel* l : a->findChildren<QLabel*>())
+                titled |= l->text() == QStringLiteral("Фото ВИРАМО " VIRAMO_VERSION);
+            shown = shown && titled;
             if (const QByteArray f = qgetenv("VIRAMO_SCREENSHOTS"); !f.isEmpty())
                 a->grab().save(QString::fromUtf8(f) + QStringLiteral("/about.png"));
             a->accept();

@@ -99,8 +99,8 @@ void THelpWindow::showTitle() {
 
 QUrl HelpPageUrl(const QString& path) {
     const QString place = path.section(QLatin1Char('#'), 1);
-    QUrl url = QUrl::fromLocalFile(QDir(QString::fromStdString(viramo::ProgramFolder()))
-                                       .absoluteFilePath(path.section(QLatin1Char('#'), 0, 0)));
+    QUrl url = QUrl::fromLocalFile(QDir::cleanPath(QString::fromStdString(
+        viramo::ContentPath(path.section(QLatin1Char('#'), 0, 0).toStdString()))));
     if (!place.isEmpty()) url.setFragment(place);
     return url;
 }

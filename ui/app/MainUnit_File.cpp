@@ -174,9 +174,17 @@ void TMainForm::OpenCommandLine(const QStringList& arguments) {
         pendingCommandLine_ = arguments;
         return;
     }
-    // An unquoted path with blanks arrives in pieces: join them again.
+    // An unquoted path with blanks arrives in pieces: when the pieces joined
+    // again name a file, that one file is meant. Otherwise they are several
+    // files (a file manager's selection): the first opens and the others are
+    // added to it as photographs, as a drop of several files does.
+    const QString joined = arguments.join(QLatin1Char(' '));
+    if (arguments.size() > 1 && !QFileInfo(joined).isFile()) {
+        FilesDropped(arguments);
+        return;
+    }
     // The picture is then treated as one chosen with "Открыть": fitted, and the photograph kept.
-    if (!OpenFileByPath(arguments.join(QLatin1Char(' ')))) return;
+    if (!OpenFileByPath(joined)) return;
     doc_.sourcePhoto = doc_.canvas();
     afterOpen();
 }

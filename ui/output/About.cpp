@@ -23,7 +23,7 @@ TAboutZRT::TAboutZRT(QWidget* parent) : QDialog(parent) {
     icon->setPixmap(windowIcon().isNull() ? style()->standardIcon(QStyle::SP_DesktopIcon).pixmap(32, 32)
                                           : windowIcon().pixmap(32, 32));
     head->addWidget(icon);
-    auto* title = new QLabel(QStringLiteral("Фото ВИРАМО 2.67"));
+    auto* title = new QLabel(QStringLiteral("Фото ВИРАМО ") + QStringLiteral(VIRAMO_VERSION));
     QFont f = title->font();
     f.setBold(true);
     f.setPointSize(16);
