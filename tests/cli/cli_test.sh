@@ -75,7 +75,7 @@ check "templates" "$cli" templates
 grep -q '^    Town/02.jpg$' "$work/out" || { echo "FAIL: templates does not list Town/02.jpg"; failures=$((failures + 1)); }
 check "card" "$cli" card --template Classic/01.jpg "$sample" "$work/card.jpg"
 check "card info" "$cli" info "$work/card.jpg"
-grep -q "1200 x 900" "$work/out" || { echo "FAIL: card size: $(cat "$work/out")"; failures=$((failures + 1)); }
+grep -q "2480 x 1754" "$work/out" || { echo "FAIL: card size: $(cat "$work/out")"; failures=$((failures + 1)); }
 check "card as a project" "$cli" card --template Town/02.jpg --effect 3 "$sample" "$work/card.zrt"
 check "card project info" "$cli" info "$work/card.zrt"
 grep -q "2 layers" "$work/out" || { echo "FAIL: card project: $(cat "$work/out")"; failures=$((failures + 1)); }
@@ -106,7 +106,7 @@ elif ! grep -q "bad.jpg" "$work/err" || ! grep -q "^3/3 " "$work/err"; then
 fi
 for c in a b; do
   check "--each card $c" "$cli" info "$work/cards/$c.jpg"
-  grep -q "1200 x 900" "$work/out" || { echo "FAIL: --each card $c: $(cat "$work/out")"; failures=$((failures + 1)); }
+  grep -q "1754 x 2480" "$work/out" || { echo "FAIL: --each card $c: $(cat "$work/out")"; failures=$((failures + 1)); }
 done
 [[ ! -e "$work/cards/bad.jpg" && ! -e "$work/cards/notes.jpg" ]] || { echo "FAIL: --each wrote a card for a bad file"; failures=$((failures + 1)); }
 # Outputs never replace the run's inputs, nor an existing file without --overwrite;
