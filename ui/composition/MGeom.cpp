@@ -10,6 +10,7 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QVBoxLayout>
+#include <cmath>
 
 #include "core/composition/PerspectiveCorrection.h"
 #include "core/gfx/Resample.h"
@@ -51,24 +52,34 @@ TProGeomo::TProGeomo(QWidget* parent) : QDialog(parent) {
     side->addWidget(cancel);
     row->addLayout(side);
     connect(reset, &QPushButton::clicked, this, &TProGeomo::Button4Click);
-    connect(ok, &QPushButton::clicked, this, &QDialog::accept);
+    connect(ok, &QPushButton::clicked, this, &TProGeomo::Button2Click);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(CheckBox1, &QCheckBox::toggled, this, &TProGeomo::redraw);
     connect(SpeedButton1, &QPushButton::clicked, this, [this] {
         const QColor c = QColorDialog::getColor(QColor::fromRgb(background_), this);
         if (c.isValid()) background_ = c.rgb() | 0xFF000000u;
     });
-    // The outline marches only while the dialog is shown.
-    marching_.setInterval(60);
-    connect(&marching_, &QTimer::timeout, this, [this] {
-        phase_ -= 0.05 * 8;
-        Dst->update();
-    });
+    // The outline marches while the dialog is shown: each time the program
+    // has nothing else to do, at most once a frame, the stipple moves on.
+    marching_.setInterval(16);
+    connect(&marching_, &QTimer::timeout, this, &TProGeomo::AppEventsIdle);
+}
+
+void TProGeomo::AppEventsIdle() {
+    phase_ -= kStipplePhaseStep;
+    Dst->update();
+}
+
+void TProGeomo::Button2Click() {
+    // A layer's result is transparent around the picture; the colour chosen
+    // for the canvas is given up only once a layer is warped.
+    if (layer_) background_ = 0xFFFFFFFF;
+    accept();
 }
 
 void TProGeomo::FormActivate(const Bitmap32& target, bool layer) {
+    layer_ = layer;
     SpeedButton1->setEnabled(!layer);
-    if (layer) background_ = 0xFFFFFFFF;
     const PreviewSize size = CorrectionPreviewSize(target.width(), target.height());
     Bitmap32 small = Resampled(target, std::max(1, size.width), std::max(1, size.height), target.filter);
     small.setAllAlpha(255);
@@ -155,12 +166,14 @@ bool TProGeomo::eventFilter(QObject* watched, QEvent* event) {
             QPainterPath outline;
             outline.moveTo(corners_[3].x, corners_[3].y);
             for (size_t i : {0u, 1u, 2u, 3u}) outline.lineTo(corners_[i].x, corners_[i].y);
+            // The stipple black, black, white, white, one entry every two pixels.
+            const double period = kStipple.size() / kStippleStep;
             QPen white(Qt::white, 1);
             p.setPen(white);
             p.drawPath(outline);
             QPen black(Qt::black, 1);
-            black.setDashPattern({2, 2});
-            black.setDashOffset(phase_);
+            black.setDashPattern({2 / kStippleStep, 2 / kStippleStep});
+            black.setDashOffset(period - std::fmod(-phase_ / kStippleStep, period));
             p.setPen(black);
             p.drawPath(outline);
             p.setRenderHint(QPainter::Antialiasing, false);
