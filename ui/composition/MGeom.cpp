@@ -95,7 +95,10 @@ void TProGeomo::Button4Click() {
 
 TProGeomo::Params TProGeomo::params() const { return Params{corners_, preview_.width(), CheckBox1->isChecked(), background_}; }
 
-void TProGeomo::redraw() { Dst->update(); }
+void TProGeomo::redraw() {
+    warped_ = QImage();  // the corners or the filter changed: warp the preview again
+    Dst->update();
+}
 
 void TProGeomo::showEvent(QShowEvent* e) {
     marching_.start();
@@ -150,7 +153,9 @@ bool TProGeomo::eventFilter(QObject* watched, QEvent* event) {
             for (int y = 0; y < Dst->height(); y += 16)
                 for (int x = 0; x < Dst->width(); x += 16)
                     p.fillRect(x, y, 16, 16, ((x / 16) % 2 != (y / 16) % 2) ? QColor(255, 255, 255) : QColor(127, 127, 127));
-            if (!preview_.isNull()) {
+            // The marching outline repaints often; the warped preview is kept until the corners move.
+            if (!warped_.isNull()) p.drawImage(0, 0, warped_);
+            else if (!preview_.isNull()) {
                 Bitmap32 src(preview_.width(), preview_.height());
                 std::memcpy(src.bits(), preview_.constBits(), src.pixelCount() * 4);
                 src.filter = CheckBox1->isChecked() ? StretchFilter::Linear : StretchFilter::Nearest;
@@ -159,7 +164,8 @@ bool TProGeomo::eventFilter(QObject* watched, QEvent* event) {
                 for (size_t i = 0; i < 4; ++i) t.corners[i] = corners_[i];
                 Bitmap32 canvas(Dst->width(), Dst->height());
                 Transform(canvas, src, t);
-                p.drawImage(0, 0, ImageOf(canvas));
+                warped_ = ImageOf(canvas).copy();
+                p.drawImage(0, 0, warped_);
             }
             // The outline V3 -> V0 -> V1 -> V2 -> V3, marching black and white, and the corner squares.
             p.setRenderHint(QPainter::Antialiasing);

@@ -50,6 +50,7 @@ private:
     QCheckBox* CheckBox1;
     QPushButton* SpeedButton1;
     QImage preview_;
+    QImage warped_;  // the preview through the corners, on transparent
     std::array<viramo::FloatPoint, 4> corners_{};
     int dragged_ = -1;
     QPointF last_;
