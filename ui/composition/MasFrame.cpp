@@ -21,6 +21,10 @@ TMasterFrame::TMasterFrame(QWidget* parent) : QDialog(parent) {
     view_ = new TThumbStrip(60, 4, this);
     view_->setObjectName(QStringLiteral("MasterView"));
     view_->setLargestSide(200);
+    // Titles in the small print of captions, so most fit the narrow squares.
+    QFont small = view_->font();
+    small.setPointSizeF(small.pointSizeF() * 0.85);
+    view_->setFont(small);
     const int frame = 2 * view_->frameWidth();
     view_->setFixedSize(6 * (60 + 4) + 4 + view_->style()->pixelMetric(QStyle::PM_ScrollBarExtent) + frame,
                         2 * view_->titledRowStep() + 4 + frame);
