@@ -30,7 +30,9 @@ Bitmap32 ReadPictureFile(const std::string& path) {
 
 OpenedFile ReadDocumentFile(const std::string& path) {
     OpenedFile f;
-    if (IsProjectPath(path)) {
+    // A project is named ".zrt" or ".ZRT" exactly; any other spelling is read
+    // as a picture file, which tells what it holds when it is none.
+    if (const std::string e = Extension(path); e == ".zrt" || e == ".ZRT") {
         ProjectContents c = ReadProjectFile(path);
         f.canvas = std::move(c.canvas);
         f.layers = std::move(c.layers);
@@ -124,6 +126,9 @@ bool SaveLosesLayers(const Document& doc, SaveTarget target) {
 }
 
 void WriteDocumentFile(Document& doc, const std::string& path, SaveTarget target, const SaveOptions& options) {
+    // Every save renders the composition first, a project too: the selection
+    // is cleared, so what was saved is what the view shows without handles.
+    doc.RenderComposite();
     if (target == SaveTarget::Project) {
         SaveProject(doc, path);
         return;
@@ -137,7 +142,6 @@ void WriteDocumentFile(Document& doc, const std::string& path, SaveTarget target
         case SaveTarget::Webp: format = PictureFormat::Webp; break;
         default: break;
     }
-    doc.RenderComposite();
     Bytes data;
     try {
         data = EncodePicture(doc.compositeImage(), format, options);

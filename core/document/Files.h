@@ -20,7 +20,7 @@ struct OpenedFile {
     std::vector<std::unique_ptr<Layer>> layers;
     bool project = false;
 };
-// A project (".zrt", any letter case) or a picture (every alpha made opaque).
+// A project (".zrt" or ".ZRT") or a picture (every alpha made opaque).
 // Throws FileError, FormatError or PictureError naming the file.
 OpenedFile ReadDocumentFile(const std::string& path);
 // ResetDocument, then the file's canvas and layers; the topmost layer selected.
@@ -54,8 +54,8 @@ int CardSaveEntry(const std::string& photographPath);
 // layers to any target but a project would lose them.
 bool SaveLosesLayers(const Document& doc, SaveTarget target);
 
-// Writes the document to path: the project, or the flattened composition
-// (RenderComposite, which clears the selection) in the picture format.
+// Writes the document to path after RenderComposite, which clears the
+// selection: the project, or the flattened composition in the picture format.
 // Written beside the target and renamed over it. Throws like ReadDocumentFile.
 void WriteDocumentFile(Document& doc, const std::string& path, SaveTarget target, const SaveOptions& options = {});
 

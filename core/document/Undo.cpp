@@ -45,7 +45,10 @@ void rescaleLayers(Document& doc, int newWidth, int newHeight) {
     if (doc.selection() && doc.rubberBand()) doc.rubberBand()->location = doc.selection()->location;
 }
 
-// Moves every layer but the rubber band, which follows the selection.
+// Moves every layer but the rubber band, which follows the selection. The
+// rubber band is told by its kind, not by its place on top: a layer lifted
+// above it ("Вверх на один уровень" on the top layer) moves with the others
+// instead of staying where the cropped canvas left it.
 void shiftLayers(Document& doc, int dx, int dy) {
     for (int i = 0; i < doc.layerCount(); ++i) {
         Layer& l = doc.layer(i);

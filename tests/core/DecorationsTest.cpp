@@ -56,3 +56,29 @@ TEST(Decorations, TheKeyColourIsThePixelAtOneFromTheBottomLeft) {
     EXPECT_EQ(l.bitmap.pixel(0, 0), 0xFFFFFFFFu);
     EXPECT_THROW(AddDecoration(d, Bitmap32()), PictureError);
 }
+
+TEST(Decorations, PixelsOneStepFromTheKeyColourStayOpaque) {
+    const Color32 key = MakeColor32(200, 100, 50);
+    struct Case {
+        Color32 colour;
+        std::uint8_t alpha;
+    };
+    const Case cases[] = {
+        {key, 0},
+        {MakeColor32(201, 100, 50), 255},
+        {MakeColor32(199, 100, 50), 255},
+        {MakeColor32(200, 101, 50), 255},
+        {MakeColor32(200, 99, 50), 255},
+        {MakeColor32(200, 100, 51), 255},
+        {MakeColor32(200, 100, 49), 255},
+    };
+    Bitmap32 picture(static_cast<int>(std::size(cases)), 2, key);
+    for (size_t i = 0; i < std::size(cases); ++i) picture.setPixel(static_cast<int>(i), 0, cases[i].colour);
+    Document d;
+    d.setCanvas(Bitmap32(300, 200, 0xFF000000));
+    Layer& l = AddDecoration(d, picture);
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        EXPECT_EQ(AlphaOf(l.bitmap.pixel(static_cast<int>(i), 0)), cases[i].alpha) << i;
+        EXPECT_EQ(l.bitmap.pixel(static_cast<int>(i), 0) & 0x00FFFFFFu, cases[i].colour & 0x00FFFFFFu) << i;
+    }
+}

@@ -2,9 +2,12 @@
 // is anything to save or export.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "core/document/Document.h"
 #include "core/document/Enabling.h"
 #include "core/document/Files.h"
+#include "TestUtil.h"
 
 using namespace viramo;
 
@@ -58,4 +61,33 @@ TEST(SaveRules, NothingToSaveNothingToExport) {
     doc.setCanvas(Bitmap32(4, 4, 0xFF000000));
     EXPECT_TRUE(SaveEntriesEnabled(doc));
     EXPECT_TRUE(ExportEntriesEnabled(doc));
+}
+
+TEST(SaveRules, OnlyTheTwoSpellingsOfZrtAreProjectsAndSavingOneClearsTheSelection) {
+    Document doc;
+    doc.setCanvas(Bitmap32(40, 30, 0xFFFFFFFF));
+    doc.AddPhotograph(Bitmap32(10, 10, 0xFFFF0000), 20, 15);
+    ASSERT_NE(doc.selection(), nullptr);
+    const std::string written = test::TempPath("rules.zrt");
+    WriteDocumentFile(doc, written, SaveTarget::Project);
+    EXPECT_EQ(doc.selection(), nullptr);  // rendered first, as every save
+    EXPECT_EQ(doc.bitmapLayerCount(), 1);
+    struct Case {
+        const char* name;
+        bool project;
+    };
+    for (const Case c : {Case{"rules-a.zrt", true}, Case{"rules-b.ZRT", true}, Case{"rules-c.Zrt", false},
+                         Case{"rules-d.zRT", false}}) {
+        const std::string path = test::TempPath(c.name);
+        std::filesystem::copy_file(written, path, std::filesystem::copy_options::overwrite_existing);
+        bool project = false;
+        try {
+            project = ReadDocumentFile(path).project;
+        } catch (const std::exception&) {
+            // Read as a picture file, which it is not.
+        }
+        EXPECT_EQ(project, c.project) << c.name;
+        std::filesystem::remove(path);
+    }
+    std::filesystem::remove(written);
 }

@@ -98,6 +98,28 @@ TEST(Undo, CropShiftsTheLayersBackAndForth) {
     EXPECT_EQ(l.location, (FloatRect{10, 10, 20, 20}));
 }
 
+TEST(Undo, CropShiftMovesALayerLiftedAboveTheRubberBandWithTheOthers) {
+    Document d;
+    d.setCanvas(Bitmap32(200, 100));
+    Layer& below = d.AddPhotograph(Bitmap32(10, 10), 0, 0);
+    d.SetLayerLocation(below, {10, 10, 20, 20});
+    Layer& lifted = d.AddPhotograph(Bitmap32(10, 10), 0, 0);
+    d.SetLayerLocation(lifted, {30, 5, 40, 15});
+    d.MoveUp();  // "Вверх на один уровень" on the top layer: above the rubber band
+    ASSERT_EQ(d.indexOf(&lifted), d.layerCount() - 1);
+    RecordUndo(d, UndoKind::Crop);
+    d.undo.cropOffsetX = 40;
+    d.undo.cropOffsetY = 30;
+    d.setCanvas(Bitmap32(100, 50));
+    ASSERT_TRUE(Undo(d));
+    EXPECT_EQ(below.location, (FloatRect{50, 40, 60, 50}));
+    EXPECT_EQ(lifted.location, (FloatRect{70, 35, 80, 45}));
+    EXPECT_EQ(d.rubberBand()->location, lifted.location);  // it frames the selection, not shifted twice
+    ASSERT_TRUE(Redo(d));
+    EXPECT_EQ(below.location, (FloatRect{10, 10, 20, 20}));
+    EXPECT_EQ(lifted.location, (FloatRect{30, 5, 40, 15}));
+}
+
 TEST(Undo, HolstAndNothingToUndo) {
     Document d;
     d.setCanvas(Bitmap32(3, 3, 0xFF010101));

@@ -1,5 +1,6 @@
 // "Добавить границы": previews that restore exactly, OK with one undo record.
 #include <QAction>
+#include <QListWidget>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTemporaryDir>
@@ -35,6 +36,10 @@ private slots:
         const Bitmap32 before = d.canvas();
         QSize previewed;
         whenShown<TSbor>([&](TSbor* s) {
+            // The ornaments are listed as 16 x 16 icons.
+            auto* list = s->findChild<QListWidget*>(QStringLiteral("ListView1"));
+            QCOMPARE(list->iconSize(), QSize(16, 16));
+            QCOMPARE(list->item(0)->icon().availableSizes(), QList<QSize>{QSize(16, 16)});
             s->findChild<QSpinBox*>(QStringLiteral("Wd"))->setValue(10);
             s->findChild<QPushButton*>(QStringLiteral("Button3"))->click();  // "Preview"
             s->findChild<QSpinBox*>(QStringLiteral("Wd"))->setValue(20);
@@ -59,6 +64,35 @@ private slots:
         QCOMPARE(d.undo.undoKind, UndoKind::Effect);
         QVERIFY(Undo(d));
         QVERIFY(d.canvas().samePixels(before));
+        d.modifiedMark = kMarkSaved;
+    }
+
+    void previewThenCancelGivesALayerBackItsPlacement() {
+        TMainForm w;
+        w.show();
+        Document& d = w.document();
+        d.setCanvas(Bitmap32(300, 200, 0xFFFFFFFF));
+        d.notify(kCanvasChanged);
+        Layer& l = d.AddPhotograph(Bitmap32(50, 25, 0xFF804020), 100, 100);
+        const FloatRect shown{10, 10, 110, 60};  // twice the bitmap's size
+        d.SetLayerLocation(l, shown);
+        FloatRect previewed{};
+        whenShown<TSbor>([&](TSbor* s) {
+            s->findChild<QSpinBox*>(QStringLiteral("Wd"))->setValue(20);
+            s->findChild<QPushButton*>(QStringLiteral("Button3"))->click();  // "Preview"
+            previewed = l.location;
+            s->reject();
+        });
+        w.action(QStringLiteral("actAddBorders"))->trigger();
+        // The preview grew the placement by 2B at the right and bottom; Cancel gave it back.
+        QCOMPARE(previewed.right, 150.0f);
+        QCOMPARE(previewed.bottom, 100.0f);
+        QCOMPARE(l.location.left, shown.left);
+        QCOMPARE(l.location.top, shown.top);
+        QCOMPARE(l.location.right, shown.right);
+        QCOMPARE(l.location.bottom, shown.bottom);
+        QCOMPARE(QSize(l.bitmap.width(), l.bitmap.height()), QSize(50, 25));
+        QCOMPARE(d.selection(), &l);
         d.modifiedMark = kMarkSaved;
     }
 };

@@ -17,6 +17,7 @@
 
 #include "core/document/Locations.h"
 #include "ui/app/MainUnit.h"
+#include "ui/text/CaptionFont.h"
 #include "ui/text/TextUnit.h"
 #include "ui/widgets/ColourButton.h"
 #include "ui/widgets/ImgView.h"
@@ -207,11 +208,46 @@ private slots:
         click(&t, "Button5");
         QCOMPARE(child<QTabWidget>(&t, "")->currentIndex(), 0);
         QCOMPARE(child<QTextEdit>(&t, "Rtf")->toPlainText(), first);
-        // Nothing selected: the caption is left empty.
+        // Nothing selected: the caption is a single empty line, one line high and two spaces wide.
         choice->setTextCursor(QTextCursor(choice->document()));
         click(&t, "Button5");
         QCOMPARE(child<QTextEdit>(&t, "Rtf")->toPlainText(), QString());
+        QCOMPARE(t.lines().size(), size_t(1));
+        QCOMPARE(t.lines().front().text, std::string());
+        const QtCaptionFont font(MakeCaptionQFont(t.fontSpec(), t.dotsPerInch()));
+        QCOMPARE(t.RenderIt(555).height(), font.lineHeight() + 10);
+        // Once the user empties the editor, the caption has no line at all.
+        child<QTextEdit>(&t, "Rtf")->setPlainText(QStringLiteral("x"));
+        child<QTextEdit>(&t, "Rtf")->clear();
         QCOMPARE(t.RenderIt(555).height(), 10);
+    }
+
+    void withoutArialTheEditorKeepsTimesNewRoman_data() {
+        QTest::addColumn<QStringList>("families");
+        QTest::addColumn<QString>("entry");
+        QTest::newRow("Arial") << QStringList{QStringLiteral("Aardvark"), QStringLiteral("Arial"),
+                                              QStringLiteral("Times New Roman")}
+                               << QStringLiteral("Arial");
+        QTest::newRow("no Arial") << QStringList{QStringLiteral("Aardvark"), QStringLiteral("Times New Roman")}
+                                  << QStringLiteral("Times New Roman");
+        QTest::newRow("neither") << QStringList{QStringLiteral("Aardvark Display"), QStringLiteral("Zebra Script")}
+                                 << QString();
+    }
+
+    void withoutArialTheEditorKeepsTimesNewRoman() {
+        QFETCH(QStringList, families);
+        QFETCH(QString, entry);
+        QCOMPARE(StartingFontEntry(families), entry);
+        if (!entry.isEmpty()) return;
+        // With no entry chosen the editor keeps its own font, named in the list's box.
+        TTexter t(nullptr);
+        auto* fontos = child<QComboBox>(&t, "Fontos");
+        const QString before = t.fontSpec().family;
+        fontos->setCurrentIndex(-1);
+        child<QComboBox>(&t, "FoSize")->setEditText(QStringLiteral("31"));
+        QCOMPARE(t.fontSpec().points, 31);
+        QCOMPARE(t.fontSpec().family, before);
+        QCOMPARE(fontos->placeholderText(), QStringLiteral("Times New Roman"));
     }
 };
 

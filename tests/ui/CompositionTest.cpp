@@ -187,12 +187,63 @@ private slots:
         whenShown<TMasterFrame>([this](TMasterFrame* m) {
             auto* view = m->findChild<TThumbStrip*>(QStringLiteral("MasterView"));
             QTRY_VERIFY_WITH_TIMEOUT(view->count() == 6 && !view->filling(), 20000);
+            // Squares of 60 with gaps of 4, in a dialog that keeps its size.
+            QCOMPARE(view->thumbSize(), 60);
+            QCOMPARE(view->gap(), 4);
+            QCOMPARE(view->largestSide(), 200);
+            QCOMPARE(m->minimumSize(), m->maximumSize());
             view->setSelectedIndex(3);
             shot(m, QStringLiteral("catalogue.png"));
             m->accept();
         });
         tabs(w)->findChild<QPushButton*>(QStringLiteral("Button10"))->click();
         QTRY_COMPARE(w.findChild<QComboBox*>(QStringLiteral("FMode"))->currentIndex(), 3);
+    }
+
+    void theCatalogueTitlesTheSixCategoriesOnly_data() {
+        QTest::addColumn<int>("pictures");
+        QTest::addColumn<int>("chosen");
+        QTest::addColumn<int>("titled");
+        QTest::addColumn<int>("category");
+        QTest::newRow("a seventh picture names no category") << 7 << 6 << 6 << -1;
+        QTest::newRow("without a sixth picture") << 5 << 4 << 5 << 4;
+    }
+
+    void theCatalogueTitlesTheSixCategoriesOnly() {
+        QFETCH(int, pictures);
+        QFETCH(int, chosen);
+        QFETCH(int, titled);
+        QFETCH(int, category);
+        QTemporaryDir program;
+        QDir(program.path()).mkpath(QStringLiteral("MASTER"));
+        for (int i = 0; i < pictures; ++i) {
+            QImage picture(40, 30, QImage::Format_RGB32);
+            picture.fill(QColor::fromHsv(i * 40, 200, 220));
+            QVERIFY(picture.save(program.path() + QStringLiteral("/MASTER/%1.png").arg(i + 1, 2, 10, QLatin1Char('0'))));
+        }
+        SetProgramFolder(program.path().toStdString());
+        TMainForm w;
+        w.show();
+        auto* fMode = w.findChild<QComboBox*>(QStringLiteral("FMode"));
+        fMode->setCurrentIndex(2);
+        QStringList titles;
+        whenShown<TMasterFrame>([&](TMasterFrame* m) {
+            auto* view = m->findChild<TThumbStrip*>(QStringLiteral("MasterView"));
+            QTRY_VERIFY_WITH_TIMEOUT(view->count() == pictures && !view->filling(), 20000);
+            for (int i = 0; i < view->count(); ++i)
+                if (const QString t = view->itemToolTip(i); !t.endsWith(QStringLiteral(".png"))) titles << t;
+            view->setSelectedIndex(chosen);
+            m->accept();
+        });
+        tabs(w)->findChild<QPushButton*>(QStringLiteral("Button10"))->click();
+        QTRY_COMPARE(fMode->currentIndex(), category);
+        QCOMPARE(titles.size(), titled);
+        QCOMPARE(titles.first(), QStringLiteral("Классические рамки"));
+        if (category < 0) {
+            QCOMPARE(fMode->currentText(), QString());
+            QCOMPARE(w.findChild<TThumbStrip*>(QStringLiteral("MATVIEW"))->count(), 0);
+        }
+        SetProgramFolder((dir_.path() + QStringLiteral("/program")).toStdString());
     }
 };
 

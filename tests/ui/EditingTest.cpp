@@ -1,6 +1,7 @@
 // The clipboard, the image-size dialog's linked fields and the colour pick, offscreen.
 #include <QAction>
 #include <QClipboard>
+#include <QScrollBar>
 #include <QSpinBox>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -77,6 +78,46 @@ private slots:
         QCOMPARE(d.layerCount(), 0);
         QCOMPARE(d.canvas().width(), 400);
         QVERIFY(w.documentPath().isEmpty());
+        d.modifiedMark = kMarkSaved;
+    }
+
+    void pastedPicturesAndNewAreasLieOnWholePixels_data() {
+        QTest::addColumn<bool>("oddHeight");
+        QTest::newRow("even view height") << false;
+        QTest::newRow("odd view height") << true;
+    }
+
+    void pastedPicturesAndNewAreasLieOnWholePixels() {
+        QFETCH(bool, oddHeight);
+        TMainForm w;
+        w.resize(1000, 700);
+        w.show();
+        QImage picture(300, 200, QImage::Format_RGB32);
+        picture.fill(Qt::red);
+        QApplication::clipboard()->setImage(picture);
+        Document& d = w.document();
+        d.setCanvas(Bitmap32(2000, 1500, 0xFFFFFFFF));
+        d.notify(kCanvasChanged);
+        ImgView* view = w.view();
+        for (int h = 400; h < 404; ++h) {
+            view->setFixedSize(501, h);
+            QTest::qWait(20);
+            if ((view->viewport()->height() % 2 == 1) == oddHeight) break;
+        }
+        const QSize v = view->viewport()->size();
+        QCOMPARE(v.height() % 2 == 1, oddHeight);
+        // The view's middle pixel over canvas point (400, 300).
+        view->horizontalScrollBar()->setValue(400 - v.width() / 2);
+        view->verticalScrollBar()->setValue(300 - v.height() / 2);
+        QCOMPARE(view->visibleCentrePixel(), QPoint(400, 300));
+        QVERIFY(w.action(QStringLiteral("actPaste"))->isEnabled());
+        w.action(QStringLiteral("actPaste"))->trigger();
+        const FloatRect pasted = d.selection()->location;
+        QCOMPARE(QRectF(pasted.left, pasted.top, pasted.right - pasted.left, pasted.bottom - pasted.top),
+                 QRectF(250, 200, 300, 200));
+        w.action(QStringLiteral("actSelect"))->trigger();
+        const FloatRect area = d.selection()->location;
+        QCOMPARE(QRectF(area.left, area.top, area.right - area.left, area.bottom - area.top), QRectF(368, 268, 64, 64));
         d.modifiedMark = kMarkSaved;
     }
 

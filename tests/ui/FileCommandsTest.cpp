@@ -68,6 +68,27 @@ private slots:
         w.document().modifiedMark = kMarkSaved;
     }
 
+    void theSaveDialogStartsOnBitmapsThenOnTheEntryChosenLast() {
+        TMainForm w;
+        w.show();
+        QVERIFY(w.OpenFileByPath(picture(QStringLiteral("entries.png"))));
+        QList<int> offered;
+        w.saveNameProvider = [&](QString& name, int& entry) {
+            offered << entry;
+            name = path(QStringLiteral("entries-saved"));
+            if (offered.size() == 1) entry = 5;  // PNG chosen
+            return offered.size() <= 2;         // then cancelled
+        };
+        w.questionHandler = [](const QString&) { return QMessageBox::Yes; };  // replace the file
+        w.action(QStringLiteral("actSaveAs"))->trigger();
+        w.action(QStringLiteral("actSaveAs"))->trigger();
+        w.action(QStringLiteral("actExportJpeg"))->trigger();  // an export chooses its own entry
+        w.action(QStringLiteral("actSaveAs"))->trigger();
+        QCOMPARE(offered, (QList<int>{2, 5, 3, 3}));
+        QVERIFY(QFile::exists(path(QStringLiteral("entries-saved.png"))));
+        w.document().modifiedMark = kMarkSaved;
+    }
+
     void saveAsAppendsAMissingExtensionAndSaveWritesThereAgain() {
         TMainForm w;
         w.show();
@@ -110,6 +131,10 @@ private slots:
         QVERIFY(w.SaveAsClick(2));
         w.questionHandler = [](const QString&) { return QMessageBox::Yes; };  // replace it
         QVERIFY(w.SaveAsClick(2));
+        // "Сохранить" to the project renders the composition first: the selection is cleared.
+        w.document().SetSelection(&l);
+        QVERIFY(w.SaveClick());
+        QVERIFY(!w.document().selection());
         const auto& captions = w.recentList().captions();
         QCOMPARE(std::count(captions.begin(), captions.end(), path(QStringLiteral("work.zrt")).toStdString()), 1);
         QVERIFY(w.OpenFileByPath(path(QStringLiteral("work.zrt"))));

@@ -9,7 +9,10 @@
 #include <QScrollBar>
 #include <QSlider>
 #include <QTemporaryDir>
+#include <QToolBar>
 #include <QtTest>
+
+#include "UiTestUtil.h"
 
 #include "core/codecs/Picture.h"
 #include "core/document/Locations.h"
@@ -145,6 +148,74 @@ private slots:
         QCOMPARE(w.statusText(0), good);
         QVERIFY(w.action(QStringLiteral("tbSave"))->isEnabled());  // .bmp
         w.document().modifiedMark = kMarkSaved;
+    }
+
+    void atStartOnlySaveUndoAndRedoWaitOnTheToolBar() {
+        TMainForm w;
+        w.show();
+        // "Вставить" and the reordering buttons follow the clipboard and the selection from the start.
+        const QList<QAction*> bar = w.findChild<QToolBar*>(QStringLiteral("ToolBar5"))->actions();
+        for (const char* name : {"actOpen", "tbPrint", "actCut", "actCopy", "tbAddPhoto", "tbAddCaption",
+                                 "tbColourBalance", "tbEffectCatalogue", "actZoom100", "actFit", "tbFullScreen"}) {
+            QVERIFY2(bar.contains(w.action(QString::fromLatin1(name))), name);
+            QVERIFY2(w.action(QString::fromLatin1(name))->isEnabled(), name);
+        }
+        for (const char* name : {"tbSave", "tbUndo", "tbRedo"}) QVERIFY2(!w.action(QString::fromLatin1(name))->isEnabled(), name);
+        // Nothing is selected: "Выделение" has its entries off, at start and when it opens.
+        auto selectionEntriesOff = [&] {
+            for (const char* name : {"actClone", "actDelete", "actRotateRight", "actRotateFree", "actBringToFront"})
+                if (w.action(QString::fromLatin1(name))->isEnabled()) return false;
+            return true;
+        };
+        QVERIFY(selectionEntriesOff());
+        emit w.findChild<QMenu*>(QStringLiteral("mnSelection"))->aboutToShow();
+        QVERIFY(selectionEntriesOff());
+        // On an empty canvas the tool bar's commands end at once: no dialog, no change.
+        bool asked = false;
+        w.openNameProvider = [&] {
+            asked = true;
+            return QString();
+        };
+        auto dialogs = std::make_shared<QStringList>();  // outlives the last check for a dialog
+        for (const char* name : {"tbPrint", "tbAddPhoto", "tbAddCaption", "tbColourBalance", "tbEffectCatalogue",
+                                 "tbFullScreen"}) {
+            whenShown<QDialog>(
+                [dialogs, name](QDialog* d) {
+                    *dialogs << QString::fromLatin1(name);
+                    d->reject();
+                },
+                5);
+            w.action(QString::fromLatin1(name))->trigger();
+        }
+        QTest::qWait(100);
+        QVERIFY2(dialogs->isEmpty(), qPrintable(dialogs->join(QLatin1Char(' '))));
+        QVERIFY(!asked);
+        QVERIFY(w.document().canvasEmpty());
+        QCOMPARE(w.document().layerCount(), 0);
+    }
+
+    void theTemplateEffectStartsOverWhenTheWindowIsActivatedNotWhenTheUserComesBack() {
+        TMainForm w;
+        w.show();
+        QApplication::setActiveWindow(&w);
+        QTRY_VERIFY(w.isActiveWindow());
+        auto* mone = w.findChild<QComboBox*>(QStringLiteral("Mone"));
+        mone->setCurrentIndex(2);
+        // Another program, then back: the choice stays.
+        QApplication::setActiveWindow(nullptr);
+        QTRY_VERIFY(!w.isActiveWindow());
+        QApplication::setActiveWindow(&w);
+        QTRY_VERIFY(w.isActiveWindow());
+        QCOMPARE(mone->currentIndex(), 2);
+        // Another window of this program, then back: the window is activated.
+        QDialog other(&w);
+        other.show();
+        QApplication::setActiveWindow(&other);
+        QTRY_VERIFY(other.isActiveWindow());
+        other.hide();
+        QApplication::setActiveWindow(&w);
+        QTRY_VERIFY(w.isActiveWindow());
+        QCOMPARE(mone->currentIndex(), 0);
     }
 
     void menusFollowTheSelection() {

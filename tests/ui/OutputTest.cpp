@@ -31,9 +31,11 @@ private slots:
         QVERIFY(d.selection());
         QRect shown;
         bool openAfterKey = false;
+        Qt::CursorShape pointer = Qt::BlankCursor;
         whenShown<TFull>([&](TFull* f) {
             f->resize(1280, 1024);
             shown = f->pictureRect();
+            pointer = f->cursor().shape();
             QKeyEvent other(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier);
             QApplication::sendEvent(f, &other);
             openAfterKey = f->isVisible();
@@ -43,6 +45,7 @@ private slots:
         w.action(QStringLiteral("actFullScreen"))->trigger();
         QCOMPARE(shown, QRect(0, 32, 1280, 960));
         QVERIFY(openAfterKey);
+        QCOMPARE(pointer, Qt::ArrowCursor);  // the mouse pointer shows as it is
         QVERIFY(!d.selection());  // no handles in the preview, none afterwards
         whenShown<TFull>([](TFull* f) { QTest::mouseClick(f, Qt::LeftButton); });
         w.action(QStringLiteral("actFullScreen"))->trigger();  // returns: the click closed it

@@ -50,6 +50,44 @@ private slots:
         QCOMPARE(d.canvas().pixel(d.canvas().width() - 3, 5), 0xFFFFFFFFu);  // outside the quad: white
         d.modifiedMark = kMarkSaved;
     }
+
+    void aLayerGivesUpTheCanvasColourOnlyAtOk() {
+        TMainForm w;
+        w.show();
+        Document& d = w.document();
+        d.setCanvas(Bitmap32(200, 100, 0xFF4080C0));
+        d.notify(kCanvasChanged);
+        const Color32 red = 0xFFFF0000;
+        QList<Color32> seen;
+        // The canvas: a colour chosen, then Cancel.
+        whenShown<TProGeomo>([&](TProGeomo* g) {
+            g->setBackground(red);
+            const double phase = g->stipplePhase();
+            g->AppEventsIdle();
+            QCOMPARE(g->stipplePhase(), phase - 0.05);
+            g->reject();
+        });
+        w.action(QStringLiteral("actPerspective"))->trigger();
+        // A layer: the colour is still there while the dialog is open, and Cancel keeps it.
+        d.AddPhotograph(Bitmap32(40, 20, 0xFF00FF00), 100, 50);
+        for (const bool ok : {false, true}) {
+            whenShown<TProGeomo>([&, ok](TProGeomo* g) {
+                seen << g->params().background;
+                if (ok) g->Button2Click();
+                else g->reject();
+            });
+            w.action(QStringLiteral("actPerspective"))->trigger();
+        }
+        // OK on the layer made it white for the next canvas.
+        d.SetSelection(nullptr);
+        whenShown<TProGeomo>([&](TProGeomo* g) {
+            seen << g->params().background;
+            g->reject();
+        });
+        w.action(QStringLiteral("actPerspective"))->trigger();
+        QCOMPARE(seen, (QList<Color32>{red, red, 0xFFFFFFFF}));
+        d.modifiedMark = kMarkSaved;
+    }
 };
 
 QTEST_MAIN(PerspectiveDialogTest)

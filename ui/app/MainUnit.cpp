@@ -19,6 +19,7 @@
 #include <QTimer>
 #include <QUrl>
 #include <QVBoxLayout>
+#include <utility>
 
 #include "core/document/Enabling.h"
 #include "ui/cards/CMStart.h"
@@ -330,8 +331,21 @@ void TMainForm::showEvent(QShowEvent* e) {
 
 void TMainForm::changeEvent(QEvent* e) {
     QMainWindow::changeEvent(e);
-    if (e->type() != QEvent::ActivationChange || !isActiveWindow()) return;
-    // FormActivate: the proportions list and the template effect start from their first entries each time.
+    if (e->type() != QEvent::ActivationChange) return;
+    if (!isActiveWindow()) {
+        // Left for another program when no window of this one took over.
+        leftForOtherProgram_ = QApplication::activeWindow() == nullptr;
+        return;
+    }
+    // Coming back from another program is no activation of the window: the
+    // user's choices stay as they were.
+    if (std::exchange(leftForOtherProgram_, false)) return;
+    FormActivate();
+}
+
+void TMainForm::FormActivate() {
+    // The proportions list and the template effect start from their first
+    // entries each time the window becomes this program's active window.
     d_->cropsP->setCurrentIndex(0);
     d_->mone->setCurrentIndex(0);
 }

@@ -69,7 +69,10 @@ public:
 
     // The commands of the "Файл" and "Правка" menus.
     bool SaveClick();                   // "Сохранить": true once the file is written
-    bool SaveAsClick(int entry = 2);    // "Сохранить как...", the filter entry preselected
+    // "Сохранить как...": the dialog on the filter entry given, or with
+    // kLastSaveEntry on the one it had last ("Bitmaps" the first time).
+    static constexpr int kLastSaveEntry = 0;
+    bool SaveAsClick(int entry = kLastSaveEntry);
     void NewClick();
     void NewCanvas(int width, int height, viramo::Color32 colour);
     void UndoClick();
@@ -137,13 +140,16 @@ private:
     void setStatus(int panel, const QString& text);
     void showCanvasSize();
     void FillCatalogueStrips();  // the deferred start, 100 ms after the window appears
+    void FormActivate();         // the window became this program's active window
 
     // MainUnit_Menus.cpp
     static const std::vector<ActionRow>& actionTable();
     void buildMenus();
     void enable(const QString& name, bool on);
-    // Applies the enabling rules of the table (those of the "Файл" menu only when it opens).
-    void UpdateActions(bool fileMenuOpening = false);
+    // Applies the enabling rules of the table: those of the "Файл" menu only
+    // when it opens, those of "Выделение" on an empty canvas only when it opens.
+    enum class MenuOpening { None, File, Selection };
+    void UpdateActions(MenuOpening opening = MenuOpening::None);
     void ShowLayerPopup(const QPoint& globalPos);
     bool clipboardHasPicture() const;
 
@@ -185,6 +191,7 @@ private:
     QString dialogFolder() const;  // where the file dialogs start
     QString askOpenName(const QString& caption, const QString& filter);
     bool askSaveName(QString& name, int& entry);
+    bool askSaveNameInDialog(QString& name, int& entry);
     QMessageBox::StandardButton askQuestion(const QString& question, QMessageBox::StandardButtons buttons);
     int askChoice(const QString& question, const QStringList& answers);
 
@@ -293,6 +300,7 @@ private:
     std::thread autosaveThread_;
     std::atomic<bool> autosaving_{false};
     QString lastFolder_;  // of the last file opened or saved, for the dialogs
+    int saveEntry_ = 2;   // the save dialog's filter entry, kept between its openings
     viramo::RecentList recent_;
     viramo::FormSettings formSettings_;
     viramo::PlatformColor backgroundColor_ = viramo::clGray;
@@ -301,6 +309,7 @@ private:
     ImgView* view_ = nullptr;
     std::unique_ptr<MainForms> d_;
     bool firstShow_ = true;
+    bool leftForOtherProgram_ = false;
     bool updatingPanels_ = false;
     bool busy_ = false;
     QStringList pendingCommandLine_;

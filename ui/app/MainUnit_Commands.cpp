@@ -148,8 +148,10 @@ bool TMainForm::RunPreviewDialog(TToolDialog* dialog, PreviewSession& session, c
     };
     const bool ok = dialog->exec() == QDialog::Accepted;
     dialog->onPreview = dialog->onReset = nullptr;
+    // Cancel: the target as it was, and the undo record of the command before stays.
     if (!ok) return false;
-    // The final result is worked out afresh from the untouched target.
+    // The final result is worked out afresh from the untouched target, with
+    // what the controls show at OK, however they were changed (keys included).
     PreviewResult r = compute();
     session.Commit(std::move(r.picture), r.placement);
     if (after) after();

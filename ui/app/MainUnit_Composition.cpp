@@ -117,6 +117,8 @@ void TMainForm::buildComposition() {
     connect(d_->button10, &QPushButton::clicked, this, [this] { Execute([this] { Button10Click(); }); });
     connect(d_->button9, &QPushButton::clicked, this, [this] { Execute([this] { Button9Click(); }); });
     connect(d_->button13, &QPushButton::clicked, this, [this] { Execute([this] { Button13Click(); }); });
+    // A double click on a decoration adds it, as "Добавить украшение" does and
+    // as a double click on a template runs "Просмотр"; the help says so.
     connect(d_->davis, &TThumbStrip::doubleClicked, this, [this] { Execute([this] { Button9Click(); }); });
 }
 
@@ -211,11 +213,9 @@ void TMainForm::Button10Click() {
 void TMainForm::MasTimeTimer() {
     int i = d_->masterFrame->chosen();
     if (i < 0) i = 0;
-    if (i >= kTemplateCategoryCount) {
-        // A picture past the six categories names none: the strip stays empty.
-        d_->matview->setFiles({});
-        return;
-    }
+    // A picture past the six categories names none: the list shows no
+    // category and the strip stays empty.
+    if (i >= kTemplateCategoryCount) i = -1;
     if (d_->fMode->currentIndex() != i) d_->fMode->setCurrentIndex(i);
     else FModeChange();
 }

@@ -77,17 +77,17 @@ void TMainForm::N20Click() {
 void TMainForm::N22Click() {
     auto picture = fromClipboard();
     if (!picture) return;
-    const QPointF c = view_->visibleCentre();
+    const QPoint c = view_->visibleCentrePixel();
     PastePicture(doc_, std::move(*picture), c.x(), c.y());
 }
 
 void TMainForm::N71Click() {
-    const QPointF c = view_->visibleCentre();
+    const QPoint c = view_->visibleCentrePixel();
     SelectArea(doc_, c.x(), c.y());
 }
 
 void TMainForm::N98Click() {
-    const QPointF c = view_->visibleCentre();
+    const QPoint c = view_->visibleCentrePixel();
     SelectAll(doc_, c.x(), c.y());
 }
 

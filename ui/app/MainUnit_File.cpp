@@ -36,6 +36,7 @@ using namespace viramo;
 
 namespace {
 
+// TIFF opens as well: the program writes it, so it reads it back.
 const char* const kOpenFilter =
     "All supported formats (*.zrt *.gif *.jpg *.jpeg *.bmp *.ico *.emf *.wmf *.png *.tif *.tiff *.heic *.heif *.avif "
     "*.webp);;"
@@ -278,7 +279,16 @@ bool TMainForm::SaveClick() {
 }
 
 bool TMainForm::askSaveName(QString& name, int& entry) {
-    if (saveNameProvider) return saveNameProvider(name, entry);
+    // The dialog starts on the entry it had last ("Bitmaps" the first time)
+    // unless the command chose one; the entry chosen is kept for the next time.
+    if (entry == kLastSaveEntry) entry = saveEntry_;
+    saveEntry_ = std::clamp(entry, 1, 6);
+    const bool chosen = saveNameProvider ? saveNameProvider(name, entry) : askSaveNameInDialog(name, entry);
+    if (chosen) saveEntry_ = std::clamp(entry, 1, 6);
+    return chosen;
+}
+
+bool TMainForm::askSaveNameInDialog(QString& name, int& entry) {
     QStringList filters;
     for (const char* f : kSaveFilters) filters << QString::fromUtf8(f);
     QFileDialog dialog(this, QStringLiteral("Сохранить как..."));

@@ -71,7 +71,7 @@ void TMainForm::N114Click() {
     if (cropPanelVisible()) return;
     doc_.areaShade = 255;
     doc_.DropFrameLayer();
-    const QPointF c = view_->visibleCentre();
+    const QPoint c = view_->visibleCentrePixel();
     Layer& frame = doc_.CreateFrameLayer(c.x(), c.y(), kCropFrameTag);
     doc_.SetSelection(&frame);
 }

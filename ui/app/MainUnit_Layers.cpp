@@ -14,6 +14,8 @@
 using namespace viramo;
 
 void TMainForm::AddPhotoClick() {
+    // The tool button is there before any picture; a photograph needs a canvas to lie on.
+    if (doc_.canvasEmpty()) return;
     const QString path = askOpenName(
         QStringLiteral("Добавить фотографию"),
         QStringLiteral("All supported formats (*.gif *.jpg *.jpeg *.bmp *.ico *.emf *.wmf *.png *.tif *.tiff *.heic "
@@ -29,8 +31,8 @@ bool TMainForm::AddPhotoFromPath(const QString& path) {
     Bitmap32 picture;
     // A picture that cannot be read leaves the stack as it was.
     if (!withErrorMessage([&] { picture = ReadPictureFile(path.toStdString()); })) return false;
-    const QPointF c = view_->visibleCentre();
-    doc_.AddPhotograph(std::move(picture), static_cast<int>(c.x()), static_cast<int>(c.y()));
+    const QPoint c = view_->visibleCentrePixel();
+    doc_.AddPhotograph(std::move(picture), c.x(), c.y());
     return true;
 }
 

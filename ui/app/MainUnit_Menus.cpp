@@ -120,7 +120,7 @@ const std::vector<ActionRow>& TMainForm::actionTable() {
         {"actNew", nullptr, "Новый", ctrl(Qt::Key_N), Rule::Always, &F::NewClick},
         {"actOpen", "Файл", "Открыть", ctrl(Qt::Key_O), Rule::Always, &F::FileOpenClick},
         {"actSave", "Файл", "Сохранить", ctrl(Qt::Key_S), Rule::FileMenu, [](F& f) { f.SaveClick(); }},
-        {"actSaveAs", "Файл", "Сохранить как...", {}, Rule::FileMenu, [](F& f) { f.SaveAsClick(2); }},
+        {"actSaveAs", "Файл", "Сохранить как...", {}, Rule::FileMenu, [](F& f) { f.SaveAsClick(); }},
         {nullptr, "Файл", "-", {}, Rule::Always, nullptr},
         {"actExportBmp", "Файл/Экспорт изображения", "В формат BMP", {}, Rule::Export, [](F& f) { f.SaveAsClick(2); }},
         {"actExportJpeg", "Файл/Экспорт изображения", "В формат JPEG", {}, Rule::Export, [](F& f) { f.SaveAsClick(3); }},
@@ -239,13 +239,19 @@ const std::vector<ActionRow>& TMainForm::actionTable() {
          [](F& f) { f.OpenLink(links::kTemplates); }, nullptr, true},
         {"actSite", "Справка", "Сайт программы", {}, Rule::Always, [](F& f) { f.OpenLink(links::kSite); }, nullptr,
          true},
-        // Tool-bar buttons whose enabling differs from their menu entry.
+        // Tool-bar buttons whose enabling differs from their menu entry. Of the
+        // tool bar only "Сохранить", "Отменить" and "Повторить" wait for the
+        // document; the others are always there and do nothing on an empty canvas.
         {"tbSave", nullptr, "Сохранить", {}, Rule::Manual, [](F& f) { f.SaveClick(); }},
+        {"tbPrint", nullptr, "Печать", {}, Rule::Always, &F::N70Click},
         {"tbUndo", nullptr, "Отменить", {}, Rule::Undo, &F::UndoClick},
         {"tbRedo", nullptr, "Повторить", {}, Rule::Redo, &F::RedoClick},
-        {"tbAddPhoto", nullptr, "Добавить фотографию", {}, Rule::Image, &F::AddPhotoClick, nullptr, false, {},
+        {"tbAddPhoto", nullptr, "Добавить фотографию", {}, Rule::Always, &F::AddPhotoClick, nullptr, false, {},
          "Добавить фото"},
-        {"tbAddCaption", nullptr, "Добавить надпись", {}, Rule::Image, &F::N33Click, nullptr, false, {}, "Надпись"},
+        {"tbAddCaption", nullptr, "Добавить надпись", {}, Rule::Always, &F::N33Click, nullptr, false, {}, "Надпись"},
+        {"tbColourBalance", nullptr, "Цветовой баланс", {}, Rule::Always, &F::N39Click},
+        {"tbEffectCatalogue", nullptr, "Каталог эффектов", {}, Rule::Always, &F::N72Click},
+        {"tbFullScreen", nullptr, "Полноэкранный просмотр", {}, Rule::Always, &F::N34Click},
         {"tbBringToFront", nullptr, "Поместить вперёд", {}, Rule::Reorder, [](F& f) { f.ReorderClick(0); }},
         {"tbSendToBack", nullptr, "Поместить назад", {}, Rule::Reorder, [](F& f) { f.ReorderClick(1); }},
     };
@@ -322,7 +328,8 @@ void TMainForm::buildMenus() {
         if (!row.shortcut2.isEmpty()) keys << row.shortcut2;
         a->setShortcuts(keys);
         if (row.hint) a->setToolTip(QString::fromUtf8(row.hint));
-        if (row.rule == Rule::Later || row.rule == Rule::FileMenu) a->setEnabled(false);
+        // Nothing is selected at start, so "Выделение" starts as its rule has it.
+        if (row.rule == Rule::Later || row.rule == Rule::FileMenu || selectionRule(row.rule)) a->setEnabled(false);
         if (row.run) {
             const auto run = row.run;
             connect(a, &QAction::triggered, this, [this, run] { Execute([&] { run(*this); }); });
@@ -340,8 +347,10 @@ void TMainForm::buildMenus() {
     QAction* chess = action(QStringLiteral("actChess"));
     chess->setCheckable(true);
     connect(chess, &QAction::triggered, this, &TMainForm::ChessClick);
-    connect(menus[QStringLiteral("Файл")], &QMenu::aboutToShow, this, [this] { UpdateActions(true); });
-    for (const char* m : {"Правка", "Изображение", "Обработка", "Выделение"})
+    connect(menus[QStringLiteral("Файл")], &QMenu::aboutToShow, this, [this] { UpdateActions(MenuOpening::File); });
+    connect(menus[QStringLiteral("Выделение")], &QMenu::aboutToShow, this,
+            [this] { UpdateActions(MenuOpening::Selection); });
+    for (const char* m : {"Правка", "Изображение", "Обработка"})
         connect(menus[QString::fromUtf8(m)], &QMenu::aboutToShow, this, [this] { UpdateActions(); });
 
     // Tool bar.
@@ -354,7 +363,7 @@ void TMainForm::buildMenus() {
     const std::vector<std::pair<const char*, QIcon>> buttons = {
         {"actOpen", st->standardIcon(QStyle::SP_DialogOpenButton)},
         {"tbSave", st->standardIcon(QStyle::SP_DialogSaveButton)},
-        {"actPrint", printerIcon()},
+        {"tbPrint", printerIcon()},
         {nullptr, {}},
         {"tbUndo", glyphIcon(QStringLiteral("↶"), blue)},
         {"tbRedo", glyphIcon(QStringLiteral("↷"), blue)},
@@ -364,15 +373,15 @@ void TMainForm::buildMenus() {
         {nullptr, {}},
         {"tbAddPhoto", glyphIcon(QStringLiteral("✚"), QColor(40, 140, 60))},
         {"tbAddCaption", glyphIcon(QStringLiteral("A"), QColor(170, 40, 40))},
-        {"actColourBalance", glyphIcon(QStringLiteral("◐"), QColor(200, 120, 20))},
-        {"actEffectCatalogue", glyphIcon(QStringLiteral("★"), QColor(200, 160, 20))},
+        {"tbColourBalance", glyphIcon(QStringLiteral("◐"), QColor(200, 120, 20))},
+        {"tbEffectCatalogue", glyphIcon(QStringLiteral("★"), QColor(200, 160, 20))},
         {nullptr, {}},
         {"tbBringToFront", glyphIcon(QStringLiteral("▲"), ink)},
         {"tbSendToBack", glyphIcon(QStringLiteral("▼"), ink)},
         {nullptr, {}},
         {"actZoom100", glyphIcon(QStringLiteral("1:1"), ink)},
         {"actFit", glyphIcon(QStringLiteral("⤢"), ink)},
-        {"actFullScreen", fullScreenIcon()},
+        {"tbFullScreen", fullScreenIcon()},
     };
     for (const auto& [name, icon] : buttons) {
         if (!name) {
@@ -414,13 +423,14 @@ void TMainForm::buildMenus() {
     }
 }
 
-void TMainForm::UpdateActions(bool fileMenuOpening) {
+void TMainForm::UpdateActions(MenuOpening opening) {
     if (busy_) return;  // everything that touches the document waits for the work under way
     const bool clipboard = clipboardHasPicture();
     for (const ActionRow& row : actionTable()) {
         if (!row.name || row.rule == Rule::Manual) continue;
-        if (row.rule == Rule::FileMenu && !fileMenuOpening) continue;
-        if (selectionRule(row.rule) && doc_.canvasEmpty()) continue;
+        if (row.rule == Rule::FileMenu && opening != MenuOpening::File) continue;
+        // A change of an empty canvas leaves "Выделение" as it was; opening it applies its rule.
+        if (selectionRule(row.rule) && doc_.canvasEmpty() && opening != MenuOpening::Selection) continue;
         enable(QString::fromUtf8(row.name), ruleHolds(row.rule, doc_, clipboard));
     }
 }

@@ -163,6 +163,7 @@ void TMainForm::N38Click() {
 }
 
 void TMainForm::N39Click() {
+    if (doc_.canvasEmpty()) return;  // the tool button is there before any picture
     PreviewSession session(doc_, UndoKind::Effect);
     TGamma* dialog = d_->gamma;
     FullOpacity full(doc_, d_->layerOpacity);
@@ -177,6 +178,7 @@ void TMainForm::N39Click() {
 }
 
 void TMainForm::N72Click() {
+    if (doc_.canvasEmpty()) return;  // the tool button is there before any picture
     const std::string folder = WritableFolder("Browser");
     if (!folder.empty()) {
         std::vector<Bitmap32> previews;

@@ -10,6 +10,7 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QVBoxLayout>
+#include <cmath>
 
 #include "core/composition/PerspectiveCorrection.h"
 #include "core/gfx/Resample.h"
@@ -51,24 +52,34 @@ TProGeomo::TProGeomo(QWidget* parent) : QDialog(parent) {
     side->addWidget(cancel);
     row->addLayout(side);
     connect(reset, &QPushButton::clicked, this, &TProGeomo::Button4Click);
-    connect(ok, &QPushButton::clicked, this, &QDialog::accept);
+    connect(ok, &QPushButton::clicked, this, &TProGeomo::Button2Click);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(CheckBox1, &QCheckBox::toggled, this, &TProGeomo::redraw);
     connect(SpeedButton1, &QPushButton::clicked, this, [this] {
         const QColor c = QColorDialog::getColor(QColor::fromRgb(background_), this);
         if (c.isValid()) background_ = c.rgb() | 0xFF000000u;
     });
-    // The outline marches only while the dialog is shown.
-    marching_.setInterval(60);
-    connect(&marching_, &QTimer::timeout, this, [this] {
-        phase_ -= 0.05 * 8;
-        Dst->update();
-    });
+    // The outline marches while the dialog is shown: each time the program
+    // has nothing else to do, at most once a frame, the stipple moves on.
+    marching_.setInterval(16);
+    connect(&marching_, &QTimer::timeout, this, &TProGeomo::AppEventsIdle);
+}
+
+void TProGeomo::AppEventsIdle() {
+    phase_ -= kStipplePhaseStep;
+    Dst->update();
+}
+
+void TProGeomo::Button2Click() {
+    // A layer's result is transparent around the picture; the colour chosen
+    // for the canvas is given up only once a layer is warped.
+    if (layer_) background_ = 0xFFFFFFFF;
+    accept();
 }
 
 void TProGeomo::FormActivate(const Bitmap32& target, bool layer) {
+    layer_ = layer;
     SpeedButton1->setEnabled(!layer);
-    if (layer) background_ = 0xFFFFFFFF;
     const PreviewSize size = CorrectionPreviewSize(target.width(), target.height());
     Bitmap32 small = Resampled(target, std::max(1, size.width), std::max(1, size.height), target.filter);
     small.setAllAlpha(255);
@@ -84,7 +95,10 @@ void TProGeomo::Button4Click() {
 
 TProGeomo::Params TProGeomo::params() const { return Params{corners_, preview_.width(), CheckBox1->isChecked(), background_}; }
 
-void TProGeomo::redraw() { Dst->update(); }
+void TProGeomo::redraw() {
+    warped_ = QImage();  // the corners or the filter changed: warp the preview again
+    Dst->update();
+}
 
 void TProGeomo::showEvent(QShowEvent* e) {
     marching_.start();
@@ -139,7 +153,9 @@ bool TProGeomo::eventFilter(QObject* watched, QEvent* event) {
             for (int y = 0; y < Dst->height(); y += 16)
                 for (int x = 0; x < Dst->width(); x += 16)
                     p.fillRect(x, y, 16, 16, ((x / 16) % 2 != (y / 16) % 2) ? QColor(255, 255, 255) : QColor(127, 127, 127));
-            if (!preview_.isNull()) {
+            // The marching outline repaints often; the warped preview is kept until the corners move.
+            if (!warped_.isNull()) p.drawImage(0, 0, warped_);
+            else if (!preview_.isNull()) {
                 Bitmap32 src(preview_.width(), preview_.height());
                 std::memcpy(src.bits(), preview_.constBits(), src.pixelCount() * 4);
                 src.filter = CheckBox1->isChecked() ? StretchFilter::Linear : StretchFilter::Nearest;
@@ -148,19 +164,22 @@ bool TProGeomo::eventFilter(QObject* watched, QEvent* event) {
                 for (size_t i = 0; i < 4; ++i) t.corners[i] = corners_[i];
                 Bitmap32 canvas(Dst->width(), Dst->height());
                 Transform(canvas, src, t);
-                p.drawImage(0, 0, ImageOf(canvas));
+                warped_ = ImageOf(canvas).copy();
+                p.drawImage(0, 0, warped_);
             }
             // The outline V3 -> V0 -> V1 -> V2 -> V3, marching black and white, and the corner squares.
             p.setRenderHint(QPainter::Antialiasing);
             QPainterPath outline;
             outline.moveTo(corners_[3].x, corners_[3].y);
             for (size_t i : {0u, 1u, 2u, 3u}) outline.lineTo(corners_[i].x, corners_[i].y);
+            // The stipple black, black, white, white, one entry every two pixels.
+            const double period = kStipple.size() / kStippleStep;
             QPen white(Qt::white, 1);
             p.setPen(white);
             p.drawPath(outline);
             QPen black(Qt::black, 1);
-            black.setDashPattern({2, 2});
-            black.setDashOffset(phase_);
+            black.setDashPattern({2 / kStippleStep, 2 / kStippleStep});
+            black.setDashOffset(period - std::fmod(-phase_ / kStippleStep, period));
             p.setPen(black);
             p.drawPath(outline);
             p.setRenderHint(QPainter::Antialiasing, false);

@@ -3,6 +3,7 @@
 #include <QDialogButtonBox>
 #include <QLabel>
 #include <QPushButton>
+#include <QStyle>
 #include <QVBoxLayout>
 
 #include "core/composition/TemplateCatalogue.h"
@@ -13,13 +14,23 @@ using namespace viramo;
 
 TMasterFrame::TMasterFrame(QWidget* parent) : QDialog(parent) {
     setWindowTitle(QStringLiteral("Каталог материалов"));
-    resize(560, 470);
     auto* col = new QVBoxLayout(this);
     col->addWidget(new QLabel(QStringLiteral("Выберите наиболее подходящий тип оформления:")));
-    view_ = new TThumbStrip(150, this);
+    // Small squares close together: the six categories side by side, two rows
+    // in sight, more pictures scrolled to. The dialog keeps that size.
+    view_ = new TThumbStrip(60, 4, this);
     view_->setObjectName(QStringLiteral("MasterView"));
-    col->addWidget(view_, 1);
+    view_->setLargestSide(200);
+    // Titles in the small print of captions, so most fit the narrow squares.
+    QFont small = view_->font();
+    small.setPointSizeF(small.pointSizeF() * 0.85);
+    view_->setFont(small);
+    const int frame = 2 * view_->frameWidth();
+    view_->setFixedSize(6 * (60 + 4) + 4 + view_->style()->pixelMetric(QStyle::PM_ScrollBarExtent) + frame,
+                        2 * view_->titledRowStep() + 4 + frame);
+    col->addWidget(view_);
     AddOkCancelButtons(this, col);
+    col->setSizeConstraint(QLayout::SetFixedSize);
     connect(view_, &TThumbStrip::doubleClicked, this, &QDialog::accept);
 }
 

@@ -33,7 +33,7 @@ QIcon ornamentIcon(int k) {
     } catch (const std::exception&) {
         // A missing ornament leaves its icon empty; choosing it says which file is missing.
     }
-    return QIcon(QPixmap::fromImage(icon.scaled(32, 32)));
+    return QIcon(QPixmap::fromImage(icon));
 }
 
 void paintSwatch(QPushButton* b, PlatformColor c) {
@@ -62,8 +62,8 @@ TSbor::TSbor(QWidget* parent) : TToolDialog(QStringLiteral("Добавить г�
     ListView1 = new QListWidget;
     ListView1->setObjectName(QStringLiteral("ListView1"));
     ListView1->setViewMode(QListView::IconMode);
-    ListView1->setIconSize(QSize(32, 32));
-    ListView1->setGridSize(QSize(44, 54));
+    ListView1->setIconSize(QSize(16, 16));
+    ListView1->setGridSize(QSize(36, 38));
     ListView1->setMovement(QListView::Static);
     ListView1->setResizeMode(QListView::Adjust);
     ListView1->setMinimumSize(360, 190);

@@ -9,7 +9,6 @@ TFull::TFull(QWidget* parent) : QDialog(parent) {
     setWindowTitle(QStringLiteral("Full"));
     setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
     setStyleSheet(QStringLiteral("background: black;"));
-    setCursor(Qt::BlankCursor);
 }
 
 void TFull::setPicture(QImage picture) { picture_ = std::move(picture); }

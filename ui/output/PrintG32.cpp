@@ -212,7 +212,8 @@ void TZRTPrint::FormActivate() {
         MyPrinters->clear();
         const QStringList names = QPrinterInfo::availablePrinterNames();
         MyPrinters->addItems(names);
-        // Printing into a file is always at hand, and the only way when no printer is installed.
+        // Printing into a file is always at hand, last in the list, and the only
+        // way when no printer is installed; the help names it.
         MyPrinters->addItem(pdfEntry());
         noPrinters->setVisible(names.isEmpty());
         MyPrinters->setCurrentIndex(0);

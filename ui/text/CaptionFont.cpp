@@ -59,3 +59,8 @@ QString FamilyAnsweringFor(const QString& wanted, const QStringList& families) {
     if (kSameMeasures.contains(resolved) && families.contains(resolved)) return resolved;
     return {};
 }
+
+QString StartingFontEntry(const QStringList& families) {
+    const QString arial = FamilyAnsweringFor(QStringLiteral("Arial"), families);
+    return !arial.isEmpty() ? arial : FamilyAnsweringFor(CaptionFontSpec().family, families);
+}

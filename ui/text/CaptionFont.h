@@ -34,3 +34,8 @@ QStringList ScalableFontFamilies();
 // else the installed family the system's font aliases put in its place when
 // that one is metrically the same (Liberation Sans for Arial). Empty when none.
 QString FamilyAnsweringFor(const QString& wanted, const QStringList& families);
+
+// The entry the font list starts on: the one answering for Arial, else for
+// Times New Roman, the editor's own font. Empty when neither answers: the list
+// then shows no entry and the editor keeps Times New Roman.
+QString StartingFontEntry(const QStringList& families);

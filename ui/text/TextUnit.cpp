@@ -13,6 +13,7 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QScreen>
+#include <QSignalBlocker>
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QTextBlock>
@@ -187,6 +188,7 @@ TTexter::TTexter(QWidget* parent) : QDialog(parent) {
     Rtf->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     Rtf->setMinimumSize(520, 220);
     Rtf->setPlainText(QStringLiteral("Text"));
+    connect(Rtf, &QTextEdit::textChanged, this, [this] { copiedEmptyLine_ = false; });
     col->addWidget(Rtf, 1);
 
     auto* bar3 = new QHBoxLayout;
@@ -278,13 +280,13 @@ TTexter::TTexter(QWidget* parent) : QDialog(parent) {
     connect(Rtf, &QTextEdit::cursorPositionChanged, this, &TTexter::showAlignment);
 
     // FormCreate: the first topic's texts, then Arial when the system has it
-    // (or a font made to its measures); otherwise Times New Roman stays.
+    // (or a font made to its measures); otherwise Times New Roman stays, named
+    // in the list's box even when no entry stands for it.
     GreetChange();
-    const QString arial = FamilyAnsweringFor(QStringLiteral("Arial"), ScalableFontFamilies());
-    if (!arial.isEmpty()) Fontos->setCurrentText(arial);
-    else {
-        const QString times = FamilyAnsweringFor(QStringLiteral("Times New Roman"), ScalableFontFamilies());
-        if (!times.isEmpty()) Fontos->setCurrentText(times);
+    Fontos->setPlaceholderText(font_.family);
+    {
+        const QSignalBlocker quiet(Fontos);
+        Fontos->setCurrentIndex(Fontos->findText(StartingFontEntry(ScalableFontFamilies()), Qt::MatchExactly));
     }
     SetParams();
 }
@@ -295,7 +297,8 @@ double TTexter::dotsPerInch() const {
 }
 
 void TTexter::SetParams() {
-    font_.family = Fontos->currentText();
+    // No entry chosen: the editor's font stays.
+    if (Fontos->currentIndex() >= 0) font_.family = Fontos->currentText();
     bool ok = false;
     const int size = FoSize->currentText().trimmed().toInt(&ok);
     // A size that is not a whole number leaves the size as it was.
@@ -378,6 +381,8 @@ void TTexter::useSelectedText() {
     tabs_->setCurrentIndex(0);
     Rtf->clear();
     Rtf->setPlainText(text);
+    // Nothing selected still adds a line to the caption: an empty one.
+    copiedEmptyLine_ = text.isEmpty();
     SetParams();
 }
 
@@ -387,7 +392,10 @@ void TTexter::N1Click() { useSelectedText(); }
 std::vector<CaptionLine> TTexter::lines() const {
     std::vector<CaptionLine> out;
     const QTextDocument* doc = Rtf->document();
-    if (doc->isEmpty()) return out;
+    if (doc->isEmpty()) {
+        if (copiedEmptyLine_) out.emplace_back();
+        return out;
+    }
     for (QTextBlock b = doc->begin(); b.isValid(); b = b.next()) {
         CaptionLine line;
         line.text = b.text().toStdString();

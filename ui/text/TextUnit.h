@@ -92,4 +92,5 @@ private:
     QTextEdit* Choice;
     QLabel* choiceProblem_;
     CaptionFontSpec font_;
+    bool copiedEmptyLine_ = false;  // "Копировать" with nothing selected, nothing typed since
 };

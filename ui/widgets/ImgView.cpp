@@ -107,6 +107,12 @@ QPointF ImgView::visibleCentre() const {
     return controlToCanvas(QPointF(v.width() / 2.0, v.height() / 2.0));
 }
 
+QPoint ImgView::visibleCentrePixel() const {
+    const QSize v = viewport()->size();
+    const QPointF c = controlToCanvas(QPointF(v.width() / 2, v.height() / 2));
+    return QPoint(static_cast<int>(std::floor(c.x())), static_cast<int>(std::floor(c.y())));
+}
+
 void ImgView::updateScrollBars() {
     settingScroll_ = true;
     const QSize v = viewport()->size();

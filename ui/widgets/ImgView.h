@@ -28,6 +28,10 @@ public:
     float scale() const { return doc_.scale; }
     // The canvas point under the centre of the visible area.
     QPointF visibleCentre() const;
+    // The canvas pixel under the view's middle pixel (half its size, rounded
+    // down): where new frames and pasted pictures are centred, so a picture
+    // of whole pixels lands on whole pixels.
+    QPoint visibleCentrePixel() const;
     QPointF controlToCanvas(const QPointF& p) const;
     QPointF canvasToControl(const QPointF& p) const;
     // Call after the canvas size changed: scroll range and repaint.

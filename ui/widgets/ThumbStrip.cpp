@@ -5,6 +5,7 @@
 #include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
+#include <QFontMetrics>
 #include <QHash>
 #include <QHelpEvent>
 #include <QKeyEvent>
@@ -33,7 +34,7 @@
 
 namespace {
 
-constexpr int kGap = 10;    // between squares and around them
+constexpr int kDefaultGap = 10;  // between squares and around them
 constexpr int kFrame = 3;   // the selection frame, drawn in the gap around the square
 constexpr int kCacheEntries = 200;
 
@@ -161,6 +162,22 @@ QImage MakeThumbnail(const QString& path, int side, Stale stale) {
     return image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
 }
 
+// A caption in at most two lines of the given width: broken between words,
+// a word too long for its line cut short with an ellipsis.
+QString TitleLines(const QFontMetrics& fm, const QString& title, int width) {
+    const QStringList words = title.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    QStringList lines;
+    int i = 0;
+    while (i < words.size() && lines.size() < 2) {
+        QString line = words[i++];
+        while (i < words.size() && fm.horizontalAdvance(line + QLatin1Char(' ') + words[i]) <= width)
+            line += QLatin1Char(' ') + words[i++];
+        if (lines.size() == 1 && i < words.size()) line += QLatin1Char(' ') + words.mid(i).join(QLatin1Char(' '));
+        lines << fm.elidedText(line, Qt::ElideRight, width);
+    }
+    return lines.join(QLatin1Char('\n'));
+}
+
 }  // namespace
 
 // What the strip and its tasks share. A task holds it, never the strip: the
@@ -185,8 +202,13 @@ struct TThumbStrip::Shared {
     }
 };
 
-TThumbStrip::TThumbStrip(int thumbSize, QWidget* parent)
-    : QAbstractScrollArea(parent), size_(std::max(1, thumbSize)), shared_(std::make_shared<Shared>()) {
+TThumbStrip::TThumbStrip(int thumbSize, QWidget* parent) : TThumbStrip(thumbSize, kDefaultGap, parent) {}
+
+TThumbStrip::TThumbStrip(int thumbSize, int gap, QWidget* parent)
+    : QAbstractScrollArea(parent),
+      size_(std::max(1, thumbSize)),
+      gap_(std::max(0, gap)),
+      shared_(std::make_shared<Shared>()) {
     shared_->receiver = this;
     setFrameShape(QFrame::NoFrame);
     setFocusPolicy(Qt::StrongFocus);
@@ -234,8 +256,9 @@ void TThumbStrip::startFilling(bool keepShown) {
     auto progress = std::make_shared<viramo::Progress>();
     shared_->progress = progress;
     filledRatio_ = devicePixelRatioF();
-    const qreal ratio = filledRatio_;
-    const int side = std::max(1, qRound(size_ * ratio));
+    const int side = std::clamp(qRound(size_ * filledRatio_), 1, largestSide_);
+    // A thumbnail held to the largest side still fills its square.
+    const qreal ratio = side == qRound(size_ * filledRatio_) ? filledRatio_ : qreal(side) / size_;
     pending_ = 0;
     for (int i = 0; i < count(); ++i) {
         Item& item = items_[i];
@@ -309,7 +332,7 @@ void TThumbStrip::deliver(quint64 generation, int index, const QImage& image, co
 
 void TThumbStrip::finishOne(int index) {
     --pending_;
-    viewport()->update(itemRect(index).adjusted(-kGap, -kGap, kGap, kGap));
+    viewport()->update(itemRect(index).adjusted(-gap_, -gap_, gap_, gap_));
     emit thumbnailReady(index);
     if (pending_ == 0) emit filled();
 }
@@ -358,23 +381,25 @@ void TThumbStrip::moveSelection(int index) { setSelectedIndex(std::clamp(index, 
 
 // ---- layout ----
 
-int TThumbStrip::columns() const { return std::max(1, (viewport()->width() - kGap) / (size_ + kGap)); }
+int TThumbStrip::columns() const { return std::max(1, (viewport()->width() - gap_) / (size_ + gap_)); }
 
-int TThumbStrip::captionHeight() const { return hasTitles_ ? fontMetrics().height() + 4 : 0; }
+int TThumbStrip::titleHeight() const { return 2 * fontMetrics().height() + 4; }
+
+int TThumbStrip::captionHeight() const { return hasTitles_ ? titleHeight() : 0; }
 
 int TThumbStrip::cellHeight() const { return size_ + captionHeight(); }
 
 int TThumbStrip::contentHeight() const {
     if (items_.isEmpty()) return 0;
     const int rows = (count() + columns() - 1) / columns();
-    return kGap + rows * cellHeight() + (rows - 1) * kGap + kGap;
+    return gap_ + rows * cellHeight() + (rows - 1) * gap_ + gap_;
 }
 
 QRect TThumbStrip::cellRect(int index) const {
     const int n = columns();
-    const int used = n * size_ + (n - 1) * kGap;
-    const int left = std::max(kGap, (viewport()->width() - used) / 2);
-    return QRect(left + (index % n) * (size_ + kGap), kGap + (index / n) * (cellHeight() + kGap), size_, size_);
+    const int used = n * size_ + (n - 1) * gap_;
+    const int left = std::max(gap_, (viewport()->width() - used) / 2);
+    return QRect(left + (index % n) * (size_ + gap_), gap_ + (index / n) * (cellHeight() + gap_), size_, size_);
 }
 
 QRect TThumbStrip::itemRect(int index) const {
@@ -387,8 +412,8 @@ int TThumbStrip::indexAt(const QPoint& pos) const {
     const QRect first = cellRect(0);
     const int x = pos.x() - first.left(), y = pos.y() + verticalScrollBar()->value() - first.top();
     if (x < 0 || y < 0) return -1;
-    const int col = x / (size_ + kGap), row = y / (cellHeight() + kGap);
-    if (col >= n || x % (size_ + kGap) >= size_ || y % (cellHeight() + kGap) >= cellHeight()) return -1;
+    const int col = x / (size_ + gap_), row = y / (cellHeight() + gap_);
+    if (col >= n || x % (size_ + gap_) >= size_ || y % (cellHeight() + gap_) >= cellHeight()) return -1;
     const int index = row * n + col;
     return index < count() ? index : -1;
 }
@@ -397,7 +422,7 @@ void TThumbStrip::scrollToIndex(int index) {
     if (index < 0 || index >= count()) return;
     const QRect r = cellRect(index);
     QScrollBar* bar = verticalScrollBar();
-    const int top = r.top() - kGap, bottom = r.top() + cellHeight() + kGap;
+    const int top = r.top() - gap_, bottom = r.top() + cellHeight() + gap_;
     if (top < bar->value())
         bar->setValue(top);
     else if (bottom > bar->value() + viewport()->height())
@@ -412,7 +437,7 @@ void TThumbStrip::relayout() {
 
 QSize TThumbStrip::sizeHint() const {
     const int bar = style()->pixelMetric(QStyle::PM_ScrollBarExtent);
-    return QSize(3 * size_ + 4 * kGap + bar, 2 * (size_ + captionHeight()) + 3 * kGap);
+    return QSize(3 * size_ + 4 * gap_ + bar, 2 * (size_ + captionHeight()) + 3 * gap_);
 }
 
 void TThumbStrip::resizeEvent(QResizeEvent* event) {
@@ -432,8 +457,8 @@ void TThumbStrip::paintEvent(QPaintEvent* event) {
         });
     if (items_.isEmpty()) return;
     const int dy = verticalScrollBar()->value();
-    const int n = columns(), rowStep = cellHeight() + kGap;
-    const int firstRow = std::max(0, (event->rect().top() + dy - kGap - kFrame) / rowStep);
+    const int n = columns(), rowStep = cellHeight() + gap_;
+    const int firstRow = std::max(0, (event->rect().top() + dy - gap_ - kFrame) / rowStep);
     const int lastRow = (event->rect().bottom() + dy + kFrame) / rowStep;
     const int first = firstRow * n, last = std::min(count() - 1, (lastRow + 1) * n - 1);
     const int captionH = captionHeight();
@@ -473,10 +498,9 @@ void TThumbStrip::paintEvent(QPaintEvent* event) {
             p.fillRect(QRect(sq.right() + 1, sq.top(), kFrame, sq.height()), kSelection);
         }
         if (captionH > 0 && !item.title.isEmpty()) {
-            const QRect textRect(sq.left() - kGap / 2, sq.bottom() + kFrame + 1, sq.width() + kGap, captionH - kFrame);
+            const QRect textRect(sq.left() - gap_ / 2, sq.bottom() + kFrame + 1, sq.width() + gap_, captionH - kFrame);
             p.setPen(kCaption);
-            p.drawText(textRect, Qt::AlignHCenter | Qt::AlignTop,
-                       fontMetrics().elidedText(item.title, Qt::ElideRight, textRect.width()));
+            p.drawText(textRect, Qt::AlignHCenter | Qt::AlignTop, TitleLines(fontMetrics(), item.title, textRect.width()));
         }
     }
 }
@@ -512,7 +536,7 @@ void TThumbStrip::mouseMoveEvent(QMouseEvent* event) {
 void TThumbStrip::keyPressEvent(QKeyEvent* event) {
     if (items_.isEmpty()) return QAbstractScrollArea::keyPressEvent(event);
     const int n = columns();
-    const int rowsShown = std::max(1, viewport()->height() / (cellHeight() + kGap));
+    const int rowsShown = std::max(1, viewport()->height() / (cellHeight() + gap_));
     const int at = selected_;
     switch (event->key()) {
         case Qt::Key_Left: moveSelection(at < 0 ? 0 : at - 1); break;

@@ -9,13 +9,16 @@
 #include <QImage>
 #include <QStringList>
 #include <QVector>
+#include <algorithm>
 #include <memory>
 
 class TThumbStrip : public QAbstractScrollArea {
     Q_OBJECT
 public:
-    // thumbSize: the side of each square in logical pixels.
+    // thumbSize: the side of each square in logical pixels; gap: the room
+    // between squares and around them (10 unless given).
     explicit TThumbStrip(int thumbSize, QWidget* parent = nullptr);
+    TThumbStrip(int thumbSize, int gap, QWidget* parent);
     ~TThumbStrip() override;
 
     // Replaces the list: the selection becomes -1, captions are dropped, and a
@@ -24,6 +27,11 @@ public:
     QStringList files() const;
     int count() const { return static_cast<int>(items_.size()); }
     int thumbSize() const { return size_; }
+    int gap() const { return gap_; }
+    // The largest thumbnail made, in device pixels a side: on a dense screen
+    // the picture is not made sharper than this.
+    void setLargestSide(int devicePixels) { largestSide_ = std::max(1, devicePixels); }
+    int largestSide() const { return largestSide_; }
 
     // -1 = none. setSelectedIndex clamps nothing: an index outside the list
     // clears the selection. selectionChanged is emitted on every change.
@@ -45,8 +53,11 @@ public:
     int indexAt(const QPoint& viewportPos) const;
     void scrollToIndex(int index);
 
-    // Captions under the thumbnails, by index, for the current list.
+    // Captions under the thumbnails, by index, for the current list; a
+    // caption wraps onto a second line where its square is too narrow.
     void setTitles(const QStringList& titles);
+    // From one row of titled squares to the next, in logical pixels.
+    int titledRowStep() const { return size_ + titleHeight() + gap_; }
 
     QSize sizeHint() const override;
 
@@ -87,11 +98,14 @@ private:
     int columns() const;
     int cellHeight() const;
     int captionHeight() const;
+    int titleHeight() const;
     QRect cellRect(int index) const;  // in content coordinates
     int contentHeight() const;
     void moveSelection(int index);
 
     const int size_;
+    const int gap_;
+    int largestSide_ = 1 << 14;
     std::shared_ptr<Shared> shared_;
     QVector<Item> items_;
     int selected_ = -1;
