@@ -46,7 +46,11 @@ float getF32(const std::uint8_t* p) {
 
 }  // namespace
 
-bool IsProjectPath(const std::string& path) { return LowerExtension(path) == ".zrt"; }
+bool IsProjectPath(const std::string& path) {
+    // ".zrt" or ".ZRT" as written; "card.Zrt" is not taken for a project.
+    const std::string e = Extension(path);
+    return e == ".zrt" || e == ".ZRT";
+}
 
 Bytes EncodeProject(const Document& doc) {
     std::vector<const Layer*> saved;

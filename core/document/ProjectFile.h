@@ -46,7 +46,7 @@ void LoadProject(Document& doc, const std::string& path);
 // Puts decoded contents into the document (after ResetDocument).
 void ApplyProject(Document& doc, ProjectContents contents);
 
-bool IsProjectPath(const std::string& path);  // ".zrt" in any letter case
+bool IsProjectPath(const std::string& path);  // ".zrt" or ".ZRT"
 
 // Where a project file's pictures lie, for readers that take what they need
 // of each picture straight from the file (a thumbnail) rather than decoding it

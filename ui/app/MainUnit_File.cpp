@@ -249,11 +249,11 @@ bool TMainForm::writeDocument(const QString& path, int target, int jpegQuality, 
 
 bool TMainForm::SaveClick() {
     if (doc_.canvasEmpty()) return false;  // nothing to save
-    if (documentPath_.isEmpty()) return SaveAsClick(2);
+    if (documentPath_.isEmpty()) return SaveAsClick();
     // The photograph's file keeps the photograph: the card gets a name of its own.
     if (cardFromPhotograph_) return SaveAsClick(CardSaveEntry(documentPath_.toStdString()));
     const SaveTarget target = SaveTargetFor(documentPath_.toStdString());
-    if (target == SaveTarget::AskName) return SaveAsClick(2);
+    if (target == SaveTarget::AskName) return SaveAsClick();
     const bool flatten = SaveLosesLayers(doc_, target);
     if (flatten) {
         const QString question =
