@@ -22,6 +22,7 @@
 #include "core/composition/OwnTemplates.h"
 #include "core/composition/TemplateCatalogue.h"
 #include "core/document/Files.h"
+#include "core/util/Errors.h"
 #include "ui/app/MainForms.h"
 #include "ui/app/MainUnit.h"
 #include "core/commands/PreviewSession.h"
