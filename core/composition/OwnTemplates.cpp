@@ -79,6 +79,57 @@ std::vector<FloatPoint> simplifyToFour(std::vector<FloatPoint> poly) {
     return poly;
 }
 
+// The straight edges of a quadrilateral window, fitted to the window's own
+// outline: the hull's corners are cut a little wherever pixels round a sharp
+// corner, the edges' middles are not. Each side takes the outline points near
+// its middle part, a line is fitted through them (least squares across the
+// line) and neighbouring lines meet in the corners. A side without points
+// keeps the corners as they were.
+void refineCorners(std::vector<FloatPoint>& quad, const std::vector<FloatPoint>& outline) {
+    struct Line {
+        FloatPoint c, d;  // a point and the direction
+    };
+    Line lines[4];
+    for (size_t k = 0; k < 4; ++k) {
+        const FloatPoint a = quad[k], b = quad[(k + 1) % 4];
+        const double dx = b.x - a.x, dy = b.y - a.y, len2 = dx * dx + dy * dy;
+        if (len2 < 1) return;
+        const double len = std::sqrt(len2);
+        double sx = 0, sy = 0;
+        std::vector<FloatPoint> near;
+        for (const FloatPoint& p : outline) {
+            const double t = ((p.x - a.x) * dx + (p.y - a.y) * dy) / len2;
+            const double off = ((p.x - a.x) * dy - (p.y - a.y) * dx) / len;
+            if (t < 0.15 || t > 0.85 || std::fabs(off) > 3) continue;
+            near.push_back(p);
+            sx += p.x, sy += p.y;
+        }
+        if (near.size() < 2) return;
+        const double count = static_cast<double>(near.size());
+        const FloatPoint c{sx / count, sy / count};
+        double xx = 0, xy = 0, yy = 0;
+        for (const FloatPoint& p : near) {
+            xx += (p.x - c.x) * (p.x - c.x);
+            xy += (p.x - c.x) * (p.y - c.y);
+            yy += (p.y - c.y) * (p.y - c.y);
+        }
+        const double angle = 0.5 * std::atan2(2 * xy, xx - yy);
+        lines[k] = Line{c, {std::cos(angle), std::sin(angle)}};
+    }
+    std::vector<FloatPoint> refined(4);
+    for (size_t k = 0; k < 4; ++k) {
+        // Corner k joins side k-1 (ending in it) and side k (starting from it).
+        const Line& p = lines[(k + 3) % 4];
+        const Line& q = lines[k];
+        const double det = p.d.x * q.d.y - p.d.y * q.d.x;
+        if (std::fabs(det) < 1e-6) return;
+        const double t = ((q.c.x - p.c.x) * q.d.y - (q.c.y - p.c.y) * q.d.x) / det;
+        refined[k] = FloatPoint{p.c.x + t * p.d.x, p.c.y + t * p.d.y};
+        if (std::hypot(refined[k].x - quad[k].x, refined[k].y - quad[k].y) > 8) return;  // not a straight-edged window
+    }
+    quad = refined;
+}
+
 std::string number(double v) { return std::to_string(static_cast<long long>(std::llround(v))); }
 
 bool isFile(const std::string& path) {
@@ -210,6 +261,21 @@ OwnTemplateWindow FindTemplateWindow(const Bitmap32& picture, const std::string&
         outline.push_back({double(first), double(y + 1)});
         outline.push_back({double(last + 1), double(y + 1)});
     }
+    // The columns' first and last pixels too, so that edges near the
+    // horizontal are as well outlined as those near the vertical.
+    for (int x = left; x < right; ++x) {
+        int first = -1, last = -1;
+        for (int y = top; y < bottom; ++y)
+            if (label[static_cast<size_t>(y) * w + x] == bestLabel) {
+                if (first < 0) first = y;
+                last = y;
+            }
+        if (first < 0) continue;
+        outline.push_back({double(x), double(first)});
+        outline.push_back({double(x + 1), double(first)});
+        outline.push_back({double(x), double(last + 1)});
+        outline.push_back({double(x + 1), double(last + 1)});
+    }
     win.box = Rect{left, top, right, bottom};
     if (static_cast<double>(bestSize) < kMinWindowShare * static_cast<double>(n) || win.box.width() < kMinWindowSide ||
         win.box.height() < kMinWindowSide)
@@ -218,11 +284,12 @@ OwnTemplateWindow FindTemplateWindow(const Bitmap32& picture, const std::string&
                                 std::to_string(win.box.height()) + " pixels) is too small to hold a photograph",
                             TemplateProblem::WindowTooSmall);
 
-    std::vector<FloatPoint> quad = simplifyToFour(convexHull(std::move(outline)));
+    std::vector<FloatPoint> quad = simplifyToFour(convexHull(outline));
     if (quad.size() == 4) {
         if (doubleArea(quad) < 0) std::reverse(quad.begin(), quad.end());
         const double quadArea = doubleArea(quad) / 2;
         if (std::fabs(quadArea - static_cast<double>(bestSize)) <= kQuadTolerance * static_cast<double>(bestSize)) {
+            refineCorners(quad, outline);
             const FloatPoint box[4] = {{double(left), double(top)},
                                        {double(right), double(top)},
                                        {double(right), double(bottom)},

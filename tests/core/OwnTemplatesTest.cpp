@@ -112,13 +112,12 @@ TEST(OwnTemplates, EachWindowShapeMakesACardWithThePhotographBehindTheWindow) {
 TEST(OwnTemplates, TheTurnedWindowsCornersRunFromItsTopLeftClockwise) {
     const OwnTemplateWindow w = FindTemplateWindow(CardWithWindow(Turned(200, 150, 220, 140, 20)));
     ASSERT_TRUE(w.perspective);
-    // The corners of the turned rectangle, top-left first (its sharp corners
-    // are cut a little by the pixels).
+    // The corners of the turned rectangle, top-left first.
     const double a = 20 * M_PI / 180, c = std::cos(a), s = std::sin(a);
     const double u[4] = {-110, 110, 110, -110}, v[4] = {-70, -70, 70, 70};
     for (int i = 0; i < 4; ++i) {
-        EXPECT_NEAR(w.corners[i].x, 200 + u[i] * c - v[i] * s, 4) << i;
-        EXPECT_NEAR(w.corners[i].y, 150 + u[i] * s + v[i] * c, 4) << i;
+        EXPECT_NEAR(w.corners[i].x, 200 + u[i] * c - v[i] * s, 1.5) << i;
+        EXPECT_NEAR(w.corners[i].y, 150 + u[i] * s + v[i] * c, 1.5) << i;
     }
     const std::string ini = OwnTemplateDescription(w);
     EXPECT_NE(ini.find("Pers=1\r\npx0="), std::string::npos);
