@@ -198,3 +198,17 @@ TEST(OwnTemplates, OnlyTheUsersTemplatesCanBeRemoved) {
     EXPECT_FALSE(fs::exists(UserTemplateFolder(0) + "/Inmask/01.jpg"));
     EXPECT_EQ(ListCategoryTemplates(0, shipped), (std::vector<std::string>{card}));
 }
+
+TEST(OwnTemplates, AFileThatCannotBeWrittenLeavesNoPartOfTheTemplate) {
+    const std::string data = FreshUserData();
+    const Bitmap32 picture = CardWithWindow([](double x, double y) { return x > 100 && x < 300 && y > 80 && y < 220; });
+    // The in-mask and the description are written, the card (the third file, one chunk each) is not.
+    int writes = 0;
+    SetWriteFaultHook([&](int) { return ++writes <= 2; });
+    EXPECT_THROW(AddOwnTemplate(picture, 2), FileError);
+    SetWriteFaultHook({});
+    EXPECT_EQ(writes, 3);
+    for (const auto& entry : fs::recursive_directory_iterator(data))
+        EXPECT_FALSE(entry.is_regular_file()) << entry.path();
+    EXPECT_TRUE(ListCategoryTemplates(2).empty());
+}
