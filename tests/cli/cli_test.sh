@@ -208,7 +208,24 @@ for f in Classic/mine.jpg Classic/mine.INI Classic/Inmask/mine.jpg; do
 done
 check "templates lists one's own" "$cli" templates
 grep -q '^    Classic/mine.jpg$' "$work/out" || { echo "FAIL: own template not listed"; failures=$((failures + 1)); }
-check "card from one's own template" "$cli" card --template Classic/mine.jpg "$sample" "$work/mine.png"
+check "card from one's own template" "$cli" card --template Classic/mine.jpg "$sample" "$work/mine.bmp"
+bmp_pixel() {  # BMP x y -> rrggbb
+  local at bpp w h row p
+  at=$(od -An -tu4 -j10 -N4 "$1" | tr -d ' '); bpp=$(od -An -tu2 -j28 -N2 "$1" | tr -d ' ')
+  w=$(od -An -tu4 -j18 -N4 "$1" | tr -d ' '); h=$(od -An -tu4 -j22 -N4 "$1" | tr -d ' ')
+  row=$(((w * bpp / 8 + 3) / 4 * 4)); p=$((at + (h - 1 - $3) * row + $2 * bpp / 8))
+  od -An -tx1 -j$p -N3 "$1" | awk '{print $3 $2 $1}'
+}
+near_colour() {  # rrggbb rrggbb: each channel within 12
+  local i d
+  for i in 0 2 4; do d=$((16#${1:i:2} - 16#${2:i:2})); ((d > 12 || d < -12)) && return 1; done
+  return 0
+}
+total=$((total + 2))
+near_colour "$(bmp_pixel "$work/mine.bmp" 20 20)" 2050a0 ||
+  { echo "FAIL: own card: the card is $(bmp_pixel "$work/mine.bmp" 20 20) outside the window"; failures=$((failures + 1)); }
+! near_colour "$(bmp_pixel "$work/mine.bmp" 200 150)" 2050a0 && ! near_colour "$(bmp_pixel "$work/mine.bmp" 200 150)" ffffff ||
+  { echo "FAIL: own card: no photograph in the window"; failures=$((failures + 1)); }
 refuse "template add under a taken name" "$cli" template add "$work/own.bmp" --category Classic --name mine
 refuse "template add without a window" "$cli" template add "$sample" --category TV
 [[ ! -e "$work/data/fotoviramo/Mixes/TV" ]] || { echo "FAIL: a refused template left files"; failures=$((failures + 1)); }
