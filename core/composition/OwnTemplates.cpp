@@ -277,8 +277,8 @@ OwnTemplateWindow FindTemplateWindow(const Bitmap32& picture, const std::string&
         outline.push_back({double(x + 1), double(last + 1)});
     }
     win.box = Rect{left, top, right, bottom};
-    if (static_cast<double>(bestSize) < kMinWindowShare * static_cast<double>(n) || win.box.width() < kMinWindowSide ||
-        win.box.height() < kMinWindowSide)
+    if (static_cast<double>(bestSize) < kMinPhotoWindowShare * static_cast<double>(n) || win.box.width() < kMinPhotoWindowSide ||
+        win.box.height() < kMinPhotoWindowSide)
         throw TemplateError(path,
                             "the transparent window (" + std::to_string(win.box.width()) + " x " +
                                 std::to_string(win.box.height()) + " pixels) is too small to hold a photograph",

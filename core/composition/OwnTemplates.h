@@ -14,8 +14,8 @@ namespace viramo {
 
 // The smallest window that holds a photograph: this share of the card's area
 // and this many pixels on each side of its box.
-inline constexpr double kMinWindowShare = 0.05;
-inline constexpr int kMinWindowSide = 64;
+inline constexpr double kMinPhotoWindowShare = 0.05;
+inline constexpr int kMinPhotoWindowSide = 64;
 
 // The transparent window found in a picture.
 struct OwnTemplateWindow {
@@ -33,7 +33,7 @@ Bitmap32 WithMask(const Bitmap32& picture, const Bitmap32& mask);
 // The largest connected area (4-neighbours) of alpha below 128. Throws
 // TemplateError (path names the picture in messages): NoTransparentWindow when
 // there is none or the picture is transparent everywhere, WindowTooSmall when
-// the largest is under kMinWindowShare of the card or kMinWindowSide a side.
+// the largest is under kMinPhotoWindowShare of the card or kMinPhotoWindowSide a side.
 OwnTemplateWindow FindTemplateWindow(const Bitmap32& picture, const std::string& path = {});
 
 // The text of the description: section "Frame" with the window's box and,
