@@ -339,30 +339,19 @@ OwnTemplateResult AddOwnTemplate(const Bitmap32& picture, int category, const st
     result.window = FindTemplateWindow(picture, sourcePath);
     const std::string fileName = chooseName(category, name, sourcePath);
 
-    // The in-mask carries the alpha. The card's see-through pixels are laid
-    // over the nearest opaque colour of their row, so the window is filled
-    // plainly with the card's own edge colour and the JPEG does not ring
-    // along a sharp edge into the card.
+    // The in-mask carries the alpha; the card is laid over white, so its
+    // window is filled plainly, as in the shipped templates, and shows as a
+    // white window in the strip's thumbnail.
     const int w = picture.width(), h = picture.height();
     Bitmap32 card(w, h), mask(w, h);
-    std::vector<int> leftOpaque(static_cast<size_t>(w));
     for (int y = 0; y < h; ++y) {
         const Color32* src = picture.scanLine(y);
         Color32* c = card.scanLine(y);
         Color32* m = mask.scanLine(y);
-        for (int x = 0, last = -1; x < w; ++x) {
-            if (AlphaOf(src[x]) == 255) last = x;
-            leftOpaque[static_cast<size_t>(x)] = last;
-        }
-        for (int x = w - 1, next = -1; x >= 0; --x) {
-            if (AlphaOf(src[x]) == 255) next = x;
-            const int last = leftOpaque[static_cast<size_t>(x)];
-            const int near = last < 0 ? next : next < 0 ? last : (x - last <= next - x ? last : next);
-            const Color32 under = near < 0 ? 0xFFFFFFFFu : src[near];
+        for (int x = 0; x < w; ++x) {
             const std::uint32_t a = AlphaOf(src[x]), ia = 255 - a;
-            c[x] = MakeColor32((RedOf(src[x]) * a + RedOf(under) * ia) / 255,
-                               (GreenOf(src[x]) * a + GreenOf(under) * ia) / 255,
-                               (BlueOf(src[x]) * a + BlueOf(under) * ia) / 255);
+            c[x] = MakeColor32((RedOf(src[x]) * a + 255 * ia) / 255, (GreenOf(src[x]) * a + 255 * ia) / 255,
+                               (BlueOf(src[x]) * a + 255 * ia) / 255);
             m[x] = MakeColor32(a, a, a);
         }
     }

@@ -248,7 +248,10 @@ private slots:
         QCOMPARE(matview->count(), shipped + 1);
         QCOMPARE(matview->selectedIndex(), shipped);
         const QString added = matview->files().last();
-        QCOMPARE(added, data + QStringLiteral("/fotoviramo/Mixes/Cards/01.jpg"));
+        // Named by the next number the shipped templates leave free.
+        QVERIFY2(added.startsWith(data + QStringLiteral("/fotoviramo/Mixes/Cards/")), qPrintable(added));
+        for (const QString& other : matview->files().mid(0, shipped))
+            QVERIFY(other.section(QLatin1Char('/'), -1).compare(added.section(QLatin1Char('/'), -1), Qt::CaseInsensitive));
         QVERIFY2(w.statusBar()->currentMessage().contains(QStringLiteral("добавлен в «Открытки»: окно ")),
                  qPrintable(w.statusBar()->currentMessage()));
         QVERIFY(remove->isEnabled());
@@ -269,7 +272,7 @@ private slots:
             return QMessageBox::Yes;
         };
         remove->click();
-        QVERIFY(asked.contains(QStringLiteral("Удалить шаблон «01.jpg»")));
+        QVERIFY(asked.contains(QStringLiteral("Удалить шаблон «%1»").arg(added.section(QLatin1Char('/'), -1))));
         QCOMPARE(matview->count(), shipped);
         QVERIFY(!QFile::exists(added));
         qunsetenv("XDG_DATA_HOME");
