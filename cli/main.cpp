@@ -18,6 +18,7 @@
 #include "core/codecs/Picture.h"
 #include "core/composition/Borders.h"
 #include "core/composition/CardStep.h"
+#include "core/composition/OwnTemplates.h"
 #include "core/composition/PresetPerspective.h"
 #include "core/composition/TemplateCatalogue.h"
 #include "core/document/Files.h"
@@ -94,6 +95,13 @@ int usage() {
                  "      a caption on the card, centred, on a transparent background (Arial 30 pt,\n"
                  "      black, centred lines unless told); \\n in TEXT starts a new line\n"
                  "      --content DIR looks for Mixes/ in DIR before the program's folder\n"
+                 "  fotoviramo-cli template add CARD.png --category CATEGORY [--name NAME] [--mask MASK.png]\n"
+                 "      a template of your own from a picture with a transparent window (PNG or TIFF\n"
+                 "      with alpha, or any picture and a mask: white card, black window); written\n"
+                 "      to $XDG_DATA_HOME/fotoviramo/Mixes/CATEGORY, named NAME.jpg or the next\n"
+                 "      free number; with several windows the largest is used\n"
+                 "  fotoviramo-cli template remove CATEGORY/NAME.jpg\n"
+                 "      removes a template of your own (never one that comes with the program)\n"
                  "  fotoviramo-cli border [--width B] [--contour C] [--colour #RRGGBB]\n"
                  "                       [--contour-colour #RRGGBB] [--ornament 1..38] IN OUT\n"
                  "      a band B pixels wide (20) round the canvas, a contour C pixels wide (3)\n"
@@ -291,6 +299,44 @@ int templates(const std::vector<std::string>& args) {
         for (const std::string& path : ListCategoryTemplates(c, content))
             std::printf("    %s/%s\n", categoryFolderName(c).c_str(), path.substr(path.rfind('/') + 1).c_str());
     }
+    return 0;
+}
+
+int ownTemplate(const std::vector<std::string>& args) {
+    if (args.empty()) return usage();
+    if (args[0] == "remove") {
+        if (args.size() != 2) return usage();
+        const std::string path = FindTemplate(args[1]);
+        RemoveOwnTemplate(path);
+        std::printf("removed %s\n", path.c_str());
+        return 0;
+    }
+    if (args[0] != "add") return usage();
+    std::string card, category, name, mask;
+    for (size_t i = 1; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        if (a == "--category" || a == "--name" || a == "--mask") {
+            if (i + 1 >= args.size()) throw std::invalid_argument(a + " needs a value");
+            (a == "--category" ? category : a == "--name" ? name : mask) = args[++i];
+        } else if (a.rfind("--", 0) == 0 || !card.empty()) {
+            return usage();
+        } else {
+            card = a;
+        }
+    }
+    if (card.empty()) return usage();
+    if (category.empty()) throw std::invalid_argument("template add needs --category (Classic, TV, Town, Cards, Misc, Custom)");
+    const int index = TemplateCategoryByFolderName(category);
+    if (index < 0) throw std::invalid_argument("no template category " + category + " (Classic, TV, Town, Cards, Misc, Custom)");
+    Bitmap32 picture = LoadPicture(card);
+    if (!mask.empty()) picture = WithMask(picture, LoadPicture(mask));
+    const OwnTemplateResult made = AddOwnTemplate(picture, index, name, card);
+    const Rect& b = made.window.box;
+    std::printf("%s: window %d x %d at %d, %d%s", made.cardPath.c_str(), b.width(), b.height(), b.left, b.top,
+                made.window.perspective ? ", a quadrilateral in perspective" : "");
+    if (made.window.areas > 1)
+        std::printf(" (the largest of %d transparent areas)", made.window.areas);
+    std::printf("\n");
     return 0;
 }
 
@@ -647,6 +693,7 @@ int main(int argc, char** argv) {
         if (command == "filter") return effectOrFilter(args, EffectGroup::Filter);
         if (command == "templates") return templates(args);
         if (command == "card") return card(args);
+        if (command == "template") return ownTemplate(args);
         if (command == "border") return border(args);
         if (command == "perspective") return perspective(args);
         if (command == "print") return printToPdf(args);

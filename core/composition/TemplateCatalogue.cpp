@@ -132,11 +132,25 @@ std::string LocateContentFolder(const std::string& relative, const std::string& 
 
 std::vector<std::string> ListTemplates(const std::string& folder) { return filesOf(folder, {".jpg"}); }
 
+std::string UserTemplateFolder(int category) {
+    if (category < 0 || category >= kTemplateCategoryCount) return {};
+    return UserDataFolder() + "/" + TemplateCategories()[static_cast<size_t>(category)].folder;
+}
+
 std::vector<std::string> ListCategoryTemplates(int category, const std::string& explicitRoot) {
     if (category < 0 || category >= kTemplateCategoryCount) return {};
     const std::string folder =
         LocateContentFolder(TemplateCategories()[static_cast<size_t>(category)].folder, explicitRoot);
-    return folder.empty() ? std::vector<std::string>{} : ListTemplates(folder);
+    std::vector<std::string> all = folder.empty() ? std::vector<std::string>{} : ListTemplates(folder);
+    // The user's folder may be the shipped one (a program installed under
+    // ~/.local): then its templates are listed once.
+    const std::string own = UserTemplateFolder(category);
+    std::error_code ec;
+    if (isFolder(own) && !(!folder.empty() && fs::equivalent(folder, own, ec))) {
+        const std::vector<std::string> mine = ListTemplates(own);
+        all.insert(all.end(), mine.begin(), mine.end());
+    }
+    return all;
 }
 
 std::string DescriptionPathFor(const std::string& templatePath) {
@@ -180,6 +194,10 @@ std::string FindTemplate(const std::string& categoryAndName, const std::string& 
         const std::string folder = root + "/" + relative;
         if (!isFolder(folder)) continue;
         const std::string found = entryNoCase(folder, name, false);
+        if (!found.empty()) return found;
+    }
+    if (const std::string own = UserTemplateFolder(category); isFolder(own)) {
+        const std::string found = entryNoCase(own, name, false);
         if (!found.empty()) return found;
     }
     throw TemplateError(categoryAndName, "no such template in the content folders", TemplateProblem::NotFound);

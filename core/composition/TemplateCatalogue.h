@@ -31,7 +31,11 @@ std::string LocateContentFolder(const std::string& relative, const std::string& 
 // The templates of a folder: its ".jpg" files (any letter case), full paths,
 // in name order. A missing folder has none.
 std::vector<std::string> ListTemplates(const std::string& folder);
-// The templates of category index under the content roots.
+// The folder of the user's own templates of a category
+// (UserDataFolder()/Mixes/<category folder>), whether it exists or not.
+std::string UserTemplateFolder(int category);
+// The templates of category index: those under the content roots, then the
+// user's own (UserTemplateFolder), each group in name order.
 std::vector<std::string> ListCategoryTemplates(int category, const std::string& explicitRoot = {});
 
 // The description beside a template: the template's path with its extension
@@ -53,7 +57,7 @@ std::vector<std::string> ListDecorations(const std::string& explicitRoot = {});
 std::vector<std::string> ListCaptions(const std::string& explicitRoot = {});
 
 // "CATEGORY/NAME.jpg" (the category by its folder name, e.g. "Town/02.jpg")
-// to the template's path under the content roots. Throws TemplateError when
+// to the template's path under the content roots, else among the user's own. Throws TemplateError when
 // the category is unknown or no root holds the template.
 std::string FindTemplate(const std::string& categoryAndName, const std::string& explicitRoot = {});
 

@@ -16,6 +16,11 @@ enum class TemplateProblem {
     FlatCorners,    // three of the perspective corners, key() among them, lie in a line
     NoPhotograph,   // nothing to place: no photograph is open
     NotFound,       // no such template (the command line's CATEGORY/NAME.jpg)
+    NoTransparentWindow,  // an own template's picture has no transparent area
+    WindowTooSmall,       // its transparent area cannot hold a photograph
+    NameTaken,            // a template of that name is already in the category
+    BadName,              // the name cannot be a file name
+    NotOwnTemplate,       // only the user's own templates can be removed
 };
 
 class TemplateError : public Error {

@@ -75,6 +75,12 @@ std::string UserConfigFolder() {
     return std::string(home && *home ? home : "/tmp") + "/.config/fotoviramo";
 }
 
+std::string UserDataFolder() {
+    if (const char* x = std::getenv("XDG_DATA_HOME"); x && *x == '/') return std::string(x) + "/fotoviramo";
+    const char* home = std::getenv("HOME");
+    return std::string(home && *home ? home : "/tmp") + "/.local/share/fotoviramo";
+}
+
 std::string ReadSettingsFile(const std::string& name) {
     const std::string beside = ProgramFolder() + "/" + name, user = UserConfigFolder() + "/" + name;
     const std::string& path = RunsInstalled() || modifiedTime(user) > modifiedTime(beside) ? user : beside;

@@ -27,6 +27,10 @@ bool RunsInstalled();
 // The user's folder for settings ($XDG_CONFIG_HOME/fotoviramo or ~/.config/fotoviramo).
 std::string UserConfigFolder();
 
+// The user's folder for content of their own, such as templates
+// ($XDG_DATA_HOME/fotoviramo or ~/.local/share/fotoviramo).
+std::string UserDataFolder();
+
 // The largest settings file read; a larger one reads as empty (the defaults):
 // the real ones are a few hundred bytes.
 inline constexpr std::uint64_t kMaxSettingsFileBytes = 64 * 1024;

@@ -221,5 +221,52 @@ refuse "thumbnail of a missing project" "$cli" thumbnail "$work/missing.zrt" "$w
 check "version" "$cli" --version
 grep -q "^fotoviramo-cli [0-9][0-9.]*$" "$work/out" || { echo "FAIL: version: $(cat "$work/out")"; failures=$((failures + 1)); }
 
+# Templates of one's own: a 400 x 300 card (32-bit BMP with alpha) whose
+# 200 x 140 window is transparent, added, used for a card and removed again.
+opaque() { for ((i = 0; i < $1; i++)); do printf '\xa0\x50\x20\xff'; done; }
+clear_px() { head -c $(($1 * 4)) /dev/zero; }
+{ printf 'BM'; le32 480054; le32 0; le32 54; le32 40; le32 400; le32 300; printf '\x01\x00\x20\x00'
+  le32 0; le32 480000; le32 2835; le32 2835; le32 0; le32 0
+  full=$(opaque 400 | od -An -v -tx1 | tr -d ' \n' | sed 's/../\\x&/g')
+  for ((r = 0; r < 300; r++)); do
+    if ((r < 80 || r >= 220)); then printf "$full"; else opaque 100; clear_px 200; opaque 100; fi
+  done
+} >"$work/own.bmp"
+export XDG_DATA_HOME="$work/data"
+check "template add" "$cli" template add "$work/own.bmp" --category Classic --name mine
+grep -q "window 200 x 140 at 100, 80" "$work/out" || { echo "FAIL: template add said: $(cat "$work/out")"; failures=$((failures + 1)); }
+for f in Classic/mine.jpg Classic/mine.INI Classic/Inmask/mine.jpg; do
+  [[ -f "$work/data/fotoviramo/Mixes/$f" ]] || { echo "FAIL: template add wrote no $f"; failures=$((failures + 1)); }
+done
+check "templates lists one's own" "$cli" templates
+grep -q '^    Classic/mine.jpg$' "$work/out" || { echo "FAIL: own template not listed"; failures=$((failures + 1)); }
+check "card from one's own template" "$cli" card --template Classic/mine.jpg "$sample" "$work/mine.bmp"
+bmp_pixel() {  # BMP x y -> rrggbb
+  local at bpp w h row p
+  at=$(od -An -tu4 -j10 -N4 "$1" | tr -d ' '); bpp=$(od -An -tu2 -j28 -N2 "$1" | tr -d ' ')
+  w=$(od -An -tu4 -j18 -N4 "$1" | tr -d ' '); h=$(od -An -tu4 -j22 -N4 "$1" | tr -d ' ')
+  row=$(((w * bpp / 8 + 3) / 4 * 4)); p=$((at + (h - 1 - $3) * row + $2 * bpp / 8))
+  od -An -tx1 -j$p -N3 "$1" | awk '{print $3 $2 $1}'
+}
+near_colour() {  # rrggbb rrggbb: each channel within 12
+  local i d
+  for i in 0 2 4; do d=$((16#${1:i:2} - 16#${2:i:2})); ((d > 12 || d < -12)) && return 1; done
+  return 0
+}
+total=$((total + 2))
+near_colour "$(bmp_pixel "$work/mine.bmp" 20 20)" 2050a0 ||
+  { echo "FAIL: own card: the card is $(bmp_pixel "$work/mine.bmp" 20 20) outside the window"; failures=$((failures + 1)); }
+! near_colour "$(bmp_pixel "$work/mine.bmp" 200 150)" 2050a0 && ! near_colour "$(bmp_pixel "$work/mine.bmp" 200 150)" ffffff ||
+  { echo "FAIL: own card: no photograph in the window"; failures=$((failures + 1)); }
+refuse "template add under a taken name" "$cli" template add "$work/own.bmp" --category Classic --name mine
+refuse "template add without a window" "$cli" template add "$sample" --category TV
+[[ ! -e "$work/data/fotoviramo/Mixes/TV" ]] || { echo "FAIL: a refused template left files"; failures=$((failures + 1)); }
+refuse "template add to an unknown category" "$cli" template add "$work/own.bmp" --category Nope
+refuse "template remove of a shipped one" "$cli" template remove Classic/01.jpg
+[[ -f "$bin/Mixes/Classic/01.jpg" ]] || { echo "FAIL: a shipped template was removed"; failures=$((failures + 1)); }
+check "template remove" "$cli" template remove Classic/mine.jpg
+[[ -z $(find "$work/data/fotoviramo/Mixes/Classic" -type f) ]] || { echo "FAIL: template remove left files"; failures=$((failures + 1)); }
+unset XDG_DATA_HOME
+
 echo "$(( total - failures )) passed, $failures failed"
 [[ $failures -eq 0 ]]

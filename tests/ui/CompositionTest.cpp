@@ -8,6 +8,8 @@
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QMouseEvent>
+#include <QPainter>
+#include <QStatusBar>
 #include <QtTest>
 
 #include "UiTestUtil.h"
@@ -244,6 +246,87 @@ private slots:
             QCOMPARE(w.findChild<TThumbStrip*>(QStringLiteral("MATVIEW"))->count(), 0);
         }
         SetProgramFolder((dir_.path() + QStringLiteral("/program")).toStdString());
+    }
+
+    void aPictureWithATransparentWindowBecomesATemplateOfOnesOwn() {
+        const QString data = dir_.path() + QStringLiteral("/data");
+        qputenv("XDG_DATA_HOME", data.toUtf8());
+        // A card with an oval window, drawn here.
+        QImage card(900, 640, QImage::Format_ARGB32);
+        {
+            QPainter p(&card);
+            QLinearGradient g(0, 0, 900, 640);
+            g.setColorAt(0, QColor(0x8a, 0x1c, 0x3a));
+            g.setColorAt(1, QColor(0xe0, 0x90, 0x40));
+            p.fillRect(card.rect(), g);
+            p.setRenderHint(QPainter::Antialiasing);
+            p.setPen(QPen(QColor(0xf8, 0xe0, 0x90), 14));
+            p.drawEllipse(QRectF(190, 90, 520, 460));
+            p.setCompositionMode(QPainter::CompositionMode_Clear);
+            p.setBrush(Qt::black);
+            p.setPen(Qt::NoPen);
+            p.drawEllipse(QRectF(200, 100, 500, 440));
+        }
+        const QString own = dir_.path() + QStringLiteral("/oval.png");
+        QVERIFY(card.save(own));
+
+        TMainForm w;
+        w.resize(1200, 800);
+        w.show();
+        QString message;
+        w.messageHandler = [&](const QString& text) { message = text; };
+        w.openNameProvider = [] { return QStringLiteral(VIRAMO_BIN_DIR "/Samples/sample.jpg"); };
+        w.action(QStringLiteral("actOpen"))->trigger();
+        auto* matview = w.findChild<TThumbStrip*>(QStringLiteral("MATVIEW"));
+        waitFilled(matview);
+        w.findChild<QComboBox*>(QStringLiteral("FMode"))->setCurrentIndex(3);
+        waitFilled(matview);
+        const int shipped = matview->count();
+        auto* add = tabs(w)->findChild<QPushButton*>(QStringLiteral("AddTemplate"));
+        auto* remove = tabs(w)->findChild<QPushButton*>(QStringLiteral("RemoveTemplate"));
+        QVERIFY(!remove->isEnabled());
+
+        // A picture without a window is refused (no mask offered), and nothing is written.
+        w.questionHandler = [](const QString&) { return QMessageBox::No; };
+        add->click();
+        QVERIFY2(message.contains(QStringLiteral("нет прозрачного окна")), qPrintable(message));
+        QVERIFY(!QDir(data + QStringLiteral("/fotoviramo/Mixes/Cards")).exists());
+        QCOMPARE(matview->count(), shipped);
+
+        // The oval: added last to the category and chosen; "Просмотр" puts the photograph behind it.
+        w.openNameProvider = [own] { return own; };
+        add->click();
+        QCOMPARE(matview->count(), shipped + 1);
+        QCOMPARE(matview->selectedIndex(), shipped);
+        const QString added = matview->files().last();
+        // Named by the next number the shipped templates leave free.
+        QVERIFY2(added.startsWith(data + QStringLiteral("/fotoviramo/Mixes/Cards/")), qPrintable(added));
+        for (const QString& other : matview->files().mid(0, shipped))
+            QVERIFY(other.section(QLatin1Char('/'), -1).compare(added.section(QLatin1Char('/'), -1), Qt::CaseInsensitive));
+        QVERIFY2(w.statusBar()->currentMessage().contains(QStringLiteral("добавлен в «Открытки»: окно ")),
+                 qPrintable(w.statusBar()->currentMessage()));
+        QVERIFY(remove->isEnabled());
+        tabs(w)->findChild<QPushButton*>(QStringLiteral("Button3"))->click();
+        QCOMPARE(w.document().bitmapLayerCount(), 2);
+        QTRY_VERIFY_WITH_TIMEOUT(!matview->filling(), 20000);
+        matview->scrollToIndex(shipped);
+        QTest::qWait(200);
+        shot(&w, QStringLiteral("own-template.png"));
+
+        // A shipped template cannot be removed; the own one can, after a question.
+        matview->setSelectedIndex(0);
+        QVERIFY(!remove->isEnabled());
+        matview->setSelectedIndex(shipped);
+        QString asked;
+        w.questionHandler = [&](const QString& q) {
+            asked = q;
+            return QMessageBox::Yes;
+        };
+        remove->click();
+        QVERIFY(asked.contains(QStringLiteral("Удалить шаблон «%1»").arg(added.section(QLatin1Char('/'), -1))));
+        QCOMPARE(matview->count(), shipped);
+        QVERIFY(!QFile::exists(added));
+        qunsetenv("XDG_DATA_HOME");
     }
 };
 

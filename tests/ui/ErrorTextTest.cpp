@@ -104,6 +104,22 @@ private slots:
                                        TemplateProblem::NoDescription),
             command,
             "У шаблона нет описания окна для фотографии: файл «/opt/Mixes/Town/02.INI» не найден или не читается.");
+        row("own template without a window",
+            make_shared<TemplateError>("/home/anna/frame.png", "the picture has no transparent window",
+                                       TemplateProblem::NoTransparentWindow),
+            command,
+            "В картинке «/home/anna/frame.png» нет прозрачного окна для фотографии. Шаблон делается из картинки с "
+            "прозрачной областью (PNG или TIFF с прозрачностью) или из картинки и маски.");
+        row("own template with a pinhole",
+            make_shared<TemplateError>("/home/anna/frame.png", "the transparent window is too small",
+                                       TemplateProblem::WindowTooSmall),
+            command,
+            "Прозрачное окно в картинке «/home/anna/frame.png» слишком мало для фотографии: нужно не меньше 5 % "
+            "площади и 64 точек по каждой стороне.");
+        row("removing a shipped template",
+            make_shared<TemplateError>("/opt/Mixes/Town/02.jpg", "only a template of the user's own can be removed",
+                                       TemplateProblem::NotOwnTemplate),
+            command, "Шаблон «/opt/Mixes/Town/02.jpg» входит в программу: удалить можно только свой шаблон.");
     }
 
     void eachCauseHasItsMessage() {

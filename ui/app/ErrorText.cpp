@@ -155,6 +155,20 @@ static QString templateText(const TemplateError& e) {
         case TemplateProblem::NoPhotograph:
             return QStringLiteral("Сначала откройте фотографию: шаблону «%1» нечего показать в окне.").arg(file);
         case TemplateProblem::NotFound: return QStringLiteral("Шаблон «%1» не найден.").arg(file);
+        case TemplateProblem::NoTransparentWindow:
+            return QStringLiteral("В картинке «%1» нет прозрачного окна для фотографии. Шаблон делается из картинки "
+                                  "с прозрачной областью (PNG или TIFF с прозрачностью) или из картинки и маски.")
+                .arg(file);
+        case TemplateProblem::WindowTooSmall:
+            return QStringLiteral("Прозрачное окно в картинке «%1» слишком мало для фотографии: нужно не меньше "
+                                  "5 % площади и 64 точек по каждой стороне.")
+                .arg(file);
+        case TemplateProblem::NameTaken:
+            return QStringLiteral("В этой категории уже есть шаблон «%1». Выберите другое имя.").arg(key);
+        case TemplateProblem::BadName:
+            return QStringLiteral("«%1» не годится в имя шаблона.").arg(key);
+        case TemplateProblem::NotOwnTemplate:
+            return QStringLiteral("Шаблон «%1» входит в программу: удалить можно только свой шаблон.").arg(file);
     }
     return QStringLiteral("Шаблон «%1» не удалось применить.").arg(file);
 }

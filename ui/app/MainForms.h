@@ -104,6 +104,8 @@ struct MainForms {
     QPushButton* button6 = nullptr;   // "Готово"
     QPushButton* button18 = nullptr;  // "Снять рамку"
     QPushButton* button10 = nullptr;  // "Каталог материалов"
+    QPushButton* addTemplate = nullptr;     // "Добавить шаблон..."
+    QPushButton* removeTemplate = nullptr;  // "Удалить шаблон": the user's own templates only
     QComboBox* mone = nullptr;        // "Применить эффект"
     TThumbStrip* davis = nullptr;     // decorations
     QPushButton* button9 = nullptr;   // "Добавить украшение"

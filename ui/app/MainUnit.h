@@ -258,6 +258,9 @@ private:
     void Button6Click();    // "Готово"
     void Button18Click();   // "Снять рамку"
     void Button10Click();   // "Каталог материалов"
+    void AddTemplateClick();     // "Добавить шаблон...": a picture with a transparent window
+    void RemoveTemplateClick();  // "Удалить шаблон": the selected template of the user's own
+    void UpdateTemplateButtons();
     void MasTimeTimer();
     void Button9Click();    // "Добавить украшение"
     void Button13Click();   // "Применить эффект" of the perspective tab

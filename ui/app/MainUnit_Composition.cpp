@@ -19,7 +19,10 @@
 #include "core/composition/Decorations.h"
 #include "core/composition/PerspectiveCorrection.h"
 #include "core/composition/PresetPerspective.h"
+#include "core/composition/OwnTemplates.h"
 #include "core/composition/TemplateCatalogue.h"
+#include "core/document/Files.h"
+#include "core/util/Errors.h"
 #include "ui/app/MainForms.h"
 #include "ui/app/MainUnit.h"
 #include "core/commands/PreviewSession.h"
@@ -49,6 +52,16 @@ void TMainForm::buildComposition() {
     d_->fMode->setObjectName(QStringLiteral("FMode"));
     for (const TemplateCategory& c : TemplateCategories()) d_->fMode->addItem(QString::fromUtf8(c.name));
     dl->addWidget(d_->fMode);
+    auto* ownRow = new QHBoxLayout;
+    d_->addTemplate = new QPushButton(QStringLiteral("Добавить шаблон..."));
+    d_->removeTemplate = new QPushButton(QStringLiteral("Удалить шаблон"));
+    d_->addTemplate->setObjectName(QStringLiteral("AddTemplate"));
+    d_->removeTemplate->setObjectName(QStringLiteral("RemoveTemplate"));
+    d_->addTemplate->setToolTip(QStringLiteral("Шаблон из своей картинки с прозрачным окном для фотографии"));
+    d_->removeTemplate->setEnabled(false);
+    ownRow->addWidget(d_->addTemplate);
+    ownRow->addWidget(d_->removeTemplate);
+    dl->addLayout(ownRow);
     d_->matview = new TThumbStrip(80);
     d_->matview->setObjectName(QStringLiteral("MATVIEW"));
     dl->addWidget(d_->matview, 1);
@@ -120,6 +133,9 @@ void TMainForm::buildComposition() {
     // A double click on a decoration adds it, as "Добавить украшение" does and
     // as a double click on a template runs "Просмотр"; the help says so.
     connect(d_->davis, &TThumbStrip::doubleClicked, this, [this] { Execute([this] { Button9Click(); }); });
+    connect(d_->addTemplate, &QPushButton::clicked, this, [this] { Execute([this] { AddTemplateClick(); }); });
+    connect(d_->removeTemplate, &QPushButton::clicked, this, [this] { Execute([this] { RemoveTemplateClick(); }); });
+    connect(d_->matview, &TThumbStrip::selectionChanged, this, [this] { UpdateTemplateButtons(); });
 }
 
 void TMainForm::FillCatalogueStrips() {
@@ -134,6 +150,85 @@ void TMainForm::FModeChange() {
     // A category chosen while the strip still fills drops the old filling.
     const int category = d_->fMode->currentIndex();
     d_->matview->setFiles(category >= 0 ? toQt(ListCategoryTemplates(category)) : QStringList());
+}
+
+void TMainForm::UpdateTemplateButtons() {
+    const int i = d_->matview->selectedIndex();
+    const QStringList files = d_->matview->files();
+    d_->removeTemplate->setEnabled(i >= 0 && i < files.size() && IsUserTemplate(files.at(i).toStdString()));
+}
+
+void TMainForm::AddTemplateClick() {
+    const int category = d_->fMode->currentIndex();
+    if (category < 0) return;
+    const QString path = askOpenName(
+        QStringLiteral("Добавить шаблон: картинка с прозрачным окном"),
+        QStringLiteral("Картинки с прозрачностью (*.png *.tif *.tiff *.bmp);;Все картинки (*.png *.tif *.tiff *.bmp "
+                       "*.jpg *.jpeg *.gif)"));
+    if (path.isEmpty()) return;
+    Bitmap32 picture;
+    if (!withErrorMessage([&] { picture = ReadPictureFile(path.toStdString()); })) return;
+    // A picture without see-through pixels may come with a mask of its own.
+    bool seeThrough = false;
+    for (int y = 0; y < picture.height() && !seeThrough; ++y) {
+        const Color32* row = picture.scanLine(y);
+        for (int x = 0; x < picture.width(); ++x)
+            if (AlphaOf(row[x]) < 128) {
+                seeThrough = true;
+                break;
+            }
+    }
+    if (!seeThrough &&
+        askQuestion(QStringLiteral("В картинке нет прозрачных мест. Указать к ней маску (белое — открытка, чёрное — "
+                                   "окно для фотографии)?"),
+                    QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes) {
+        const QString maskPath = askOpenName(QStringLiteral("Маска шаблона"),
+                                             QStringLiteral("Картинки (*.png *.tif *.tiff *.bmp *.jpg *.jpeg *.gif)"));
+        if (maskPath.isEmpty()) return;
+        Bitmap32 mask;
+        if (!withErrorMessage([&] { mask = ReadPictureFile(maskPath.toStdString()); })) return;
+        picture = WithMask(picture, mask);
+    }
+    OwnTemplateResult made;
+    try {
+        made = AddOwnTemplate(picture, category, {}, path.toStdString());
+    } catch (const FileError& e) {
+        ShowError(ErrorText(e, ErrorAction::Saving));
+        return;
+    }
+    FModeChange();
+    const QStringList files = d_->matview->files();
+    d_->matview->setSelectedIndex(static_cast<int>(files.indexOf(QString::fromStdString(made.cardPath))));
+    UpdateTemplateButtons();
+    const Rect& b = made.window.box;
+    QString text = QStringLiteral("Шаблон «%1» добавлен в «%2»: окно %3 × %4 точек%5.")
+                       .arg(QString::fromStdString(made.cardPath.substr(made.cardPath.rfind('/') + 1)),
+                            QString::fromUtf8(TemplateCategories()[static_cast<size_t>(category)].name))
+                       .arg(b.width())
+                       .arg(b.height())
+                       .arg(made.window.perspective ? QStringLiteral(", четырёхугольник в перспективе") : QString());
+    if (made.window.areas > 1) {
+        text += QStringLiteral(" Прозрачных областей в картинке %1: для фотографии взята самая большая.")
+                    .arg(made.window.areas);
+        ShowInformation(text);
+    }
+    statusBar()->showMessage(text, 10000);
+}
+
+void TMainForm::RemoveTemplateClick() {
+    const int i = d_->matview->selectedIndex();
+    const QStringList files = d_->matview->files();
+    if (i < 0 || i >= files.size()) return;
+    const std::string card = files.at(i).toStdString();
+    if (!IsUserTemplate(card)) return;
+    const QString name = QString::fromStdString(card.substr(card.rfind('/') + 1));
+    if (askQuestion(QStringLiteral("Удалить шаблон «%1»? Его картинка, маска и описание будут удалены.").arg(name),
+                    QMessageBox::Yes | QMessageBox::No) != QMessageBox::Yes)
+        return;
+    RemoveOwnTemplate(card);
+    FModeChange();
+    UpdateTemplateButtons();
+    statusBar()->showMessage(QStringLiteral("Шаблон «%1» удалён.").arg(name), 5000);
 }
 
 void TMainForm::ShowInformation(const QString& text) {
