@@ -109,7 +109,7 @@ private slots:
                                        TemplateProblem::NoTransparentWindow),
             command,
             "В картинке «/home/anna/frame.png» нет прозрачного окна для фотографии. Шаблон делается из картинки с "
-            "прозрачной областью (PNG или TIFF с прозрачностью) или из картинки и маски.");
+            "прозрачной областью (PNG, WebP или TIFF с прозрачностью) или из картинки и маски.");
         row("own template with a pinhole",
             make_shared<TemplateError>("/home/anna/frame.png", "the transparent window is too small",
                                        TemplateProblem::WindowTooSmall),

@@ -157,7 +157,7 @@ static QString templateText(const TemplateError& e) {
         case TemplateProblem::NotFound: return QStringLiteral("Шаблон «%1» не найден.").arg(file);
         case TemplateProblem::NoTransparentWindow:
             return QStringLiteral("В картинке «%1» нет прозрачного окна для фотографии. Шаблон делается из картинки "
-                                  "с прозрачной областью (PNG или TIFF с прозрачностью) или из картинки и маски.")
+                                  "с прозрачной областью (PNG, WebP или TIFF с прозрачностью) или из картинки и маски.")
                 .arg(file);
         case TemplateProblem::WindowTooSmall:
             return QStringLiteral("Прозрачное окно в картинке «%1» слишком мало для фотографии: нужно не меньше "

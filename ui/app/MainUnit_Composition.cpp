@@ -163,8 +163,8 @@ void TMainForm::AddTemplateClick() {
     if (category < 0) return;
     const QString path = askOpenName(
         QStringLiteral("Добавить шаблон: картинка с прозрачным окном"),
-        QStringLiteral("Картинки с прозрачностью (*.png *.tif *.tiff *.bmp);;Все картинки (*.png *.tif *.tiff *.bmp "
-                       "*.jpg *.jpeg *.gif)"));
+        QStringLiteral("Картинки с прозрачностью (*.png *.webp *.tif *.tiff *.bmp);;Все картинки (*.png *.webp *.tif "
+                       "*.tiff *.bmp *.jpg *.jpeg *.gif *.heic *.avif)"));
     if (path.isEmpty()) return;
     Bitmap32 picture;
     if (!withErrorMessage([&] { picture = ReadPictureFile(path.toStdString()); })) return;
@@ -183,7 +183,7 @@ void TMainForm::AddTemplateClick() {
                                    "окно для фотографии)?"),
                     QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes) {
         const QString maskPath = askOpenName(QStringLiteral("Маска шаблона"),
-                                             QStringLiteral("Картинки (*.png *.tif *.tiff *.bmp *.jpg *.jpeg *.gif)"));
+                                             QStringLiteral("Картинки (*.png *.webp *.tif *.tiff *.bmp *.jpg *.jpeg *.gif)"));
         if (maskPath.isEmpty()) return;
         Bitmap32 mask;
         if (!withErrorMessage([&] { mask = ReadPictureFile(maskPath.toStdString()); })) return;
