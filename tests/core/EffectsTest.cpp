@@ -265,6 +265,35 @@ TEST(PreviewProtocol, OkAfterPreviewsRecordsTheUntouchedPictureAndPlacement) {
     EXPECT_TRUE(d.canvas().samePixels(canvas));
 }
 
+TEST(PreviewProtocol, TheMenusEffectCommandRecordsTheUntouchedTarget) {
+    const Bitmap32 pic = test::Pattern(40, 30, false);
+    Document d;
+    d.setCanvas(Bitmap32(100, 100, 0xFF102030));
+    Layer& l = d.AddPhotograph(pic, 50, 50);
+    l.bitmap = pic;
+    l.bitmap.masterAlpha = 120;
+    const FloatRect at = l.location;
+    Random r(5);
+    Bitmap32 expected = EffectResult(d.target(), true, "invert", {}, r);
+    CommitEffectResult(d, EffectResult(d.target(), true, "invert", {}, r));
+    EXPECT_TRUE(l.bitmap.samePixels(expected));
+    EXPECT_EQ(l.bitmap.masterAlpha, 120);
+    EXPECT_EQ(d.undo.undoKind, UndoKind::Effect);
+    ASSERT_TRUE(Undo(d));
+    EXPECT_TRUE(l.bitmap.samePixels(pic));
+    EXPECT_EQ(l.bitmap.masterAlpha, 120);
+    EXPECT_EQ(l.location, at);
+    ASSERT_TRUE(Redo(d));
+    EXPECT_TRUE(l.bitmap.samePixels(expected));
+    d.SetSelection(nullptr);
+    const Bitmap32 canvas = d.canvas();
+    CommitEffectResult(d, EffectResult(d.target(), false, "mono", {}, r));
+    EXPECT_FALSE(d.canvas().samePixels(canvas));
+    ASSERT_TRUE(Undo(d));
+    EXPECT_TRUE(d.canvas().samePixels(canvas));
+    EXPECT_TRUE(l.bitmap.samePixels(expected));
+}
+
 TEST(EffectCatalogue, NinePreviewsAndAStrongerWaveWhenApplied) {
     Random r(5);
     const auto previews = CataloguePreviews(test::Pattern(400, 200), r);

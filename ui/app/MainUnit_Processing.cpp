@@ -101,12 +101,15 @@ void TMainForm::runEffectDialog(const char* which) {
 }
 
 void TMainForm::EffectCommand(const char* name, const EffectArgs& args) {
-    PreviewSession session(doc_, UndoKind::Effect);
+    // No preview to restore: the job reads the target itself (the window takes
+    // no input while it runs) and the untouched pixels become the undo record.
     const EffectDef* effect = FindEffect(name);
+    const Bitmap32& target = doc_.target();
+    const bool layer = doc_.bitmapSelected();
     Bitmap32 result;
     RunJob(doing(QString::fromUtf8(effect ? effect->title : name)),
-           [&] { result = EffectResult(session.original(), session.onLayer(), name, args, random_); });
-    session.Commit(std::move(result));
+           [&] { result = EffectResult(target, layer, name, args, random_); });
+    CommitEffectResult(doc_, std::move(result));
 }
 
 void TMainForm::N50Click() { runEffectDialog("spray"); }
