@@ -84,6 +84,11 @@ int main(int argc, char** argv) {
         jobs.emplace_back("menu/" + name, [&, name] {
             CommitEffectResult(doc, EffectResult(doc.target(), doc.bitmapSelected(), name, ArgsOf(name), random));
         });
+        // As the menu ran it before: a preview session's copy of the target, then a copy for the undo.
+        jobs.emplace_back("session/" + name, [&, name] {
+            PreviewSession session(doc, UndoKind::Effect);
+            session.Commit(EffectResult(session.original(), session.onLayer(), name, ArgsOf(name), random));
+        });
         jobs.emplace_back("frame/" + name, [&, name] { ApplyNamedEffect(doc, name, ArgsOf(name), random); });
     }
     // The tone and colour dialogs: one preview from the kept copy, then OK.
