@@ -231,7 +231,7 @@ void Posterize(const Bitmap32& src, Bitmap32& dst, int amount) {
     PosterizeTable(amount, table);
     Bitmap32 out = Bitmap32::Uninitialised(src.width(), src.height());
     out.copyAttributesFrom(src);
-    MapPixels(src, out, table, table, table, AlphaRule::Kept());
+    if (!PosterizePixels(src, out, amount, table, AlphaRule::Kept())) MapPixels(src, out, table, table, table, AlphaRule::Kept());
     dst = std::move(out);
 }
 
