@@ -34,17 +34,27 @@ void Spray(const Bitmap32& src, Bitmap32& dst, int amount, Random& random, Alpha
     if (amount <= 0) return CopyPixels(src, dst, alpha);
     const int w = src.width(), h = src.height();
     const std::uint64_t base = (static_cast<std::uint64_t>(random.next()) << 32) | random.next();
+    // Each draw waits for the one before it in its row, so four rows go side
+    // by side: four independent chains keep the processor busy, and every row
+    // still draws its own sequence in order.
     ParallelRows(h, pixels(src) * 4, [&](int first, int last) {
-        for (int y = first; y < last; ++y) {
+        auto pixel = [&](Random& r, int x, int y, const Color32* own, Color32* row) {
+            const int d = r.below(amount);
+            const int sx = x + r.range(-d, d), sy = y + r.range(-d, d);
+            const bool inside = sx >= 0 && sy >= 0 && sx < w && sy < h;
+            row[x] = put(inside ? src.pixel(sx, sy) : own[x], own[x], alpha);
+        };
+        int y = first;
+        for (; y + 4 <= last; y += 4) {
+            Random r[4] = {RowRandom(base, y), RowRandom(base, y + 1), RowRandom(base, y + 2), RowRandom(base, y + 3)};
+            const Color32* own[4] = {src.scanLine(y), src.scanLine(y + 1), src.scanLine(y + 2), src.scanLine(y + 3)};
+            Color32* row[4] = {dst.scanLine(y), dst.scanLine(y + 1), dst.scanLine(y + 2), dst.scanLine(y + 3)};
+            for (int x = 0; x < w; ++x)
+                for (int k = 0; k < 4; ++k) pixel(r[k], x, y + k, own[k], row[k]);
+        }
+        for (; y < last; ++y) {
             Random r = RowRandom(base, y);
-            const Color32* own = src.scanLine(y);
-            Color32* row = dst.scanLine(y);
-            for (int x = 0; x < w; ++x) {
-                const int d = r.below(amount);
-                const int sx = x + r.range(-d, d), sy = y + r.range(-d, d);
-                const bool inside = sx >= 0 && sy >= 0 && sx < w && sy < h;
-                row[x] = put(inside ? src.pixel(sx, sy) : own[x], own[x], alpha);
-            }
+            for (int x = 0; x < w; ++x) pixel(r, x, y, src.scanLine(y), dst.scanLine(y));
         }
     });
 }
