@@ -2,7 +2,7 @@
 # Installs the Debian packages the build needs; does nothing when they are all present.
 # Usage: scripts/setup.sh [--fuzz] [--bench]
 #   --fuzz adds clang for the fuzz targets; --bench adds libvips and the libjpeg-turbo
-#   tools that bench/compare_vips measures us against.
+#   tools that bench/compare_vips measures us against, and valgrind for bench_counts.
 set -euo pipefail
 
 packages=(
@@ -17,7 +17,7 @@ packages=(
 for option in "$@"; do
   case "$option" in
     --fuzz) packages+=(clang libclang-rt-14-dev) ;;
-    --bench) packages+=(libvips-tools libjpeg-turbo-progs) ;;
+    --bench) packages+=(libvips-tools libjpeg-turbo-progs valgrind) ;;
     *) echo "unknown option $option" >&2; exit 2 ;;
   esac
 done
