@@ -110,6 +110,14 @@ int main(int argc, char** argv) {
         Bitmap32 result;
         ApplyBrightnessContrast(photo, result, 70, 90, true);
     });
+    jobs.emplace_back("preview/brightness", [&] {
+        Bitmap32 result;
+        ApplyBrightnessContrast(photo, result, 70, 0, true);
+    });
+    jobs.emplace_back("preview/contrast", [&] {
+        Bitmap32 result;
+        ApplyBrightnessContrast(photo, result, 0, 90, true);
+    });
     jobs.emplace_back("preview/balance", [&] {
         Bitmap32 result;
         ApplyColourBalance(photo, result, 20, -10, 5, true);

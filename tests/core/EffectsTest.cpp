@@ -77,6 +77,25 @@ TEST(Filters, ColorizeBrightenContrastAndBalance) {
     EXPECT_EQ(quality.pixel(0, 0), Rgb(122, 200, 200));
 }
 
+TEST(Filters, TheBrightnessContrastDialogIsItsTwoTablesInTurn) {
+    const Bitmap32 copy = test::Pattern(67, 41, false);
+    for (int brightness : {-200, -70, 0, 70, 200})
+        for (int contrast : {-200, -90, 0, 90, 200})
+            for (bool brightnessFirst : {true, false}) {
+                std::uint8_t b[256], c[256], both[256];
+                BrightenTable(brightness, b);
+                ContrastTable(contrast, c);
+                for (int v = 0; v < 256; ++v) both[v] = brightnessFirst ? c[b[v]] : b[c[v]];
+                Bitmap32 expected(copy.width(), copy.height());
+                MapPixels(copy, expected, both, both, both, AlphaRule::Kept());
+                Bitmap32 target(1, 1);
+                target.masterAlpha = 77;
+                ApplyBrightnessContrast(copy, target, brightness, contrast, brightnessFirst);
+                ASSERT_TRUE(target.samePixels(expected)) << brightness << " " << contrast << " " << brightnessFirst;
+                EXPECT_EQ(target.masterAlpha, 77);
+            }
+}
+
 TEST(Effects, MosaicBlockSizesFollowTheWidth) {
     Random r(1);
     struct Case {
