@@ -1,5 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+#include <utility>
+
 #include "TestUtil.h"
 #include "core/commands/EffectCommands.h"
 #include "core/commands/PreviewSession.h"
@@ -7,6 +12,7 @@
 #include "core/fx/Catalogue.h"
 #include "core/fx/Effects.h"
 #include "core/fx/Filters.h"
+#include "core/util/Numbers.h"
 
 using namespace viramo;
 
@@ -94,6 +100,35 @@ TEST(Filters, TheBrightnessContrastDialogIsItsTwoTablesInTurn) {
                 ASSERT_TRUE(target.samePixels(expected)) << brightness << " " << contrast << " " << brightnessFirst;
                 EXPECT_EQ(target.masterAlpha, 77);
             }
+}
+
+TEST(Effects, DisplacementsReadTheClampedSourcePixel) {
+    for (const auto& [w, h] : {std::pair{97, 61}, std::pair{300, 40}, std::pair{7, 200}, std::pair{200, 150}}) {
+        const Bitmap32 src = test::Pattern(w, h, false);
+        Bitmap32 dst(w, h);
+        for (double scale : {1.0, 10.0, 50.0})
+            for (int turbulence : {1, 30, 210}) {
+                Marble(src, dst, scale, turbulence, AlphaRule::Kept());
+                const double period = std::max(1, turbulence);
+                for (int y = 0; y < h; ++y)
+                    for (int x = 0; x < w; ++x) {
+                        const int dx = RndI(scale * std::sin(2 * std::numbers::pi * y / period));
+                        const int dy = RndI(scale * std::cos(2 * std::numbers::pi * x / period));
+                        const Color32 moved = src.pixel(std::clamp(x + dx, 0, w - 1), std::clamp(y + dy, 0, h - 1));
+                        ASSERT_EQ(dst.pixel(x, y), (moved & 0x00FFFFFFu) | (src.pixel(x, y) & 0xFF000000u))
+                            << w << "x" << h << " scale " << scale << " turbulence " << turbulence << " at " << x << "," << y;
+                    }
+            }
+        for (int amount : {1, 5, 13, 90}) {
+            Ripple(src, dst, amount, AlphaRule::Opaque());
+            const int a = std::min(amount, h / 2);
+            for (int y = 0; y < h; ++y)
+                for (int x = 0; x < w; ++x) {
+                    const Color32 moved = src.pixel(x, std::clamp(y - x % (a + 1), 0, h - 1));
+                    ASSERT_EQ(dst.pixel(x, y), moved | 0xFF000000u) << w << "x" << h << " blinds " << amount << " at " << x << "," << y;
+                }
+        }
+    }
 }
 
 TEST(Effects, MosaicBlockSizesFollowTheWidth) {
