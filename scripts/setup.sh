@@ -4,8 +4,8 @@
 # make the HEIF, WebP and AVIF pictures the tests read.
 # Usage: scripts/setup.sh [--fuzz] [--bench] [--package]
 #   --fuzz adds clang for the fuzz targets; --bench adds libvips and the libjpeg-turbo
-#   tools that bench/compare_vips measures us against; --package adds what
-#   scripts/package.sh needs to build and check the Debian package.
+#   tools that bench/compare_vips measures us against, and valgrind for bench_counts;
+#   --package adds what scripts/package.sh needs to build and check the Debian package.
 set -euo pipefail
 
 packages=(
@@ -23,7 +23,7 @@ packages=(
 for option in "$@"; do
   case "$option" in
     --fuzz) packages+=(clang libclang-rt-14-dev) ;;
-    --bench) packages+=(libvips-tools libjpeg-turbo-progs) ;;
+    --bench) packages+=(libvips-tools libjpeg-turbo-progs valgrind) ;;
     --package) packages+=(dpkg-dev fakeroot file lintian) ;;
     *) echo "unknown option $option" >&2; exit 2 ;;
   esac

@@ -1,5 +1,6 @@
 #include "core/commands/EffectCommands.h"
 
+#include "core/document/Undo.h"
 #include "core/fx/Catalogue.h"
 
 namespace viramo {
@@ -17,6 +18,14 @@ void SetTargetPixels(Document& doc, Bitmap32 picture) {
     if (layer) doc.layerPixelsChanged(*doc.selection());
     else doc.canvasPixelsChanged();
     doc.notify(layer ? kLayersChanged : kCanvasChanged);
+}
+
+void CommitEffectResult(Document& doc, Bitmap32 picture) {
+    Layer* layer = doc.bitmapSelected() ? doc.selection() : nullptr;
+    const FloatRect placement = layer ? layer->location : FloatRect{};
+    Bitmap32 before = std::move(doc.target());
+    SetTargetPixels(doc, std::move(picture));
+    RecordUndoOf(doc, UndoKind::Effect, layer, std::move(before), placement);
 }
 
 void ApplyNamedEffect(Document& doc, const std::string& name, const EffectArgs& args, Random& random) {

@@ -18,6 +18,10 @@ Bitmap32 EffectResult(const Bitmap32& target, bool layer, const std::string& nam
                       Random& random);
 // Replaces the target's pixels (the selected bitmap layer's, else the canvas's) and tells the listeners.
 void SetTargetPixels(Document& doc, Bitmap32 picture);
+// The menu's effect command after EffectResult: records the "effect" undo and
+// shows the result. The untouched pixels become the undo record as they are,
+// so the command costs the effect's own pass and no copy of the target.
+void CommitEffectResult(Document& doc, Bitmap32 picture);
 // Both at once on the document's target.
 void ApplyNamedEffect(Document& doc, const std::string& name, const EffectArgs& args, Random& random);
 // A catalogue entry on the target as it is (no frame; a layer's alpha stays).

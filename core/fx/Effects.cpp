@@ -34,17 +34,27 @@ void Spray(const Bitmap32& src, Bitmap32& dst, int amount, Random& random, Alpha
     if (amount <= 0) return CopyPixels(src, dst, alpha);
     const int w = src.width(), h = src.height();
     const std::uint64_t base = (static_cast<std::uint64_t>(random.next()) << 32) | random.next();
+    // Each draw waits for the one before it in its row, so four rows go side
+    // by side: four independent chains keep the processor busy, and every row
+    // still draws its own sequence in order.
     ParallelRows(h, pixels(src) * 4, [&](int first, int last) {
-        for (int y = first; y < last; ++y) {
+        auto pixel = [&](Random& r, int x, int y, const Color32* own, Color32* row) {
+            const int d = r.below(amount);
+            const int sx = x + r.range(-d, d), sy = y + r.range(-d, d);
+            const bool inside = sx >= 0 && sy >= 0 && sx < w && sy < h;
+            row[x] = put(inside ? src.pixel(sx, sy) : own[x], own[x], alpha);
+        };
+        int y = first;
+        for (; y + 4 <= last; y += 4) {
+            Random r[4] = {RowRandom(base, y), RowRandom(base, y + 1), RowRandom(base, y + 2), RowRandom(base, y + 3)};
+            const Color32* own[4] = {src.scanLine(y), src.scanLine(y + 1), src.scanLine(y + 2), src.scanLine(y + 3)};
+            Color32* row[4] = {dst.scanLine(y), dst.scanLine(y + 1), dst.scanLine(y + 2), dst.scanLine(y + 3)};
+            for (int x = 0; x < w; ++x)
+                for (int k = 0; k < 4; ++k) pixel(r[k], x, y + k, own[k], row[k]);
+        }
+        for (; y < last; ++y) {
             Random r = RowRandom(base, y);
-            const Color32* own = src.scanLine(y);
-            Color32* row = dst.scanLine(y);
-            for (int x = 0; x < w; ++x) {
-                const int d = r.below(amount);
-                const int sx = x + r.range(-d, d), sy = y + r.range(-d, d);
-                const bool inside = sx >= 0 && sy >= 0 && sx < w && sy < h;
-                row[x] = put(inside ? src.pixel(sx, sy) : own[x], own[x], alpha);
-            }
+            for (int x = 0; x < w; ++x) pixel(r, x, y, src.scanLine(y), dst.scanLine(y));
         }
     });
 }
@@ -64,15 +74,30 @@ void marble(const Bitmap32& src, Bitmap32& dst, double scale, int turbulence, Pi
     std::vector<int> dx(static_cast<size_t>(h)), dy(static_cast<size_t>(w));
     for (int y = 0; y < h; ++y) dx[static_cast<size_t>(y)] = RndI(scale * std::sin(2 * std::numbers::pi * y / period));
     for (int x = 0; x < w; ++x) dy[static_cast<size_t>(x)] = RndI(scale * std::cos(2 * std::numbers::pi * x / period));
+    // Where neither coordinate needs its clamp, the source pixel lies at a
+    // fixed distance from the row's start: one table read and one load.
+    const auto [dyLow, dyHigh] = std::minmax_element(dy.begin(), dy.end());
+    const int low = *dyLow, high = *dyHigh;
+    std::vector<std::ptrdiff_t> at(static_cast<size_t>(w));
+    for (int x = 0; x < w; ++x)
+        at[static_cast<size_t>(x)] = static_cast<std::ptrdiff_t>(dy[static_cast<size_t>(x)]) * w + x;
     ParallelRows(h, pixels(src), [&](int first, int last) {
         for (int y = first; y < last; ++y) {
             const Color32* own = src.scanLine(y);
             Color32* out = dst.scanLine(y);
-            for (int x = 0; x < w; ++x) {
-                const int sx = std::clamp(x + dx[static_cast<size_t>(y)], 0, w - 1);
+            const int shift = dx[static_cast<size_t>(y)];
+            auto clamped = [&](int x) {
+                const int sx = std::clamp(x + shift, 0, w - 1);
                 const int sy = std::clamp(y + dy[static_cast<size_t>(x)], 0, h - 1);
                 out[x] = pick(src.pixel(sx, sy), own[x]);
-            }
+            };
+            const bool rowInside = y + low >= 0 && y + high <= h - 1;
+            const int from = rowInside ? std::clamp(-shift, 0, w) : w;
+            const int to = rowInside ? std::clamp(w - shift, from, w) : w;
+            for (int x = 0; x < from; ++x) clamped(x);
+            const Color32* base = own + shift;
+            for (int x = from; x < to; ++x) out[x] = pick(base[at[static_cast<size_t>(x)]], own[x]);
+            for (int x = to; x < w; ++x) clamped(x);
         }
     });
 }
@@ -151,12 +176,20 @@ namespace {
 void shiftColumns(const Bitmap32& src, Bitmap32& dst, const std::vector<int>& offset, AlphaRule alpha) {
     const int w = src.width(), h = src.height();
     const auto [low, high] = std::minmax_element(offset.begin(), offset.end());
+    // Rows whose every source row lies inside need no clamp: each pixel's
+    // source at a fixed distance from its own.
+    std::vector<std::ptrdiff_t> at(static_cast<size_t>(w));
+    for (int x = 0; x < w; ++x) at[static_cast<size_t>(x)] = -static_cast<std::ptrdiff_t>(offset[static_cast<size_t>(x)]) * w + x;
     if (*high - *low <= 64) {
         // The rows read lie close together: row by row.
         ParallelRows(h, pixels(src), [&](int first, int last) {
             for (int y = first; y < last; ++y) {
                 const Color32* own = src.scanLine(y);
                 Color32* row = dst.scanLine(y);
+                if (y - *high >= 0 && y - *low <= h - 1) {
+                    for (int x = 0; x < w; ++x) row[x] = put(own[at[static_cast<size_t>(x)]], own[x], alpha);
+                    continue;
+                }
                 for (int x = 0; x < w; ++x) {
                     const int sy = std::clamp(y - offset[static_cast<size_t>(x)], 0, h - 1);
                     row[x] = put(src.pixel(x, sy), own[x], alpha);
@@ -176,6 +209,10 @@ void shiftColumns(const Bitmap32& src, Bitmap32& dst, const std::vector<int>& of
             for (int y = 0; y < h; ++y) {
                 const Color32* own = src.scanLine(y);
                 Color32* row = dst.scanLine(y);
+                if (y - *high >= 0 && y - *low <= h - 1) {
+                    for (int x = x0; x < x1; ++x) row[x] = put(own[at[static_cast<size_t>(x)]], own[x], alpha);
+                    continue;
+                }
                 for (int x = x0; x < x1; ++x) {
                     const int sy = std::clamp(y - offset[static_cast<size_t>(x)], 0, h - 1);
                     row[x] = put(src.pixel(x, sy), own[x], alpha);
@@ -234,7 +271,7 @@ void Posterize(const Bitmap32& src, Bitmap32& dst, int amount) {
     PosterizeTable(amount, table);
     Bitmap32 out = Bitmap32::Uninitialised(src.width(), src.height());
     out.copyAttributesFrom(src);
-    MapPixels(src, out, table, table, table, AlphaRule::Kept());
+    if (!PosterizePixels(src, out, amount, table, AlphaRule::Kept())) MapPixels(src, out, table, table, table, AlphaRule::Kept());
     dst = std::move(out);
 }
 

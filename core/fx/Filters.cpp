@@ -178,7 +178,17 @@ void identity(std::uint8_t (&t)[256]) {
 
 void ApplyBrightnessContrast(const Bitmap32& copy, Bitmap32& target, int brightness, int contrast,
                              bool brightnessFirst) {
-    // Each step a table of the channel value (0 the identity), so both are one table.
+    // One step alone (the other gauge at 0, the usual case) by its arithmetic,
+    // which the vector units do faster than a table lookup.
+    if (brightness == 0 || contrast == 0) {
+        Bitmap32 out = Bitmap32::Uninitialised(copy.width(), copy.height());
+        out.copyAttributesFrom(target);
+        if (contrast != 0) ContrastPixels(copy, out, contrast, AlphaRule::Kept());
+        else ScalePixels(copy, out, {brightness, brightness, brightness}, {0, 0, 0}, AlphaRule::Kept());
+        target = std::move(out);
+        return;
+    }
+    // Each step a table of the channel value, so both are one table.
     std::uint8_t b[256], c[256];
     if (brightness != 0) BrightenTable(brightness, b);
     else identity(b);

@@ -57,9 +57,13 @@ Bitmap32 Rotated(const Bitmap32& src, int degrees, bool linear, float& w2, float
     Bitmap32 work = src;
     for (int y = 0; y < h; ++y) {
         Color32* row = work.scanLine(y);
-        const bool edgeRow = y < 2 || y >= h - 2;
-        for (int x = 0; x < w; ++x)
-            if (edgeRow || x < 2 || x >= w - 2) row[x] &= 0x00FFFFFFu;
+        if (y < 2 || y >= h - 2) {
+            for (int x = 0; x < w; ++x) row[x] &= 0x00FFFFFFu;
+            continue;
+        }
+        // Inner rows: only their two outer pixels at each end (which may overlap on a narrow picture).
+        for (int x : {0, 1, w - 2, w - 1})
+            if (x >= 0 && x < w) row[x] &= 0x00FFFFFFu;
     }
     work.filter = filter;
     work.drawMode = DrawMode::Opaque;

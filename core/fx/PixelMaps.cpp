@@ -205,6 +205,45 @@ void TintPixels(const Bitmap32& src, Bitmap32& dst, const int (&colour)[3], int 
     });
 }
 
+namespace {
+// Posterizing by arithmetic, which the vector units have (a table lookup they
+// lack): v div amount as a multiply by the rounded-up reciprocal, exact for
+// v < 256 while amount < 256; the remainder then rounds, halves to the even quotient.
+inline std::uint32_t posterized(std::uint32_t v, std::uint32_t amount, std::uint32_t reciprocal) {
+    const std::uint32_t q = (v * reciprocal) >> 16;
+    const std::uint32_t twice = 2 * (v - q * amount);
+    // Comparisons as sign bits of differences (all below 2^31), which vectorise.
+    const std::uint32_t above = (amount - twice) >> 31;
+    const std::uint32_t tie = 1 - (((twice - amount) | (amount - twice)) >> 31);
+    const std::uint32_t r = (q + (above | (tie & q & 1))) * amount;
+    return r < 255 ? r : 255;
+}
+
+VIRAMO_WIDE_VECTORS
+void posterizeRow(const Color32* s, Color32* d, std::size_t n, std::uint32_t amount, std::uint32_t reciprocal,
+                  Color32 keep, Color32 set) {
+    for (std::size_t i = 0; i < n; ++i) {
+        const Color32 c = s[i];
+        const std::uint32_t r = posterized((c >> 16) & 0xFF, amount, reciprocal);
+        const std::uint32_t g = posterized((c >> 8) & 0xFF, amount, reciprocal);
+        const std::uint32_t b = posterized(c & 0xFF, amount, reciprocal);
+        d[i] = (c & keep) | set | (r << 16) | (g << 8) | b;
+    }
+}
+}  // namespace
+
+bool PosterizePixels(const Bitmap32& src, Bitmap32& dst, int amount, const std::uint8_t (&table)[256], AlphaRule alpha) {
+    if (amount < 2 || amount > 255) return false;
+    const auto a = static_cast<std::uint32_t>(amount);
+    const auto reciprocal = static_cast<std::uint32_t>(65536 / amount + 1);
+    for (std::uint32_t v = 0; v < 256; ++v)
+        if (posterized(v, a, reciprocal) != table[v]) return false;
+    bands(src, dst, 3, [&](const Color32* s, Color32* d, std::size_t n, int) {
+        posterizeRow(s, d, n, a, reciprocal, alpha.keep, alpha.set);
+    });
+    return true;
+}
+
 void MapPixelsBySum(const Bitmap32& src, Bitmap32& dst, const std::uint32_t (&table)[766], AlphaRule alpha) {
     bands(src, dst, 4, [&](const Color32* s, Color32* d, std::size_t n, int) {
         const Color32 keep = alpha.keep, set = alpha.set;

@@ -30,6 +30,11 @@ void ContrastPixels(const Bitmap32& src, Bitmap32& dst, int amount, AlphaRule al
 // Each channel (k x (R + G + B) + 382) div 765, k of red, green, blue the
 // colour's, then brightened by amount as ScalePixels does.
 void TintPixels(const Bitmap32& src, Bitmap32& dst, const int (&colour)[3], int amount, AlphaRule alpha);
+// Posterizing: each channel v -> amount x rnd(v / amount) (halves to even), at
+// most 255, by arithmetic where it reproduces table (posterizing's own) entry
+// by entry. Returns false, changing nothing, where it does not (amount below 2
+// or above 255); MapPixels with the table then serves.
+bool PosterizePixels(const Bitmap32& src, Bitmap32& dst, int amount, const std::uint8_t (&table)[256], AlphaRule alpha);
 // The colour of the table entry at R + G + B ($00RRGGBB entries).
 void MapPixelsBySum(const Bitmap32& src, Bitmap32& dst, const std::uint32_t (&table)[766], AlphaRule alpha);
 // Colours as they are.

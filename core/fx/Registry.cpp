@@ -62,7 +62,7 @@ void greyPixels(const Bitmap32& s, Bitmap32& d, const int*, Random&, AlphaRule a
 void posterizePixels(const Bitmap32& s, Bitmap32& d, const int* v, Random&, AlphaRule a) {
     std::uint8_t t[256];
     PosterizeTable(v[0], t);
-    sameTable(s, d, t, a);
+    if (!PosterizePixels(s, d, v[0], t, a)) sameTable(s, d, t, a);
 }
 
 void colourNoisePixels(const Bitmap32& s, Bitmap32& d, const int* v, Random& r, AlphaRule a) {

@@ -228,6 +228,15 @@ void transformByMatrix(Bitmap32& dst, const Bitmap32& src, const FloatRect& srcR
         double w = m[2][0] * px0 + m[2][1] * py + m[2][2];
         const double du = m[0][0], dv = m[1][0], dw = m[2][0];
         const int n = area.width();
+        if (!blend && affine) {
+            // An opaque copy writes the pixels inside straight into the row.
+            Color32* row = dst.scanLine(y) + area.left;
+            for (int i = 0; i < n; ++i, u += du, v += dv) {
+                const double sx = u, sy = v;
+                if (sx >= sl && sx < sr && sy >= st && sy < sb) row[i] = sample(sx, sy);
+            }
+            return;
+        }
         int first = n, last = -1;
         for (int i = 0; i < n; ++i, u += du, v += dv, w += dw) {
             double sx = u, sy = v;

@@ -1,5 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+#include <utility>
+
 #include "TestUtil.h"
 #include "core/commands/EffectCommands.h"
 #include "core/commands/PreviewSession.h"
@@ -7,6 +12,7 @@
 #include "core/fx/Catalogue.h"
 #include "core/fx/Effects.h"
 #include "core/fx/Filters.h"
+#include "core/util/Numbers.h"
 
 using namespace viramo;
 
@@ -75,6 +81,54 @@ TEST(Filters, ColorizeBrightenContrastAndBalance) {
     Bitmap32 quality(1, 1, Rgb(200, 200, 200));
     ColourBalance(quality, -50, 0, 0, true);
     EXPECT_EQ(quality.pixel(0, 0), Rgb(122, 200, 200));
+}
+
+TEST(Filters, TheBrightnessContrastDialogIsItsTwoTablesInTurn) {
+    const Bitmap32 copy = test::Pattern(67, 41, false);
+    for (int brightness : {-200, -70, 0, 70, 200})
+        for (int contrast : {-200, -90, 0, 90, 200})
+            for (bool brightnessFirst : {true, false}) {
+                std::uint8_t b[256], c[256], both[256];
+                BrightenTable(brightness, b);
+                ContrastTable(contrast, c);
+                for (int v = 0; v < 256; ++v) both[v] = brightnessFirst ? c[b[v]] : b[c[v]];
+                Bitmap32 expected(copy.width(), copy.height());
+                MapPixels(copy, expected, both, both, both, AlphaRule::Kept());
+                Bitmap32 target(1, 1);
+                target.masterAlpha = 77;
+                ApplyBrightnessContrast(copy, target, brightness, contrast, brightnessFirst);
+                ASSERT_TRUE(target.samePixels(expected)) << brightness << " " << contrast << " " << brightnessFirst;
+                EXPECT_EQ(target.masterAlpha, 77);
+            }
+}
+
+TEST(Effects, DisplacementsReadTheClampedSourcePixel) {
+    for (const auto& [w, h] : {std::pair{97, 61}, std::pair{300, 40}, std::pair{7, 200}, std::pair{200, 150}}) {
+        const Bitmap32 src = test::Pattern(w, h, false);
+        Bitmap32 dst(w, h);
+        for (double scale : {1.0, 10.0, 50.0})
+            for (int turbulence : {1, 30, 210}) {
+                Marble(src, dst, scale, turbulence, AlphaRule::Kept());
+                const double period = std::max(1, turbulence);
+                for (int y = 0; y < h; ++y)
+                    for (int x = 0; x < w; ++x) {
+                        const int dx = RndI(scale * std::sin(2 * std::numbers::pi * y / period));
+                        const int dy = RndI(scale * std::cos(2 * std::numbers::pi * x / period));
+                        const Color32 moved = src.pixel(std::clamp(x + dx, 0, w - 1), std::clamp(y + dy, 0, h - 1));
+                        ASSERT_EQ(dst.pixel(x, y), (moved & 0x00FFFFFFu) | (src.pixel(x, y) & 0xFF000000u))
+                            << w << "x" << h << " scale " << scale << " turbulence " << turbulence << " at " << x << "," << y;
+                    }
+            }
+        for (int amount : {1, 5, 13, 90}) {
+            Ripple(src, dst, amount, AlphaRule::Opaque());
+            const int a = std::min(amount, h / 2);
+            for (int y = 0; y < h; ++y)
+                for (int x = 0; x < w; ++x) {
+                    const Color32 moved = src.pixel(x, std::clamp(y - x % (a + 1), 0, h - 1));
+                    ASSERT_EQ(dst.pixel(x, y), moved | 0xFF000000u) << w << "x" << h << " blinds " << amount << " at " << x << "," << y;
+                }
+        }
+    }
 }
 
 TEST(Effects, MosaicBlockSizesFollowTheWidth) {
@@ -273,6 +327,35 @@ TEST(PreviewProtocol, OkAfterPreviewsRecordsTheUntouchedPictureAndPlacement) {
     EXPECT_TRUE(d.previewBackup.empty());
     ASSERT_TRUE(Undo(d));
     EXPECT_TRUE(d.canvas().samePixels(canvas));
+}
+
+TEST(PreviewProtocol, TheMenusEffectCommandRecordsTheUntouchedTarget) {
+    const Bitmap32 pic = test::Pattern(40, 30, false);
+    Document d;
+    d.setCanvas(Bitmap32(100, 100, 0xFF102030));
+    Layer& l = d.AddPhotograph(pic, 50, 50);
+    l.bitmap = pic;
+    l.bitmap.masterAlpha = 120;
+    const FloatRect at = l.location;
+    Random r(5);
+    Bitmap32 expected = EffectResult(d.target(), true, "invert", {}, r);
+    CommitEffectResult(d, EffectResult(d.target(), true, "invert", {}, r));
+    EXPECT_TRUE(l.bitmap.samePixels(expected));
+    EXPECT_EQ(l.bitmap.masterAlpha, 120);
+    EXPECT_EQ(d.undo.undoKind, UndoKind::Effect);
+    ASSERT_TRUE(Undo(d));
+    EXPECT_TRUE(l.bitmap.samePixels(pic));
+    EXPECT_EQ(l.bitmap.masterAlpha, 120);
+    EXPECT_EQ(l.location, at);
+    ASSERT_TRUE(Redo(d));
+    EXPECT_TRUE(l.bitmap.samePixels(expected));
+    d.SetSelection(nullptr);
+    const Bitmap32 canvas = d.canvas();
+    CommitEffectResult(d, EffectResult(d.target(), false, "mono", {}, r));
+    EXPECT_FALSE(d.canvas().samePixels(canvas));
+    ASSERT_TRUE(Undo(d));
+    EXPECT_TRUE(d.canvas().samePixels(canvas));
+    EXPECT_TRUE(l.bitmap.samePixels(expected));
 }
 
 TEST(EffectCatalogue, NinePreviewsAndAStrongerWaveWhenApplied) {

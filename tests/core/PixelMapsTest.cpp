@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "core/fx/Effects.h"
 #include "core/fx/PixelMaps.h"
 
 using namespace viramo;
@@ -55,6 +56,23 @@ TEST(PixelMaps, ScalingAndContrastAreExactForEveryFactorAndValue) {
                 ASSERT_EQ(dst.bits()[i],
                           Expected(c, a, Contrasted(RedOf(c), k), Contrasted(GreenOf(c), k), Contrasted(BlueOf(c), k)))
                     << "contrast " << k << " pixel " << i;
+            }
+        }
+    }
+}
+
+TEST(PixelMaps, PosterizingByArithmeticMatchesItsTableForEveryAmount) {
+    const Bitmap32 src = AllValues();
+    Bitmap32 byArithmetic(src.width(), src.height()), byTable(src.width(), src.height());
+    for (const AlphaRule a : {AlphaRule::Kept(), AlphaRule::Opaque(), AlphaRule{0, 0}}) {
+        for (int amount = -1; amount <= 300; ++amount) {
+            std::uint8_t table[256];
+            PosterizeTable(amount, table);
+            MapPixels(src, byTable, table, table, table, a);
+            const bool used = PosterizePixels(src, byArithmetic, amount, table, a);
+            EXPECT_EQ(used, amount >= 2 && amount <= 255) << amount;
+            if (used) {
+                ASSERT_TRUE(byArithmetic.samePixels(byTable)) << "amount " << amount;
             }
         }
     }

@@ -1,6 +1,7 @@
 // TMainForm: the "Обработка" menu's effects and filters, brightness/contrast,
-// colour balance and the effect catalogue. Every one previews and applies
-// through one PreviewSession; the pixel work runs on the command path's
+// colour balance and the effect catalogue. The dialogs preview and apply
+// through one PreviewSession; the commands without a preview commit their
+// result with CommitEffectResult. The pixel work runs on the command path's
 // worker thread.
 #include <QAction>
 #include <QColorDialog>
@@ -101,12 +102,15 @@ void TMainForm::runEffectDialog(const char* which) {
 }
 
 void TMainForm::EffectCommand(const char* name, const EffectArgs& args) {
-    PreviewSession session(doc_, UndoKind::Effect);
+    // No preview to restore: the job reads the target itself (the window takes
+    // no input while it runs) and the untouched pixels become the undo record.
     const EffectDef* effect = FindEffect(name);
+    const Bitmap32& target = doc_.target();
+    const bool layer = doc_.bitmapSelected();
     Bitmap32 result;
     RunJob(doing(QString::fromUtf8(effect ? effect->title : name)),
-           [&] { result = EffectResult(session.original(), session.onLayer(), name, args, random_); });
-    session.Commit(std::move(result));
+           [&] { result = EffectResult(target, layer, name, args, random_); });
+    CommitEffectResult(doc_, std::move(result));
 }
 
 void TMainForm::N50Click() { runEffectDialog("spray"); }
@@ -202,11 +206,11 @@ void TMainForm::N72Click() {
     d_->browser->loadFolder(QString::fromStdString(folder));
     if (d_->browser->exec() != QDialog::Accepted) return;
     const int index = d_->browser->chosen();
-    PreviewSession session(doc_, UndoKind::Effect);
-    Bitmap32 result = session.original();
+    Bitmap32 result = doc_.target();
     if (index >= 0)
         RunJob(QStringLiteral("Применение эффекта из каталога…"),
                [&] { ApplyCatalogueOperation(result, index, false, random_); });
-    // OK without a chosen entry still takes its undo record, as it always did.
-    session.Commit(std::move(result));
+    // OK without a chosen entry still takes its undo record, as it always did;
+    // the untouched target becomes the record, as for the menu's effects.
+    CommitEffectResult(doc_, std::move(result));
 }
