@@ -48,10 +48,10 @@ check "render project" "$cli" render "$work/p.zrt" "$work/r.png"
 cmp -s <("$cli" info "$work/r.png" | cut -d: -f2) <("$cli" info "$work/s.png" | cut -d: -f2) || { echo "FAIL: render differs"; failures=$((failures + 1)); }
 
 for e in spray textur invert mosa emboss ripple_7 ripple_12 ripple_24 wave post; do
-  check "effect $e" "$cli" effect "$e" --amount 5 --seed 3 "$work/s.png" "$work/e.png"
+  check "effect $e" "$cli" effect "$e" --amount 5 --seed 3 "$work/s.png" "$work/e-$e.png"
 done
 for f in color mona mod sepia mono sharpen blur brighten contrast; do
-  check "filter $f" "$cli" filter "$f" --amount 3 "$work/s.png" "$work/f.png"
+  check "filter $f" "$cli" filter "$f" --amount 3 "$work/s.png" "$work/f-$f.png"
 done
 check "invert once" "$cli" effect invert "$work/s.png" "$work/i1.png"
 check "invert twice" "$cli" effect invert "$work/i1.png" "$work/i2.png"
