@@ -31,6 +31,7 @@
 #include "core/document/Zoom.h"
 #include "ui/widgets/ImgView.h"
 #include "ui/widgets/TaskPanel.h"
+#include "ui/widgets/ThumbStrip.h"
 
 using namespace viramo;
 
