@@ -227,10 +227,12 @@ struct Shot {
 };
 
 // The caption editor with one special font chosen and a greeting in it.
-void writeInSpecialFont(QWidget* dialog, int entry, const QString& text, const QColor& ink) {
+void writeInSpecialFont(QWidget* dialog, int entry, const QString& text, const QColor& ink, int points) {
     auto* texter = qobject_cast<TTexter*>(dialog);
     if (!texter) return;
-    if (auto* size = texter->findChild<QComboBox*>(QStringLiteral("FoSize"))) size->setCurrentText(QStringLiteral("48"));
+    texter->resize(760, 440);
+    if (auto* size = texter->findChild<QComboBox*>(QStringLiteral("FoSize")))
+        size->setCurrentText(QString::number(points));
     if (auto* colour = texter->findChild<ColourButton*>(QStringLiteral("FoColo"))) colour->setColour(ink);
     if (auto* spec = texter->findChild<QComboBox*>(QStringLiteral("Spec"))) spec->setCurrentIndex(entry);
     texter->SetParams();
@@ -238,7 +240,7 @@ void writeInSpecialFont(QWidget* dialog, int entry, const QString& text, const Q
         edit->setPlainText(text);
         edit->selectAll();
         edit->setAlignment(Qt::AlignHCenter);
-        edit->moveCursor(QTextCursor::End);
+        edit->moveCursor(QTextCursor::Start);
     }
 }
 
@@ -261,14 +263,14 @@ const std::vector<Shot>& docsShots() {
                  d.waitForStrip("MATVIEW");
                  d.dialog([&d] { d.trigger("actAddCaption"); }, kMaxWidth,
                           [](QWidget* m) {
-                              writeInSpecialFont(m, 2, QStringLiteral("С днём рождения!"), QColor(255, 236, 170));
+                              writeInSpecialFont(m, 2, QStringLiteral("С днём рождения!"), QColor(255, 236, 170), 80);
                           },
                           [](QWidget* m) { m->findChild<QPushButton*>(QStringLiteral("Button1"))->click(); });
                  // The greeting low on the card, clear of the photograph's window.
                  viramo::Document& doc = d.window().document();
                  if (viramo::Layer* caption = doc.selection()) {
                      const float w = caption->location.width(), h = caption->location.height();
-                     const float cx = static_cast<float>(doc.canvas().width()) / 2, y = static_cast<float>(doc.canvas().height()) * 0.84f - h / 2;
+                     const float cx = static_cast<float>(doc.canvas().width()) / 2, y = static_cast<float>(doc.canvas().height()) * 0.79f - h / 2;
                      caption->location = viramo::FloatRect{cx - w / 2, y, cx + w / 2, y + h};
                      doc.SetSelection(nullptr);
                  }
@@ -284,8 +286,7 @@ const std::vector<Shot>& docsShots() {
         for (int i = 1; i <= 5; ++i)
             r.push_back({files[i - 1], [i](D& d) {
                              d.dialog([&d] { d.trigger("actAddCaption"); }, kMaxWidth, [i](QWidget* m) {
-                                 writeInSpecialFont(m, i, QStringLiteral("Поздравляю\nс днём рождения!"),
-                                                    QColor(120, 30, 40));
+                                 writeInSpecialFont(m, i, QStringLiteral("С днём рождения!"), QColor(120, 30, 40), 44);
                              });
                          }});
         return r;

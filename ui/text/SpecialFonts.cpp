@@ -5,14 +5,14 @@
 const std::vector<SpecialFont>& SpecialFonts() {
     // Stand-ins, by the character of the family named: a quill handwriting,
     // a calligraphic script, a type of its own (old Slavonic letterforms),
-    // tall capitals only, a bold three-dimensional display face.
+    // tall capitals only, a tall display face of sharp, varied letters.
     static const std::vector<SpecialFont> fonts = {
         {"Не выбран", "", "", ""},
         {"Пушкинский", "Pushkin", "Steve", "fonts-sjfonts"},
         {"Письменный", "OdessaScript", "Chancery Uralic", "fonts-uralic"},
         {"Оригинальный", "Def Writer | BASE Cyr", "TriodPostnaja", "fonts-triod-postnaja"},
         {"Заглавный", "Invest", "Bebas Neue", "fonts-bebas-neue"},
-        {"Огненный", "Xorx_windy Cyr", "Rampart One", "fonts-rampart"},
+        {"Огненный", "Xorx_windy Cyr", "Le Murmure", "fonts-le-murmure"},
     };
     return fonts;
 }
