@@ -40,6 +40,7 @@
 #include "core/document/Locations.h"
 #include "ui/app/HelpWindow.h"
 #include "ui/app/MainUnit.h"
+#include "ui/app/QtRussian.h"
 #include "ui/text/TextUnit.h"
 #include "ui/widgets/ColourButton.h"
 #include "ui/widgets/ImgView.h"
@@ -511,10 +512,7 @@ int main(int argc, char** argv) {
         ++argv;
         --argc;
     }
-    QTranslator qtRussian;
-    if (qtRussian.load(QLocale(QLocale::Russian), QStringLiteral("qtbase"), QStringLiteral("_"),
-                       QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
-        QApplication::installTranslator(&qtRussian);
+    InstallQtRussian(app);
     const QString out = QFileInfo(QString::fromLocal8Bit(argv[1])).absoluteFilePath();
     QDir().mkpath(out);
     QStringList only;
