@@ -290,6 +290,20 @@ const std::vector<Shot>& docsShots() {
                                  writeInSpecialFont(m, i, QStringLiteral("С днём рождения!"), QColor(120, 30, 40), 44);
                              });
                          }});
+        // A font without Russian letters: marked in the list, and the dialog says so.
+        r.push_back({"screenshots/caption-font-without-cyrillic.png", [](D& d) {
+                         d.dialog([&d] { d.trigger("actAddCaption"); }, kMaxWidth, [](QWidget* m) {
+                             writeInSpecialFont(m, 0, QStringLiteral("С днём рождения!"), QColor(120, 30, 40), 44);
+                             auto* fonts = m->findChild<QComboBox*>(QStringLiteral("Fontos"));
+                             // Lobster, a script a card maker would reach for, when it is there.
+                             int chosen = -1;
+                             for (int i = 0; fonts && i < fonts->count(); ++i)
+                                 if (fonts->itemText(i) != fonts->itemData(i).toString() &&
+                                     (chosen < 0 || fonts->itemText(i).startsWith(QStringLiteral("Lobster"))))
+                                     chosen = i;
+                             if (chosen >= 0) fonts->setCurrentIndex(chosen);
+                         });
+                     }});
         return r;
     }();
     return rows;
