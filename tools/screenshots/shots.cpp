@@ -32,6 +32,7 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <QTranslator>
+#include <algorithm>
 #include <cstdio>
 #include <functional>
 #include <vector>
@@ -262,16 +263,18 @@ const std::vector<Shot>& docsShots() {
                  d.window().openNameProvider = [p = d.photo()] { return p; };
                  if (auto* b = d.window().findChild<QToolButton*>(QStringLiteral("StartTemplate0"))) b->click();
                  d.waitForStrip("MATVIEW");
+                 // Letters about a fourteenth of the card high, whatever size the card is made at.
+                 const int points = std::max(24, d.window().document().canvas().height() * 72 / 96 / 14);
                  d.dialog([&d] { d.trigger("actAddCaption"); }, kMaxWidth,
-                          [](QWidget* m) {
-                              writeInSpecialFont(m, 2, QStringLiteral("С днём рождения!"), QColor(255, 236, 170), 80);
+                          [points](QWidget* m) {
+                              writeInSpecialFont(m, 2, QStringLiteral("С днём рождения!"), QColor(255, 236, 170), points);
                           },
                           [](QWidget* m) { m->findChild<QPushButton*>(QStringLiteral("Button1"))->click(); });
-                 // The greeting low on the card, clear of the photograph's window.
+                 // The greeting over the grass of the photograph, low in the card.
                  viramo::Document& doc = d.window().document();
                  if (viramo::Layer* caption = doc.selection()) {
                      const float w = caption->location.width(), h = caption->location.height();
-                     const float cx = static_cast<float>(doc.canvas().width()) / 2, y = static_cast<float>(doc.canvas().height()) * 0.79f - h / 2;
+                     const float cx = static_cast<float>(doc.canvas().width()) / 2, y = static_cast<float>(doc.canvas().height()) * 0.7f - h / 2;
                      caption->location = viramo::FloatRect{cx - w / 2, y, cx + w / 2, y + h};
                      doc.SetSelection(nullptr);
                  }
