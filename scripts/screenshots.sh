@@ -1,11 +1,14 @@
 #!/usr/bin/env bash
 # Remakes the help's pictures (content/Help/img/): the screenshots, taken by
 # the program itself on a virtual display, and the example cards, made by
-# fotoviramo-cli from the shipped templates.
+# fotoviramo-cli from the shipped templates; then the README's pictures
+# (docs/screenshot.png and docs/screenshots/: the first start, a card made
+# from a photograph, a caption in each special font).
 # Usage: scripts/screenshots.sh BUILD_DIR [SHOT.png...]
+#        scripts/screenshots.sh BUILD_DIR --docs     (the README's pictures only)
 # BUILD_DIR must hold a build with the editor (target fotoviramo-shots). The
 # photograph is the sample the build draws. Name shots to remake only those
-# (the example cards are then left alone).
+# (the example cards and the README's pictures are then left alone).
 set -euo pipefail
 here="$(cd "$(dirname "$0")/.." && pwd)"
 build="$(cd "${1:?usage: scripts/screenshots.sh BUILD_DIR [SHOT.png...]}" && pwd)"
@@ -25,7 +28,10 @@ mkdir -p "$work/Изображения"
 photo="$work/Изображения/Озеро.jpg"
 cp "$bin/Samples/sample.jpg" "$photo"
 
-if [[ $# -eq 0 ]]; then
+docs_only=0
+if [[ "${1:-}" == "--docs" ]]; then docs_only=1; shift; fi
+
+if [[ $# -eq 0 && $docs_only -eq 0 ]]; then
   # The example cards: NAME TEMPLATE [card options], then the extra steps below.
   cards=(
     "example-classic Classic/03.jpg"
@@ -50,5 +56,9 @@ if [[ $# -eq 0 ]]; then
 fi
 
 # Settings of a developer's own runs stay out of the pictures.
-XDG_CONFIG_HOME="$work" XDG_CACHE_HOME="$work" LANG=ru_RU.UTF-8 \
-  xvfb-run -a -s "-screen 0 1280x1024x24" "$bin/fotoviramo-shots" "$out" "$photo" "$@"
+shoot() {
+  XDG_CONFIG_HOME="$work" XDG_CACHE_HOME="$work" LANG=ru_RU.UTF-8 \
+    xvfb-run -a -s "-screen 0 1280x1024x24" "$bin/fotoviramo-shots" "$@"
+}
+if [[ $docs_only -eq 0 ]]; then shoot "$out" "$photo" "$@"; fi
+if [[ $# -eq 0 ]]; then shoot --docs "$here/docs" "$photo"; fi

@@ -15,6 +15,9 @@ packages=(
   libheif-examples webp libavif-bin
   qt6-base-dev qt6-base-dev-tools qt6-translations-l10n libgl-dev fonts-dejavu-core
   librsvg2-bin fonts-liberation2 fonts-lobster fonts-comfortaa fonts-oldstandard fonts-open-sans fonts-paratype
+  # The caption editor's special fonts: free families with Cyrillic letters that stand in
+  # for the named ones (handwriting, script, old Slavonic, capitals, display).
+  fonts-sjfonts fonts-uralic fonts-triod-postnaja fonts-bebas-neue fonts-le-murmure
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth
   poppler-utils

@@ -4,6 +4,7 @@
 #include <QComboBox>
 #include <QFile>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSpinBox>
@@ -104,16 +105,87 @@ private slots:
         click(&t, "BoldButton");
         QVERIFY(t.fontSpec().italic && t.fontSpec().underline && !t.fontSpec().bold);
 
+        // A special font with neither its family nor its stand-in installed changes nothing.
         const CaptionFontSpec before = t.fontSpec();
+        const QStringList installed = ScalableFontFamilies();
         auto* spec = child<QComboBox>(&t, "Spec");
-        spec->setCurrentText(QStringLiteral("Огненный"));  // "Xorx_windy Cyr" is not installed here
-        QCOMPARE(t.fontSpec().family, before.family);
+        const SpecialFont& fiery = SpecialFonts().back();
+        if (SpecialFontFamily(fiery, installed).isEmpty()) {
+            spec->setCurrentText(QString::fromUtf8(fiery.caption));
+            QCOMPARE(t.fontSpec().family, before.family);
+        }
+        QVERIFY(SpecialFontFamily(fiery, {QStringLiteral("DejaVu Sans")}).isEmpty());
 
         auto* size = child<QComboBox>(&t, "FoSize");
         size->setEditText(QStringLiteral("48"));
         QCOMPARE(t.fontSpec().points, 48);
         size->setEditText(QStringLiteral("4x8"));  // not a whole number: the size stays
         QCOMPARE(t.fontSpec().points, 48);
+    }
+
+    void specialFontsWriteInTheirFamilyElseInACyrillicStandIn() {
+        // The table: the named family wins where installed, the stand-in answers otherwise.
+        for (const SpecialFont& f : SpecialFonts()) {
+            const QString own = QString::fromUtf8(f.family), standIn = QString::fromUtf8(f.standIn);
+            if (own.isEmpty()) {
+                QVERIFY(SpecialFontFamily(f, {QStringLiteral("Steve")}).isEmpty());
+                continue;
+            }
+            QVERIFY2(!standIn.isEmpty() && *f.package, f.caption);
+            QCOMPARE(SpecialFontFamily(f, {standIn, own}), own);
+            QCOMPARE(SpecialFontFamily(f, {QStringLiteral("DejaVu Sans"), standIn}), standIn);
+            QVERIFY(SpecialFontFamily(f, {own.toLower(), QStringLiteral("DejaVu Sans")}).isEmpty());
+        }
+        // In the dialog, on this machine: every entry whose stand-in is installed
+        // selects it, and it writes Russian.
+        const QStringList installed = ScalableFontFamilies();
+        TTexter t(nullptr);
+        auto* spec = child<QComboBox>(&t, "Spec");
+        int answered = 0;
+        for (size_t i = 1; i < SpecialFonts().size(); ++i) {
+            const SpecialFont& f = SpecialFonts()[i];
+            const QString expected = SpecialFontFamily(f, installed);
+            spec->setCurrentIndex(static_cast<int>(i));
+            if (expected.isEmpty()) continue;
+            ++answered;
+            QCOMPARE(t.fontSpec().family, expected);
+            QVERIFY2(WritesCyrillic(expected), qPrintable(expected));
+            QVERIFY(child<QLabel>(&t, "CyrillicNote")->isHidden());
+        }
+        if (answered == 0) QSKIP("no special font or stand-in is installed (scripts/setup.sh installs them)");
+    }
+
+    void fontsWithoutCyrillicAreMarkedAndSaySoForARussianText() {
+        TTexter t(nullptr);
+        auto* fonts = child<QComboBox>(&t, "Fontos");
+        auto* note = child<QLabel>(&t, "CyrillicNote");
+        auto* text = child<QTextEdit>(&t, "Rtf");
+        int latin = -1, cyrillic = -1;
+        for (int i = 0; i < fonts->count(); ++i) {
+            const QString family = fonts->itemData(i).toString();
+            const bool writes = WritesCyrillic(family);
+            // The mark: a suffix and grey text; the entry still means the family alone.
+            QCOMPARE(fonts->itemText(i) == family, writes);
+            QCOMPARE(fonts->itemData(i, Qt::ForegroundRole).isValid(), !writes);
+            if (!writes && latin < 0) latin = i;
+            if (writes && cyrillic < 0) cyrillic = i;
+        }
+        if (latin < 0 || cyrillic < 0) QSKIP("needs installed fonts with and without Cyrillic");
+        QVERIFY(fonts->itemText(latin).endsWith(QStringLiteral(" — без кириллицы")));
+
+        text->setPlainText(QStringLiteral("Text"));
+        fonts->setCurrentIndex(latin);
+        QCOMPARE(t.fontSpec().family, fonts->itemData(latin).toString());
+        QVERIFY(note->isHidden());  // a Latin text is written whole
+        text->setPlainText(QStringLiteral("С днём рождения"));
+        QVERIFY(!note->isHidden());
+        QVERIFY(note->text().contains(fonts->itemData(latin).toString()));
+        fonts->setCurrentIndex(cyrillic);
+        QVERIFY(note->isHidden());
+        fonts->setCurrentIndex(latin);
+        QVERIFY(!note->isHidden());
+        text->setPlainText(QStringLiteral("Happy birthday"));
+        QVERIFY(note->isHidden());
     }
 
     void arialIsAnsweredByTheSystemsFontAliases() {

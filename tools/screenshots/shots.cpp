@@ -1,6 +1,7 @@
 // fotoviramo-shots: the help's screenshots, made by the program itself.
 //
 //   fotoviramo-shots OUT_FOLDER PHOTOGRAPH
+//   fotoviramo-shots --docs DOCS_FOLDER PHOTOGRAPH   (the README's pictures)
 //
 // Opens the main window, loads the photograph and walks through the table of
 // shots below. Each row brings the window to the state its picture shows
@@ -31,6 +32,7 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <QTranslator>
+#include <algorithm>
 #include <cstdio>
 #include <functional>
 #include <vector>
@@ -39,6 +41,7 @@
 #include "core/document/Locations.h"
 #include "ui/app/HelpWindow.h"
 #include "ui/app/MainUnit.h"
+#include "ui/app/QtRussian.h"
 #include "ui/text/TextUnit.h"
 #include "ui/widgets/ColourButton.h"
 #include "ui/widgets/ImgView.h"
@@ -80,6 +83,7 @@ public:
         QImage image = widget->grab().toImage();
         if (image.width() > maxWidth) image = image.scaledToWidth(maxWidth, Qt::SmoothTransformation);
         const QString path = out_ + QLatin1Char('/') + file_;
+        QDir().mkpath(QFileInfo(path).path());
         // 0: the strongest compression of the PNG writer.
         if (!image.save(path, "PNG", 0)) std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
         else std::printf("%s %dx%d\n", qPrintable(file_), image.width(), image.height());
@@ -223,6 +227,90 @@ struct Shot {
     const char* file;
     std::function<void(Driver&)> take;
 };
+
+// The caption editor with one special font chosen and a greeting in it.
+void writeInSpecialFont(QWidget* dialog, int entry, const QString& text, const QColor& ink, int points) {
+    auto* texter = qobject_cast<TTexter*>(dialog);
+    if (!texter) return;
+    texter->resize(760, 440);
+    if (auto* size = texter->findChild<QComboBox*>(QStringLiteral("FoSize")))
+        size->setCurrentText(QString::number(points));
+    if (auto* colour = texter->findChild<ColourButton*>(QStringLiteral("FoColo"))) colour->setColour(ink);
+    if (auto* spec = texter->findChild<QComboBox*>(QStringLiteral("Spec"))) spec->setCurrentIndex(entry);
+    texter->SetParams();
+    if (auto* edit = texter->findChild<QTextEdit*>(QStringLiteral("Rtf"))) {
+        edit->setPlainText(text);
+        edit->selectAll();
+        edit->setAlignment(Qt::AlignHCenter);
+        edit->moveCursor(QTextCursor::Start);
+    }
+}
+
+// The README's pictures: the first start, a card made from a photograph as a
+// new user makes it (a template of the start page, a caption), and the
+// caption editor writing in each special font.
+const std::vector<Shot>& docsShots() {
+    using D = Driver;
+    static const std::vector<Shot> rows = [] {
+        std::vector<Shot> r = {
+            {"screenshots/first-start.png",
+             [](D& d) {
+                 d.settle(700);  // the deferred start fills the strips
+                 d.save(&d.window(), 2000);
+             }},
+            {"screenshot.png",
+             [](D& d) {
+                 d.window().openNameProvider = [p = d.photo()] { return p; };
+                 if (auto* b = d.window().findChild<QToolButton*>(QStringLiteral("StartTemplate0"))) b->click();
+                 d.waitForStrip("MATVIEW");
+                 // Letters about a fourteenth of the card high, whatever size the card is made at.
+                 const int points = std::max(24, d.window().document().canvas().height() * 72 / 96 / 14);
+                 d.dialog([&d] { d.trigger("actAddCaption"); }, kMaxWidth,
+                          [points](QWidget* m) {
+                              writeInSpecialFont(m, 2, QStringLiteral("С днём рождения!"), QColor(255, 236, 170), points);
+                          },
+                          [](QWidget* m) { m->findChild<QPushButton*>(QStringLiteral("Button1"))->click(); });
+                 // The greeting over the grass of the photograph, low in the card.
+                 viramo::Document& doc = d.window().document();
+                 if (viramo::Layer* caption = doc.selection()) {
+                     const float w = caption->location.width(), h = caption->location.height();
+                     const float cx = static_cast<float>(doc.canvas().width()) / 2, y = static_cast<float>(doc.canvas().height()) * 0.7f - h / 2;
+                     caption->location = viramo::FloatRect{cx - w / 2, y, cx + w / 2, y + h};
+                     doc.SetSelection(nullptr);
+                 }
+                 d.settle();
+                 d.save(&d.window(), 2000);
+             }},
+        };
+        // The editor once per special font, each closed as Cancel.
+        static const char* const files[] = {
+            "screenshots/special-font-pushkinsky.png", "screenshots/special-font-pismenny.png",
+            "screenshots/special-font-originalny.png", "screenshots/special-font-zaglavny.png",
+            "screenshots/special-font-ognenny.png"};
+        for (int i = 1; i <= 5; ++i)
+            r.push_back({files[i - 1], [i](D& d) {
+                             d.dialog([&d] { d.trigger("actAddCaption"); }, kMaxWidth, [i](QWidget* m) {
+                                 writeInSpecialFont(m, i, QStringLiteral("С днём рождения!"), QColor(120, 30, 40), 44);
+                             });
+                         }});
+        // A font without Russian letters: marked in the list, and the dialog says so.
+        r.push_back({"screenshots/caption-font-without-cyrillic.png", [](D& d) {
+                         d.dialog([&d] { d.trigger("actAddCaption"); }, kMaxWidth, [](QWidget* m) {
+                             writeInSpecialFont(m, 0, QStringLiteral("С днём рождения!"), QColor(120, 30, 40), 44);
+                             auto* fonts = m->findChild<QComboBox*>(QStringLiteral("Fontos"));
+                             // Lobster, a script a card maker would reach for, when it is there.
+                             int chosen = -1;
+                             for (int i = 0; fonts && i < fonts->count(); ++i)
+                                 if (fonts->itemText(i) != fonts->itemData(i).toString() &&
+                                     (chosen < 0 || fonts->itemText(i).startsWith(QStringLiteral("Lobster"))))
+                                     chosen = i;
+                             if (chosen >= 0) fonts->setCurrentIndex(chosen);
+                         });
+                     }});
+        return r;
+    }();
+    return rows;
+}
 
 // The shots, in the order they are taken. The card is built step by step as
 // the help's walkthrough tells it, then the dialogs are opened on it.
@@ -429,14 +517,19 @@ int main(int argc, char** argv) {
     if (argc < 3) {
         std::fprintf(stderr,
                      "usage: fotoviramo-shots OUT_FOLDER PHOTOGRAPH [SHOT.png...]\n"
+                     "       fotoviramo-shots --docs DOCS_FOLDER PHOTOGRAPH [SHOT.png...]   (the README's pictures)\n"
                      "       fotoviramo-shots --scale WIDTH OUT_FOLDER PICTURE...   (JPEG copies WIDTH wide)\n");
         return 2;
     }
     if (QString::fromLocal8Bit(argv[1]) == QStringLiteral("--scale")) return scalePictures(argc, argv);
-    QTranslator qtRussian;
-    if (qtRussian.load(QLocale(QLocale::Russian), QStringLiteral("qtbase"), QStringLiteral("_"),
-                       QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
-        QApplication::installTranslator(&qtRussian);
+    // --docs DOCS_FOLDER PHOTOGRAPH: the README's pictures instead of the help's.
+    const bool docs = QString::fromLocal8Bit(argv[1]) == QStringLiteral("--docs");
+    if (docs) {
+        if (argc < 4) return 2;
+        ++argv;
+        --argc;
+    }
+    InstallQtRussian(app);
     const QString out = QFileInfo(QString::fromLocal8Bit(argv[1])).absoluteFilePath();
     QDir().mkpath(out);
     QStringList only;
@@ -460,7 +553,7 @@ int main(int argc, char** argv) {
     w.show();
     Driver d(w, out, QFileInfo(QString::fromLocal8Bit(argv[2])).absoluteFilePath());
     d.settle(500);
-    for (const Shot& s : shots()) {
+    for (const Shot& s : docs ? docsShots() : shots()) {
         d.setFile(QString::fromUtf8(s.file));
         // Every row runs, so the window reaches each state; only the chosen ones are written.
         if (!only.isEmpty() && !only.contains(QString::fromUtf8(s.file))) d.setFile(QString());

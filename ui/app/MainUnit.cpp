@@ -8,6 +8,7 @@
 #include <QDragEnterEvent>
 #include <QComboBox>
 #include <QHBoxLayout>
+#include <QImageReader>
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollArea>
@@ -17,10 +18,12 @@
 #include <QTabWidget>
 #include <QMimeData>
 #include <QTimer>
+#include <QToolButton>
 #include <QUrl>
 #include <QVBoxLayout>
 #include <utility>
 
+#include "core/composition/TemplateCatalogue.h"
 #include "core/document/Enabling.h"
 #include "ui/cards/CMStart.h"
 #include "ui/document/CompMode.h"
@@ -28,6 +31,7 @@
 #include "core/document/Zoom.h"
 #include "ui/widgets/ImgView.h"
 #include "ui/widgets/TaskPanel.h"
+#include "ui/widgets/ThumbStrip.h"
 
 using namespace viramo;
 
@@ -238,6 +242,34 @@ void TMainForm::buildStartPage(QVBoxLayout* layout) {
     heading("Открыть файл");
     for (int i = 0; i < 4; ++i) d_->labs[static_cast<size_t>(i)] = link(QStringLiteral("Пусто"), QStringLiteral("Lab%1").arg(i + 1));
     QLabel* other = link(QStringLiteral("Другой документ"), QStringLiteral("lnkOpen"));
+    // A card in three steps for whoever starts here: one template of each
+    // category, and what to do with it.
+    heading("Сделать открытку");
+    auto* row = new QHBoxLayout;
+    row->setSpacing(4);
+    for (int c = 0; c < kTemplateCategoryCount; ++c) {
+        const std::vector<std::string> templates = ListCategoryTemplates(c);
+        if (templates.empty()) continue;
+        QImageReader reader(QString::fromStdString(templates.front()));
+        const QSize full = reader.size();
+        // The decoder scales while it reads, so six cards cost little at start-up.
+        if (full.isValid()) reader.setScaledSize(full.scaled(46, 60, Qt::KeepAspectRatio));
+        auto* b = new QToolButton;
+        b->setObjectName(QStringLiteral("StartTemplate%1").arg(c));
+        b->setAutoRaise(true);
+        b->setCursor(Qt::PointingHandCursor);
+        b->setIcon(QPixmap::fromImage(reader.read()));
+        b->setIconSize(QSize(46, 60));
+        b->setToolTip(QString::fromUtf8(TemplateCategories()[static_cast<size_t>(c)].name));
+        connect(b, &QToolButton::clicked, this, [this, c] { Execute([this, c] { StartTemplateClick(c); }); });
+        row->addWidget(b);
+    }
+    row->addStretch(1);
+    col->addLayout(row);
+    auto* hint = new QLabel(QStringLiteral("Откройте фотографию, выберите шаблон, нажмите «Готово»"));
+    hint->setObjectName(QStringLiteral("StartHint"));
+    hint->setWordWrap(true);
+    col->addWidget(hint);
     col->addStretch(1);
     layout->addWidget(page);
     // Labels are clickable through an event filter-free approach: a transparent button over each would
@@ -265,6 +297,22 @@ void TMainForm::buildStartPage(QVBoxLayout* layout) {
         onClick(d_->labs[static_cast<size_t>(i)], [this, i] {
             if (d_->labs[static_cast<size_t>(i)]->text() != QStringLiteral("Пусто")) OpenRecentFile(i);
         });
+}
+
+void TMainForm::StartTemplateClick(int category) {
+    const std::vector<std::string> templates = ListCategoryTemplates(category);
+    if (templates.empty()) return;
+    const QString before = documentPath_;
+    const bool wasEmpty = doc_.canvasEmpty();
+    FileOpenClick();
+    if (documentPath_ == before && (!wasEmpty || doc_.canvasEmpty())) return;  // nothing was opened
+    d_->compositionTabs->setCurrentIndex(0);  // "Оформление"
+    if (d_->fMode->currentIndex() != category) d_->fMode->setCurrentIndex(category);  // lists it
+    else FModeChange();
+    const int first = static_cast<int>(d_->matview->files().indexOf(QString::fromStdString(templates.front())));
+    d_->matview->setSelectedIndex(std::max(first, 0));
+    d_->matview->scrollToIndex(std::max(first, 0));
+    Button3Click();  // the card step, as a double click on the template runs it
 }
 
 void TMainForm::showCanvasSize() {

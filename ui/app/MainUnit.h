@@ -135,6 +135,9 @@ private:
     void buildLayout();
     void buildSidePanel();
     void buildStartPage(QVBoxLayout* layout);
+    // "Сделать открытку" on the start page: asks for a photograph and makes a
+    // card of it with the first template of the category.
+    void StartTemplateClick(int category);
     void ViewChanged();          // after every change of the view
     void UpdateSelectionPanels();
     void setStatus(int panel, const QString& text);

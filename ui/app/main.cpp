@@ -1,13 +1,12 @@
 // The editor's start: the application, its Russian translation and the main window.
 #include <QApplication>
 #include <QIcon>
-#include <QLibraryInfo>
 #include <QStringList>
-#include <QTranslator>
 #include <cstdio>
 #include <cstring>
 
 #include "ui/app/MainUnit.h"
+#include "ui/app/QtRussian.h"
 
 int main(int argc, char** argv) {
     // Answered before Qt starts, so they need no display.
@@ -33,10 +32,7 @@ int main(int argc, char** argv) {
     QApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral("ru.viramo.FotoViramo")));
     QApplication::setApplicationName(QStringLiteral("Фото ВИРАМО"));
     // Qt's own dialogs and buttons speak Russian too.
-    QTranslator qtRussian;
-    if (qtRussian.load(QLocale(QLocale::Russian), QStringLiteral("qtbase"), QStringLiteral("_"),
-                       QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
-        QApplication::installTranslator(&qtRussian);
+    InstallQtRussian(app);
 
     TMainForm window;
     window.OpenCommandLine(QApplication::arguments().mid(1));

@@ -28,24 +28,30 @@
 
 using namespace viramo;
 
-const std::vector<SpecialFont>& SpecialFonts() {
-    static const std::vector<SpecialFont> fonts = {
-        {"Не выбран", ""},
-        {"Пушкинский", "Pushkin"},
-        {"Письменный", "OdessaScript"},
-        {"Оригинальный", "Def Writer | BASE Cyr"},
-        {"Заглавный", "Invest"},
-        {"Огненный", "Xorx_windy Cyr"},
-    };
-    return fonts;
-}
-
 namespace {
 
 const int kSizes[] = {1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23,
                       24, 25, 26, 27, 28, 29, 30, 31, 32, 34, 36, 40, 42, 44, 46, 48, 50, 54, 58, 62, 66, 70, 74,
                       78, 85, 90, 95, 100, 120};
 constexpr int kLargestSize = 1000;  // points; larger gives pictures no card needs
+// Said after a family in the font list when it has no Cyrillic letters.
+const char* const kLatinOnly = " — без кириллицы";
+
+// The font list: each entry's data is its family; a family that cannot write
+// Russian is greyed and says so, since a Russian caption in it would borrow
+// its letters from another font.
+void FillFontList(QComboBox* list) {
+    for (const QString& family : ScalableFontFamilies()) {
+        if (WritesCyrillic(family)) {
+            list->addItem(family, family);
+            continue;
+        }
+        list->addItem(family + QString::fromUtf8(kLatinOnly), family);
+        const int at = list->count() - 1;
+        list->setItemData(at, QColor(128, 128, 128), Qt::ForegroundRole);
+        list->setItemData(at, QStringLiteral("В этом шрифте нет русских букв"), Qt::ToolTipRole);
+    }
+}
 
 // The alignment buttons' pictures: four lines set as the paragraph would be.
 QIcon AlignmentIcon(Qt::Alignment a) {
@@ -117,7 +123,7 @@ TTexter::TTexter(QWidget* parent) : QDialog(parent) {
     auto* bar = new QHBoxLayout;
     Fontos = new QComboBox(page);
     Fontos->setObjectName(QStringLiteral("Fontos"));
-    Fontos->addItems(ScalableFontFamilies());
+    FillFontList(Fontos);
     Fontos->setMinimumWidth(200);
     Fontos->setToolTip(QStringLiteral("Шрифт"));
     FoSize = new QComboBox(page);
@@ -178,6 +184,13 @@ TTexter::TTexter(QWidget* parent) : QDialog(parent) {
     bar2->addWidget(Spec);
     bar2->addStretch(1);
     col->addLayout(bar2);
+
+    cyrillicNote_ = new QLabel(page);
+    cyrillicNote_->setObjectName(QStringLiteral("CyrillicNote"));
+    cyrillicNote_->setWordWrap(true);
+    cyrillicNote_->setStyleSheet(QStringLiteral("color: #a00000"));
+    cyrillicNote_->hide();
+    col->addWidget(cyrillicNote_);
 
     Rtf = new QTextEdit(page);
     Rtf->setObjectName(QStringLiteral("Rtf"));
@@ -278,6 +291,7 @@ TTexter::TTexter(QWidget* parent) : QDialog(parent) {
     connect(Button1, &QPushButton::clicked, this, &TTexter::Button1Click);
     connect(Button2, &QPushButton::clicked, this, &TTexter::Button2Click);
     connect(Rtf, &QTextEdit::cursorPositionChanged, this, &TTexter::showAlignment);
+    connect(Rtf, &QTextEdit::textChanged, this, &TTexter::showCyrillicNote);
 
     // FormCreate: the first topic's texts, then Arial when the system has it
     // (or a font made to its measures); otherwise Times New Roman stays, named
@@ -286,7 +300,7 @@ TTexter::TTexter(QWidget* parent) : QDialog(parent) {
     Fontos->setPlaceholderText(font_.family);
     {
         const QSignalBlocker quiet(Fontos);
-        Fontos->setCurrentIndex(Fontos->findText(StartingFontEntry(ScalableFontFamilies()), Qt::MatchExactly));
+        Fontos->setCurrentIndex(Fontos->findData(StartingFontEntry(ScalableFontFamilies())));
     }
     SetParams();
 }
@@ -296,9 +310,19 @@ double TTexter::dotsPerInch() const {
     return s ? s->logicalDotsPerInchY() : 96.0;
 }
 
+void TTexter::showCyrillicNote() {
+    const QString family = font_.family;
+    const bool mixed = !family.isEmpty() && HasCyrillic(Rtf->toPlainText()) && !WritesCyrillic(family);
+    if (mixed)
+        cyrillicNote_->setText(QStringLiteral("В шрифте «%1» нет русских букв: их нарисует другой шрифт. "
+                                              "Для русского текста выберите шрифт без пометки «без кириллицы».")
+                                   .arg(family));
+    cyrillicNote_->setVisible(mixed);
+}
+
 void TTexter::SetParams() {
     // No entry chosen: the editor's font stays.
-    if (Fontos->currentIndex() >= 0) font_.family = Fontos->currentText();
+    if (Fontos->currentIndex() >= 0) font_.family = Fontos->currentData().toString();
     bool ok = false;
     const int size = FoSize->currentText().trimmed().toInt(&ok);
     // A size that is not a whole number leaves the size as it was.
@@ -314,6 +338,7 @@ void TTexter::SetParams() {
     pal.setColor(QPalette::Base, BcColo->colour());
     Rtf->setPalette(pal);
     Rtf->viewport()->update();
+    showCyrillicNote();
 }
 
 void TTexter::BoldButtonClick() {
@@ -354,9 +379,11 @@ void TTexter::showAlignment() {
 void TTexter::SpecChange() {
     const int i = Spec->currentIndex();
     if (i <= 0 || i >= static_cast<int>(SpecialFonts().size())) return;
-    const QString family = QString::fromUtf8(SpecialFonts()[static_cast<size_t>(i)].family);
-    const int at = Fontos->findText(family, Qt::MatchExactly | Qt::MatchCaseSensitive);
-    if (at < 0) return;  // not installed: nothing changes
+    QStringList families;
+    for (int k = 0; k < Fontos->count(); ++k) families << Fontos->itemData(k).toString();
+    const QString family = SpecialFontFamily(SpecialFonts()[static_cast<size_t>(i)], families);
+    const int at = Fontos->findData(family);
+    if (family.isEmpty() || at < 0) return;  // neither it nor its stand-in is installed: nothing changes
     Fontos->setCurrentIndex(at);
     SetParams();
 }

@@ -9,6 +9,7 @@
 
 #include "core/commands/Caption.h"
 #include "ui/text/CaptionFont.h"
+#include "ui/text/SpecialFonts.h"
 
 class ColourButton;
 class QCheckBox;
@@ -21,12 +22,6 @@ class QTabWidget;
 class QTextEdit;
 class QToolButton;
 
-// The entries of "Специальные шрифты": caption and the one family each names.
-struct SpecialFont {
-    const char* caption;
-    const char* family;  // empty for "Не выбран"
-};
-const std::vector<SpecialFont>& SpecialFonts();
 
 class TTexter : public QDialog {
     Q_OBJECT
@@ -70,6 +65,7 @@ protected:
 
 private:
     void setAlignment(Qt::Alignment a);
+    void showCyrillicNote();
     void showAlignment();
     void useSelectedText();
 
@@ -91,6 +87,7 @@ private:
     QComboBox* Greet;
     QTextEdit* Choice;
     QLabel* choiceProblem_;
+    QLabel* cyrillicNote_;
     CaptionFontSpec font_;
     bool copiedEmptyLine_ = false;  // "Копировать" with nothing selected, nothing typed since
 };
