@@ -182,6 +182,8 @@ bool isOurTemporary(std::string_view name) {
     return name.size() > kTempSuffix.size() && name.substr(name.size() - kTempSuffix.size()) == kTempSuffix;
 }
 
+constexpr std::time_t kFreshSeconds = 10;
+
 // Removes temporaries of ours that a killed save left in folder. A save
 // holds a lock on its temporary while it writes, which the system lets go
 // when the process ends however it ends: a temporary whose lock can be taken
@@ -194,7 +196,9 @@ void removeStaleTemporaries(const std::string& folder) {
         if (!isOurTemporary(e->d_name)) continue;
         struct stat st {};
         if (::fstatat(dfd, e->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
-        if (!S_ISREG(st.st_mode) || st.st_uid != ::geteuid()) continue;
+        // A save locks its temporary a moment after making it: one only
+        // seconds old may be in that moment still.
+        if (!S_ISREG(st.st_mode) || st.st_uid != ::geteuid() || std::time(nullptr) - st.st_mtime < kFreshSeconds) continue;
         const int fd = ::openat(dfd, e->d_name, O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
         if (fd < 0) continue;
         struct stat opened {};

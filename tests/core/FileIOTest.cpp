@@ -217,7 +217,8 @@ TEST(FileIO, TemporariesLeftByAKilledSaveAreRemovedAtTheNextSave) {
     const std::string mine = dir + "/notes.txt";
     for (const std::string& p : {oldTemp, older, justLeft, inProgress, mine}) Plain(p, "x");
     ASSERT_EQ(::symlink("notes.txt", (dir + "/.link.QQQQQQ.viramo-tmp").c_str()), 0);
-    for (const std::string& p : {oldTemp, older, mine, dir + "/.link.QQQQQQ.viramo-tmp"}) SetAge(p, 2 * 24 * 3600);
+    for (const std::string& p : {oldTemp, older, mine, inProgress, dir + "/.link.QQQQQQ.viramo-tmp"}) SetAge(p, 2 * 24 * 3600);
+    SetAge(justLeft, 60);  // a minute ago: no day needs to pass
     // A save still writing holds the lock on its temporary; one that was killed holds none.
     const int writing = ::open(inProgress.c_str(), O_RDONLY | O_CLOEXEC);
     ASSERT_GE(writing, 0);

@@ -15,6 +15,9 @@ using namespace viramo;
 
 namespace {
 
+// The cause of the PictureError decoding the bytes gives; "decoded" when none.
+std::string CauseOf(const Bytes& project);
+
 std::int32_t trailer(const Bytes& b) {
     std::int32_t v;
     std::memcpy(&v, b.data() + b.size() - 4, 4);
@@ -105,7 +108,8 @@ TEST(ProjectFile, ARecordBlockThatIsNotAMultipleOf108ReadsTheRoundedCount) {
     ThreeLayers(d);
     Bytes f = EncodeProject(d);
     // Rebuild with 30 extra bytes after the records (3.28 records: still 3)
-    // and with 60 fewer (2.44 records: 2, the last layer record dropped).
+    // and with 60 fewer (2.44 records: 2, one picture more than the records
+    // name, which would go to the wrong layer: refused).
     const std::int32_t t = trailer(f);
     const size_t listStart = f.size() - static_cast<size_t>(t);
     std::string list(f.begin() + static_cast<long>(listStart), f.end() - 4);
@@ -118,8 +122,11 @@ TEST(ProjectFile, ARecordBlockThatIsNotAMultipleOf108ReadsTheRoundedCount) {
         g.insert(g.end(), l2.begin(), l2.end());
         std::int32_t nt = static_cast<std::int32_t>(l2.size() + 4);
         g.insert(g.end(), reinterpret_cast<std::uint8_t*>(&nt), reinterpret_cast<std::uint8_t*>(&nt) + 4);
-        ProjectContents c = DecodeProject(g);
-        EXPECT_EQ(c.layers.size(), static_cast<size_t>(layers)) << change;
+        if (layers == 3) {
+            EXPECT_EQ(DecodeProject(g).layers.size(), 3u) << change;
+        } else {
+            EXPECT_EQ(CauseOf(g), "project file: there are more pictures than layer records") << change;
+        }
     }
 }
 

@@ -30,8 +30,9 @@ bool PrintSize(const Bitmap32& b) {
     return std::max(b.width(), b.height()) >= kPrintLong && std::min(b.width(), b.height()) >= kPrintShort;
 }
 
-// In-mask pixels a photograph shows through, at least a little.
-bool SeeThrough(Color32 c) { return Intensity(c) < 250; }
+// In-mask pixels the photograph shows through more than the card does (an
+// anti-aliased edge counts from its middle, as the drawing's outline lies).
+bool SeeThrough(Color32 c) { return Intensity(c) < 128; }
 
 double Distance(Color32 a, Color32 b) {
     const double dr = int(RedOf(a)) - int(RedOf(b)), dg = int(GreenOf(a)) - int(GreenOf(b)),
@@ -86,12 +87,15 @@ TEST(ShippedContent, TemplatesArePrintSizeAndTheirDescriptionsMatchTheirInMasks)
             EXPECT_LE(right + 1, f.x0 + f.x1 + 2);
             EXPECT_LE(bottom + 1, f.y0 + f.y1 + 2);
             // ...and a flat window reaches every side of it (a perspective one
-            // reaches its corners, checked below).
+            // reaches its corners, checked below); where something lying on
+            // the photograph (flowers, a rim, a photo corner) covers the
+            // window's edge, the box may stand a little beyond what shows.
+            const int slackX = std::max(2, f.x1 / 20), slackY = std::max(2, f.y1 / 20);
             if (!f.perspective) {
-                EXPECT_LE(left, f.x0 + 2);
-                EXPECT_LE(top, f.y0 + 2);
-                EXPECT_GE(right + 1, f.x0 + f.x1 - 2);
-                EXPECT_GE(bottom + 1, f.y0 + f.y1 - 2);
+                EXPECT_LE(left, f.x0 + slackX);
+                EXPECT_LE(top, f.y0 + slackY);
+                EXPECT_GE(right + 1, f.x0 + f.x1 - slackX);
+                EXPECT_GE(bottom + 1, f.y0 + f.y1 - slackY);
             }
             const double share = double(f.x1) * f.y1 / (double(card.width()) * card.height());
             EXPECT_TRUE(share >= 0.2 && share <= 0.75) << "the window's box takes " << share << " of the card";
@@ -125,7 +129,7 @@ TEST(ShippedContent, TemplatesArePrintSizeAndTheirDescriptionsMatchTheirInMasks)
                             farthest = std::max(farthest, (x - vx) * ox + (y - vy) * oy);
                             nearest = std::min(nearest, std::hypot(x - vx, y - vy));
                         }
-                if (nearest > 2.0) {
+                if (nearest > std::max(2, std::min(slackX, slackY))) {
                     auto along = [&](double ex, double ey, double part) {
                         return nearestWindow(vx + (ex - vx) * part, vy + (ey - vy) * part);
                     };
