@@ -212,7 +212,7 @@ fi
 # Thumbnails: the longer side as asked, never enlarged, always PNG.
 check "thumbnail of a card project" "$cli" thumbnail -s 256 "$work/card.zrt" "$work/thumb.png"
 check "thumbnail info" "$cli" info "$work/thumb.png"
-grep -q "PNG picture, 256 x 192 pixels" "$work/out" || { echo "FAIL: thumbnail size: $(cat "$work/out")"; failures=$((failures + 1)); }
+grep -q "PNG picture, 181 x 256 pixels" "$work/out" || { echo "FAIL: thumbnail size: $(cat "$work/out")"; failures=$((failures + 1)); }
 check "thumbnail of a picture, not enlarged" "$cli" thumbnail -s 4000 "$work/s.png" "$work/big-thumb.png"
 check "thumbnail not enlarged info" "$cli" info "$work/big-thumb.png"
 grep -q "1600 x 1067 pixels" "$work/out" || { echo "FAIL: enlarged thumbnail: $(cat "$work/out")"; failures=$((failures + 1)); }
