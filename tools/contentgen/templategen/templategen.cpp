@@ -773,18 +773,29 @@ Bitmap32 Fitted(Bitmap32 b, int cell) {
     return Resampled(b, w, h, StretchFilter::Linear);
 }
 
-// Pictures in rows of `columns`, each centred in its cell on the sheet's ground.
+// Pictures in rows of `columns`, each centred in its cell (cell wide, as high
+// as the row's tallest picture) on the sheet's ground.
 void WriteSheet(const std::vector<Bitmap32>& pictures, int columns, int cell, Color32 ground,
                 const std::string& path) {
     if (pictures.empty()) return;
     constexpr int kGap = 24;
-    const int rows = (int(pictures.size()) + columns - 1) / columns;
-    const int used = std::min(columns, int(pictures.size()));
-    Bitmap32 sheet(kGap + used * (cell + kGap), kGap + rows * (cell + kGap), ground);
-    for (size_t i = 0; i < pictures.size(); ++i) {
-        const Bitmap32 p = Fitted(pictures[i], cell);
+    std::vector<Bitmap32> fitted;
+    for (const Bitmap32& p : pictures) fitted.push_back(Fitted(p, cell));
+    const int rows = (int(fitted.size()) + columns - 1) / columns;
+    std::vector<int> rowHeight(size_t(rows), 0);
+    for (size_t i = 0; i < fitted.size(); ++i)
+        rowHeight[i / size_t(columns)] = std::max(rowHeight[i / size_t(columns)], fitted[i].height());
+    int height = kGap;
+    for (int h : rowHeight) height += h + kGap;
+    const int used = std::min(columns, int(fitted.size()));
+    Bitmap32 sheet(kGap + used * (cell + kGap), height, ground);
+    int top = kGap;
+    for (size_t i = 0; i < fitted.size(); ++i) {
+        const Bitmap32& p = fitted[i];
+        const size_t row = i / size_t(columns);
+        if (i > 0 && i % size_t(columns) == 0) top += rowHeight[row - 1] + kGap;
         const int cx = kGap + int(i % size_t(columns)) * (cell + kGap) + (cell - p.width()) / 2;
-        const int cy = kGap + int(i / size_t(columns)) * (cell + kGap) + (cell - p.height()) / 2;
+        const int cy = top + (rowHeight[row] - p.height()) / 2;
         for (int y = 0; y < p.height(); ++y)
             for (int x = 0; x < p.width(); ++x) {
                 const Color32 c = p.pixel(x, y), u = sheet.pixel(cx + x, cy + y);
