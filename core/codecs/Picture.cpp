@@ -251,6 +251,10 @@ Bytes EncodePicture(const Bitmap32& bmp, PictureFormat format, const SaveOptions
 }
 
 void SavePicture(const std::string& path, const Bitmap32& bmp, const SaveOptions& options) {
+    // "out.png/" names a folder: that, not the format, is what is wrong with it.
+    struct stat st {};
+    if (!path.empty() && (path.back() == '/' || (::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode))))
+        throw FileError(path, "names a folder, not a file", EISDIR);
     Bytes data;
     try {
         data = EncodePicture(bmp, FormatFromExtension(path), options);

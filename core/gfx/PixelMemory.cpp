@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdlib>
 #include <cstring>
 #include <mutex>
 #include <new>
@@ -61,6 +62,11 @@ std::atomic<std::uint64_t> gBudget{0};
 
 std::uint64_t defaultBudget() noexcept {
     static const std::uint64_t byDefault = [] {
+        // The user's own setting, in mebibytes.
+        if (const char* set = std::getenv("FOTOVIRAMO_MEMORY_MB"); set && *set) {
+            const long long mb = std::atoll(set);
+            if (mb > 0) return static_cast<std::uint64_t>(mb) << 20;
+        }
         constexpr std::uint64_t kCeiling = std::uint64_t{4} << 30;
         const long pages = ::sysconf(_SC_PHYS_PAGES), pageSize = ::sysconf(_SC_PAGE_SIZE);
         if (pages <= 0 || pageSize <= 0) return kCeiling;

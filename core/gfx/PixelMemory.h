@@ -17,7 +17,8 @@ void FreePixels(void* p, std::size_t bytes) noexcept;
 // not pass it. A request that would pass it is refused (std::bad_alloc)
 // before anything is allocated, so a picture that a file or a command asks
 // for can never exhaust the machine. By default 4 GiB or half the machine's
-// memory, whichever is less.
+// memory, whichever is less; the environment variable FOTOVIRAMO_MEMORY_MB
+// sets it.
 std::uint64_t PixelBudget() noexcept;
 void SetPixelBudget(std::uint64_t bytes) noexcept;  // 0: the default again
 std::uint64_t PixelBytesInUse() noexcept;

@@ -137,6 +137,8 @@ check "bordered project info" "$cli" info "$work/b.zrt"
 grep -q "canvas 1620 x 1087 pixels" "$work/out" || { echo "FAIL: bordered project: $(cat "$work/out")"; failures=$((failures + 1)); }
 refuse "border with a bad colour" "$cli" border --colour red "$sample" "$work/x.png"
 refuse "border with a contour wider than the band" "$cli" border --width 4 --contour 5 "$sample" "$work/x.png"
+refuse "a picture written to a folder's name" "$cli" convert "$sample" "$work/out.png/"
+grep -q "folder" "$work/err" || { echo "FAIL: out.png/ blames: $(cat "$work/err")"; failures=$((failures + 1)); }
 refuse "border without a band" "$cli" border --width 0 "$sample" "$work/x.png"
 grep -q -- "--width" "$work/err" || { echo "FAIL: border --width 0 blames: $(cat "$work/err")"; failures=$((failures + 1)); }
 check "a narrow band narrows the default contour" "$cli" border --width 2 "$sample" "$work/b2.png"
