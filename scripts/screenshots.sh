@@ -49,7 +49,8 @@ if [[ $# -eq 0 && $docs_only -eq 0 ]]; then
     # shellcheck disable=SC2086  # the options are separate words
     "$bin/fotoviramo-cli" card --template "$template" ${options:-} "$photo" "$work/$name.png"
   done
-  "$bin/fotoviramo-cli" border --width 36 --contour 4 --ornament 12 "$work/example-border.png" "$work/example-border.png"
+  "$bin/fotoviramo-cli" border --width 36 --contour 4 --ornament 12 "$work/example-border.png" "$work/bordered.png"
+  mv "$work/bordered.png" "$work/example-border.png"
   "$bin/fotoviramo-cli" card --template Classic/01.jpg --caption 'Летний вечер\nна озере' --font Comfortaa \
     --size 44 --colour '#FFFFFF' "$photo" "$work/example-caption.png"
   QT_QPA_PLATFORM=offscreen "$bin/fotoviramo-shots" --scale 400 "$out" "$work"/example-*.png

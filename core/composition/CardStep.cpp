@@ -26,6 +26,9 @@ void ApplyChosenCard(Document& doc, const std::string& cardPath, Mone mone) {
     doc.setCanvas(LoadPicture(cardPath));
     doc.notify(kCanvasChanged);
     Layer& card = CanvasToLayer(doc);
+    // The card takes no clicks from here on, also when its in-mask or its
+    // description turns out unusable: a click in its window is the photograph's.
+    card.mouseInput = false;
     if (mone == Mone::MonochromeCard) TintLayer(doc, card, "mono");
     ApplyInMask(card.bitmap, LoadPicture(InMaskPathFor(cardPath)));
     doc.layerPixelsChanged(card);

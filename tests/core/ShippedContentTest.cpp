@@ -51,7 +51,13 @@ std::vector<std::string> Files(const std::string& folder, const std::string& ext
 
 }  // namespace
 
+// The content is drawn by the ordinary build; a sanitizer build has none.
+#define REQUIRE_CONTENT()                                                      \
+    if (!fs::is_directory(kBin + "/Mixes") || !fs::is_directory(kBin + "/Decor")) \
+    GTEST_SKIP() << "no content drawn in " << kBin
+
 TEST(ShippedContent, TemplatesArePrintSizeAndTheirDescriptionsMatchTheirInMasks) {
+    REQUIRE_CONTENT();
     int total = 0, perspective = 0;
     for (int c = 0; c < kTemplateCategoryCount; ++c) {
         const std::string folder = kBin + "/" + TemplateCategories()[static_cast<size_t>(c)].folder;
@@ -149,6 +155,7 @@ TEST(ShippedContent, TemplatesArePrintSizeAndTheirDescriptionsMatchTheirInMasks)
 }
 
 TEST(ShippedContent, DecorationsAreLargeAndLeaveNoFringeOnAnyCard) {
+    REQUIRE_CONTENT();
     const std::vector<std::string> files = ListDecorations(kBin);
     EXPECT_GE(files.size(), 30u);
     for (const std::string& path : files) {
@@ -187,6 +194,7 @@ TEST(ShippedContent, DecorationsAreLargeAndLeaveNoFringeOnAnyCard) {
 }
 
 TEST(ShippedContent, OrnamentsTileWithoutASeam) {
+    REQUIRE_CONTENT();
     for (int k = 1; k <= 38; ++k) {
         const std::string path = kBin + "/Patterns/pat" + std::to_string(k) + ".bmp";
         SCOPED_TRACE(path);
@@ -211,6 +219,7 @@ TEST(ShippedContent, OrnamentsTileWithoutASeam) {
 }
 
 TEST(ShippedContent, CategoryPicturesAndIllustrationsAreThere) {
+    REQUIRE_CONTENT();
     const std::vector<std::string> master = ListCategoryPictures(kBin);
     EXPECT_EQ(master.size(), 6u);
     for (const std::string& path : master) {
