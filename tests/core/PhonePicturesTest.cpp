@@ -526,7 +526,7 @@ TEST(PhonePictures, AvifRotationIsApplied) {
     for (int steps = 0; steps < 4; ++steps) {
         const Bytes jpeg = JpegWithOrientation(stored, orientation[steps]);
         Write(exif, Bytes(jpeg.begin() + 6, jpeg.begin() + 38));  // "Exif", two zeros, the TIFF block
-        for (const std::string extra : {std::string(), " --exif '" + exif + "'"}) {
+        for (const std::string& extra : {std::string(), " --exif '" + exif + "'"}) {
             RunTool("avifenc -s 10 --irot " + std::to_string(steps) + extra + " '" + png + "' '" + avif + "'");
             EXPECT_LE(CellDifference(LoadPicture(avif), ApplyOrientation(stored, orientation[steps])), 12)
                 << steps << extra;
