@@ -175,7 +175,10 @@ namespace {
 // Moves each column x down by offset[x] (clamped at the top edge), colours only.
 void shiftColumns(const Bitmap32& src, Bitmap32& dst, const std::vector<int>& offset, AlphaRule alpha) {
     const int w = src.width(), h = src.height();
-    const auto [low, high] = std::minmax_element(offset.begin(), offset.end());
+    // Variables of their own, not a structured binding: lambdas below use them
+    // (clang 14 does not capture bindings).
+    const auto low = std::min_element(offset.begin(), offset.end());
+    const auto high = std::max_element(offset.begin(), offset.end());
     // Rows whose every source row lies inside need no clamp: each pixel's
     // source at a fixed distance from its own.
     std::vector<std::ptrdiff_t> at(static_cast<size_t>(w));
