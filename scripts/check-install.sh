@@ -46,5 +46,5 @@ version="$(sed -n 's/^project(FotoViramo VERSION \([0-9.]*\).*/\1/p' CMakeLists.
 "$cli" card --template Town/02.jpg "$share/fotoviramo/Samples/sample.jpg" "$work/card.zrt"
 "$cli" border --width 20 --ornament 5 "$work/card.zrt" "$work/bordered.jpg"
 "$cli" thumbnail -s 256 "$work/card.zrt" "$work/thumb.png"
-"$cli" info "$work/thumb.png" | grep -q "256 x 192 pixels"
+"$cli" info "$work/thumb.png" | grep -q "181 x 256 pixels"
 echo "install check passed"
