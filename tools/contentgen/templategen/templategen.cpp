@@ -52,6 +52,19 @@ namespace {
 
 [[noreturn]] void fail(const std::string& what) { throw std::runtime_error(what); }
 
+// top laid over an opaque under by top's alpha; the result is opaque.
+Color32 Over(Color32 top, Color32 under) {
+    const std::uint32_t a = AlphaOf(top), ia = 255 - a;
+    return MakeColor32((RedOf(top) * a + RedOf(under) * ia) / 255, (GreenOf(top) * a + GreenOf(under) * ia) / 255,
+                       (BlueOf(top) * a + BlueOf(under) * ia) / 255);
+}
+
+// src laid over dst with its top-left corner at (ox, oy); src lies inside dst.
+void DrawOver(Bitmap32& dst, const Bitmap32& src, int ox, int oy) {
+    for (int y = 0; y < src.height(); ++y)
+        for (int x = 0; x < src.width(); ++x) dst.setPixel(ox + x, oy + y, Over(src.pixel(x, y), dst.pixel(ox + x, oy + y)));
+}
+
 std::string readText(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     if (!in) fail("cannot read " + path);
@@ -412,9 +425,7 @@ void finish(const std::string& cardPng, const std::string& maskPng, const std::s
                 fail(cardPng + ": the card is see-through outside its window at " + std::to_string(x) + "," +
                      std::to_string(y));
             // Over white, as the card is shown where the in-mask lets it.
-            const std::uint32_t a = AlphaOf(c[x]), ia = 255 - a;
-            c[x] = MakeColor32((RedOf(c[x]) * a + 255 * ia) / 255, (GreenOf(c[x]) * a + 255 * ia) / 255,
-                               (BlueOf(c[x]) * a + 255 * ia) / 255);
+            c[x] = Over(c[x], 0xFFFFFFFF);
             m[x] = GreyOf(m[x]);
         }
     }
@@ -796,14 +807,7 @@ void WriteSheet(const std::vector<Bitmap32>& pictures, int columns, int cell, Co
         if (i > 0 && i % size_t(columns) == 0) top += rowHeight[row - 1] + kGap;
         const int cx = kGap + int(i % size_t(columns)) * (cell + kGap) + (cell - p.width()) / 2;
         const int cy = top + (rowHeight[row] - p.height()) / 2;
-        for (int y = 0; y < p.height(); ++y)
-            for (int x = 0; x < p.width(); ++x) {
-                const Color32 c = p.pixel(x, y), u = sheet.pixel(cx + x, cy + y);
-                const std::uint32_t a = AlphaOf(c), ia = 255 - a;
-                sheet.setPixel(cx + x, cy + y,
-                               MakeColor32((RedOf(c) * a + RedOf(u) * ia) / 255, (GreenOf(c) * a + GreenOf(u) * ia) / 255,
-                                           (BlueOf(c) * a + BlueOf(u) * ia) / 255));
-            }
+        DrawOver(sheet, p, cx, cy);
     }
     SaveOptions options;
     options.jpegQuality = 90;
@@ -842,14 +846,7 @@ void gallery(const std::string& bin, const std::string& out) {
             for (int x = 220; x < 440; ++x) pair.setPixel(x, y, 0xFFFFFFFF);
         for (int half = 0; half < 2; ++half) {
             const int ox = half * 220 + (220 - keyed.width()) / 2, oy = (220 - keyed.height()) / 2;
-            for (int y = 0; y < keyed.height(); ++y)
-                for (int x = 0; x < keyed.width(); ++x) {
-                    const Color32 k = keyed.pixel(x, y), u = pair.pixel(ox + x, oy + y);
-                    const std::uint32_t a = AlphaOf(k), ia = 255 - a;
-                    pair.setPixel(ox + x, oy + y,
-                                  MakeColor32((RedOf(k) * a + RedOf(u) * ia) / 255, (GreenOf(k) * a + GreenOf(u) * ia) / 255,
-                                              (BlueOf(k) * a + BlueOf(u) * ia) / 255));
-                }
+            DrawOver(pair, keyed, ox, oy);
         }
         decor.push_back(pair);
     }
