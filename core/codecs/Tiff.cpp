@@ -208,7 +208,9 @@ std::pair<std::uint64_t, std::uint64_t> firstDirectorySize(const HeaderSource& f
         const std::uint8_t* e = entries.data() + at;
         const std::uint64_t tag = get(e, 2), type = get(e + 2, 2);
         const int bytes = type == 3 ? 2 : type == 4 ? 4 : type == 16 ? 8 : 0;  // SHORT, LONG, LONG8
-        if (bytes == 0 || (tag != TIFFTAG_IMAGEWIDTH && tag != TIFFTAG_IMAGELENGTH)) continue;
+        // A value wider than the entry's value field (LONG8 in a classic TIFF) is not a size we can read here.
+        if (bytes == 0 || bytes > entryBytes - valueAt || (tag != TIFFTAG_IMAGEWIDTH && tag != TIFFTAG_IMAGELENGTH))
+            continue;
         (tag == TIFFTAG_IMAGEWIDTH ? width : height) = get(e + valueAt, bytes);
     }
     return {std::min<std::uint64_t>(width, 1ull << 40), std::min<std::uint64_t>(height, 1ull << 40)};

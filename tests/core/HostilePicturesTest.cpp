@@ -257,6 +257,16 @@ TEST(HostilePictures, TiffsTooShortForTheirDirectoryAtEveryOffset) {
     }
 }
 
+// A classic TIFF whose width is typed as a 64-bit value (found by fuzzing):
+// the value does not fit its entry, so the size check leaves it to the
+// decoder instead of reading past the directory.
+TEST(HostilePictures, TiffSizeWiderThanItsEntry) {
+    const Bytes tiff = {'I', 'I', 42, 0, 8, 0, 0, 0,  // header, directory at 8
+                        1, 0,                         // one entry
+                        0x00, 0x01, 16, 0, 1, 0, 0, 0, 0x10, 0, 0, 0};  // width, LONG8, count 1
+    EXPECT_THROW(DecodePicture(tiff, PictureFormat::Tiff), PictureError);
+}
+
 // A profile whose header names a colour space no profile has (found by
 // fuzzing): taken as no profile, the pixels left as stored.
 TEST(HostilePictures, ProfilesOfUnknownColourSpacesAreIgnored) {
