@@ -56,10 +56,26 @@ if [[ $# -eq 0 && $docs_only -eq 0 ]]; then
   QT_QPA_PLATFORM=offscreen "$bin/fotoviramo-shots" --scale 400 "$out" "$work"/example-*.png
 fi
 
-# Settings of a developer's own runs stay out of the pictures.
+# Settings of a developer's own runs stay out of the pictures. The window's
+# status bar shows the photograph's full path: where unprivileged mount
+# namespaces are allowed, the program runs in one with the photograph in a
+# home folder a user would have, so no temporary path shows in the pictures.
+home_path="/home/anna/Изображения/Озеро.jpg"
+private_home=0
+if [[ "$here" != /home/* && "$build" != /home/* && "$work" != /home/* ]] &&
+    unshare -rm true 2>/dev/null; then
+  private_home=1
+fi
 shoot() {
-  XDG_CONFIG_HOME="$work" XDG_CACHE_HOME="$work" LANG=ru_RU.UTF-8 \
-    xvfb-run -a -s "-screen 0 1280x1024x24" "$bin/fotoviramo-shots" "$@"
+  local run=(env XDG_CONFIG_HOME="$work" XDG_CACHE_HOME="$work" LANG=ru_RU.UTF-8
+    xvfb-run -a -s "-screen 0 1280x1024x24" "$bin/fotoviramo-shots")
+  if [[ $private_home -eq 1 ]]; then
+    # shellcheck disable=SC2016  # expanded by the inner shell
+    unshare -rm bash -c 'mount -t tmpfs tmpfs /home && mkdir -p "$(dirname "$2")" && cp "$1" "$2" &&
+      shift 2 && HOME=/home/anna exec "$@"' _ "$photo" "$home_path" "${run[@]}" "${@//"$photo"/$home_path}"
+  else
+    "${run[@]}" "$@"
+  fi
 }
 if [[ $docs_only -eq 0 ]]; then shoot "$out" "$photo" "$@"; fi
 if [[ $# -eq 0 ]]; then shoot --docs "$here/docs" "$photo"; fi
