@@ -514,7 +514,7 @@ void BM_OpenJpegToFirstFrame(benchmark::State& state) {
     for (auto _ : state) {
         Document doc;
         ApplyOpenedFile(doc, ReadDocumentFile(path));
-        if (state.range(0)) doc.sourcePhoto = doc.canvas();
+        if (state.range(0)) doc.TakeCanvasAsPhoto();
         const float scale = *FitScale(doc.canvas().width(), doc.canvas().height(), 1280, 800);
         ViewGeometry g{scale, 0, 0, 1280, 800};
         g.originX = std::floor((1280 - doc.canvas().width() * double(scale)) / 2);
@@ -577,7 +577,7 @@ void BM_CardPreview(benchmark::State& state) {
     for (auto _ : state) {
         state.PauseTiming();
         Document doc;
-        doc.sourcePhoto = Photo();  // the photograph the user opened
+        doc.SetSourcePhoto(Photo());  // the photograph the user opened
         state.ResumeTiming();
         ApplyChosenCard(doc, card, Mone::None);
         FirstFittedFrame(doc, buffer);
@@ -592,7 +592,7 @@ void BM_CardFinish(benchmark::State& state) {
     for (auto _ : state) {
         state.PauseTiming();
         Document doc;
-        doc.sourcePhoto = Photo();
+        doc.SetSourcePhoto(Photo());
         ApplyChosenCard(doc, card, Mone::None);
         state.ResumeTiming();
         FinishTemplate(doc, true);

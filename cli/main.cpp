@@ -357,7 +357,7 @@ void previewCard(Document& doc, const std::string& photo, const CardJob& job) {
     ApplyOpenedFile(doc, ReadDocumentFile(photo));
     // The card replaces the canvas at once, so the photograph moves over
     // rather than being copied (one large picture less per card in memory).
-    doc.sourcePhoto = std::exchange(doc.canvas(), Bitmap32());
+    doc.SetSourcePhoto(std::exchange(doc.canvas(), Bitmap32()));
     ApplyChosenCard(doc, job.templatePath, job.mone);
     // Centred, as the editor places it in a view that shows the whole card.
     if (job.caption)

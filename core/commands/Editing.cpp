@@ -9,7 +9,7 @@
 namespace viramo {
 
 Layer& SelectArea(Document& doc, double cx, double cy) {
-    doc.areaShade = 255;
+    doc.SetAreaShade(255);
     doc.DropFrameLayer();
     Layer& frame = doc.CreateFrameLayer(cx, cy, kSelectionFrameTag);
     doc.SetSelection(&frame);
@@ -37,9 +37,9 @@ Rect roundedArea(const FloatRect& p) { return Rect{RndI(p.left), RndI(p.top), Rn
 Bitmap32 CopyFragment(Document& doc) {
     Layer* frame = selectionFrame(doc);
     const FloatRect p = frame ? frame->location : FloatRect{};
-    doc.areaShade = 0;
+    doc.SetAreaShade(0);
     doc.RenderComposite();
-    doc.areaShade = 255;
+    doc.SetAreaShade(255);
     Bitmap32 f(std::abs(RndI(p.right - p.left)), std::abs(RndI(p.bottom - p.top)));
     if (f.empty()) return f;
     Bitmap32 composite = doc.compositeImage();
@@ -98,9 +98,7 @@ Layer& PastePicture(Document& doc, Bitmap32 picture, double cx, double cy) {
 }
 
 void PasteAsNewPicture(Document& doc, Bitmap32 picture) {
-    const float scale = doc.scale;  // the zoom stays
-    doc.ResetDocument();
-    doc.scale = scale;
+    doc.ResetDocument(Document::Zoom::Keep);
     picture.setAllAlpha(255);
     doc.setCanvas(std::move(picture));
     doc.notify(kCanvasChanged | kLayersChanged);
@@ -112,9 +110,7 @@ void CommitFlatten(Document& doc, Bitmap32 flat) {
     doc.DropFrameLayer();
     doc.SetSelection(nullptr);
     flat.filter = doc.canvas().filter;
-    const float scale = doc.scale;
-    doc.ResetDocument();
-    doc.scale = scale;
+    doc.ResetDocument(Document::Zoom::Keep);
     doc.setCanvas(std::move(flat));
     doc.notify(kCanvasChanged | kLayersChanged);
 }

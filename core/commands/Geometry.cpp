@@ -144,7 +144,6 @@ void CanvasCrop(Document& doc) {
         l.location = FloatRect{l.location.left - fa, l.location.top - fb, l.location.right - fa, l.location.bottom - fb};
         if (l.isBitmap()) l.cropped = true;
     }
-    doc.previewBackup = Bitmap32();
     doc.notify(kCanvasChanged | kLayersChanged);
 }
 

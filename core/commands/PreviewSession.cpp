@@ -4,18 +4,16 @@
 
 namespace viramo {
 
-PreviewSession::PreviewSession(Document& doc, UndoKind kind) : doc_(doc), kind_(kind), mark_(doc.modifiedMark) {
+PreviewSession::PreviewSession(Document& doc, UndoKind kind) : doc_(doc), kind_(kind), mark_(doc) {
     layer_ = doc.bitmapSelected() ? doc.selection() : nullptr;
     if (layer_) placement_ = layer_->location;
-    doc_.previewBackup = doc.target();
+    backup_ = doc.target();
 }
 
 PreviewSession::~PreviewSession() {
     if (!committed_) {
         Restore();
-        doc_.modifiedMark = mark_;
     }
-    doc_.previewBackup = Bitmap32();
 }
 
 void PreviewSession::put(Bitmap32 picture, const std::optional<FloatRect>& placement) {
@@ -40,7 +38,7 @@ void PreviewSession::Show(Bitmap32 picture, std::optional<FloatRect> placement) 
 void PreviewSession::Restore() {
     if (!shown_) return;
     shown_ = false;
-    put(doc_.previewBackup, placement_);
+    put(backup_, placement_);
     if (layer_) {
         doc_.SetSelection(nullptr);
         doc_.SetSelection(layer_);
@@ -54,8 +52,8 @@ void PreviewSession::Commit(Bitmap32 picture, std::optional<FloatRect> placement
     const bool backupIsTheRecord =
         shown_ && (kind_ == UndoKind::Effect || (kind_ == UndoKind::Geom && layer_));
     if (backupIsTheRecord) {
-        RecordUndoOf(doc_, kind_, layer_, std::move(doc_.previewBackup), placement_);
-        doc_.previewBackup = Bitmap32();
+        RecordUndoOf(doc_, kind_, layer_, std::move(backup_), placement_);
+        backup_ = Bitmap32();
         // As if the original had been put back: a layer without a new placement keeps its own.
         if (layer_ && !placement) placement = placement_;
     } else {
@@ -69,6 +67,7 @@ void PreviewSession::Commit(Bitmap32 picture, std::optional<FloatRect> placement
         doc_.SetSelection(layer_);
     }
     committed_ = true;
+    mark_.Release();
 }
 
 }  // namespace viramo

@@ -1,6 +1,6 @@
 #pragma once
 // The one preview protocol of every tool dialog. The session keeps the
-// untouched target (in PreviewBackup; for a layer also its placement); each
+// untouched target (for a layer also its placement); each
 // preview is computed from it and shown on the document itself; Restore puts
 // it back; Commit puts it back, records one undo of the dialog's kind and
 // shows the final result. A session that ends without Commit leaves the
@@ -19,7 +19,7 @@ public:
     PreviewSession& operator=(const PreviewSession&) = delete;
 
     // The untouched target and, for a layer, its placement.
-    const Bitmap32& original() const { return doc_.previewBackup; }
+    const Bitmap32& original() const { return backup_; }
     const FloatRect& originalPlacement() const { return placement_; }
     bool onLayer() const { return layer_ != nullptr; }
     Layer* layer() const { return layer_; }
@@ -38,8 +38,9 @@ private:
     Document& doc_;
     UndoKind kind_;
     Layer* layer_ = nullptr;
+    Bitmap32 backup_;  // the untouched target, while the session lasts
     FloatRect placement_;
-    int mark_ = 0;
+    Document::KeepMark mark_;  // released on Commit
     bool shown_ = false;
     bool committed_ = false;
 };

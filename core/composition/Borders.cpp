@@ -70,7 +70,7 @@ void ApplyBorder(Document& doc, const BorderSettings& s) {
     BorderedTarget bordered = BorderTarget(session.original(), session.originalPlacement(), s);
     if (onLayer) session.Commit(std::move(bordered.picture), bordered.placement);
     else session.Commit(std::move(bordered.picture));
-    doc.modifiedMark = kMarkChanged;
+    doc.MarkChanged();
 }
 
 void RemoveMask(Document& doc) {
@@ -79,7 +79,7 @@ void RemoveMask(Document& doc) {
     RecordUndo(doc, UndoKind::Effect);
     l.bitmap.setAllAlpha(255);
     doc.layerPixelsChanged(l);
-    doc.modifiedMark = kMarkChanged;
+    doc.MarkChanged();
     doc.notify(kLayersChanged);
 }
 

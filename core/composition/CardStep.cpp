@@ -62,7 +62,7 @@ void RunCardStep(Document& doc, CardSession& session, const std::string& cardPat
         session.before = doc.TakeSnapshot();
         Bitmap32 seen = doc.Flatten();
         seen.copyAttributesFrom(doc.canvas());
-        doc.sourcePhoto = std::move(seen);
+        doc.SetSourcePhoto(std::move(seen));
     }
     session.card = session.photo = nullptr;
     ApplyChosenCard(doc, cardPath, mone);
@@ -83,7 +83,7 @@ void TakeOffFrame(Document& doc, CardSession& session) {
 
 void DiscardTemplate(Document& doc) {
     doc.ResetDocument();
-    doc.setCanvas(doc.sourcePhoto);
+    doc.setCanvas(doc.sourcePhoto());
     doc.notify(kCanvasChanged);
 }
 

@@ -18,7 +18,7 @@ void ApplyInMask(Bitmap32& bitmap, const Bitmap32& inMask);
 
 // ResetDocument; the card at cardPath becomes the canvas and then a selected
 // layer over a transparent canvas (in monochrome for Mone::MonochromeCard),
-// its in-mask (see InMaskPathFor) opens its window, and doc.sourcePhoto is
+// its in-mask (see InMaskPathFor) opens its window, and doc.sourcePhoto() is
 // placed under it (PlacePhotoInTemplate). A card or in-mask that cannot be
 // read, or a description that cannot be used, throws with the document as
 // far as the step got: each stage leaves it whole.
@@ -28,7 +28,7 @@ void ApplyChosenCard(Document& doc, const std::string& cardPath, Mone mone);
 // document as it was before the first template (which "Снять рамку" puts back
 // whole) and the layers the step made, so a later run knows which layers of
 // the user's it would remove. The photograph the templates receive is
-// doc.sourcePhoto, taken as the picture looked then.
+// doc.sourcePhoto(), taken as the picture looked then.
 struct CardSession {
     DocumentSnapshot before;
     const Layer* card = nullptr;
@@ -66,7 +66,7 @@ void TakeOffFrame(Document& doc, CardSession& session);
 // then draws with the linear filter when linearFilter is set.
 void FinishTemplate(Document& doc, bool linearFilter);
 
-// "Снять рамку": an emptied document whose canvas is doc.sourcePhoto again; no undo record.
+// "Снять рамку": an emptied document whose canvas is doc.sourcePhoto() again; no undo record.
 void DiscardTemplate(Document& doc);
 
 }  // namespace viramo

@@ -96,7 +96,7 @@ void PlacePhotoInTemplate(Document& doc, const TemplateFrame& frame, Mone mone, 
     // The card no longer takes clicks: a click in its window reaches the photograph under it.
     if (doc.bitmapSelected()) doc.selection()->mouseInput = false;
     doc.DropFrameLayer();
-    const Bitmap32& photo = doc.sourcePhoto;
+    const Bitmap32& photo = doc.sourcePhoto();
     // Worked out before the layer is made, so a window that cannot be used
     // leaves the stack as it was.
     const PhotoPlacement flat = CoverPlacement(frame, photo.width(), photo.height(), path);

@@ -42,7 +42,7 @@ double PerspectiveHalfWidth(const TemplateFrame& frame, const std::array<FloatPo
 // transparency so the warped edges are smooth.
 Bitmap32 WarpedPhoto(const Bitmap32& photo, const std::array<FloatPoint, 4>& corners);
 
-// Puts doc.sourcePhoto behind the template's card: any frame layer goes, the
+// Puts doc.sourcePhoto() behind the template's card: any frame layer goes, the
 // photograph becomes a cropped, selected layer at the bottom of the stack,
 // placed by the description (warped when it asks), then turned monochrome or
 // sepia when mone says so (no undo record). Throws TemplateError: for a

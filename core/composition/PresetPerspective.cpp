@@ -89,7 +89,7 @@ void ApplyPresetPerspective(Document& doc, int preset, bool round) {
     } else {
         session.Commit(std::move(result));
     }
-    doc.modifiedMark = kMarkChanged;
+    doc.MarkChanged();
 }
 
 }  // namespace viramo

@@ -73,12 +73,11 @@ void Document::SetSelection(Layer* layer) {
     notify(kSelectionChanged | kLayersChanged);
 }
 
-void Document::ResetDocument() {
+void Document::ResetDocument(Zoom zoom) {
     SetSelection(nullptr);
     rubberBand_ = nullptr;
     layers_.clear();
-    scale = 1.f;
-    notify(kLayersChanged | kSelectionChanged);
+    notify(kLayersChanged | kSelectionChanged | (zoom == Zoom::To100 ? kDocumentReset : 0u));
 }
 
 Layer& Document::CreateFrameLayer(double cx, double cy, int tag) {
@@ -195,7 +194,7 @@ ResizeResult Document::DragRubberBand(const FloatRect& proposed, DragState drag,
     }
     ctx.cropPanelVisible = selection_->isFrame() && selection_->tag == kCropFrameTag;
     ResizeResult r = RubberBandResizing(selection_->location, proposed, drag, ctx);
-    if (r.changed) modifiedMark = kMarkChanged;
+    if (r.changed) modifiedMark_ = kMarkChanged;
     SetLayerLocation(*selection_, r.location);
     return r;
 }
@@ -203,14 +202,14 @@ ResizeResult Document::DragRubberBand(const FloatRect& proposed, DragState drag,
 void Document::SetLayerOpacity(int alpha) {
     if (!bitmapSelected()) return;
     selection_->bitmap.masterAlpha = static_cast<std::uint8_t>(std::clamp(alpha, 0, 255));
-    modifiedMark = kMarkChanged;
+    modifiedMark_ = kMarkChanged;
     notify(kLayersChanged);
 }
 
 void Document::SetLayerInterpolation(bool linear) {
     if (!bitmapSelected()) return;
     selection_->bitmap.filter = linear ? StretchFilter::Linear : StretchFilter::Nearest;
-    modifiedMark = kMarkChanged;
+    modifiedMark_ = kMarkChanged;
     notify(kLayersChanged);
 }
 
@@ -233,7 +232,7 @@ void Document::LayerRescaleClick() {
     l.bitmap = std::move(scaled);
     layerPixelsChanged(l);
     LayerResetScaleClick();
-    modifiedMark = kMarkChanged;
+    modifiedMark_ = kMarkChanged;
 }
 
 void Document::LayerResetScaleClick() {
@@ -242,7 +241,7 @@ void Document::LayerResetScaleClick() {
     const FloatRect p = l.location;
     SetLayerLocation(l, FloatRect{p.left, p.top, p.left + static_cast<float>(l.bitmap.width()),
                                   p.top + static_cast<float>(l.bitmap.height())});
-    modifiedMark = kMarkChanged;
+    modifiedMark_ = kMarkChanged;
 }
 
 Layer* Document::LayerAt(double x, double y) const {
@@ -294,7 +293,7 @@ DocumentSnapshot Document::TakeSnapshot() const {
         if (l.get() == selection_) s.selected = static_cast<int>(s.layers.size());
         s.layers.push_back(*l);
     }
-    s.modifiedMark = modifiedMark;
+    s.modifiedMark = modifiedMark_;
     return s;
 }
 
@@ -310,7 +309,7 @@ void Document::RestoreSnapshot(DocumentSnapshot snapshot) {
     }
     SetSelection(selected);
     notify(kCanvasChanged | kLayersChanged | kSelectionChanged);
-    modifiedMark = snapshot.modifiedMark;
+    modifiedMark_ = snapshot.modifiedMark;
 }
 
 void Document::RenderComposite() {

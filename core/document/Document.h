@@ -77,8 +77,11 @@ public:
 
     // The only way the selection changes.
     void SetSelection(Layer* layer);
-    // Empties the document for a new picture: no selection, no layers, no rubber band.
-    void ResetDocument();
+    // Empties the document for a new picture: no selection, no layers, no
+    // rubber band; its views go back to 100% unless the zoom is kept (a
+    // flattened or pasted picture replaces the old one where it was shown).
+    enum class Zoom { To100, Keep };
+    void ResetDocument(Zoom zoom = Zoom::To100);
     // A 64 x 64 frame layer centred on canvas point (cx, cy), on top of the stack.
     Layer& CreateFrameLayer(double cx, double cy, int tag);
     // Deletes the first frame layer from the bottom, if any, and clears the selection.
@@ -132,11 +135,43 @@ public:
     // Empties the document and puts back what the snapshot holds, the modified mark included.
     void RestoreSnapshot(DocumentSnapshot snapshot);
 
-    int modifiedMark = kMarkUnchanged;
-    int areaShade = 255;
-    float scale = 1.f;  // the view's zoom; 1 shows one screen pixel per canvas pixel
+    // The changed-mark: unchanged (nothing opened, or a picture just opened),
+    // saved, or changed since; the window's title and the questions on
+    // closing follow it.
+    int modifiedMark() const { return modifiedMark_; }
+    bool changed() const { return modifiedMark_ == kMarkChanged; }
+    void MarkChanged() { modifiedMark_ = kMarkChanged; }
+    void MarkSaved() { modifiedMark_ = kMarkSaved; }
+    void MarkUnchanged() { modifiedMark_ = kMarkUnchanged; }
+
+    // Keeps the changed-mark across a change of how the picture is shown (a
+    // zoom, a layer shown opaque for a while, a preview taken back), which is
+    // no change of the picture. Release() lets the change count after all.
+    class KeepMark {
+    public:
+        explicit KeepMark(Document& doc) : doc_(doc), mark_(doc.modifiedMark_) {}
+        ~KeepMark() {
+            if (kept_) doc_.modifiedMark_ = mark_;
+        }
+        KeepMark(const KeepMark&) = delete;
+        KeepMark& operator=(const KeepMark&) = delete;
+        void Release() { kept_ = false; }
+
+    private:
+        Document& doc_;
+        int mark_;
+        bool kept_ = true;
+    };
+
+    // How dark the area outside the rubber band is drawn (255: not at all).
+    int areaShade() const { return areaShade_; }
+    void SetAreaShade(int shade) { areaShade_ = shade; }
     UndoState undo;
-    Bitmap32 previewBackup, sourcePhoto;  // the untouched target of an open tool dialog; the photograph templates place
+    // The photograph a template places behind its card: the picture as the user saw it before the card step.
+    const Bitmap32& sourcePhoto() const { return sourcePhoto_; }
+    void SetSourcePhoto(Bitmap32 photo) { sourcePhoto_ = std::move(photo); }
+    // Takes the canvas as the photograph templates place (a picture just opened, pasted or recovered).
+    void TakeCanvasAsPhoto() { sourcePhoto_ = canvas_; }
 
     void addListener(DocumentListener* l);
     void removeListener(DocumentListener* l);
@@ -147,6 +182,9 @@ private:
     Layer& insertLayer(std::unique_ptr<Layer> layer, int index);
     std::unique_ptr<Layer> takeLayer(int index);
 
+    int modifiedMark_ = kMarkUnchanged;
+    int areaShade_ = 255;
+    Bitmap32 sourcePhoto_;
     Bitmap32 canvas_;
     std::uint64_t canvasVersion_;
     std::vector<std::unique_ptr<Layer>> layers_;

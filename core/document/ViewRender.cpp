@@ -270,7 +270,7 @@ Rect RenderView(const Document& doc, const ViewGeometry& g, const ViewBackground
     const FloatRect cr = toBuffer(g, canvasRect);
     const Rect canvasClip{static_cast<int>(std::ceil(cr.left - 0.5)), static_cast<int>(std::ceil(cr.top - 0.5)),
                           static_cast<int>(std::ceil(cr.right - 0.5)), static_cast<int>(std::ceil(cr.bottom - 0.5))};
-    const std::uint8_t shade = static_cast<std::uint8_t>(std::clamp(doc.areaShade, 0, 255));
+    const std::uint8_t shade = static_cast<std::uint8_t>(std::clamp(doc.areaShade(), 0, 255));
     for (int i = 0; i < doc.layerCount(); ++i) {
         const Layer& l = doc.layer(i);
         if (l.isBitmap()) {

@@ -34,7 +34,7 @@ bool IsGrey(Color32 c) { return RedOf(c) == GreenOf(c) && GreenOf(c) == BlueOf(c
 TEST(CardStep, TheCardBecomesAMaskedLayerOverThePhotograph) {
     const std::string card = SimpleCard(test::FreshFolder());
     Document d;
-    d.sourcePhoto = test::Pattern(160, 120);
+    d.SetSourcePhoto(test::Pattern(160, 120));
     ApplyChosenCard(d, card, Mone::None);
     ASSERT_EQ(d.layerCount(), 3);  // photograph, card, rubber band
     const Layer& photo = d.layer(0);
@@ -47,7 +47,7 @@ TEST(CardStep, TheCardBecomesAMaskedLayerOverThePhotograph) {
     EXPECT_EQ(d.canvas().width(), 300);
     // The window (200 x 120) is wider than the photograph: w = 200, h = rnd(150) = 150.
     test::ExpectRect(photo.location, 150 - 105, 100 - 78.75, 150 + 105, 100 + 78.75);
-    EXPECT_TRUE(photo.bitmap.samePixels(d.sourcePhoto));
+    EXPECT_TRUE(photo.bitmap.samePixels(d.sourcePhoto()));
 }
 
 TEST(CardStep, TheInMaskIsStretchedNearestNeighbourToTheCard) {
@@ -56,7 +56,7 @@ TEST(CardStep, TheInMaskIsStretchedNearestNeighbourToTheCard) {
     const std::string card = test::MakeTemplate(folder, "01.jpg", Bitmap32(800, 600, 0xFF000000), mask,
                                                 test::FrameIni(10, 10, 100, 100));
     Document d;
-    d.sourcePhoto = Bitmap32(10, 10, 0xFFFFFFFF);
+    d.SetSourcePhoto(Bitmap32(10, 10, 0xFFFFFFFF));
     ApplyChosenCard(d, card, Mone::None);
     const Bitmap32& b = d.layer(1).bitmap;
     ASSERT_EQ(b.width(), 800);
@@ -71,7 +71,7 @@ TEST(CardStep, PureWhiteAndPureBlackInMasks) {
         const std::string card = test::MakeTemplate(folder, "01.jpg", test::Pattern(60, 40), Bitmap32(30, 20, m),
                                                     test::FrameIni(10, 10, 20, 20));
         Document d;
-        d.sourcePhoto = Bitmap32(10, 10, 0xFFFFFFFF);
+        d.SetSourcePhoto(Bitmap32(10, 10, 0xFFFFFFFF));
         ApplyChosenCard(d, card, Mone::None);
         const Bitmap32& b = d.layer(1).bitmap;
         const std::uint8_t want = m == 0xFFFFFFFFu ? 255 : 0;
@@ -87,7 +87,7 @@ TEST(CardStep, RunningTheStepTwiceLeavesOnlyTheSecondCard) {
     const std::string first = SimpleCard(folder, "01.jpg", 0xFF102030);
     const std::string second = SimpleCard(folder, "02.jpg", 0xFF405060, test::FrameIni(0, 0, 100, 100));
     Document d;
-    d.sourcePhoto = test::Pattern(40, 30);
+    d.SetSourcePhoto(test::Pattern(40, 30));
     ApplyChosenCard(d, first, Mone::None);
     ApplyChosenCard(d, second, Mone::None);
     EXPECT_EQ(d.layerCount(), 3);
@@ -101,13 +101,13 @@ TEST(CardStep, MonochromeCardAndTintedPhotograph) {
     for (Mone mone : {Mone::None, Mone::MonochromeCard, Mone::MonochromePhoto, Mone::SepiaPhoto}) {
         SCOPED_TRACE(static_cast<int>(mone));
         Document d;
-        d.sourcePhoto = test::Pattern(40, 30);
+        d.SetSourcePhoto(test::Pattern(40, 30));
         ApplyChosenCard(d, card, mone);
         const Bitmap32& cardBits = d.layer(1).bitmap;
         EXPECT_EQ(IsGrey(cardBits.pixel(5, 5)), mone == Mone::MonochromeCard);
         EXPECT_EQ(AlphaOf(cardBits.pixel(60, 50)), 0);  // the window stays open
         Random random;
-        Bitmap32 photo = d.sourcePhoto;
+        Bitmap32 photo = d.sourcePhoto();
         photo.drawMode = DrawMode::Blend;
         if (mone == Mone::MonochromePhoto) photo = EffectResult(photo, true, "mono", {}, random);
         if (mone == Mone::SepiaPhoto) photo = EffectResult(photo, true, "sepia", {}, random);
@@ -133,7 +133,7 @@ TEST(CardStep, ErrorsLeaveTheDocumentAsFarAsTheStepGot) {
         const std::string folder = test::FreshFolder(c.what);
         const std::string card = SimpleCard(folder, "01.jpg", 0xFFC08040, c.description);
         Document d;
-        if (c.photo) d.sourcePhoto = test::Pattern(40, 30);
+        if (c.photo) d.SetSourcePhoto(test::Pattern(40, 30));
         try {
             ApplyChosenCard(d, card, Mone::SepiaPhoto);
             ADD_FAILURE() << "no error";
@@ -153,7 +153,7 @@ TEST(CardStep, AnUnreadableCardOrInMaskEndsTheStep) {
     const std::string folder = test::FreshFolder();
     const std::string card = SimpleCard(folder);
     Document d;
-    d.sourcePhoto = test::Pattern(40, 30);
+    d.SetSourcePhoto(test::Pattern(40, 30));
     ApplyChosenCard(d, card, Mone::None);
     // No card: the document has been emptied, its canvas left as it was.
     EXPECT_THROW(ApplyChosenCard(d, folder + "/none.jpg", Mone::None), FileError);
@@ -174,7 +174,7 @@ TEST(CardStep, AnUnreadableCardOrInMaskEndsTheStep) {
 TEST(CardStep, FinishFlattensAndDiscardBringsThePhotographBack) {
     const std::string card = SimpleCard(test::FreshFolder());
     Document d;
-    d.sourcePhoto = Bitmap32(40, 24, 0xFF0000FF);
+    d.SetSourcePhoto(Bitmap32(40, 24, 0xFF0000FF));
     ApplyChosenCard(d, card, Mone::None);
     FinishTemplate(d, true);
     EXPECT_EQ(d.layerCount(), 0);
@@ -189,7 +189,7 @@ TEST(CardStep, FinishFlattensAndDiscardBringsThePhotographBack) {
     ApplyChosenCard(d, card, Mone::None);
     DiscardTemplate(d);
     EXPECT_EQ(d.layerCount(), 0);
-    EXPECT_TRUE(d.canvas().samePixels(d.sourcePhoto));
+    EXPECT_TRUE(d.canvas().samePixels(d.sourcePhoto()));
     EXPECT_EQ(d.undo.undoKind, UndoKind::None);
 }
 
@@ -235,7 +235,7 @@ TEST(CardStep, EveryShippedTemplateMakesACard) {
             for (const auto& [w, h] : {std::pair{600, 400}, std::pair{300, 400}}) {
                 SCOPED_TRACE(path + " " + std::to_string(w) + "x" + std::to_string(h));
                 Document d;
-                d.sourcePhoto = test::Smooth(w, h);
+                d.SetSourcePhoto(test::Smooth(w, h));
                 ASSERT_NO_THROW(ApplyChosenCard(d, path, Mone::None));
                 Layer& card = d.layer(1);
                 const std::vector<std::uint8_t> window = WindowInterior(card.bitmap, 2);

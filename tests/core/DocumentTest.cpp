@@ -65,7 +65,7 @@ TEST(Document, SelectionBringsTheRubberBandOnTopAndHidesItWhenCleared) {
     EXPECT_EQ(d.layerCount(), 0);
     EXPECT_EQ(d.rubberBand(), nullptr);
     EXPECT_EQ(d.selection(), nullptr);
-    EXPECT_EQ(d.scale, 1.f);
+    EXPECT_TRUE(rec.seen & kDocumentReset);  // its views go back to 100%
 }
 
 TEST(Document, CloneIsMovedThirtyPixelsAndKeepsOpacity) {
@@ -204,7 +204,7 @@ TEST(Document, RescalingTheLayerBitmapToItsPlacement) {
     EXPECT_EQ(l.bitmap.width(), 51);  // rnd(60.6) - rnd(10.4)
     EXPECT_EQ(l.bitmap.height(), 25);
     EXPECT_EQ(l.location, (FloatRect{10.4f, 20.f, 61.4f, 45.f}));
-    EXPECT_EQ(d.modifiedMark, kMarkChanged);
+    EXPECT_EQ(d.modifiedMark(), kMarkChanged);
     d.SetLayerLocation(l, {0, 0, 7, 7});
     d.LayerResetScaleClick();
     EXPECT_EQ(l.location, (FloatRect{0, 0, 51, 25}));

@@ -19,7 +19,7 @@ TEST(Editing, SelectAllAndCopyGivesTheCompositeWithoutTheGreyTint) {
     EXPECT_EQ(copied->pixel(7, 7), 0xFFFF0000u);
     EXPECT_EQ(copied->pixel(50, 40), d.canvas().pixel(50, 40));
     EXPECT_EQ(d.selection(), nullptr);  // the area stays, unselected
-    EXPECT_EQ(d.areaShade, 255);
+    EXPECT_EQ(d.areaShade(), 255);
 }
 
 TEST(Editing, AreaPlacementIsRoundedHalvesToEven) {
@@ -73,13 +73,11 @@ TEST(Editing, PasteFlattenAndCanvasToLayer) {
     EXPECT_EQ(AlphaOf(l.bitmap.pixel(0, 0)), 255);
     EXPECT_EQ(l.bitmap.filter, StretchFilter::Nearest);
     d.SetLayerOpacity(128);
-    d.scale = 0.5f;
     FlattenLayers(d);
     EXPECT_EQ(d.layerCount(), 0);
     EXPECT_EQ(d.rubberBand(), nullptr);
     EXPECT_EQ(d.canvas().pixel(400, 300), 0xFF808080u);
     EXPECT_EQ(d.canvas().pixel(10, 10), 0xFF000000u);
-    EXPECT_EQ(d.scale, 0.5f);
     Layer& c = CanvasToLayer(d);
     EXPECT_EQ(c.location, (FloatRect{0, 0, 800, 600}));
     EXPECT_EQ(c.bitmap.pixel(400, 300), 0xFF808080u);

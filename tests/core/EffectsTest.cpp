@@ -238,7 +238,6 @@ TEST(Effects, SharpenAndDefocusThroughTheFrame) {
     Random r(1);
     EXPECT_THROW(ApplyNamedEffect(d, "sharpen", {}, r), FilterError);
     EXPECT_EQ(d.canvas().width(), 2);
-    EXPECT_TRUE(d.previewBackup.empty());
     // "Быстрое размытие" is one split blur of 2; "Размытие" at 1 two split blurs of 3.
     const Bitmap32 pic = test::Pattern(30, 20);
     Document a;
@@ -277,7 +276,6 @@ TEST(PreviewProtocol, CancelOkAndRepeatedPreviews) {
     }
     EXPECT_TRUE(l.bitmap.samePixels(pic));
     EXPECT_EQ(d.undo.undoKind, UndoKind::None);
-    EXPECT_TRUE(d.previewBackup.empty());
     Bitmap32 lastPreview;
     {  // preview, then OK: one "effect" record of the untouched picture; spray chooses anew
         PreviewSession session(d, UndoKind::Effect);
@@ -289,7 +287,6 @@ TEST(PreviewProtocol, CancelOkAndRepeatedPreviews) {
     EXPECT_EQ(d.undo.undoKind, UndoKind::Effect);
     EXPECT_TRUE(d.undo.undoImage.samePixels(pic));
     EXPECT_FALSE(l.bitmap.samePixels(lastPreview));
-    EXPECT_TRUE(d.previewBackup.empty());
     ASSERT_TRUE(Undo(d));
     EXPECT_TRUE(l.bitmap.samePixels(pic));
 }
@@ -324,7 +321,6 @@ TEST(PreviewProtocol, OkAfterPreviewsRecordsTheUntouchedPictureAndPlacement) {
         session.Commit(Bitmap32(100, 100, 0xFF000000));
     }
     EXPECT_EQ(d.canvas().pixel(3, 3), 0xFF000000u);
-    EXPECT_TRUE(d.previewBackup.empty());
     ASSERT_TRUE(Undo(d));
     EXPECT_TRUE(d.canvas().samePixels(canvas));
 }

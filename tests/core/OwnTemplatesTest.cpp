@@ -83,7 +83,7 @@ TEST(OwnTemplates, EachWindowShapeMakesACardWithThePhotographBehindTheWindow) {
         EXPECT_EQ(FindTemplate("Cards/01.jpg"), made.cardPath);
 
         Document d;
-        d.sourcePhoto = Bitmap32(320, 240, kPhoto);
+        d.SetSourcePhoto(Bitmap32(320, 240, kPhoto));
         ApplyChosenCard(d, made.cardPath, Mone::None);
         FinishTemplate(d, false);
         ASSERT_EQ(d.canvas().width(), 400);

@@ -35,7 +35,7 @@ TemplateFrame Perspective(int x0, int y0, int x1, int y1, std::array<int, 8> cor
 void CardAndPhoto(Document& d, int cardW, int cardH, Bitmap32 photo) {
     d.setCanvas(Bitmap32(cardW, cardH, 0xFF808080));
     CanvasToLayer(d);
-    d.sourcePhoto = std::move(photo);
+    d.SetSourcePhoto(std::move(photo));
 }
 
 }  // namespace

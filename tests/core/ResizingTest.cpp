@@ -65,7 +65,7 @@ TEST(RubberBand, DraggingThroughTheDocumentMarksItChanged) {
     Document d;
     d.setCanvas(Bitmap32(100, 100));
     Layer& l = d.AddPhotograph(Bitmap32(10, 10), 50, 50);
-    d.modifiedMark = kMarkSaved;
+    d.MarkSaved();
     d.DragRubberBand({0, 0, 10, 10}, DragState::Move, {});
     EXPECT_EQ(l.location, (FloatRect{0, 0, 10, 10}));
     EXPECT_EQ(d.rubberBand()->location, l.location);
@@ -73,7 +73,7 @@ TEST(RubberBand, DraggingThroughTheDocumentMarksItChanged) {
     ctx.keepProportions = true;
     d.DragRubberBand({0, 0, 30, 10}, DragState::Right, ctx);
     EXPECT_EQ(l.location, (FloatRect{0, 0, 30, 30}));
-    EXPECT_EQ(d.modifiedMark, kMarkChanged);
+    EXPECT_EQ(d.modifiedMark(), kMarkChanged);
 }
 
 TEST(Zoom, TypedTextWheelAndFit) {

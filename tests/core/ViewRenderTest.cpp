@@ -49,7 +49,7 @@ TEST(ViewRender, FrameLayersShowAGreyWindowUnlessTheShadeIsZero) {
     RenderView(d, g, {}, buf, cache);
     EXPECT_EQ(buf.pixel(50, 50), GreyOf(0xFFFF0000));
     EXPECT_EQ(buf.pixel(10, 10), 0xFFFF0000u);
-    d.areaShade = 0;
+    d.SetAreaShade(0);
     RenderView(d, g, {}, buf, cache);
     EXPECT_EQ(buf.pixel(50, 50), 0xFFFF0000u);
 }

@@ -32,7 +32,7 @@ private slots:
         Document& d = w.document();
         d.setCanvas(Bitmap32(100, 80, 0xFF336699));
         d.notify(kCanvasChanged);
-        d.modifiedMark = kMarkSaved;
+        d.MarkSaved();
         const Bitmap32 before = d.canvas();
         QSize previewed;
         whenShown<TSbor>([&](TSbor* s) {
@@ -53,7 +53,7 @@ private slots:
         QCOMPARE(previewed, QSize(140, 120));
         QVERIFY(d.canvas().samePixels(before));
         QCOMPARE(d.undo.undoKind, UndoKind::None);
-        QCOMPARE(d.modifiedMark, kMarkSaved);
+        QCOMPARE(d.modifiedMark(), kMarkSaved);
 
         whenShown<TSbor>([](TSbor* s) { s->accept(); });
         w.action(QStringLiteral("actBorders"))->trigger();
@@ -64,7 +64,7 @@ private slots:
         QCOMPARE(d.undo.undoKind, UndoKind::Effect);
         QVERIFY(Undo(d));
         QVERIFY(d.canvas().samePixels(before));
-        d.modifiedMark = kMarkSaved;
+        d.MarkSaved();
     }
 
     void previewThenCancelGivesALayerBackItsPlacement() {
@@ -93,7 +93,7 @@ private slots:
         QCOMPARE(l.location.bottom, shown.bottom);
         QCOMPARE(QSize(l.bitmap.width(), l.bitmap.height()), QSize(50, 25));
         QCOMPARE(d.selection(), &l);
-        d.modifiedMark = kMarkSaved;
+        d.MarkSaved();
     }
 };
 

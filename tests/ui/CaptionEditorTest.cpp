@@ -91,7 +91,7 @@ private slots:
         w.action(QStringLiteral("actAddCaption"))->trigger();
         QCOMPARE(d.bitmapLayerCount(), before + 1);
         QVERIFY(d.indexOf(caption) >= 0);
-        d.modifiedMark = kMarkSaved;
+        d.MarkSaved();
     }
 
     void stylesKeepEachOtherAndMissingFontsChangeNothing() {

@@ -57,7 +57,7 @@ private slots:
         Document& d = w.document();
         d.setCanvas(Photo(6000, 4000));
         d.notify(kCanvasChanged);
-        d.modifiedMark = kMarkSaved;
+        d.MarkSaved();
         const Bitmap32 before = d.canvas();
         PaintCounter counter;
         w.view()->viewport()->installEventFilter(&counter);
@@ -92,7 +92,7 @@ private slots:
         // Cancelled: the canvas byte for byte as before, no undo record, no change mark.
         QVERIFY(d.canvas().samePixels(before));
         QCOMPARE(d.undo.undoKind, UndoKind::None);
-        QCOMPARE(d.modifiedMark, kMarkSaved);
+        QCOMPARE(d.modifiedMark(), kMarkSaved);
         QVERIFY(!w.busy());
         QVERIFY(QApplication::overrideCursor() == nullptr);
         QVERIFY(w.action(QStringLiteral("actBlur"))->isEnabled());
@@ -118,7 +118,7 @@ private slots:
         QCOMPARE(d.undo.undoKind, UndoKind::Effect);
         QVERIFY(d.undo.undoImage.samePixels(before));
         QVERIFY(w.action(QStringLiteral("actInvert"))->isEnabled());
-        d.modifiedMark = kMarkSaved;
+        d.MarkSaved();
     }
 
     void anAllocationThatFailsEndsInAMessageAndLeavesTheDocument() {
@@ -127,7 +127,7 @@ private slots:
         Document& d = w.document();
         d.setCanvas(Photo(3000, 3000));
         d.notify(kCanvasChanged);
-        d.modifiedMark = kMarkSaved;
+        d.MarkSaved();
         const Bitmap32 before = d.canvas();
         QString message;
         w.messageHandler = [&](const QString& text) { message = text; };
@@ -142,7 +142,7 @@ private slots:
         QVERIFY(d.canvas().samePixels(before));
         QCOMPARE(d.canvas().width(), 3000);
         QCOMPARE(d.undo.undoKind, UndoKind::None);
-        QCOMPARE(d.modifiedMark, kMarkSaved);
+        QCOMPARE(d.modifiedMark(), kMarkSaved);
         QVERIFY(QApplication::overrideCursor() == nullptr);
         QVERIFY(!w.busy());
     }

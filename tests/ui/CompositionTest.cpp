@@ -58,7 +58,7 @@ private slots:
         w.openNameProvider = [] { return QStringLiteral(VIRAMO_BIN_DIR "/Samples/sample.jpg"); };
         w.action(QStringLiteral("actOpen"))->trigger();
         Document& d = w.document();
-        QVERIFY(!d.sourcePhoto.empty());
+        QVERIFY(!d.sourcePhoto().empty());
         auto* matview = w.findChild<TThumbStrip*>(QStringLiteral("MATVIEW"));
         waitFilled(matview);
         QVERIFY(matview->count() >= 4);
@@ -112,7 +112,7 @@ private slots:
         QVERIFY(back.canvas.samePixels(expected));
         QCOMPARE(ReadDocumentFile(jpeg).canvas.width(), expected.width());
         shot(&w, QStringLiteral("finished.png"));
-        d.modifiedMark = kMarkSaved;
+        d.MarkSaved();
     }
 
     void thePhotographBehindTheCardIsDraggedWithTheMouse() {
@@ -144,7 +144,7 @@ private slots:
         QTest::mouseRelease(port, Qt::LeftButton, {}, (centre + QPointF(30, 20)).toPoint());
         QVERIFY2(photo->location.left > before.left + 1 && photo->location.top > before.top + 1,
                  "the photograph did not move");
-        d.modifiedMark = kMarkSaved;
+        d.MarkSaved();
     }
 
     void takingTheFrameOffGivesThePhotographBackAndTheViewClicksAgain() {
@@ -162,7 +162,7 @@ private slots:
         QCOMPARE(d.layerCount(), 0);
         QVERIFY(d.canvas().samePixels(photo));
         QCOMPARE(d.undo.undoKind, UndoKind::None);
-        d.modifiedMark = kMarkSaved;
+        d.MarkSaved();
     }
 
     void thePerspectiveTabWarpsTheCanvasWithTheChosenPreset() {
@@ -180,7 +180,7 @@ private slots:
         QCOMPARE(QSize(d.canvas().width(), d.canvas().height()), size);
         QCOMPARE(d.canvas().pixel(0, 0), 0xFFFFFFFFu);  // outside the trapezoid: opaque white
         QCOMPARE(d.undo.undoKind, UndoKind::Holst);
-        d.modifiedMark = kMarkSaved;
+        d.MarkSaved();
     }
 
     void theCatalogueChoosesACategory() {

@@ -47,7 +47,7 @@ private slots:
             QTest::qWait(50);  // the side panel lays itself out for the selected layer
             w.grab().save(QString::fromUtf8(f) + QStringLiteral("/transparent-colour-turned.png"));
         }
-        d.modifiedMark = kMarkSaved;
+        d.MarkSaved();
     }
 
     void clipboardRoundTripKeepsColoursNotTransparency() {
@@ -73,12 +73,12 @@ private slots:
         w.action(QStringLiteral("actSelectAll"))->trigger();
         w.action(QStringLiteral("actCopy"))->trigger();
         QCOMPARE(QApplication::clipboard()->image().size(), QSize(400, 300));
-        d.modifiedMark = kMarkSaved;
+        d.MarkSaved();
         w.action(QStringLiteral("actPasteAsNew"))->trigger();
         QCOMPARE(d.layerCount(), 0);
         QCOMPARE(d.canvas().width(), 400);
         QVERIFY(w.documentPath().isEmpty());
-        d.modifiedMark = kMarkSaved;
+        d.MarkSaved();
     }
 
     void pastedPicturesAndNewAreasLieOnWholePixels_data() {
@@ -118,7 +118,7 @@ private slots:
         w.action(QStringLiteral("actSelect"))->trigger();
         const FloatRect area = d.selection()->location;
         QCOMPARE(QRectF(area.left, area.top, area.right - area.left, area.bottom - area.top), QRectF(368, 268, 64, 64));
-        d.modifiedMark = kMarkSaved;
+        d.MarkSaved();
     }
 
     void imageSizeFieldsNeverSetOneAnotherOff() {
@@ -142,7 +142,7 @@ private slots:
         QCOMPARE(width, 400);
         QCOMPARE(w.document().canvas().width(), 400);
         QCOMPARE(w.statusText(1), QStringLiteral("400x300"));
-        w.document().modifiedMark = kMarkSaved;
+        w.document().MarkSaved();
     }
 
     void pickModeMakesTheClickedColourTransparent() {
@@ -165,7 +165,7 @@ private slots:
         QVERIFY(!w.stc()->isVisible());
         QCOMPARE(AlphaOf(l.bitmap.pixel(0, 0)), 0);
         QCOMPARE(AlphaOf(l.bitmap.pixel(10, 10)), 255);
-        d.modifiedMark = kMarkSaved;
+        d.MarkSaved();
     }
 
     void layerCropDialogCutsTheLayer() {
@@ -188,7 +188,7 @@ private slots:
         w.action(QStringLiteral("actCropLayer"))->trigger();
         QCOMPARE(l.bitmap.width(), 100);
         QCOMPARE(l.location, (FloatRect{0, 0, 50, 50}));
-        d.modifiedMark = kMarkSaved;
+        d.MarkSaved();
     }
 };
 

@@ -65,7 +65,7 @@ private slots:
         // Opening the "Файл" menu enables its "Сохранить" all the same.
         emit w.menuBar()->actions()[0]->menu()->aboutToShow();
         QVERIFY(w.action(QStringLiteral("actSave"))->isEnabled());
-        w.document().modifiedMark = kMarkSaved;
+        w.document().MarkSaved();
     }
 
     void theSaveDialogStartsOnBitmapsThenOnTheEntryChosenLast() {
@@ -86,7 +86,7 @@ private slots:
         w.action(QStringLiteral("actSaveAs"))->trigger();
         QCOMPARE(offered, (QList<int>{2, 5, 3, 3}));
         QVERIFY(QFile::exists(path(QStringLiteral("entries-saved.png"))));
-        w.document().modifiedMark = kMarkSaved;
+        w.document().MarkSaved();
     }
 
     void saveAsAppendsAMissingExtensionAndSaveWritesThereAgain() {
@@ -102,7 +102,7 @@ private slots:
         };
         QVERIFY(w.SaveAsClick(2));
         QCOMPARE(w.documentPath(), path(QStringLiteral("card.bmp")));
-        QCOMPARE(w.document().modifiedMark, kMarkSaved);
+        QCOMPARE(w.document().modifiedMark(), kMarkSaved);
         QCOMPARE(DecodePicture(bytes(path(QStringLiteral("card.bmp"))), PictureFormat::Bmp).pixel(30, 20), 0xFFFF0000u);
         answer = path(QStringLiteral("card.bmp"));
         w.questionHandler = [](const QString&) { return QMessageBox::Yes; };  // replace it
@@ -141,7 +141,7 @@ private slots:
         QCOMPARE(w.document().bitmapLayerCount(), 1);
         QCOMPARE(w.document().selection()->location, (FloatRect{1.5f, 2.25f, 9.5f, 10.25f}));
         QVERIFY(w.action(QStringLiteral("tbSave"))->isEnabled());
-        w.document().modifiedMark = kMarkSaved;
+        w.document().MarkSaved();
     }
 
     void saveRightAfterNewAsksForAName() {
@@ -163,8 +163,8 @@ private slots:
         };
         QVERIFY(!w.SaveClick());
         QVERIFY(asked);
-        QCOMPARE(w.document().modifiedMark, kMarkChanged);  // a cancelled save saved nothing
-        w.document().modifiedMark = kMarkSaved;
+        QCOMPARE(w.document().modifiedMark(), kMarkChanged);  // a cancelled save saved nothing
+        w.document().MarkSaved();
     }
 
     void aSaveThatFailsPartWayKeepsTheOldFileAndTheChangedMark() {
@@ -174,13 +174,13 @@ private slots:
         QVERIFY(w.OpenFileByPath(file));
         const Bytes before = bytes(file);
         w.document().AddPhotograph(Bitmap32(100, 100, 0xFF00FF00), 400, 300);
-        QCOMPARE(w.document().modifiedMark, kMarkChanged);
+        QCOMPARE(w.document().modifiedMark(), kMarkChanged);
         SetWriteFaultHook([](int chunk) { return chunk < 1; });  // the disk fills after the first megabyte
         dismissMessage();
         QVERIFY(!w.SaveClick());
         SetWriteFaultHook(nullptr);
         QVERIFY(bytes(file) == before);
-        QCOMPARE(w.document().modifiedMark, kMarkChanged);
+        QCOMPARE(w.document().modifiedMark(), kMarkChanged);
         int asked = 0;
         w.questionHandler = [&](const QString&) {
             ++asked;
@@ -194,7 +194,7 @@ private slots:
         dismissMessage();
         QVERIFY(!w.close());
         SetWriteFaultHook(nullptr);
-        w.document().modifiedMark = kMarkSaved;
+        w.document().MarkSaved();
     }
 
     void jpegAndGifDialogsWriteWhatTheyShow() {
@@ -264,7 +264,7 @@ private slots:
         QVERIFY(w.action(QStringLiteral("tbRedo"))->isEnabled());
         w.action(QStringLiteral("tbRedo"))->trigger();
         QCOMPARE(w.document().canvas().pixel(0, 0), 0xFF000000u);
-        w.document().modifiedMark = kMarkSaved;
+        w.document().MarkSaved();
     }
 
     void pageDialogFollowsItsTimer() {

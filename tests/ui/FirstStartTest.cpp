@@ -92,7 +92,7 @@ private slots:
         QCOMPARE(d.bitmapLayerCount(), 2);
         QVERIFY(d.bitmapSelected());
         QVERIFY(w.findChild<QPushButton*>(QStringLiteral("Button6"))->isEnabled());
-        d.modifiedMark = 0;
+        d.MarkUnchanged();
     }
 
     void photographsDroppedOnTheEmptyWindowOpenAndOnADocumentJoinIt() {
@@ -113,7 +113,7 @@ private slots:
         QCOMPARE(d.bitmapLayerCount(), 2);
         QCOMPARE(d.canvas().width(), width);
         QCOMPARE(w.documentPath(), photo_);
-        d.modifiedMark = 0;
+        d.MarkUnchanged();
     }
 };
 

@@ -156,7 +156,7 @@ private slots:
         help->browser()->setSource(help->page().resolved(QUrl(QStringLiteral("file.html"))));
         help->findChild<QToolButton*>(QStringLiteral("HelpContents"))->click();
         QCOMPARE(QFileInfo(help->page().toLocalFile()).fileName(), QStringLiteral("index.html"));
-        w.document().modifiedMark = 0;
+        w.document().MarkUnchanged();
     }
 };
 

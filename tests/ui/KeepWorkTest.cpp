@@ -116,7 +116,7 @@ private slots:
             QTest::qFail("asked for a name again", __FILE__, __LINE__);
             return false;
         };
-        w.document().modifiedMark = kMarkChanged;
+        w.document().MarkChanged();
         QVERIFY(w.SaveClick());
         QVERIFY(bytes(photo) == original);
     }
@@ -145,12 +145,12 @@ private slots:
         chooseTemplate(w);
         QCOMPARE(questions.size(), 1);
         QCOMPARE(d.bitmapLayerCount(), 2);
-        QCOMPARE(d.modifiedMark, kMarkSaved);
+        QCOMPARE(d.modifiedMark(), kMarkSaved);
         // "Да": the template receives the picture as it was seen.
         answer = QMessageBox::Yes;
         chooseTemplate(w);
         QCOMPARE(d.bitmapLayerCount(), 2);  // the card and the photograph
-        QVERIFY(d.sourcePhoto.samePixels(seen));
+        QVERIFY(d.sourcePhoto().samePixels(seen));
         // A caption added to the card would be dropped by another template: asked first.
         d.AddPhotograph(Bitmap32(10, 10, 0xFF000000), 20, 20);
         answer = QMessageBox::No;
@@ -163,7 +163,7 @@ private slots:
         QVERIFY(d.canvas().samePixels(made.canvas()));
         QVERIFY(d.Flatten().samePixels(seen));
         QCOMPARE(w.documentPath(), project);
-        QCOMPARE(d.modifiedMark, kMarkSaved);
+        QCOMPARE(d.modifiedMark(), kMarkSaved);
     }
 
     void cancellingNewProjectChangesNothing() {
@@ -172,7 +172,7 @@ private slots:
         w.show();
         open(w, photo);
         Document& d = w.document();
-        d.modifiedMark = kMarkChanged;
+        d.MarkChanged();
         const QString title = w.windowTitle();
         for (const QMessageBox::StandardButton a : {QMessageBox::No, QMessageBox::Cancel}) {
             w.questionHandler = [a](const QString&) { return a; };
@@ -180,7 +180,7 @@ private slots:
             whenShown<TTemplates>([](TTemplates* t) { t->reject(); });
             w.action(QStringLiteral("actNew"))->trigger();
             QCOMPARE(w.documentPath(), photo);
-            QCOMPARE(d.modifiedMark, kMarkChanged);
+            QCOMPARE(d.modifiedMark(), kMarkChanged);
             QCOMPARE(d.canvas().width(), 160);
             QTRY_COMPARE(w.windowTitle(), title);
             if (a == QMessageBox::Cancel) {
@@ -200,7 +200,7 @@ private slots:
         open(*first, photo);
         first->document().AddPhotograph(Bitmap32(30, 20, 0xFF00A0FF), 50, 40);
         first->document().AddPhotograph(Bitmap32(10, 10, 0xFFFF0000), 80, 80);
-        first->document().modifiedMark = kMarkChanged;
+        first->document().MarkChanged();
         first->Autosave();
         first->WaitForAutosave();
         const Bitmap32 seen = first->document().Flatten();
@@ -222,7 +222,7 @@ private slots:
         Document& d = next.document();
         QCOMPARE(d.bitmapLayerCount(), 2);
         QVERIFY(d.Flatten().samePixels(seen));
-        QCOMPARE(d.modifiedMark, kMarkChanged);
+        QCOMPARE(d.modifiedMark(), kMarkChanged);
         QVERIFY(next.documentPath().isEmpty());  // the photograph's file is not the work's
         QVERIFY(FindRecoveries(RecoveryFolder()).empty());
         // A normal close after saving leaves nothing to recover.

@@ -106,7 +106,7 @@ private slots:
         QCOMPARE(w.document().canvas().width(), 0);  // opened when the window is shown
         w.show();
         QCOMPARE(w.document().canvas().width(), 300);
-        QCOMPARE(w.document().modifiedMark, kMarkSaved);
+        QCOMPARE(w.document().modifiedMark(), kMarkSaved);
         QCOMPARE(w.statusText(0), path);
         QCOMPARE(w.statusText(1), QStringLiteral("300x200"));
         QVERIFY(!w.startPageVisible());
@@ -147,7 +147,7 @@ private slots:
         QCOMPARE(w.document().canvas().width(), 50);
         QCOMPARE(w.statusText(0), good);
         QVERIFY(w.action(QStringLiteral("tbSave"))->isEnabled());  // .bmp
-        w.document().modifiedMark = kMarkSaved;
+        w.document().MarkSaved();
     }
 
     void atStartOnlySaveUndoAndRedoWaitOnTheToolBar() {
@@ -254,7 +254,7 @@ private slots:
         QVERIFY(!w.cropPanelVisible());
         QVERIFY(d.selection() == nullptr);
         QVERIFY(!w.action(QStringLiteral("actDelete"))->isEnabled());
-        d.modifiedMark = kMarkSaved;
+        d.MarkSaved();
     }
 
     void clickingAndDraggingALayer() {
@@ -274,14 +274,14 @@ private slots:
         QCOMPARE(l.location.top, 125.f + 20.f);
         QTest::keyClick(w.view(), Qt::Key_Delete);
         QCOMPARE(d.bitmapLayerCount(), 0);
-        d.modifiedMark = kMarkSaved;
+        d.MarkSaved();
     }
 
     void closingAsksOnlyAfterAChangeAndCancelKeepsRunning() {
         TMainForm w;
         w.show();
         QVERIFY(w.OpenFileByPath(picture(QStringLiteral("c.png"), 64, 48)));
-        w.document().modifiedMark = kMarkSaved;
+        w.document().MarkSaved();
         int asked = 0;
         QString question;
         w.questionHandler = [&](const QString& q) {
@@ -298,7 +298,7 @@ private slots:
         QVERIFY(w.AskSaveChanges());
         QCOMPARE(asked, 0);
         w.document().AddPhotograph(Bitmap32(10, 10), 5, 5);
-        QCOMPARE(w.document().modifiedMark, kMarkChanged);
+        QCOMPARE(w.document().modifiedMark(), kMarkChanged);
         QVERIFY(!w.close());
         QCOMPARE(asked, 1);
         QCOMPARE(question, QStringLiteral("Сохранить изображение?"));
@@ -312,17 +312,17 @@ private slots:
         w.resize(600, 500);
         w.show();
         QVERIFY(w.OpenFileByPath(picture(QStringLiteral("big.png"), 3000, 2000)));
-        w.document().modifiedMark = kMarkSaved;
+        w.document().MarkSaved();
         auto* combo = w.findChild<QComboBox*>(QStringLiteral("ScaleCombo"));
         combo->setEditText(QStringLiteral("150"));
-        QCOMPARE(w.document().scale, 1.5f);
+        QCOMPARE(w.view()->scale(), 1.5f);
         QCOMPARE(combo->currentText(), QStringLiteral("150%"));
         combo->setEditText(QStringLiteral("abc"));
         QCOMPARE(combo->currentText(), QStringLiteral("150%"));
-        QCOMPARE(w.document().modifiedMark, kMarkSaved);
+        QCOMPARE(w.document().modifiedMark(), kMarkSaved);
         w.view()->horizontalScrollBar()->setValue(100);
-        QCOMPARE(w.document().modifiedMark, kMarkChanged);
-        w.document().modifiedMark = kMarkSaved;
+        QCOMPARE(w.document().modifiedMark(), kMarkChanged);
+        w.document().MarkSaved();
     }
 };
 

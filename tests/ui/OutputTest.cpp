@@ -49,7 +49,7 @@ private slots:
         QVERIFY(!d.selection());  // no handles in the preview, none afterwards
         whenShown<TFull>([](TFull* f) { QTest::mouseClick(f, Qt::LeftButton); });
         w.action(QStringLiteral("actFullScreen"))->trigger();  // returns: the click closed it
-        d.modifiedMark = kMarkSaved;
+        d.MarkSaved();
     }
 
     void theAboutBoxOpensFromTheHelpMenu() {

@@ -48,7 +48,7 @@ private slots:
         QVERIFY(d.canvas().width() > 954);
         QVERIFY(d.canvas().height() > 398);
         QCOMPARE(d.canvas().pixel(d.canvas().width() - 3, 5), 0xFFFFFFFFu);  // outside the quad: white
-        d.modifiedMark = kMarkSaved;
+        d.MarkSaved();
     }
 
     void aLayerGivesUpTheCanvasColourOnlyAtOk() {
@@ -86,7 +86,7 @@ private slots:
         });
         w.action(QStringLiteral("actPerspective"))->trigger();
         QCOMPARE(seen, (QList<Color32>{red, red, 0xFFFFFFFF}));
-        d.modifiedMark = kMarkSaved;
+        d.MarkSaved();
     }
 };
 

@@ -117,9 +117,9 @@ private slots:
         QCOMPARE(child<QLabel>(dialog, "NoPrinters")->isVisible(), printers->count() == 1);
         // The page is A4 at 600 dots per inch and shows whole, the view zoomed to fit.
         QCOMPARE(dialog.page().canvas().width(), dialog.layout().pageWidth());
-        QVERIFY(dialog.page().scale < 0.2f);
+        QVERIFY(dialog.view()->scale() < 0.2f);
         QCOMPARE(child<QComboBox>(dialog, "ScaleCombo")->currentText(),
-                 QString::number(qRound(dialog.page().scale * 100)) + QLatin1Char('%'));
+                 QString::number(qRound(dialog.view()->scale() * 100)) + QLatin1Char('%'));
         dialog.reject();
         QVERIFY(dialog.page().canvasEmpty());  // the page lives only while the dialog is open
     }
@@ -136,7 +136,7 @@ private slots:
         QVERIFY(std::abs(p.right - p.left - 800) < 3);
         QVERIFY(std::abs(p.bottom - p.top - 600) < 3);
         // Centred in the visible page, as far as a screen pixel of the zoomed view allows.
-        const double slack = 1 / dialog.page().scale + 2;
+        const double slack = 1 / dialog.view()->scale() + 2;
         QVERIFY(std::abs((p.left + 400) - dialog.layout().pageWidth() / 2.0) < slack);
         QVERIFY(std::abs((p.top + 300) - dialog.layout().pageHeight() / 2.0) < slack);
         child<QComboBox>(dialog, "Mera")->setCurrentIndex(1);
@@ -243,7 +243,7 @@ private slots:
         QVERIFY(child<QRadioButton>(dialog, "Custom")->isChecked());
         const FloatRect once = dialog.imageLayer()->location;
         QCOMPARE(once.left, start.left);
-        QVERIFY(once.right < start.right - 30 / dialog.page().scale);
+        QVERIFY(once.right < start.right - 30 / dialog.view()->scale());
         // Proportions kept: the height followed the width.
         QVERIFY(std::abs((once.right - once.left) / (once.bottom - once.top) - 800.0 / 600) < 0.01);
         QCOMPARE(child<QDoubleSpinBox>(dialog, "ImageWidth")->value(), FieldValue((once.right - once.left) / 226.67));
@@ -253,7 +253,7 @@ private slots:
         drag(view, right, right + QPointF(20, 0), Qt::ControlModifier);
         const FloatRect twice = dialog.imageLayer()->location;
         const double grew = (twice.right - once.right), moved = once.left - twice.left;
-        QVERIFY2(grew > 10 / dialog.page().scale, qPrintable(QString::number(grew)));
+        QVERIFY2(grew > 10 / dialog.view()->scale(), qPrintable(QString::number(grew)));
         QVERIFY2(std::abs(grew - moved) < 5, qPrintable(QStringLiteral("%1 %2").arg(grew).arg(moved)));
 
         // Moving the picture changes neither the mode nor the size.
@@ -274,20 +274,20 @@ private slots:
         open(dialog);
         auto* combo = child<QComboBox>(dialog, "ScaleCombo");
         combo->setEditText(QStringLiteral("250 %"));
-        QCOMPARE(dialog.page().scale, 2.5f);
+        QCOMPARE(dialog.view()->scale(), 2.5f);
         QCOMPARE(combo->currentText(), QStringLiteral("250%"));
         QCOMPARE(combo->lineEdit()->cursorPosition(), 3);
         for (const char* kept : {"3000%", "abc", "0"}) {
             combo->setEditText(QString::fromLatin1(kept));
-            QCOMPARE(dialog.page().scale, 2.5f);
+            QCOMPARE(dialog.view()->scale(), 2.5f);
             QCOMPARE(combo->currentText(), QStringLiteral("250%"));
         }
         combo->setEditText(QString());  // an empty text does nothing
-        QCOMPARE(dialog.page().scale, 2.5f);
+        QCOMPARE(dialog.view()->scale(), 2.5f);
         QWheelEvent towards(QPointF(50, 50), QPointF(50, 50), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
                             Qt::NoScrollPhase, false);
         QApplication::sendEvent(dialog.view()->viewport(), &towards);
-        QCOMPARE(dialog.page().scale, 2.5f * 1.1f);
+        QCOMPARE(dialog.view()->scale(), 2.5f * 1.1f);
         QCOMPARE(combo->currentText(), QStringLiteral("275%"));
         dialog.reject();
     }
@@ -384,7 +384,7 @@ private slots:
         });
         w.action(QStringLiteral("actPrintSetup"))->trigger();
         QVERIFY(setup);
-        d.modifiedMark = kMarkSaved;
+        d.MarkSaved();
     }
 
     // docs/screenshots/print-dialog.png: the sample photograph fitted on a landscape page.
@@ -407,7 +407,7 @@ private slots:
         });
         w.action(QStringLiteral("actPrint"))->trigger();
         QVERIFY(saved);
-        w.document().modifiedMark = kMarkSaved;
+        w.document().MarkSaved();
     }
 };
 

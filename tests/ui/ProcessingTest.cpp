@@ -62,7 +62,6 @@ private slots:
         QVERIFY(previewed);
         QVERIFY(l.bitmap.samePixels(before));
         QCOMPARE(d.undo.undoKind, UndoKind::None);
-        QVERIFY(d.previewBackup.empty());
         // Reopened, the gauge shows its last value; OK applies with one undo record.
         int shown = 0;
         whenShown<TSprayWin>([&](TSprayWin* s) {
@@ -74,7 +73,7 @@ private slots:
         QCOMPARE(d.undo.undoKind, UndoKind::Effect);
         QVERIFY(d.undo.undoImage.samePixels(before));
         for (int x = 0; x < 120; ++x) QCOMPARE(AlphaOf(l.bitmap.pixel(x, 0)), 0x40);
-        d.modifiedMark = kMarkSaved;
+        d.MarkSaved();
     }
 
     void quickSharpenSetsTheDialogAndRefusesTinyPictures() {
@@ -89,7 +88,7 @@ private slots:
         QCOMPARE(w.effectWin()->findChild<TGaugeBar*>(QStringLiteral("Value"))->position(), 5);
         QCOMPARE(w.document().canvas().pixel(0, 0), 0xFF102030u);
         QCOMPARE(w.document().undo.undoKind, UndoKind::None);
-        w.document().modifiedMark = kMarkSaved;
+        w.document().MarkSaved();
     }
 
     void brightnessContrastFollowsTheGaugeReleasedLast() {
@@ -139,7 +138,7 @@ private slots:
         });
         w.action(QStringLiteral("actBrightness"))->trigger();
         QVERIFY(l.bitmap.samePixels(soft));
-        d.modifiedMark = kMarkSaved;
+        d.MarkSaved();
     }
 
     void catalogueShowsNineTitledEntriesAndAppliesOne() {
@@ -167,7 +166,7 @@ private slots:
         QVERIFY(QFile::exists(dir_.path() + QStringLiteral("/program/Browser/Wave.bmp")));
         QCOMPARE(d.canvas().pixel(3, 3), before.pixel(3, 3) ^ 0x00FFFFFFu);
         QCOMPARE(d.undo.undoKind, UndoKind::Effect);
-        d.modifiedMark = kMarkSaved;
+        d.MarkSaved();
     }
 };
 

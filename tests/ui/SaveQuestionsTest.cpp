@@ -169,16 +169,16 @@ private slots:
                 QCOMPARE(written.pixel(2, 2), 0xFFFFFFFFu);
                 QCOMPARE(d.bitmapLayerCount(), 0);  // the window shows what the file holds
                 QCOMPARE(d.canvas().pixel(50, 30), 0xFFFF0000u);
-                QCOMPARE(d.modifiedMark, kMarkSaved);
+                QCOMPARE(d.modifiedMark(), kMarkSaved);
                 break;
             }
             default:
                 QVERIFY(!saved);
                 QVERIFY(bytes(file) == before);
                 QCOMPARE(d.bitmapLayerCount(), 1);
-                QCOMPARE(d.modifiedMark, kMarkChanged);
+                QCOMPARE(d.modifiedMark(), kMarkChanged);
                 QVERIFY(!QFile::exists(path(QStringLiteral("base.zrt"))));
-                d.modifiedMark = kMarkSaved;
+                d.MarkSaved();
         }
     }
 
@@ -221,7 +221,7 @@ private slots:
         QCOMPARE(captions.size(), 3);
         QVERIFY(captions.contains(QStringLiteral("Склеить слои и сохранить")));
         QCOMPARE(w.document().bitmapLayerCount(), 1);
-        w.document().modifiedMark = kMarkSaved;
+        w.document().MarkSaved();
     }
 
     void nothingToSaveOrExportOnAnEmptyCanvas() {

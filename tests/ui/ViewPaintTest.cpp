@@ -24,7 +24,7 @@ Bitmap32 Stripes(int w, int h) {
 bool ShowsWhatTheCorePaints(ImgView& view, const Document& doc) {
     const QImage shown = view.viewport()->grab().toImage();
     const QPointF o = view.canvasToControl(QPointF(0, 0));
-    ViewGeometry g{doc.scale, o.x(), o.y(), shown.width(), shown.height()};
+    ViewGeometry g{view.scale(), o.x(), o.y(), shown.width(), shown.height()};
     Bitmap32 expected;
     ViewCache cache;  // makes the pyramids at once
     RenderView(doc, g, view.background(), expected, cache);

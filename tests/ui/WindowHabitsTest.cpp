@@ -68,7 +68,7 @@ private slots:
         w.show();
         QCOMPARE(w.windowTitle(), QStringLiteral("Фото ВИРАМО"));
         QVERIFY(w.OpenFileByPath(picture(QStringLiteral("card.png"), 1600, 1200)));
-        w.document().modifiedMark = kMarkSaved;
+        w.document().MarkSaved();
         QTRY_COMPARE(w.windowTitle(), QStringLiteral("card.png — Фото ВИРАМО"));
         w.document().AddPhotograph(Bitmap32(10, 10, 0xFFFF0000), 40, 40);
         QTRY_COMPARE(w.windowTitle(), QStringLiteral("card.png* — Фото ВИРАМО"));
@@ -92,7 +92,7 @@ private slots:
         whenShown<TTemplates>([](TTemplates* t) { t->accept(); });
         w.NewClick();
         QTRY_COMPARE(w.windowTitle(), QStringLiteral("Новый проект* — Фото ВИРАМО"));
-        w.document().modifiedMark = kMarkSaved;
+        w.document().MarkSaved();
     }
 
     void fileDialogsStartInTheDocumentsFolderElseTheLastOneUsed() {
@@ -138,7 +138,7 @@ private slots:
         answerFileDialog(&folder, nullptr, {});
         w.action(QStringLiteral("actOpen"))->trigger();
         QCOMPARE(folder, path(QStringLiteral("saved")));
-        w.document().modifiedMark = kMarkSaved;
+        w.document().MarkSaved();
     }
 
     void emptyStartPageEntriesAreNoLinks() {
@@ -171,11 +171,11 @@ private slots:
         QTest::qWait(50);  // past the first activation
         const Document& d = w.document();
         QCOMPARE(d.canvas().width(), 3000);
-        QVERIFY2(d.scale < 0.5f, qPrintable(QString::number(d.scale)));  // fitted into the window
+        QVERIFY2(w.view()->scale() < 0.5f, qPrintable(QString::number(w.view()->scale())));  // fitted into the window
         QCOMPARE(w.findChild<QComboBox*>(QStringLiteral("ScaleCombo"))->currentText(),
-                 QString::fromStdString(std::to_string(static_cast<int>(d.scale * 100 + 0.5f)) + "%"));
-        QVERIFY(d.sourcePhoto.samePixels(d.canvas()));  // the photograph a template will receive
-        QCOMPARE(d.modifiedMark, kMarkSaved);
+                 QString::fromStdString(std::to_string(static_cast<int>(w.view()->scale() * 100 + 0.5f)) + "%"));
+        QVERIFY(d.sourcePhoto().samePixels(d.canvas()));  // the photograph a template will receive
+        QCOMPARE(d.modifiedMark(), kMarkSaved);
         QVERIFY(!w.action(QStringLiteral("actUndo"))->isEnabled());
         QCOMPARE(w.windowTitle(), QStringLiteral("holiday photo.png — Фото ВИРАМО"));
         if (const QByteArray folder = qgetenv("VIRAMO_SCREENSHOTS");

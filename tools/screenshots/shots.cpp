@@ -560,7 +560,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "- %s\n", s.file);
         s.take(d);
     }
-    w.document().modifiedMark = 0;  // nothing to ask on closing
+    w.document().MarkUnchanged();  // nothing to ask on closing
     w.hide();
     return 0;
 }

@@ -56,7 +56,7 @@ TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent), d_(std::make_unique
     ViewChanged();
     d_->pnlImage->setVisible(!doc_.canvasEmpty());
     UpdateSelectionPanels();
-    doc_.modifiedMark = kMarkUnchanged;
+    doc_.MarkUnchanged();
 }
 
 TTemplates* TMainForm::templates() const { return d_->templates; }
@@ -170,7 +170,7 @@ void TMainForm::buildSidePanel() {
         d_->pnlBitmapLayer->body()->addWidget(d_->propos);
         connect(d_->layerOpacity, &QSlider::valueChanged, this, &TMainForm::LayerOpacityChange);
         connect(d_->layerInterpolate, &QCheckBox::clicked, this, &TMainForm::LayerInterpolateClick);
-        connect(d_->propos, &QCheckBox::clicked, this, [this] { doc_.modifiedMark = kMarkChanged; });
+        connect(d_->propos, &QCheckBox::clicked, this, [this] { doc_.MarkChanged(); });
     }
     d_->start = new TaskPanel(QStringLiteral("Начало работы"), 0, 0, inner);
     buildStartPage(d_->start->body());
@@ -335,6 +335,7 @@ bool TMainForm::imagePanelVisible() const { return !d_->pnlImage->isHidden(); }
 bool TMainForm::compositionPanelVisible() const { return !d_->panel1->isHidden(); }
 
 void TMainForm::documentChanged(unsigned changes) {
+    if (changes & kDocumentReset) view_->keepScale(1.f);  // a new picture is shown at 100%
     if (changes & kSelectionChanged) UpdateSelectionPanels();
     if (changes & kCanvasChanged) view_->documentResized();
     if (changes & (kCanvasChanged | kLayersChanged)) ViewChanged();
@@ -355,7 +356,7 @@ void TMainForm::UpdateSelectionPanels() {
 }
 
 void TMainForm::ViewChanged() {
-    doc_.modifiedMark = kMarkChanged;
+    doc_.MarkChanged();
     UpdateActions();
     showCanvasSize();
     d_->panel1->setVisible(!doc_.canvasEmpty());

@@ -280,7 +280,7 @@ void TMainForm::Button18Click() {
     if (!cardSession_.active()) {
         // No template to take off: the photograph as it was opened comes back,
         // never over layers without a question, never as an empty canvas.
-        if (doc_.sourcePhoto.empty()) return;
+        if (doc_.sourcePhoto().empty()) return;
         if (doc_.bitmapLayerCount() > 0 &&
             askQuestion(QStringLiteral("Убрать все слои и вернуть фотографию такой, какой она была открыта?"),
                         QMessageBox::Yes | QMessageBox::No) != QMessageBox::Yes)
@@ -292,11 +292,12 @@ void TMainForm::Button18Click() {
     // The view answers clicks again, as after "Готово".
     view_->setMouseHandlerEnabled(true);
     TakeOffFrame(doc_, cardSession_);
-    // The document comes back with the changed-mark it had; showing it is no change.
-    const int mark = doc_.modifiedMark;
-    view_->documentResized();
-    FitClick();
-    doc_.modifiedMark = mark;
+    {
+        // The document comes back with the changed-mark it had; showing it is no change.
+        const Document::KeepMark keep(doc_);
+        view_->documentResized();
+        FitClick();
+    }
     UpdateActions();
     UpdateTitle();
 }

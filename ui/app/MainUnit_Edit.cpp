@@ -92,7 +92,6 @@ void TMainForm::N98Click() {
 }
 
 void TMainForm::N47Click() {
-    doc_.previewBackup = Bitmap32();
     if (doc_.canvasEmpty() || AskSaveChanges()) {
         documentPath_.clear();
         ForgetCard();
@@ -106,7 +105,7 @@ void TMainForm::N47Click() {
         d_->pnlImage->setVisible(!doc_.canvasEmpty());
         d_->start->setVisible(doc_.canvasEmpty());
     }
-    doc_.sourcePhoto = doc_.canvas();
+    doc_.TakeCanvasAsPhoto();
     d_->button6->setEnabled(false);  // "Готово": a new photograph has no card yet
     view_->viewport()->update();
 }

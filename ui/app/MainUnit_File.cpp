@@ -52,7 +52,7 @@ Bytes toBytes(const std::string& s) { return Bytes(s.begin(), s.end()); }
 QString documentTitle(const Document& doc, const QString& path) {
     if (doc.canvasEmpty()) return kProgramName;
     const QString name = path.isEmpty() ? QStringLiteral("Новый проект") : QFileInfo(path).fileName();
-    const QString mark = doc.modifiedMark == kMarkChanged ? QStringLiteral("*") : QString();
+    const QString mark = doc.modifiedMark() == kMarkChanged ? QStringLiteral("*") : QString();
     return name + mark + QStringLiteral(" — ") + kProgramName;
 }
 
@@ -160,7 +160,7 @@ void TMainForm::afterOpen() {
                      view_->viewport()->height()))
         FitClick();
     view_->viewport()->update();
-    doc_.modifiedMark = kMarkSaved;
+    doc_.MarkSaved();
     doc_.undo.undoKind = doc_.undo.redoKind = UndoKind::None;
     // A new photograph: "Готово" has no card to finish, and the view takes clicks again.
     d_->button6->setEnabled(false);
@@ -186,17 +186,16 @@ void TMainForm::OpenCommandLine(const QStringList& arguments) {
     }
     // The picture is then treated as one chosen with "Открыть": fitted, and the photograph kept.
     if (!OpenFileByPath(joined)) return;
-    doc_.sourcePhoto = doc_.canvas();
+    doc_.TakeCanvasAsPhoto();
     afterOpen();
 }
 
 void TMainForm::FileOpenClick() {
     if (!doc_.canvasEmpty() && !AskSaveChanges()) return;
-    doc_.previewBackup = Bitmap32();
     const QString path = askOpenName(QStringLiteral("Открыть"), QString::fromUtf8(kOpenFilter));
     if (path.isEmpty()) return;
     if (!OpenFileByPath(path)) return;
-    doc_.sourcePhoto = doc_.canvas();
+    doc_.TakeCanvasAsPhoto();
     afterOpen();
 }
 
@@ -206,16 +205,15 @@ void TMainForm::OpenRecentFile(int entry) {
     const QString caption = QString::fromStdString(captions[static_cast<size_t>(entry)]);
     if (caption == QString::fromUtf8(kEmptyRecent)) return;
     if (!doc_.canvasEmpty() && !AskSaveChanges()) return;  // cancelled: the document stays as it was
-    doc_.previewBackup = Bitmap32();
     recent_.mark(entry);
     RebuildRecentMenu();
     if (!OpenFileByPath(caption)) return;
-    doc_.sourcePhoto = doc_.canvas();
+    doc_.TakeCanvasAsPhoto();
     afterOpen();
 }
 
 bool TMainForm::AskSaveChanges() {
-    if (doc_.modifiedMark != kMarkChanged) return true;
+    if (doc_.modifiedMark() != kMarkChanged) return true;
     const QMessageBox::StandardButton answer = askQuestion(
         QStringLiteral("Сохранить изображение?"), QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
     if (answer == QMessageBox::Cancel) return false;
@@ -241,7 +239,7 @@ bool TMainForm::writeDocument(const QString& path, int target, int jpegQuality, 
     if (!withErrorMessage([&] { WriteDocumentFile(doc_, path.toStdString(), static_cast<SaveTarget>(target), options); },
                           ErrorAction::Saving))
         return false;
-    doc_.modifiedMark = kMarkSaved;  // only once the file is written
+    doc_.MarkSaved();  // only once the file is written
     ForgetRecovery();                 // saved: the file is the work now
     UpdateTitle();
     return true;
@@ -271,7 +269,7 @@ bool TMainForm::SaveClick() {
     if (ok && flatten) {
         // What the window shows is what the file holds: the picture just written.
         CommitFlatten(doc_, doc_.compositeImage());
-        doc_.modifiedMark = kMarkSaved;
+        doc_.MarkSaved();
         UpdateTitle();
     }
     view_->viewport()->update();
@@ -375,7 +373,6 @@ void TMainForm::NewClick() {
     // Every "no" and "cancel" on the way leaves the document, its file and its mark as they were.
     if (!doc_.canvasEmpty() && !AskSaveChanges()) return;
     if (d_->templates->exec() != QDialog::Accepted) return;
-    doc_.previewBackup = Bitmap32();
     documentPath_.clear();
     ForgetCard();
     NewCanvas(d_->templates->NewPageWidth(), d_->templates->NewPageHeight(), 0xFFFFFFFF);
@@ -495,7 +492,7 @@ void TMainForm::FilesDropped(const QStringList& paths) {
     if (doc_.canvasEmpty()) {
         if (!AskSaveChanges()) return;
         if (!OpenFileByPath(paths[0])) return;
-        doc_.sourcePhoto = doc_.canvas();
+        doc_.TakeCanvasAsPhoto();
         afterOpen();
         first = 1;
     }

@@ -69,7 +69,7 @@ void TMainForm::N37Click() {
 
 void TMainForm::N114Click() {
     if (cropPanelVisible()) return;
-    doc_.areaShade = 255;
+    doc_.SetAreaShade(255);
     doc_.DropFrameLayer();
     const QPoint c = view_->visibleCentrePixel();
     Layer& frame = doc_.CreateFrameLayer(c.x(), c.y(), kCropFrameTag);

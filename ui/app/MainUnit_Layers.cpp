@@ -56,7 +56,6 @@ void TMainForm::LayerOpacityChange(int value) {
 void TMainForm::LayerInterpolateClick(bool on) { doc_.SetLayerInterpolation(on); }
 
 void TMainForm::ImageInterpolateClick(bool on) {
-    const int mark = doc_.modifiedMark;
+    const Document::KeepMark keep(doc_);  // how the picture is shown is not a change of it
     doc_.SetAllInterpolation(on);
-    doc_.modifiedMark = mark;  // how the picture is shown is not a change of it
 }

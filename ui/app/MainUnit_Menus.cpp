@@ -394,7 +394,7 @@ void TMainForm::buildMenus() {
     }
     auto* clicks = new ToolBarClicks;
     clicks->setParent(d_->toolBar);
-    clicks->onClick = [this] { doc_.modifiedMark = kMarkChanged; };
+    clicks->onClick = [this] { doc_.MarkChanged(); };
     d_->toolBar->installEventFilter(clicks);
 
     // The layer pop-up: the "Выделение" rows again, with the pop-up's captions.

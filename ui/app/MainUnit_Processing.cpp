@@ -51,9 +51,8 @@ struct FullOpacity {
     void set(int v) {
         const QSignalBlocker block(gauge);
         gauge->setValue(v);
-        const int mark = doc.modifiedMark;
+        const Document::KeepMark keep(doc);  // showing the layer opaque for a while is no change
         doc.SetLayerOpacity(v);
-        doc.modifiedMark = mark;  // showing the layer opaque for a while is no change
     }
 };
 

@@ -49,7 +49,7 @@ void TMainForm::StartAutosave() {
 }
 
 void TMainForm::Autosave() {
-    if (recoveryFolder_.isEmpty() || busy_ || doc_.canvasEmpty() || doc_.modifiedMark != kMarkChanged) return;
+    if (recoveryFolder_.isEmpty() || busy_ || doc_.canvasEmpty() || doc_.modifiedMark() != kMarkChanged) return;
     if (autosaving_.load()) return;  // the last one is still being written
     WaitForAutosave();
     if (recoveryId_.empty()) recoveryId_ = NewRecoveryId();
@@ -117,11 +117,11 @@ void TMainForm::OfferRecovery() {
             const QString original = QString::fromStdString(e.originalPath);
             documentPath_ = IsProjectPath(e.originalPath) ? original : QString();
             ApplyOpenedFile(doc_, std::move(file));
-            doc_.sourcePhoto = doc_.canvas();
+            doc_.TakeCanvasAsPhoto();
             d_->start->hide();
             d_->pnlImage->setVisible(!doc_.canvasEmpty());
             afterOpen();
-            doc_.modifiedMark = kMarkChanged;  // nothing of it is saved yet
+            doc_.MarkChanged();  // nothing of it is saved yet
             UpdateTitle();
             RemoveRecovery(folder.toStdString(), e.id);
             return;  // one document at a time; the rest are offered next time

@@ -20,42 +20,38 @@ using namespace viramo;
 
 void TMainForm::ShowZoomText() {
     const QSignalBlocker block(d_->scaleCombo);
-    d_->scaleCombo->setEditText(QString::fromStdString(ZoomText(doc_.scale)));
+    d_->scaleCombo->setEditText(QString::fromStdString(ZoomText(view_->scale())));
 }
 
 void TMainForm::Zoom100Click() {
-    const int mark = doc_.modifiedMark;
+    const Document::KeepMark keep(doc_);  // a zoom is no change of the picture
     view_->setScale(1.f);
     ShowZoomText();
-    doc_.modifiedMark = mark;
 }
 
 void TMainForm::FitClick() {
-    const int mark = doc_.modifiedMark;
+    const Document::KeepMark keep(doc_);  // a zoom is no change of the picture
     if (auto s = FitScale(doc_.canvas().width(), doc_.canvas().height(), view_->viewport()->width(),
                           view_->viewport()->height())) {
         view_->setScale(*s);
         ShowZoomText();
     }
-    doc_.modifiedMark = mark;
 }
 
 void TMainForm::WheelZoom(bool awayFromUser) {
-    const int mark = doc_.modifiedMark;
-    view_->setScale(viramo::WheelZoom(doc_.scale, awayFromUser));
+    const Document::KeepMark keep(doc_);  // a zoom is no change of the picture
+    view_->setScale(viramo::WheelZoom(view_->scale(), awayFromUser));
     ShowZoomText();
-    doc_.modifiedMark = mark;
 }
 
 void TMainForm::ScaleComboChange(const QString& text) {
-    const ZoomEdit e = ParseZoomText(text.toStdString(), doc_.scale);
+    const ZoomEdit e = ParseZoomText(text.toStdString(), view_->scale());
     if (e.ignored) return;
-    const int mark = doc_.modifiedMark;
-    if (e.scale != doc_.scale) view_->setScale(e.scale);
+    const Document::KeepMark keep(doc_);  // a zoom is no change of the picture
+    if (e.scale != view_->scale()) view_->setScale(e.scale);
     const QSignalBlocker block(d_->scaleCombo);
     d_->scaleCombo->setEditText(QString::fromStdString(e.text));
     if (QLineEdit* line = d_->scaleCombo->lineEdit()) line->setCursorPosition(e.caret);
-    doc_.modifiedMark = mark;
 }
 
 void TMainForm::ChooseBackgroundClick() {

@@ -292,9 +292,7 @@ void TZRTPrint::RemoveImageLayer() {
     if (!image_) return;
     picture_ = std::move(image_->bitmap);
     image_ = nullptr;
-    const float zoom = page_.scale;
-    page_.ResetDocument();
-    page_.scale = zoom;
+    page_.ResetDocument(Document::Zoom::Keep);
 }
 
 void TZRTPrint::SetSelection(Layer* layer) {
@@ -348,11 +346,12 @@ void TZRTPrint::ShowPlacement() {
 }
 
 void TZRTPrint::documentChanged(unsigned changes) {
+    if (changes & kDocumentReset) PrintView->keepScale(1.f);
     if (changes & kCanvasChanged) PrintView->documentResized();
     if (!showing_ && image_ && (changes & kLayersChanged)) {
-        if (page_.modifiedMark == kMarkChanged) {
+        if (page_.modifiedMark() == kMarkChanged) {
             // The handles resized the picture (a move leaves the mark alone): "Пользовательский".
-            page_.modifiedMark = kMarkUnchanged;
+            page_.MarkUnchanged();
             layout_.Resized(image_->location);
             ShowPlacement();
         } else if (!(image_->location == layout_.placement)) {
@@ -416,21 +415,21 @@ void TZRTPrint::setZoom(float zoom) {
 
 void TZRTPrint::ShowZoom() {
     const QSignalBlocker block(ScaleCombo);
-    ScaleCombo->setEditText(QString::fromStdString(ZoomText(page_.scale)));
+    ScaleCombo->setEditText(QString::fromStdString(ZoomText(PrintView->scale())));
 }
 
 void TZRTPrint::ScaleComboChange(const QString& text) {
-    const ZoomEdit e = ParseZoomText(text.toStdString(), page_.scale);
+    const ZoomEdit e = ParseZoomText(text.toStdString(), PrintView->scale());
     if (e.ignored) return;
-    if (e.scale != page_.scale) PrintView->setScale(e.scale);
+    if (e.scale != PrintView->scale()) PrintView->setScale(e.scale);
     const QSignalBlocker block(ScaleCombo);
     ScaleCombo->setEditText(QString::fromStdString(e.text));
     if (QLineEdit* line = ScaleCombo->lineEdit()) line->setCursorPosition(e.caret);
 }
 
-void TZRTPrint::PrintViewMouseWheelUp() { setZoom(PrintViewWheelZoom(page_.scale, true)); }
+void TZRTPrint::PrintViewMouseWheelUp() { setZoom(PrintViewWheelZoom(PrintView->scale(), true)); }
 
-void TZRTPrint::PrintViewMouseWheelDown() { setZoom(PrintViewWheelZoom(page_.scale, false)); }
+void TZRTPrint::PrintViewMouseWheelDown() { setZoom(PrintViewWheelZoom(PrintView->scale(), false)); }
 
 void TZRTPrint::Button1Click() {
     if (!image_ || image_->bitmap.empty()) return;

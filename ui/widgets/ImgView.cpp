@@ -93,14 +93,14 @@ void ImgView::setBackground(const ViewBackground& bg) {
 
 QPointF ImgView::origin() const {
     const QSize v = viewport()->size();
-    const double cw = doc_.canvas().width() * double(doc_.scale), ch = doc_.canvas().height() * double(doc_.scale);
+    const double cw = doc_.canvas().width() * double(scale_), ch = doc_.canvas().height() * double(scale_);
     const double x = cw < v.width() ? std::floor((v.width() - cw) / 2) : -horizontalScrollBar()->value();
     const double y = ch < v.height() ? std::floor((v.height() - ch) / 2) : -verticalScrollBar()->value();
     return {x, y};
 }
 
-QPointF ImgView::controlToCanvas(const QPointF& p) const { return (p - origin()) / double(doc_.scale); }
-QPointF ImgView::canvasToControl(const QPointF& p) const { return p * double(doc_.scale) + origin(); }
+QPointF ImgView::controlToCanvas(const QPointF& p) const { return (p - origin()) / double(scale_); }
+QPointF ImgView::canvasToControl(const QPointF& p) const { return p * double(scale_) + origin(); }
 
 QPointF ImgView::visibleCentre() const {
     const QSize v = viewport()->size();
@@ -116,8 +116,8 @@ QPoint ImgView::visibleCentrePixel() const {
 void ImgView::updateScrollBars() {
     settingScroll_ = true;
     const QSize v = viewport()->size();
-    const int cw = static_cast<int>(std::ceil(doc_.canvas().width() * double(doc_.scale)));
-    const int ch = static_cast<int>(std::ceil(doc_.canvas().height() * double(doc_.scale)));
+    const int cw = static_cast<int>(std::ceil(doc_.canvas().width() * double(scale_)));
+    const int ch = static_cast<int>(std::ceil(doc_.canvas().height() * double(scale_)));
     horizontalScrollBar()->setRange(0, std::max(0, cw - v.width()));
     horizontalScrollBar()->setPageStep(std::max(1, v.width()));
     horizontalScrollBar()->setSingleStep(20);
@@ -129,7 +129,7 @@ void ImgView::updateScrollBars() {
 
 void ImgView::setScale(float scale) {
     const QPointF centre = visibleCentre();
-    doc_.scale = scale;
+    scale_ = scale;
     updateScrollBars();
     settingScroll_ = true;
     const QSize v = viewport()->size();
@@ -173,7 +173,7 @@ void ImgView::paintEvent(QPaintEvent* e) {
     const qreal dpr = viewport()->devicePixelRatioF();
     const QSize v = viewport()->size();
     const QPointF o = origin();
-    ViewGeometry g{doc_.scale * dpr, o.x() * dpr, o.y() * dpr, static_cast<int>(std::ceil(v.width() * dpr)),
+    ViewGeometry g{scale_ * dpr, o.x() * dpr, o.y() * dpr, static_cast<int>(std::ceil(v.width() * dpr)),
                    static_cast<int>(std::ceil(v.height() * dpr))};
     if (g.width <= 0 || g.height <= 0) return;
     const Rect painted = RenderView(doc_, g, background_, buffer_, cache_);
@@ -283,7 +283,7 @@ void ImgView::mouseMoveEvent(QMouseEvent* e) {
         if (!pickMode()) viewport()->setCursor(shape);
         return;
     }
-    const QPointF d = (e->position() - dragStart_) / double(doc_.scale);
+    const QPointF d = (e->position() - dragStart_) / double(scale_);
     const float dx = static_cast<float>(d.x()), dy = static_cast<float>(d.y());
     FloatRect p = startLocation_;
     switch (drag_) {

@@ -25,7 +25,11 @@ public:
 
     // Changes the zoom keeping the canvas point at the centre of the view where it is.
     void setScale(float scale);
-    float scale() const { return doc_.scale; }
+    // The zoom: 1 shows one screen pixel per canvas pixel.
+    float scale() const { return scale_; }
+    // Sets the zoom and nothing else (no scrolling): 100% for a document just
+    // emptied for a new picture, or a zoom kept across such a reset.
+    void keepScale(float scale) { scale_ = scale; }
     // The canvas point under the centre of the visible area.
     QPointF visibleCentre() const;
     // The canvas pixel under the view's middle pixel (half its size, rounded
@@ -90,6 +94,7 @@ private:
     QRect bandArea() const;
 
     viramo::Document& doc_;
+    float scale_ = 1.f;
     viramo::ViewBackground background_;
     viramo::ViewCache cache_;
     viramo::Bitmap32 buffer_;

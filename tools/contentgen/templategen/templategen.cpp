@@ -753,7 +753,7 @@ void decor(const std::string& in, const std::string& out) {
 Bitmap32 CardWithPhoto(const Bitmap32& card, const Bitmap32& inMask, const std::string& iniPath,
                        const Bitmap32& photo, Color32 ground) {
     Document doc;
-    doc.sourcePhoto = photo;
+    doc.SetSourcePhoto(photo);
     doc.setCanvas(card);
     Layer& layer = CanvasToLayer(doc);
     ApplyInMask(layer.bitmap, inMask);
