@@ -9,6 +9,7 @@
 
 #include "core/codecs/ByteReader.h"
 #include "core/codecs/Limits.h"
+#include "core/util/Progress.h"
 
 namespace viramo {
 
@@ -403,8 +404,10 @@ std::size_t AppendBmp(Bytes& out, const Bitmap32& bmp) {
     // Resolution and colour-table fields stay zero.
     // $AARRGGBB in little-endian memory is already blue, green, red, alpha.
     static_assert(std::endian::native == std::endian::little);
-    for (std::uint32_t row = 0; row < h; ++row)
+    for (std::uint32_t row = 0; row < h; ++row) {
+        if ((row & 255) == 0) ReportProgress(double(row) / h);
         std::memcpy(b + 54 + std::size_t{4} * w * row, bmp.scanLine(static_cast<int>(h - 1 - row)), std::size_t{4} * w);
+    }
     return 54 + image;
 }
 

@@ -13,6 +13,7 @@
 #include "core/codecs/Exif.h"
 #include "core/codecs/Limits.h"
 #include "core/util/Errors.h"
+#include "core/util/Progress.h"
 
 namespace viramo {
 
@@ -156,6 +157,7 @@ Bitmap32 DecodeJpeg(const HeaderSource& file, ColourProfile* profile) {
         if (throughProfile->usable()) profile->clear(); else throughProfile.reset();
     }
     while (cinfo.output_scanline < cinfo.output_height) {
+        if ((cinfo.output_scanline & 63) == 0) ReportProgress(double(cinfo.output_scanline) / cinfo.output_height);
         Color32* row = out.scanLine(static_cast<int>(cinfo.output_scanline));
         if (!cmyk) {
             JSAMPROW p = reinterpret_cast<JSAMPROW>(row);
@@ -265,6 +267,7 @@ Bytes EncodeJpeg(const Bitmap32& bmp, int quality) {
     const ColourProfile& srgb = SrgbProfile();
     if (!srgb.empty()) jpeg_write_icc_profile(&cinfo, srgb.data(), static_cast<unsigned>(srgb.size()));
     while (cinfo.next_scanline < cinfo.image_height) {
+        if ((cinfo.next_scanline & 63) == 0) ReportProgress(double(cinfo.next_scanline) / cinfo.image_height);
         JSAMPROW p = reinterpret_cast<JSAMPROW>(const_cast<Color32*>(bmp.scanLine(static_cast<int>(cinfo.next_scanline))));
         jpeg_write_scanlines(&cinfo, &p, 1);
     }

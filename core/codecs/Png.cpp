@@ -15,6 +15,7 @@
 #include "core/codecs/Limits.h"
 #include "core/util/Errors.h"
 #include "core/util/Parallel.h"
+#include "core/util/Progress.h"
 
 namespace viramo {
 
@@ -125,6 +126,7 @@ bool readPngPixels(PngReader& r, Bitmap32& out, std::uint8_t* row, bool wide, co
         const png_uint_32 y0 = interlaced ? PNG_PASS_START_ROW(pass) : 0;
         const png_uint_32 dy = interlaced ? 1u << PNG_PASS_ROW_SHIFT(pass) : 1;
         for (png_uint_32 i = 0; i < rows; ++i) {
+            if ((i & 63) == 0) ReportProgress((pass + double(i) / rows) / (interlaced ? 7 : 1));
             Color32* o = out.scanLine(static_cast<int>(y0 + i * dy)) + x0;
             const bool direct = !wide && !colour && !interlaced;
             png_read_row(r.png, direct ? reinterpret_cast<png_bytep>(o) : row, nullptr);

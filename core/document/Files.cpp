@@ -129,6 +129,11 @@ void WriteDocumentFile(Document& doc, const std::string& path, SaveTarget target
     // Every save renders the composition first, a project too: the selection
     // is cleared, so what was saved is what the view shows without handles.
     doc.RenderComposite();
+    WriteRenderedDocument(doc, path, target, options);
+}
+
+void WriteRenderedDocument(const Document& doc, const std::string& path, SaveTarget target,
+                           const SaveOptions& options) {
     if (target == SaveTarget::Project) {
         SaveProject(doc, path);
         return;

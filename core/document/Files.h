@@ -58,5 +58,9 @@ bool SaveLosesLayers(const Document& doc, SaveTarget target);
 // selection: the project, or the flattened composition in the picture format.
 // Written beside the target and renamed over it. Throws like ReadDocumentFile.
 void WriteDocumentFile(Document& doc, const std::string& path, SaveTarget target, const SaveOptions& options = {});
+// The second half of WriteDocumentFile, once RenderComposite has run: it only
+// reads the document, so it may run on a worker while the window shows it.
+void WriteRenderedDocument(const Document& doc, const std::string& path, SaveTarget target,
+                           const SaveOptions& options = {});
 
 }  // namespace viramo

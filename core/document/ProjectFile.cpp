@@ -13,6 +13,7 @@
 #include "core/codecs/Bmp.h"
 #include "core/util/Errors.h"
 #include "core/util/Numbers.h"
+#include "core/util/Progress.h"
 
 namespace viramo {
 
@@ -68,9 +69,15 @@ Bytes EncodeProject(const Document& doc) {
         out.insert(out.end(), block.begin(), block.end());
         sizes.push_back(block.size());
     };
+    // Each picture's share of the progress is its share of the bytes.
+    auto appendPicture = [&](const Bitmap32& picture) {
+        const double from = double(out.size()) / double(total), to = double(out.size() + BmpFileSize(picture)) / double(total);
+        const ProgressScope part(from, to);
+        sizes.push_back(AppendBmp(out, picture));
+    };
     for (const Layer* l : saved)
-        if (l->isBitmap()) sizes.push_back(AppendBmp(out, l->bitmap));
-    sizes.push_back(AppendBmp(out, doc.canvas()));
+        if (l->isBitmap()) appendPicture(l->bitmap);
+    appendPicture(doc.canvas());
     if (!saved.empty()) {
         Bytes records(saved.size() * kRecordSize, 0);
         for (size_t i = 0; i < saved.size(); ++i) {
@@ -99,7 +106,15 @@ Bytes EncodeProject(const Document& doc) {
     return out;
 }
 
-void SaveProject(const Document& doc, const std::string& path) { WriteFileAtomic(path, EncodeProject(doc)); }
+void SaveProject(const Document& doc, const std::string& path) {
+    Bytes data;
+    {
+        const ProgressScope encoding(0.0, 0.6);
+        data = EncodeProject(doc);
+    }
+    ReportProgress(0.6);
+    WriteFileAtomic(path, data);
+}
 
 namespace {
 

@@ -13,7 +13,10 @@
 
 #include "core/document/Locations.h"
 #include "core/util/LargeAlloc.h"
+#include "core/codecs/Picture.h"
+#include "core/util/FileIO.h"
 #include "ui/app/MainUnit.h"
+#include "ui/document/CompMode.h"
 #include "ui/processing/DeFocus.h"
 #include "ui/processing/Im_rasm.h"
 #include "ui/widgets/GaugeBar.h"
@@ -49,6 +52,15 @@ class CommandPathTest : public QObject {
 
 private slots:
     void init() { SetProgramFolder(dir_.path().toStdString()); }
+
+    bool saveAs(TMainForm& w, const QString& name, int entry) {
+        w.saveNameProvider = [&](QString& chosen, int& e) {
+            chosen = dir_.filePath(name);
+            e = entry;
+            return true;
+        };
+        return w.SaveAsClick(entry);
+    }
 
     void aLongBlurRepaintsShowsProgressAndCancelsCleanly() {
         TMainForm w;
@@ -119,6 +131,65 @@ private slots:
         QVERIFY(d.undo.undoImage.samePixels(before));
         QVERIFY(w.action(QStringLiteral("actInvert"))->isEnabled());
         d.MarkSaved();
+    }
+
+    // Reading and writing files on a picture of 6000 x 4000: the work runs on
+    // the worker, the window keeps painting and the progress rises.
+    void fileCommandsRunOffTheWindowThread() {
+        const QString photo = dir_.filePath(QStringLiteral("big.jpg"));
+        WriteFileAtomic(photo.toStdString(), EncodePicture(Photo(6000, 4000), PictureFormat::Jpeg));
+        struct Case {
+            const char* name;
+            std::function<bool(TMainForm&)> run;
+        } cases[] = {
+            {"open", [&](TMainForm& w) { return w.OpenFileByPath(photo); }},
+            {"add photo",
+             [&](TMainForm& w) {
+                 w.openNameProvider = [&] { return photo; };
+                 w.action(QStringLiteral("actAddPhoto"))->trigger();
+                 return w.document().layerCount() > 0;
+             }},
+            {"save as project", [&](TMainForm& w) { return saveAs(w, QStringLiteral("card.zrt"), 1); }},
+            {"export PNG", [&](TMainForm& w) { return saveAs(w, QStringLiteral("card.png"), 5); }},
+            {"export JPEG",
+             [&](TMainForm& w) {
+                 whenShown<TCompress>([](TCompress* c) { c->findChild<QPushButton*>(QStringLiteral("Button1"))->click(); });
+                 return saveAs(w, QStringLiteral("card.jpg"), 3);
+             }},
+        };
+        for (const Case& c : cases) {
+            TMainForm w;
+            w.resize(900, 600);
+            w.show();
+            w.messageHandler = [&](const QString& text) { QFAIL(qPrintable(QString::fromUtf8(c.name) + ": " + text)); };
+            Document& d = w.document();
+            if (QByteArray(c.name) != "open") {
+                d.setCanvas(Photo(6000, 4000));
+                d.notify(kCanvasChanged);
+            }
+            PaintCounter counter;
+            w.view()->viewport()->installEventFilter(&counter);
+            std::vector<double> seen;
+            int paintsAtStart = -1, paintsAtEnd = -1;
+            QTimer sampler;
+            sampler.setInterval(10);
+            connect(&sampler, &QTimer::timeout, [&] {
+                const double p = w.jobProgress();
+                if (p < 0) return;
+                if (paintsAtStart < 0) paintsAtStart = counter.paints;
+                paintsAtEnd = counter.paints;
+                seen.push_back(p);
+                w.view()->viewport()->update();  // the window must still paint
+            });
+            sampler.start();
+            QVERIFY2(c.run(w), c.name);
+            sampler.stop();
+            QVERIFY2(seen.size() >= 2, c.name);
+            QVERIFY2(seen.back() > seen.front(), c.name);
+            QVERIFY2(paintsAtEnd > paintsAtStart, c.name);
+            QVERIFY(!w.busy());
+            d.MarkSaved();
+        }
     }
 
     void anAllocationThatFailsEndsInAMessageAndLeavesTheDocument() {

@@ -139,10 +139,7 @@ private slots:
         w.show();
         QVERIFY(w.OpenFileByPath(good));
         write(QStringLiteral("broken.jpg"), "not a picture");
-        QTimer::singleShot(0, [] {  // dismiss the message box
-            for (QWidget* top : QApplication::topLevelWidgets())
-                if (auto* box = qobject_cast<QMessageBox*>(top)) box->accept();
-        });
+        whenShown<QMessageBox>([](QMessageBox* box) { box->accept(); });  // dismiss the message box
         QVERIFY(!w.OpenFileByPath(file(QStringLiteral("broken.jpg"))));
         QCOMPARE(w.document().canvas().width(), 50);
         QCOMPARE(w.statusText(0), good);

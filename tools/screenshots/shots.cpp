@@ -351,11 +351,13 @@ const std::vector<Shot>& shots() {
          }},
         {"card-caption.png",
          [](D& d) {
-             // The caption moved down over the lake, where a user would put it.
+             // The caption moved down over the lake and drawn larger by its
+             // handles, as a user would on a card of print size.
              viramo::Document& doc = d.window().document();
              if (viramo::Layer* caption = doc.selection()) {
-                 const float w = caption->location.width(), h = caption->location.height();
-                 caption->location = viramo::FloatRect{450 - w / 2, 700, 450 + w / 2, 700 + h};
+                 const float w = caption->location.width() * 2.2f, h = caption->location.height() * 2.2f;
+                 const float cx = doc.canvas().width() / 2.f, top = doc.canvas().height() * 0.6f;
+                 caption->location = viramo::FloatRect{cx - w / 2, top, cx + w / 2, top + h};
                  doc.SetSelection(nullptr);
                  doc.SetSelection(caption);
              }

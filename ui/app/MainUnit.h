@@ -184,6 +184,10 @@ private:
     bool writeDocument(const QString& path, int target, int jpegQuality, int gifBits);
     // Runs file work under a busy cursor; an error is shown as one message and gives false.
     bool withErrorMessage(const std::function<void()>& work, ErrorAction action = ErrorAction::Opening);
+    // The same on the worker, the window repainting and showing progress
+    // meanwhile (not cancellable: reading and writing files end on their own).
+    bool onWorkerWithErrorMessage(const QString& what, const std::function<void()>& work,
+                                  ErrorAction action = ErrorAction::Opening);
     void afterOpen();  // fit, marks and undo after an open command
     void ForgetCard();  // a new document: no template session, its own file again
     // MainUnit_Recovery.cpp

@@ -95,7 +95,7 @@ void TMainForm::RunJob(const QString& what, const std::function<void()>& work, b
     QTimer tick;
     tick.setInterval(40);
     connect(&tick, &QTimer::timeout, this, [&] {
-        if (clock.elapsed() > 150) d_->progress->show();
+        if (clock.elapsed() > 300) d_->progress->show();
         d_->progress->setValue(static_cast<int>(progress.fraction() * 1000));
     });
     tick.start();

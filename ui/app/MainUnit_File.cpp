@@ -79,6 +79,17 @@ bool TMainForm::withErrorMessage(const std::function<void()>& work, ErrorAction 
     return true;
 }
 
+bool TMainForm::onWorkerWithErrorMessage(const QString& what, const std::function<void()>& work, ErrorAction action) {
+    if (busy_) return withErrorMessage(work, action);  // inside a job already: on its worker
+    try {
+        RunJob(what, work, false);
+    } catch (const std::exception& e) {
+        ShowError(ErrorText(e, action));
+        return false;
+    }
+    return true;
+}
+
 void TMainForm::UpdateTitle() {
     setWindowTitle(documentTitle(doc_, documentPath_));
     // Zooming passes through a change of the view and then puts the mark back:
@@ -126,7 +137,9 @@ int TMainForm::askChoice(const QString& question, const QStringList& answers) {
 bool TMainForm::OpenFileByPath(const QString& path) {
     OpenedFile file;
     // Read completely first: a file that cannot be read leaves the open document as it was.
-    if (!withErrorMessage([&] { file = ReadDocumentFile(path.toStdString()); })) return false;
+    if (!onWorkerWithErrorMessage(QStringLiteral("Открытие «%1»…").arg(QFileInfo(path).fileName()),
+                                  [&] { file = ReadDocumentFile(path.toStdString()); }))
+        return false;
     documentPath_ = path;
     lastFolder_ = QFileInfo(path).absolutePath();
     ForgetCard();
@@ -236,8 +249,13 @@ bool TMainForm::writeDocument(const QString& path, int target, int jpegQuality, 
     // WebP at the best quality keeps every pixel.
     options.webpLossless = target == static_cast<int>(SaveTarget::Webp) && jpegQuality >= 100;
     // On failure the document stays marked as changed, so closing still asks.
-    if (!withErrorMessage([&] { WriteDocumentFile(doc_, path.toStdString(), static_cast<SaveTarget>(target), options); },
-                          ErrorAction::Saving))
+    // The composition is made here (it clears the selection); encoding and
+    // writing run on the worker.
+    doc_.RenderComposite();
+    if (!onWorkerWithErrorMessage(
+            QStringLiteral("Сохранение «%1»…").arg(QFileInfo(path).fileName()),
+            [&] { WriteRenderedDocument(doc_, path.toStdString(), static_cast<SaveTarget>(target), options); },
+            ErrorAction::Saving))
         return false;
     doc_.MarkSaved();  // only once the file is written
     ForgetRecovery();                 // saved: the file is the work now

@@ -2,6 +2,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QMessageBox>
 
 #include "core/codecs/Picture.h"
@@ -30,7 +31,9 @@ void TMainForm::AddPhotoClick() {
 bool TMainForm::AddPhotoFromPath(const QString& path) {
     Bitmap32 picture;
     // A picture that cannot be read leaves the stack as it was.
-    if (!withErrorMessage([&] { picture = ReadPictureFile(path.toStdString()); })) return false;
+    if (!onWorkerWithErrorMessage(QStringLiteral("Открытие «%1»…").arg(QFileInfo(path).fileName()),
+                                  [&] { picture = ReadPictureFile(path.toStdString()); }))
+        return false;
     const QPoint c = view_->visibleCentrePixel();
     doc_.AddPhotograph(std::move(picture), c.x(), c.y());
     return true;
