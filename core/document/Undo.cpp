@@ -4,17 +4,6 @@
 
 namespace viramo {
 
-const char* UndoKindName(UndoKind k) {
-    switch (k) {
-        case UndoKind::Effect: return "effect";
-        case UndoKind::Size: return "size";
-        case UndoKind::Holst: return "holst";
-        case UndoKind::Geom: return "geom";
-        case UndoKind::Crop: return "crop";
-        default: return "none";
-    }
-}
-
 namespace {
 
 // The bitmap an undo record names: a bitmap layer by index, or the canvas for 777.
