@@ -18,9 +18,9 @@
 #include "core/commands/PreviewSession.h"
 #include "core/fx/Filters.h"
 #include "core/util/Progress.h"
-#include "ui/app/ErrorText.h"
 #include "ui/app/MainForms.h"
 #include "ui/app/MainUnit.h"
+#include "ui/common/ErrorText.h"
 #include "ui/processing/ToolDialog.h"
 #include "ui/widgets/ImgView.h"
 

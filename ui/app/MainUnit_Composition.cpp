@@ -26,7 +26,7 @@
 #include "ui/app/MainForms.h"
 #include "ui/app/MainUnit.h"
 #include "core/commands/PreviewSession.h"
-#include "ui/app/ErrorText.h"
+#include "ui/common/ErrorText.h"
 #include "ui/composition/MasFrame.h"
 #include "ui/composition/MGeom.h"
 #include "ui/composition/SimBordr.h"

@@ -23,7 +23,7 @@
 #include "core/document/TextCodec.h"
 #include "core/document/Zoom.h"
 #include "core/util/Errors.h"
-#include "ui/app/ErrorText.h"
+#include "ui/common/ErrorText.h"
 #include "ui/app/MainForms.h"
 #include "ui/app/MainUnit.h"
 #include "ui/widgets/ImgView.h"

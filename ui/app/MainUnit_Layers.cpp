@@ -6,13 +6,14 @@
 
 #include "core/codecs/Picture.h"
 #include "core/document/Files.h"
-#include "ui/app/ErrorText.h"
 #include "ui/app/MainForms.h"
 #include "ui/app/MainUnit.h"
+#include "ui/common/ErrorText.h"
 #include "ui/widgets/ImgView.h"
 
 using namespace viramo;
 
+// "Добавить фотографию" ("Изображение", the tool bar).
 void TMainForm::AddPhotoClick() {
     // The tool button is there before any picture; a photograph needs a canvas to lie on.
     if (doc_.canvasEmpty()) return;

@@ -15,9 +15,9 @@
 #include <vector>
 
 #include "core/document/Enabling.h"
-#include "ui/app/Links.h"
 #include "ui/app/MainForms.h"
 #include "ui/app/MainUnit.h"
+#include "ui/common/Links.h"
 #include "ui/widgets/ImgView.h"
 
 using namespace viramo;

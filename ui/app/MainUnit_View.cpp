@@ -8,13 +8,13 @@
 #include "core/document/Locations.h"
 #include "core/document/Zoom.h"
 #include "ui/app/HelpWindow.h"
-#include "ui/app/Links.h"
 #include "ui/app/MainForms.h"
 #include "ui/app/MainUnit.h"
+#include "ui/common/Links.h"
+#include "ui/common/PictureImage.h"
 #include "ui/output/About.h"
 #include "ui/output/FullPrev.h"
 #include "ui/widgets/ImgView.h"
-#include "ui/widgets/PictureImage.h"
 
 using namespace viramo;
 
