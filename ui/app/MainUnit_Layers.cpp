@@ -28,6 +28,7 @@ void TMainForm::AddPhotoClick() {
     AddPhotoFromPath(path);
 }
 
+// A photograph added as a layer: "Добавить фотографию" and dropped files.
 bool TMainForm::AddPhotoFromPath(const QString& path) {
     Bitmap32 picture;
     // A picture that cannot be read leaves the stack as it was.
@@ -37,10 +38,13 @@ bool TMainForm::AddPhotoFromPath(const QString& path) {
     return true;
 }
 
+// "Клонировать" ("Выделение", Ctrl+D, the layer pop-up).
 void TMainForm::CloneClick() { doc_.CloneSelection(); }
 
+// "Удалить" ("Выделение", Delete, the layer pop-up).
 void TMainForm::DeleteClick() { doc_.DeleteSelection(); }
 
+// "Поместить вперёд", "Поместить назад", "Вверх на один уровень", "Вниз на один уровень" (0..3).
 void TMainForm::ReorderClick(int how) {
     switch (how) {
         case 0: doc_.BringToFront(); break;
@@ -50,12 +54,15 @@ void TMainForm::ReorderClick(int how) {
     }
 }
 
+// "Уровень прозрачности" of the panel "Параметры слоя".
 void TMainForm::LayerOpacityChange(int value) {
     if (!updatingPanels_) doc_.SetLayerOpacity(value);
 }
 
+// "Интерполяция" of the panel "Параметры слоя".
 void TMainForm::LayerInterpolateClick(bool on) { doc_.SetLayerInterpolation(on); }
 
+// "Интерполяция слоёв" of the panel "Изображение".
 void TMainForm::ImageInterpolateClick(bool on) {
     const int mark = doc_.modifiedMark;
     doc_.SetAllInterpolation(on);

@@ -23,6 +23,7 @@ void TMainForm::ShowZoomText() {
     d_->scaleCombo->setEditText(QString::fromStdString(ZoomText(doc_.scale)));
 }
 
+// "Масштаб 100%" ("Вид", Ctrl+A, the tool bar).
 void TMainForm::Zoom100Click() {
     const int mark = doc_.modifiedMark;
     view_->setScale(1.f);
@@ -30,6 +31,7 @@ void TMainForm::Zoom100Click() {
     doc_.modifiedMark = mark;
 }
 
+// "Уместить в окне" ("Вид", Ctrl+F, the tool bar).
 void TMainForm::FitClick() {
     const int mark = doc_.modifiedMark;
     if (auto s = FitScale(doc_.canvas().width(), doc_.canvas().height(), view_->viewport()->width(),
@@ -40,6 +42,7 @@ void TMainForm::FitClick() {
     doc_.modifiedMark = mark;
 }
 
+// The mouse wheel over the picture: the next zoom step in or out.
 void TMainForm::WheelZoom(bool awayFromUser) {
     const int mark = doc_.modifiedMark;
     view_->setScale(viramo::WheelZoom(doc_.scale, awayFromUser));
@@ -47,6 +50,7 @@ void TMainForm::WheelZoom(bool awayFromUser) {
     doc_.modifiedMark = mark;
 }
 
+// "Просмотр в масштабе" of the panel "Изображение".
 void TMainForm::ScaleComboChange(const QString& text) {
     const ZoomEdit e = ParseZoomText(text.toStdString(), doc_.scale);
     if (e.ignored) return;
@@ -58,6 +62,7 @@ void TMainForm::ScaleComboChange(const QString& text) {
     doc_.modifiedMark = mark;
 }
 
+// "Выбрать цвет" ("Вид/Фон редактора").
 void TMainForm::ChooseBackgroundClick() {
     const QColor start = QColor::fromRgb(PlatformColorToColor32(backgroundColor_));
     const QColor c = QColorDialog::getColor(start, this, QStringLiteral("Выбрать цвет"));
@@ -67,14 +72,18 @@ void TMainForm::ChooseBackgroundClick() {
     view_->setBackground(ViewBackground{false, PlatformColorToColor32(backgroundColor_)});
 }
 
+// "Шашкой" ("Вид/Фон редактора").
 void TMainForm::ChessClick(bool on) {
     view_->setBackground(ViewBackground{on, PlatformColorToColor32(backgroundColor_)});
 }
 
+// "Справка" ("Справка", F1).
 void TMainForm::HelpClick() { OpenLink(links::kHelpPage); }
 
+// The other entries of "Справка": a page of the help beside the program.
 void TMainForm::OpenLink(const char* address) { ShowHelpPage(this, QString::fromUtf8(address ? address : links::kSite)); }
 
+// "Полноэкранный просмотр" ("Вид", the tool bar).
 void TMainForm::N34Click() {
     if (doc_.canvasEmpty()) return;
     doc_.RenderComposite();  // clears the selection too
@@ -87,6 +96,7 @@ void TMainForm::N34Click() {
     view_->viewport()->update();
 }
 
+// "О программе Фото ВИРАМО" ("Справка").
 void TMainForm::N30Click() {
     if (!d_->about) d_->about = new TAboutZRT(this);
     d_->about->exec();
