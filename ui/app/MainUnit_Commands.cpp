@@ -74,6 +74,7 @@ void TMainForm::setBusy(bool on, const QString& what, bool cancellable) {
     }
 }
 
+// "Отмена" beside the progress bar (and closing the window while work runs): the work stops where it safely can.
 void TMainForm::CancelJob() {
     if (d_->job) d_->job->cancel();
     d_->cancel->setEnabled(false);
