@@ -275,8 +275,13 @@ void BM_FreeRotation30(benchmark::State& state) {
     doc.setCanvas(Bitmap32(100, 100));
     Layer& l = doc.AddPhotograph(Photo(), 0, 0);
     doc.SetLayerLocation(l, FloatRect{0, 0, kW, kH});
-    const RotationCopy copy = TakeRotationCopy(doc);
-    for (auto _ : state) FreeRotate(doc, copy, 30, true);
+    const RotationCopy copy{l.bitmap, l.location};
+    for (auto _ : state) {
+        LayerPicture turned = RotatedLayer(copy, 30, true);
+        l.bitmap = std::move(turned.bitmap);
+        doc.layerPixelsChanged(l);
+        doc.SetLayerLocation(l, turned.location);
+    }
     SetBytes(state, std::size_t{4} * kW * kH);
 }
 BENCHMARK(BM_FreeRotation30)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
@@ -287,7 +292,7 @@ void BM_ImageSizeToHalf(benchmark::State& state) {
         state.PauseTiming();
         doc.setCanvas(Photo());
         state.ResumeTiming();
-        ImageSize(doc, kW / 2, kH / 2, static_cast<int>(state.range(0)));
+        CommitImageSize(doc, ResizedCanvas(doc.canvas(), kW / 2, kH / 2, static_cast<int>(state.range(0))));
     }
     state.SetLabel(state.range(0) == 0 ? "nearest" : state.range(0) == 1 ? "linear" : "spline");
     SetBytes(state, std::size_t{4} * kW * kH);

@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <stdexcept>
 
-#include "ui/text/CaptionFont.h"
+#include "ui/common/CaptionFont.h"
 
 using namespace viramo;
 
@@ -52,16 +52,15 @@ Bitmap32 RenderCliCaption(const CliCaption& caption) {
         QtMessageHandler h;
         ~Restore() { qInstallMessageHandler(h); }
     } restore{previous};
-    CaptionFontSpec spec;
+    CaptionFontChoice choice;
     const QStringList families = ScalableFontFamilies();
     const QString answering = FamilyAnsweringFor(QString::fromStdString(caption.font), families);
     if (answering.isEmpty())
         throw std::invalid_argument("the font " + caption.font + " is not installed (fc-list : family lists the fonts)");
-    spec.family = answering;
-    spec.points = caption.points;
+    choice.family = answering;
+    choice.points = caption.points;
     CaptionStyle style;
     style.text = caption.colour | 0xFF000000u;
     style.transparentBackground = true;
-    const QtCaptionFont font(MakeCaptionQFont(spec));
-    return CaptionPicture(SplitLines(caption), font, style);
+    return DrawCaption(SplitLines(caption), choice, style);
 }

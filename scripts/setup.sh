@@ -21,6 +21,8 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth
   poppler-utils
+  # scripts/check-format.sh: the layout of changed lines.
+  clang-format
   desktop-file-utils appstream libxml2-utils shared-mime-info
 )
 for option in "$@"; do

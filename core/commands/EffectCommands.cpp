@@ -1,7 +1,6 @@
 #include "core/commands/EffectCommands.h"
 
 #include "core/document/Undo.h"
-#include "core/fx/Catalogue.h"
 
 namespace viramo {
 
@@ -30,13 +29,6 @@ void CommitEffectResult(Document& doc, Bitmap32 picture) {
 
 void ApplyNamedEffect(Document& doc, const std::string& name, const EffectArgs& args, Random& random) {
     SetTargetPixels(doc, EffectResult(doc.target(), doc.bitmapSelected(), name, args, random));
-}
-
-void ApplyCatalogueEntry(Document& doc, int index, Random& random) {
-    if (index < 0 || index >= static_cast<int>(CatalogueEntries().size())) return;
-    Bitmap32 picture = doc.target();
-    ApplyCatalogueOperation(picture, index, false, random);
-    SetTargetPixels(doc, std::move(picture));
 }
 
 }  // namespace viramo

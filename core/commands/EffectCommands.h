@@ -24,7 +24,5 @@ void SetTargetPixels(Document& doc, Bitmap32 picture);
 void CommitEffectResult(Document& doc, Bitmap32 picture);
 // Both at once on the document's target.
 void ApplyNamedEffect(Document& doc, const std::string& name, const EffectArgs& args, Random& random);
-// A catalogue entry on the target as it is (no frame; a layer's alpha stays).
-void ApplyCatalogueEntry(Document& doc, int index, Random& random);
 
 }  // namespace viramo

@@ -39,11 +39,6 @@ void MirrorLayer(Document& doc, bool topToBottom) {
     doc.notify(kLayersChanged);
 }
 
-RotationCopy TakeRotationCopy(const Document& doc) {
-    if (!doc.bitmapSelected()) return {};
-    return RotationCopy{doc.selection()->bitmap, doc.selection()->location};
-}
-
 LayerPicture RotatedLayer(const RotationCopy& copy, int degrees, bool linear) {
     // Resampled to the size at which it is shown, so one bitmap pixel is one canvas pixel.
     const FloatRect p = copy.location;
@@ -56,20 +51,6 @@ LayerPicture RotatedLayer(const RotationCopy& copy, int degrees, bool linear) {
     out.bitmap = Rotated(shown, degrees, linear, w2, h2);
     out.location = FloatRect{p.left, p.top, p.left + w2, p.top + h2};
     return out;
-}
-
-void ShowLayerPicture(Document& doc, LayerPicture picture) {
-    if (!doc.bitmapSelected()) return;
-    Layer& l = *doc.selection();
-    l.bitmap = std::move(picture.bitmap);
-    doc.layerPixelsChanged(l);
-    doc.SetLayerLocation(l, picture.location);
-    reselect(doc, l);
-}
-
-void FreeRotate(Document& doc, const RotationCopy& copy, int degrees, bool linear) {
-    if (!doc.bitmapSelected() || copy.bitmap.empty()) return;
-    ShowLayerPicture(doc, RotatedLayer(copy, degrees, linear));
 }
 
 Bitmap32 ResizedCanvas(const Bitmap32& canvas, int w2, int h2, int method) {
@@ -95,8 +76,6 @@ void CommitImageSize(Document& doc, Bitmap32 resized) {
     }
     doc.notify(kCanvasChanged | kLayersChanged);
 }
-
-void ImageSize(Document& doc, int w2, int h2, int method) { CommitImageSize(doc, ResizedCanvas(doc.canvas(), w2, h2, method)); }
 
 void ApplyCropProportions(Document& doc, int entry, bool portrait) {
     Layer* s = doc.selection();

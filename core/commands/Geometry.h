@@ -14,12 +14,11 @@ void TurnLayer(Document& doc, bool clockwise);
 // "Отразить": "effect" undo, then the mirrored bitmap.
 void MirrorLayer(Document& doc, bool topToBottom);
 
-// What TPovor keeps while it is open: the layer's bitmap and placement.
+// What TPovor turns: the layer's untouched bitmap and placement, as its preview session keeps them.
 struct RotationCopy {
     Bitmap32 bitmap;
     FloatRect location;
 };
-RotationCopy TakeRotationCopy(const Document& doc);
 
 // A layer's new bitmap and placement.
 struct LayerPicture {
@@ -29,17 +28,12 @@ struct LayerPicture {
 // Free rotation by whole degrees of a layer as the copy holds it: resampled to
 // its shown size, then turned (see Rotated); the placement keeps its top-left.
 LayerPicture RotatedLayer(const RotationCopy& copy, int degrees, bool linear);
-// Puts the turned picture into the selected layer and reselects it (no undo).
-void ShowLayerPicture(Document& doc, LayerPicture picture);
-// Both at once, from the copy.
-void FreeRotate(Document& doc, const RotationCopy& copy, int degrees, bool linear);
 
 // The canvas resampled for "Размер изображения" (0 nearest, 1 linear, 2 spline).
 Bitmap32 ResizedCanvas(const Bitmap32& canvas, int width, int height, int method);
 // "size" undo; the resized canvas in place and every placement scaled and rounded.
 // An unchanged size records the undo and changes nothing else.
 void CommitImageSize(Document& doc, Bitmap32 resized);
-void ImageSize(Document& doc, int width, int height, int method);
 
 // The crop frame's proportions list: bottom = top + rnd(|width| / ratio).
 void ApplyCropProportions(Document& doc, int entry, bool portrait);

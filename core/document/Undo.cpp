@@ -4,17 +4,6 @@
 
 namespace viramo {
 
-const char* UndoKindName(UndoKind k) {
-    switch (k) {
-        case UndoKind::Effect: return "effect";
-        case UndoKind::Size: return "size";
-        case UndoKind::Holst: return "holst";
-        case UndoKind::Geom: return "geom";
-        case UndoKind::Crop: return "crop";
-        default: return "none";
-    }
-}
-
 namespace {
 
 // The bitmap an undo record names: a bitmap layer by index, or the canvas for 777.
@@ -107,110 +96,84 @@ void RecordUndoOf(Document& doc, UndoKind kind, Layer* layer, Bitmap32 before, c
     doc.notify(kUndoChanged);
 }
 
-bool Undo(Document& doc) {
-    UndoState& u = doc.undo;
+namespace {
+
+// One of the two records, undo or redo, as the fields it is kept in.
+struct Record {
+    UndoKind& kind;
+    int& layerIndex;
+    Bitmap32& image;
+    FloatRect& placement;
+};
+
+Record undoRecord(UndoState& u) { return {u.undoKind, u.undoLayerIndex, u.undoImage, u.undoPlacement}; }
+Record redoRecord(UndoState& u) { return {u.redoKind, u.redoLayerIndex, u.redoImage, u.redoPlacement}; }
+
+// What "Отменить" and "Повторить" both do: the document takes `from`'s state,
+// `to` keeps what it replaces, and `from` empties. A "crop" record moves the
+// layers by (shiftX, shiftY), which is all the two directions differ in.
+bool swapRecord(Document& doc, Record from, Record to, int shiftX, int shiftY) {
     Layer* layer = nullptr;
-    switch (u.undoKind) {
+    switch (from.kind) {
         case UndoKind::None:
             break;
         case UndoKind::Effect: {
-            Bitmap32* target = recordedBitmap(doc, u.undoLayerIndex, &layer);
+            Bitmap32* target = recordedBitmap(doc, from.layerIndex, &layer);
             if (!target) return false;
-            u.redoKind = UndoKind::Effect;
-            u.redoLayerIndex = u.undoLayerIndex;
-            u.redoImage = *target;
-            *target = u.undoImage;
+            to.layerIndex = from.layerIndex;
+            to.image = *target;
+            *target = from.image;
             pixelsChanged(doc, layer);
             break;
         }
         case UndoKind::Size:
-            u.redoKind = UndoKind::Size;
-            u.redoImage = doc.canvas();
-            if (!u.undoImage.empty() && !doc.canvasEmpty()) rescaleLayers(doc, u.undoImage.width(), u.undoImage.height());
-            doc.setCanvas(u.undoImage);
+            to.image = doc.canvas();
+            if (!from.image.empty() && !doc.canvasEmpty()) rescaleLayers(doc, from.image.width(), from.image.height());
+            doc.setCanvas(from.image);
             break;
         case UndoKind::Holst:
-            u.redoKind = UndoKind::Holst;
-            u.redoImage = doc.canvas();
-            doc.setCanvas(u.undoImage);
+            to.image = doc.canvas();
+            doc.setCanvas(from.image);
             break;
         case UndoKind::Geom: {
-            Bitmap32* target = recordedBitmap(doc, u.undoLayerIndex, &layer);
+            Bitmap32* target = recordedBitmap(doc, from.layerIndex, &layer);
             if (!target || !layer) return false;
-            u.redoKind = UndoKind::Geom;
-            u.redoPlacement = layer->location;
-            u.redoLayerIndex = u.undoLayerIndex;
-            u.redoImage = *target;
-            *target = u.undoImage;
-            layer->location = u.undoPlacement;
+            to.placement = layer->location;
+            to.layerIndex = from.layerIndex;
+            to.image = *target;
+            *target = from.image;
+            layer->location = from.placement;
             pixelsChanged(doc, layer);
             reselect(doc, layer);
             break;
         }
         case UndoKind::Crop:
-            u.redoKind = UndoKind::Crop;
-            u.redoImage = doc.canvas();
-            u.redoCropOffsetX = u.cropOffsetX;
-            u.redoCropOffsetY = u.cropOffsetY;
-            doc.setCanvas(u.undoImage);
-            shiftLayers(doc, u.cropOffsetX, u.cropOffsetY);
+            to.image = doc.canvas();
+            doc.setCanvas(from.image);
+            shiftLayers(doc, shiftX, shiftY);
             break;
     }
-    u.undoKind = UndoKind::None;
+    if (from.kind != UndoKind::None) to.kind = from.kind;
+    from.kind = UndoKind::None;
     doc.notify(kUndoChanged | kCanvasChanged | kLayersChanged);
     return true;
 }
 
+}  // namespace
+
+bool Undo(Document& doc) {
+    UndoState& u = doc.undo;
+    // The redo record keeps the offset the crop is undone by; the undo record's stays as it is.
+    if (u.undoKind == UndoKind::Crop) {
+        u.redoCropOffsetX = u.cropOffsetX;
+        u.redoCropOffsetY = u.cropOffsetY;
+    }
+    return swapRecord(doc, undoRecord(u), redoRecord(u), u.cropOffsetX, u.cropOffsetY);
+}
+
 bool Redo(Document& doc) {
     UndoState& u = doc.undo;
-    Layer* layer = nullptr;
-    switch (u.redoKind) {
-        case UndoKind::None:
-            break;
-        case UndoKind::Effect: {
-            Bitmap32* target = recordedBitmap(doc, u.redoLayerIndex, &layer);
-            if (!target) return false;
-            u.undoKind = UndoKind::Effect;
-            u.undoLayerIndex = u.redoLayerIndex;
-            u.undoImage = *target;
-            *target = u.redoImage;
-            pixelsChanged(doc, layer);
-            break;
-        }
-        case UndoKind::Size:
-            u.undoKind = UndoKind::Size;
-            u.undoImage = doc.canvas();
-            if (!u.redoImage.empty() && !doc.canvasEmpty()) rescaleLayers(doc, u.redoImage.width(), u.redoImage.height());
-            doc.setCanvas(u.redoImage);
-            break;
-        case UndoKind::Holst:
-            u.undoKind = UndoKind::Holst;
-            u.undoImage = doc.canvas();
-            doc.setCanvas(u.redoImage);
-            break;
-        case UndoKind::Geom: {
-            Bitmap32* target = recordedBitmap(doc, u.redoLayerIndex, &layer);
-            if (!target || !layer) return false;
-            u.undoKind = UndoKind::Geom;
-            u.undoPlacement = layer->location;
-            u.undoLayerIndex = u.redoLayerIndex;
-            u.undoImage = *target;
-            *target = u.redoImage;
-            layer->location = u.redoPlacement;
-            pixelsChanged(doc, layer);
-            reselect(doc, layer);
-            break;
-        }
-        case UndoKind::Crop:
-            u.undoKind = UndoKind::Crop;
-            u.undoImage = doc.canvas();
-            doc.setCanvas(u.redoImage);
-            shiftLayers(doc, -u.redoCropOffsetX, -u.redoCropOffsetY);
-            break;
-    }
-    u.redoKind = UndoKind::None;
-    doc.notify(kUndoChanged | kCanvasChanged | kLayersChanged);
-    return true;
+    return swapRecord(doc, redoRecord(u), undoRecord(u), -u.redoCropOffsetX, -u.redoCropOffsetY);
 }
 
 }  // namespace viramo

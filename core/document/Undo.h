@@ -20,6 +20,4 @@ void RecordUndoOf(Document& doc, UndoKind kind, Layer* layer, Bitmap32 before, c
 bool Undo(Document& doc);
 bool Redo(Document& doc);
 
-const char* UndoKindName(UndoKind kind);  // "effect", "size", "holst", "geom", "crop", "none"
-
 }  // namespace viramo

@@ -220,7 +220,10 @@ TEST(Effects, EveryEffectAndFilterKeepsALayersAlphaMask) {
         Layer& l = d.AddPhotograph(Bitmap32(1, 1), 0, 0);
         l.bitmap = picture;
         Random r(3);
-        ApplyCatalogueEntry(d, i, r);
+        // As "Каталог эффектов" applies its chosen entry.
+        Bitmap32 result = d.target();
+        ApplyCatalogueOperation(result, i, false, r);
+        CommitEffectResult(d, std::move(result));
         for (size_t k = 0; k < picture.pixelCount(); ++k)
             ASSERT_EQ(AlphaOf(l.bitmap.bits()[k]), AlphaOf(picture.bits()[k])) << CatalogueEntries()[i].title;
     }
@@ -384,7 +387,9 @@ TEST(Effects, TinyPicturesEndQuietly) {
         EXPECT_THROW(ApplyNamedEffect(d, "sharpen", {}, r), FilterError);
         ApplyNamedEffect(d, "blur", {}, r);
         ApplyNamedEffect(d, "mono", {}, r);
-        ApplyCatalogueEntry(d, 8, r);
+        Bitmap32 result = d.target();
+        ApplyCatalogueOperation(result, 8, false, r);
+        CommitEffectResult(d, std::move(result));
         EXPECT_EQ(CataloguePreviews(d.canvas(), r).size(), 9u);
     }
 }

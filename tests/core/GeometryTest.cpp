@@ -5,6 +5,7 @@
 #include "TestUtil.h"
 #include "core/document/Undo.h"
 #include "core/commands/Geometry.h"
+#include "core/commands/PreviewSession.h"
 #include "core/commands/ImageSizeFields.h"
 #include "core/fx/Geometry.h"
 
@@ -55,8 +56,13 @@ TEST(Geometry, FreeRotation) {
     Layer& l = d.AddPhotograph(test::Pattern(200, 100), 0, 0);
     d.SetLayerLocation(l, {10, 20, 210, 120});
     const Bitmap32 original = l.bitmap;
-    RotationCopy copy = TakeRotationCopy(d);
-    FreeRotate(d, copy, 0, false);
+    // As "Поворот…" shows each angle: turned from the untouched layer its preview session keeps.
+    PreviewSession session(d, UndoKind::Geom);
+    const auto turn = [&](int degrees, bool linear) {
+        LayerPicture turned = RotatedLayer({session.original(), session.originalPlacement()}, degrees, linear);
+        session.Show(std::move(turned.bitmap), turned.location);
+    };
+    turn(0, false);
     ASSERT_EQ(l.bitmap.width(), 200);
     EXPECT_EQ(l.bitmap.pixel(50, 50), original.pixel(50, 50));  // colours stay in place
     EXPECT_EQ(AlphaOf(l.bitmap.pixel(50, 50)), 255);
@@ -67,10 +73,10 @@ TEST(Geometry, FreeRotation) {
         EXPECT_EQ(AlphaOf(l.bitmap.pixel(50, 99 - i)), 0);
     }
     EXPECT_EQ(AlphaOf(l.bitmap.pixel(2, 50)), 255);
-    FreeRotate(d, copy, 90, true);
+    turn(90, true);
     EXPECT_EQ(l.bitmap.width(), 100);
     EXPECT_EQ(l.bitmap.height(), 200);
-    FreeRotate(d, copy, 45, true);
+    turn(45, true);
     EXPECT_EQ(l.bitmap.width(), 212);
     EXPECT_EQ(l.bitmap.height(), 212);
     EXPECT_EQ(AlphaOf(l.bitmap.pixel(2, 2)), 0);  // the corners outside the turned picture
@@ -96,10 +102,10 @@ TEST(Geometry, ImageSizeFieldsAndResizing) {
     d.setCanvas(test::Pattern(800, 600));
     Layer& l = d.AddPhotograph(Bitmap32(10, 10), 0, 0);
     d.SetLayerLocation(l, {101, 51, 301, 151});
-    ImageSize(d, 800, 600, 0);  // unchanged: the undo is recorded, nothing else
+    CommitImageSize(d, ResizedCanvas(d.canvas(), 800, 600, 0));  // unchanged: the undo is recorded, nothing else
     EXPECT_EQ(d.undo.undoKind, UndoKind::Size);
     EXPECT_EQ(l.location, (FloatRect{101, 51, 301, 151}));
-    ImageSize(d, 400, 300, 1);
+    CommitImageSize(d, ResizedCanvas(d.canvas(), 400, 300, 1));
     EXPECT_EQ(d.canvas().width(), 400);
     EXPECT_EQ(l.location, (FloatRect{50, 26, 150, 76}));
 }

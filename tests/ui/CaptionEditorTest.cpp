@@ -18,7 +18,7 @@
 
 #include "core/document/Locations.h"
 #include "ui/app/MainUnit.h"
-#include "ui/text/CaptionFont.h"
+#include "ui/common/CaptionFont.h"
 #include "ui/text/TextUnit.h"
 #include "ui/widgets/ColourButton.h"
 #include "ui/widgets/ImgView.h"
@@ -98,29 +98,29 @@ private slots:
         TTexter t(nullptr);
         click(&t, "ItBut");
         click(&t, "BoldButton");
-        QVERIFY(t.fontSpec().italic);
-        QVERIFY(t.fontSpec().bold);
+        QVERIFY(t.fontChoice().italic);
+        QVERIFY(t.fontChoice().bold);
         QVERIFY(child<QToolButton>(&t, "ItBut")->isChecked());
         click(&t, "Under");
         click(&t, "BoldButton");
-        QVERIFY(t.fontSpec().italic && t.fontSpec().underline && !t.fontSpec().bold);
+        QVERIFY(t.fontChoice().italic && t.fontChoice().underline && !t.fontChoice().bold);
 
         // A special font with neither its family nor its stand-in installed changes nothing.
-        const CaptionFontSpec before = t.fontSpec();
+        const CaptionFontChoice before = t.fontChoice();
         const QStringList installed = ScalableFontFamilies();
         auto* spec = child<QComboBox>(&t, "Spec");
         const SpecialFont& fiery = SpecialFonts().back();
         if (SpecialFontFamily(fiery, installed).isEmpty()) {
             spec->setCurrentText(QString::fromUtf8(fiery.caption));
-            QCOMPARE(t.fontSpec().family, before.family);
+            QCOMPARE(t.fontChoice().family, before.family);
         }
         QVERIFY(SpecialFontFamily(fiery, {QStringLiteral("DejaVu Sans")}).isEmpty());
 
         auto* size = child<QComboBox>(&t, "FoSize");
         size->setEditText(QStringLiteral("48"));
-        QCOMPARE(t.fontSpec().points, 48);
+        QCOMPARE(t.fontChoice().points, 48);
         size->setEditText(QStringLiteral("4x8"));  // not a whole number: the size stays
-        QCOMPARE(t.fontSpec().points, 48);
+        QCOMPARE(t.fontChoice().points, 48);
     }
 
     void specialFontsWriteInTheirFamilyElseInACyrillicStandIn() {
@@ -148,7 +148,7 @@ private slots:
             spec->setCurrentIndex(static_cast<int>(i));
             if (expected.isEmpty()) continue;
             ++answered;
-            QCOMPARE(t.fontSpec().family, expected);
+            QCOMPARE(t.fontChoice().family, expected);
             QVERIFY2(WritesCyrillic(expected), qPrintable(expected));
             QVERIFY(child<QLabel>(&t, "CyrillicNote")->isHidden());
         }
@@ -175,7 +175,7 @@ private slots:
 
         text->setPlainText(QStringLiteral("Text"));
         fonts->setCurrentIndex(latin);
-        QCOMPARE(t.fontSpec().family, fonts->itemData(latin).toString());
+        QCOMPARE(t.fontChoice().family, fonts->itemData(latin).toString());
         QVERIFY(note->isHidden());  // a Latin text is written whole
         text->setPlainText(QStringLiteral("С днём рождения"));
         QVERIFY(!note->isHidden());
@@ -195,15 +195,15 @@ private slots:
         TTexter t(nullptr);
         const QString shown = child<QComboBox>(&t, "Fontos")->currentText();
         QVERIFY2(shown == QStringLiteral("Arial") || shown == QStringLiteral("Liberation Sans"), qPrintable(shown));
-        QCOMPARE(t.fontSpec().family, shown);
-        QCOMPARE(t.fontSpec().points, 30);
+        QCOMPARE(t.fontChoice().family, shown);
+        QCOMPARE(t.fontChoice().points, 30);
     }
 
     void theTextIsRenderedWithItsMarginsAlignmentsAndCoverage() {
         TTexter t(nullptr);
         auto* rtf = child<QTextEdit>(&t, "Rtf");
         QCOMPARE(rtf->toPlainText(), QStringLiteral("Text"));
-        const QtCaptionFont font(MakeCaptionQFont(t.fontSpec(), t.dotsPerInch()));
+        const QtCaptionFont font(MakeCaptionQFont(t.fontChoice(), t.dotsPerInch()));
         const Bitmap32 mask = t.RenderIt(555);
         QCOMPARE(mask.height(), font.lineHeight() + 10);
         QCOMPARE(mask.width(), font.width("Text") + font.width("  "));
@@ -286,7 +286,7 @@ private slots:
         QCOMPARE(child<QTextEdit>(&t, "Rtf")->toPlainText(), QString());
         QCOMPARE(t.lines().size(), size_t(1));
         QCOMPARE(t.lines().front().text, std::string());
-        const QtCaptionFont font(MakeCaptionQFont(t.fontSpec(), t.dotsPerInch()));
+        const QtCaptionFont font(MakeCaptionQFont(t.fontChoice(), t.dotsPerInch()));
         QCOMPARE(t.RenderIt(555).height(), font.lineHeight() + 10);
         // Once the user empties the editor, the caption has no line at all.
         child<QTextEdit>(&t, "Rtf")->setPlainText(QStringLiteral("x"));
@@ -314,11 +314,11 @@ private slots:
         // With no entry chosen the editor keeps its own font, named in the list's box.
         TTexter t(nullptr);
         auto* fontos = child<QComboBox>(&t, "Fontos");
-        const QString before = t.fontSpec().family;
+        const QString before = t.fontChoice().family;
         fontos->setCurrentIndex(-1);
         child<QComboBox>(&t, "FoSize")->setEditText(QStringLiteral("31"));
-        QCOMPARE(t.fontSpec().points, 31);
-        QCOMPARE(t.fontSpec().family, before);
+        QCOMPARE(t.fontChoice().points, 31);
+        QCOMPARE(t.fontChoice().family, before);
         QCOMPARE(fontos->placeholderText(), QStringLiteral("Times New Roman"));
     }
 };

@@ -10,6 +10,7 @@
 
 #include "core/commands/Editing.h"
 #include "core/commands/Geometry.h"
+#include "core/commands/PreviewSession.h"
 #include "core/document/Locations.h"
 #include "ui/app/MainUnit.h"
 #include "ui/document/SetaTrans.h"
@@ -37,7 +38,12 @@ private slots:
         for (int y = 40; y < 120; ++y)
             for (int x = 60; x < 180; ++x) picture.setPixel(x, y, 0xFFFFFFFF);  // a white card to key out
         Layer& l = d.AddPhotograph(std::move(picture), 300, 200);
-        FreeRotate(d, TakeRotationCopy(d), 30, true);
+        {
+            // "Поворот…" by 30 degrees, as its OK commits it.
+            PreviewSession session(d, UndoKind::Geom);
+            LayerPicture turned = RotatedLayer({session.original(), session.originalPlacement()}, 30, true);
+            session.Commit(std::move(turned.bitmap), turned.location);
+        }
         const Color32 corner = l.bitmap.pixel(0, 0);
         QCOMPARE(AlphaOf(corner), 0);
         MakeColourTransparent(d, 0xFFFFFFFF);

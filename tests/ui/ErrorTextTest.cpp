@@ -12,7 +12,7 @@
 #include "core/composition/TemplateError.h"
 #include "core/util/Errors.h"
 #include "core/util/FileIO.h"
-#include "ui/app/ErrorText.h"
+#include "ui/common/ErrorText.h"
 
 using namespace viramo;
 

@@ -16,8 +16,8 @@
 
 #include "core/document/Locations.h"
 #include "ui/app/HelpWindow.h"
-#include "ui/app/Links.h"
 #include "ui/app/MainUnit.h"
+#include "ui/common/Links.h"
 
 namespace {
 

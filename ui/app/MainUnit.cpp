@@ -299,6 +299,7 @@ void TMainForm::buildStartPage(QVBoxLayout* layout) {
         });
 }
 
+// A category of the start page: open a photograph, then its first template's card step.
 void TMainForm::StartTemplateClick(int category) {
     const std::vector<std::string> templates = ListCategoryTemplates(category);
     if (templates.empty()) return;
@@ -403,6 +404,7 @@ void TMainForm::dragEnterEvent(QDragEnterEvent* e) {
     if (e->mimeData()->hasUrls()) e->acceptProposedAction();
 }
 
+// Files dropped on the window (see FilesDropped).
 void TMainForm::dropEvent(QDropEvent* e) {
     if (busy_) return;
     QStringList paths;

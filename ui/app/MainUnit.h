@@ -22,7 +22,7 @@
 #include "core/document/Settings.h"
 #include "core/fx/Random.h"
 #include "core/fx/Registry.h"
-#include "ui/app/ErrorText.h"
+#include "ui/common/ErrorText.h"
 
 class ImgView;
 class QAction;

@@ -10,6 +10,7 @@
 
 using namespace viramo;
 
+// "Добавить надпись" ("Изображение", the panel "Изображение" and the tool bar): the caption editor.
 void TMainForm::N33Click() {
     if (doc_.canvasEmpty()) return;
     if (!d_->texter) {
@@ -26,6 +27,7 @@ void TMainForm::N33Click() {
     view_->viewport()->update();
 }
 
+// The caption editor's "Просмотр" and "ОК": its picture as a caption layer.
 bool TMainForm::MakeCaptionLayer() {
     bool made = false;
     Execute([&] {

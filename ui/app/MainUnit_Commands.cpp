@@ -18,9 +18,9 @@
 #include "core/commands/PreviewSession.h"
 #include "core/fx/Filters.h"
 #include "core/util/Progress.h"
-#include "ui/app/ErrorText.h"
 #include "ui/app/MainForms.h"
 #include "ui/app/MainUnit.h"
+#include "ui/common/ErrorText.h"
 #include "ui/processing/ToolDialog.h"
 #include "ui/widgets/ImgView.h"
 
@@ -74,6 +74,7 @@ void TMainForm::setBusy(bool on, const QString& what, bool cancellable) {
     }
 }
 
+// "Отмена" beside the progress bar (and closing the window while work runs): the work stops where it safely can.
 void TMainForm::CancelJob() {
     if (d_->job) d_->job->cancel();
     d_->cancel->setEnabled(false);

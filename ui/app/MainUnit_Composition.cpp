@@ -26,7 +26,7 @@
 #include "ui/app/MainForms.h"
 #include "ui/app/MainUnit.h"
 #include "core/commands/PreviewSession.h"
-#include "ui/app/ErrorText.h"
+#include "ui/common/ErrorText.h"
 #include "ui/composition/MasFrame.h"
 #include "ui/composition/MGeom.h"
 #include "ui/composition/SimBordr.h"
@@ -146,6 +146,7 @@ void TMainForm::FillCatalogueStrips() {
     else FModeChange();
 }
 
+// The category list of "Оформление": its templates in the strip.
 void TMainForm::FModeChange() {
     // A category chosen while the strip still fills drops the old filling.
     const int category = d_->fMode->currentIndex();
@@ -158,6 +159,7 @@ void TMainForm::UpdateTemplateButtons() {
     d_->removeTemplate->setEnabled(i >= 0 && i < files.size() && IsUserTemplate(files.at(i).toStdString()));
 }
 
+// "Добавить шаблон...": a picture with a transparent window becomes a template of the user's own.
 void TMainForm::AddTemplateClick() {
     const int category = d_->fMode->currentIndex();
     if (category < 0) return;
@@ -215,6 +217,7 @@ void TMainForm::AddTemplateClick() {
     statusBar()->showMessage(text, 10000);
 }
 
+// "Удалить шаблон": the selected template of the user's own.
 void TMainForm::RemoveTemplateClick() {
     const int i = d_->matview->selectedIndex();
     const QStringList files = d_->matview->files();
@@ -236,6 +239,7 @@ void TMainForm::ShowInformation(const QString& text) {
     else QMessageBox::information(this, QStringLiteral("Фото ВИРАМО"), text);
 }
 
+// "Просмотр" (and a double click on a template): the card step.
 void TMainForm::Button3Click() {
     const int i = d_->matview->selectedIndex();
     if (i < 0) {
@@ -269,6 +273,7 @@ void TMainForm::Button3Click() {
     d_->button6->setEnabled(true);
 }
 
+// "Готово": the card step ends, the card becomes the picture.
 void TMainForm::Button6Click() {
     view_->setMouseHandlerEnabled(true);
     FinishTemplate(doc_, d_->imageInterpolate->isChecked());
@@ -276,6 +281,7 @@ void TMainForm::Button6Click() {
     view_->documentResized();
 }
 
+// "Снять рамку": the card goes, the photograph stays.
 void TMainForm::Button18Click() {
     if (!cardSession_.active()) {
         // No template to take off: the photograph as it was opened comes back,
@@ -302,10 +308,12 @@ void TMainForm::Button18Click() {
     UpdateTitle();
 }
 
+// "Каталог материалов": a category chosen by its picture.
 void TMainForm::Button10Click() {
     if (d_->masterFrame->exec() == QDialog::Accepted) d_->masTime->start();
 }
 
+// After "Каталог материалов": the chosen category listed.
 void TMainForm::MasTimeTimer() {
     int i = d_->masterFrame->chosen();
     if (i < 0) i = 0;
@@ -316,6 +324,7 @@ void TMainForm::MasTimeTimer() {
     else FModeChange();
 }
 
+// "Добавить украшение": the selected decoration as a layer.
 void TMainForm::Button9Click() {
     const int i = d_->davis->selectedIndex();
     if (i < 0) return;
@@ -323,6 +332,7 @@ void TMainForm::Button9Click() {
     AddDecoration(doc_, std::move(picture));
 }
 
+// "Применить эффект" of the perspective tab: the chosen preset on the picture.
 void TMainForm::Button13Click() {
     if (doc_.canvasEmpty()) return;
     // Without a chosen illustration the first preset is taken.
@@ -331,8 +341,10 @@ void TMainForm::Button13Click() {
     view_->documentResized();
 }
 
+// "Снять маску" ("Выделение", the layer pop-up).
 void TMainForm::N109Click() { RemoveMask(doc_); }
 
+// "Границы" ("Изображение") and "Добавить границы" ("Выделение"): the border dialog.
 void TMainForm::N61Click() {
     if (doc_.canvasEmpty()) return;
     const bool onLayer = doc_.bitmapSelected();
@@ -351,6 +363,7 @@ void TMainForm::N61Click() {
     view_->documentResized();
 }
 
+// "Перспективная коррекция" ("Обработка").
 void TMainForm::N124Click() {
     if (doc_.canvasEmpty()) return;
     const bool onLayer = doc_.bitmapSelected();

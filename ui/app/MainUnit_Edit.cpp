@@ -61,11 +61,13 @@ void TMainForm::buildEditing() {
     connect(d_->stc, &TSTC::closed, this, [this] { view_->setPickMode(false); });
 }
 
+// "Копировать" ("Правка", Ctrl+C, the tool bar).
 void TMainForm::N21Click() {
     if (auto picture = CopySelection(doc_)) putOnClipboard(*picture);
     view_->viewport()->update();
 }
 
+// "Вырезать" ("Правка", Ctrl+X, the tool bar).
 void TMainForm::N20Click() {
     const CutResult r = CutSelection(doc_);
     if (r.refused)
@@ -74,6 +76,7 @@ void TMainForm::N20Click() {
     view_->viewport()->update();
 }
 
+// "Вставить" ("Правка", Ctrl+V, the tool bar).
 void TMainForm::N22Click() {
     auto picture = fromClipboard();
     if (!picture) return;
@@ -81,16 +84,19 @@ void TMainForm::N22Click() {
     PastePicture(doc_, std::move(*picture), c.x(), c.y());
 }
 
+// "Выделить" ("Правка"): an area chosen with the rubber band.
 void TMainForm::N71Click() {
     const QPoint c = view_->visibleCentrePixel();
     SelectArea(doc_, c.x(), c.y());
 }
 
+// "Выделить всё" ("Правка").
 void TMainForm::N98Click() {
     const QPoint c = view_->visibleCentrePixel();
     SelectAll(doc_, c.x(), c.y());
 }
 
+// "Вставить как новый" ("Правка"): the clipboard's picture as a new document.
 void TMainForm::N47Click() {
     if (doc_.canvasEmpty() || AskSaveChanges()) {
         documentPath_.clear();
@@ -110,12 +116,14 @@ void TMainForm::N47Click() {
     view_->viewport()->update();
 }
 
+// "Склеить все слои" ("Обработка").
 void TMainForm::mnFlattenClick() {
     Bitmap32 flat;
     RunJob(QStringLiteral("Склеивание слоёв…"), [&] { flat = doc_.Flatten(); });
     CommitFlatten(doc_, std::move(flat));
 }
 
+// "Прозрачный цвет" ("Выделение", the layer pop-up): pick mode.
 void TMainForm::N23Click() {
     view_->setPickMode(true);
     // Inside the window, at the top right of the view, so it covers neither
@@ -127,6 +135,7 @@ void TMainForm::N23Click() {
     d_->stc->raise();
 }
 
+// A click on the picture in pick mode: the colour for "Прозрачный цвет".
 void TMainForm::Pick(const QPointF& c) {
     if (auto colour = PickLayerColour(doc_, c.x(), c.y())) MakeColourTransparent(doc_, *colour | 0xFF000000u);
     view_->setPickMode(false);

@@ -23,7 +23,7 @@
 #include "core/document/TextCodec.h"
 #include "core/document/Zoom.h"
 #include "core/util/Errors.h"
-#include "ui/app/ErrorText.h"
+#include "ui/common/ErrorText.h"
 #include "ui/app/MainForms.h"
 #include "ui/app/MainUnit.h"
 #include "ui/widgets/ImgView.h"
@@ -182,6 +182,7 @@ void TMainForm::afterOpen() {
     UpdateTitle();
 }
 
+// The files named when the program starts: opened as "Открыть" opens them.
 void TMainForm::OpenCommandLine(const QStringList& arguments) {
     if (arguments.isEmpty()) return;
     if (firstShow_) {  // opened when the window is first shown
@@ -203,6 +204,7 @@ void TMainForm::OpenCommandLine(const QStringList& arguments) {
     afterOpen();
 }
 
+// "Открыть" ("Файл", Ctrl+O, the tool bar).
 void TMainForm::FileOpenClick() {
     if (!doc_.canvasEmpty() && !AskSaveChanges()) return;
     const QString path = askOpenName(QStringLiteral("Открыть"), QString::fromUtf8(kOpenFilter));
@@ -212,6 +214,7 @@ void TMainForm::FileOpenClick() {
     afterOpen();
 }
 
+// An entry of the recent list ("Файл" and the start page).
 void TMainForm::OpenRecentFile(int entry) {
     const auto& captions = recent_.captions();
     if (entry < 0 || entry >= static_cast<int>(captions.size())) return;
@@ -263,6 +266,7 @@ bool TMainForm::writeDocument(const QString& path, int target, int jpegQuality, 
     return true;
 }
 
+// "Сохранить" ("Файл", Ctrl+S, the tool bar).
 bool TMainForm::SaveClick() {
     if (doc_.canvasEmpty()) return false;  // nothing to save
     if (documentPath_.isEmpty()) return SaveAsClick();
@@ -325,6 +329,7 @@ bool TMainForm::askSaveNameInDialog(QString& name, int& entry) {
     return true;
 }
 
+// "Сохранить как..." ("Файл") and the five entries of "Экспорт изображения".
 bool TMainForm::SaveAsClick(int entry) {
     if (doc_.canvasEmpty()) return false;  // nothing to save
     // The dialog offers the document's own name without its extension.
@@ -387,6 +392,7 @@ void TMainForm::NewCanvas(int width, int height, Color32 colour) {
     d_->pnlImage->setVisible(!doc_.canvasEmpty());
 }
 
+// "Новый" (Ctrl+N): a new canvas.
 void TMainForm::NewClick() {
     // Every "no" and "cancel" on the way leaves the document, its file and its mark as they were.
     if (!doc_.canvasEmpty() && !AskSaveChanges()) return;
@@ -406,16 +412,19 @@ void TMainForm::NewClick() {
     UpdateTitle();
 }
 
+// "Отменить" ("Правка", Ctrl+Z, the tool bar).
 void TMainForm::UndoClick() {
     Undo(doc_);
     UpdateActions();
 }
 
+// "Повторить" ("Правка", Ctrl+Y, the tool bar).
 void TMainForm::RedoClick() {
     Redo(doc_);
     UpdateActions();
 }
 
+// "Выход" ("Файл", F10, Ctrl+Q).
 void TMainForm::ExitClick() {
     WriteRecentList();
     close();
@@ -504,6 +513,7 @@ void TMainForm::WriteSettings() {
     }
 }
 
+// Files dropped on the window: the first opened, the others added as photographs.
 void TMainForm::FilesDropped(const QStringList& paths) {
     if (paths.isEmpty()) return;
     int first = 0;

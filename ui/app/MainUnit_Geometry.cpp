@@ -8,9 +8,9 @@
 #include "core/commands/PreviewSession.h"
 #include "core/document/Undo.h"
 #include "core/fx/Geometry.h"
-#include "ui/app/ErrorText.h"
 #include "ui/app/MainForms.h"
 #include "ui/app/MainUnit.h"
+#include "ui/common/ErrorText.h"
 #include "ui/processing/ButEf.h"
 #include "ui/processing/CropL.h"
 #include "ui/processing/Im_rasm.h"
@@ -29,11 +29,16 @@ void TMainForm::buildGeometry() {
     d_->eButos = new TEButos(this);
 }
 
+// "На 90° вправо" ("Выделение/Повернуть", the layer pop-up).
 void TMainForm::N901Click() { TurnLayer(doc_, true); }
+// "На 90° влево" ("Выделение/Повернуть", the layer pop-up).
 void TMainForm::N902Click() { TurnLayer(doc_, false); }
+// "По вертикали" ("Выделение/Отразить"; "По горизонтали" in the layer pop-up).
 void TMainForm::N24Click() { MirrorLayer(doc_, true); }
+// "По горизонтали (зеркальное)" ("Выделение/Отразить"; "По вертикали (зеркальное)" in the layer pop-up).
 void TMainForm::N53Click() { MirrorLayer(doc_, false); }
 
+// "Произвольный угол" ("Выделение/Повернуть", the layer pop-up): the rotation dialog.
 void TMainForm::N13Click() {
     if (!doc_.bitmapSelected()) return;
     PreviewSession session(doc_, UndoKind::Geom);
@@ -55,6 +60,7 @@ void TMainForm::N13Click() {
         });
 }
 
+// "Размер изображения" ("Изображение").
 void TMainForm::N37Click() {
     d_->rasm->FormActivate(doc_.canvas().width(), doc_.canvas().height());
     if (d_->rasm->exec() != QDialog::Accepted) return;
@@ -67,6 +73,7 @@ void TMainForm::N37Click() {
     showCanvasSize();
 }
 
+// "Обрезать холст" ("Изображение"): the crop frame and its panel.
 void TMainForm::N114Click() {
     if (cropPanelVisible()) return;
     doc_.SetAreaShade(255);
@@ -76,20 +83,24 @@ void TMainForm::N114Click() {
     doc_.SetSelection(&frame);
 }
 
+// "Пропорции" and "Портрет" of the panel "Обрезка холста": the frame takes the proportions.
 void TMainForm::CropsPChange() { ApplyCropProportions(doc_, d_->cropsP->currentIndex(), d_->obrat->isChecked()); }
 
+// "ОК" of the panel "Обрезка холста": the canvas cut to the frame.
 void TMainForm::CropOkClick() {
     CanvasCrop(doc_);
     view_->documentResized();
     showCanvasSize();
 }
 
+// "Обрезать слой" ("Выделение", the layer pop-up): the layer crop dialog.
 void TMainForm::N54Click() {
     if (!doc_.bitmapSelected()) return;
     d_->cropLa->setPicture(doc_.selection()->bitmap);
     if (d_->cropLa->exec() == QDialog::Accepted) LayerCrop(doc_, d_->cropLa->params());
 }
 
+// "Рельефный контур" ("Выделение/Границы и контур", the layer pop-up).
 void TMainForm::N7Click() {
     if (!doc_.bitmapSelected()) return;
     PreviewSession session(doc_, UndoKind::Geom);
@@ -107,6 +118,7 @@ void TMainForm::N7Click() {
         [&] { FitClick(); });
 }
 
+// "Эффект кнопки" ("Изображение").
 void TMainForm::N121Click() {
     // One Undo takes the button back, as for every other tool.
     PreviewSession session(doc_, doc_.bitmapSelected() ? UndoKind::Geom : UndoKind::Effect);

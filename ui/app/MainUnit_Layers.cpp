@@ -7,13 +7,14 @@
 
 #include "core/codecs/Picture.h"
 #include "core/document/Files.h"
-#include "ui/app/ErrorText.h"
 #include "ui/app/MainForms.h"
 #include "ui/app/MainUnit.h"
+#include "ui/common/ErrorText.h"
 #include "ui/widgets/ImgView.h"
 
 using namespace viramo;
 
+// "Добавить фотографию" ("Изображение", the tool bar).
 void TMainForm::AddPhotoClick() {
     // The tool button is there before any picture; a photograph needs a canvas to lie on.
     if (doc_.canvasEmpty()) return;
@@ -28,6 +29,7 @@ void TMainForm::AddPhotoClick() {
     AddPhotoFromPath(path);
 }
 
+// A photograph added as a layer: "Добавить фотографию" and dropped files.
 bool TMainForm::AddPhotoFromPath(const QString& path) {
     Bitmap32 picture;
     // A picture that cannot be read leaves the stack as it was.
@@ -39,10 +41,13 @@ bool TMainForm::AddPhotoFromPath(const QString& path) {
     return true;
 }
 
+// "Клонировать" ("Выделение", Ctrl+D, the layer pop-up).
 void TMainForm::CloneClick() { doc_.CloneSelection(); }
 
+// "Удалить" ("Выделение", Delete, the layer pop-up).
 void TMainForm::DeleteClick() { doc_.DeleteSelection(); }
 
+// "Поместить вперёд", "Поместить назад", "Вверх на один уровень", "Вниз на один уровень" (0..3).
 void TMainForm::ReorderClick(int how) {
     switch (how) {
         case 0: doc_.BringToFront(); break;
@@ -52,12 +57,15 @@ void TMainForm::ReorderClick(int how) {
     }
 }
 
+// "Уровень прозрачности" of the panel "Параметры слоя".
 void TMainForm::LayerOpacityChange(int value) {
     if (!updatingPanels_) doc_.SetLayerOpacity(value);
 }
 
+// "Интерполяция" of the panel "Параметры слоя".
 void TMainForm::LayerInterpolateClick(bool on) { doc_.SetLayerInterpolation(on); }
 
+// "Интерполяция слоёв" of the panel "Изображение".
 void TMainForm::ImageInterpolateClick(bool on) {
     const Document::KeepMark keep(doc_);  // how the picture is shown is not a change of it
     doc_.SetAllInterpolation(on);

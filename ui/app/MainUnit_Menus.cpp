@@ -15,9 +15,9 @@
 #include <vector>
 
 #include "core/document/Enabling.h"
-#include "ui/app/Links.h"
 #include "ui/app/MainForms.h"
 #include "ui/app/MainUnit.h"
+#include "ui/common/Links.h"
 #include "ui/widgets/ImgView.h"
 
 using namespace viramo;
@@ -81,7 +81,6 @@ struct ToolBarClicks : QObject {
 // Which state of the document enables a row.
 enum class Rule {
     Always,        // whenever no work runs
-    Later,         // a command still to come: disabled
     Manual,        // set by the commands themselves (the "Сохранить" button after an open)
     FileMenu,      // "Сохранить", "Сохранить как...": canvas not empty, applied when "Файл" opens
     Export,        // "Экспорт изображения": canvas not empty
@@ -263,7 +262,6 @@ namespace {
 bool ruleHolds(Rule rule, const Document& doc, bool clipboard) {
     switch (rule) {
         case Rule::Always: return true;
-        case Rule::Later: return false;
         case Rule::Manual: return true;
         case Rule::FileMenu: return SaveEntriesEnabled(doc);
         case Rule::Export: return ExportEntriesEnabled(doc);
@@ -329,7 +327,7 @@ void TMainForm::buildMenus() {
         a->setShortcuts(keys);
         if (row.hint) a->setToolTip(QString::fromUtf8(row.hint));
         // Nothing is selected at start, so "Выделение" starts as its rule has it.
-        if (row.rule == Rule::Later || row.rule == Rule::FileMenu || selectionRule(row.rule)) a->setEnabled(false);
+        if (row.rule == Rule::FileMenu || selectionRule(row.rule)) a->setEnabled(false);
         if (row.run) {
             const auto run = row.run;
             connect(a, &QAction::triggered, this, [this, run] { Execute([&] { run(*this); }); });
@@ -441,8 +439,7 @@ void TMainForm::ShowLayerPopup(const QPoint& globalPos) {
     const auto& rows = actionTable();
     for (auto& [a, index] : d_->popupRows) {
         const ActionRow& row = rows[static_cast<size_t>(index)];
-        const bool available = row.rule != Rule::Later && !busy_;
-        a->setEnabled(available && (row.rule == Rule::AnySelected || bitmap));
+        a->setEnabled(!busy_ && (row.rule == Rule::AnySelected || bitmap));
     }
     d_->layerPopup->popup(globalPos);
 }

@@ -11,6 +11,7 @@ TZRTPrint* TMainForm::zrtPrint() {
     return dialog ? dialog : new TZRTPrint(this);
 }
 
+// "Печать" ("Файл", Ctrl+P, the tool bar).
 void TMainForm::N70Click() {
     if (doc_.canvasEmpty()) return;
     doc_.RenderComposite();  // clears the selection too
@@ -20,4 +21,5 @@ void TMainForm::N70Click() {
     view_->viewport()->update();
 }
 
+// "Параметры печати" ("Файл").
 void TMainForm::N62Click() { zrtPrint()->PrinterSetup(this); }

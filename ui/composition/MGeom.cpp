@@ -15,7 +15,7 @@
 #include "core/composition/PerspectiveCorrection.h"
 #include "core/gfx/Resample.h"
 #include "core/gfx/Transform.h"
-#include "ui/widgets/PictureImage.h"
+#include "ui/common/PictureImage.h"
 
 using namespace viramo;
 

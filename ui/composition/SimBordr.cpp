@@ -12,8 +12,8 @@
 #include <QVBoxLayout>
 
 #include "core/codecs/Picture.h"
+#include "ui/common/PictureImage.h"
 #include "ui/widgets/DialogButtons.h"
-#include "ui/widgets/PictureImage.h"
 
 using namespace viramo;
 

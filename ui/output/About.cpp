@@ -10,7 +10,7 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
-#include "ui/app/Links.h"
+#include "ui/common/Links.h"
 
 TAboutZRT::TAboutZRT(QWidget* parent) : QDialog(parent) {
     setWindowTitle(QStringLiteral("About"));

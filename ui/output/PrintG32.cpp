@@ -22,9 +22,9 @@
 #include <QVBoxLayout>
 
 #include "core/document/Zoom.h"
-#include "ui/app/ErrorText.h"
+#include "ui/common/ErrorText.h"
+#include "ui/common/PictureImage.h"
 #include "ui/widgets/ImgView.h"
-#include "ui/widgets/PictureImage.h"
 
 using namespace viramo;
 

@@ -9,7 +9,7 @@
 
 #include "core/codecs/Picture.h"
 #include "core/fx/Catalogue.h"
-#include "ui/widgets/PictureImage.h"
+#include "ui/common/PictureImage.h"
 
 TBrowser::TBrowser(QWidget* parent) : QDialog(parent) {
     setWindowTitle(QStringLiteral("Каталог эффектов"));

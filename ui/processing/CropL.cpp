@@ -10,8 +10,8 @@
 
 #include "core/document/ViewRender.h"
 #include "core/fx/Filters.h"
+#include "ui/common/PictureImage.h"
 #include "ui/widgets/DialogButtons.h"
-#include "ui/widgets/PictureImage.h"
 
 using viramo::Bitmap32;
 using viramo::FloatRect;

@@ -23,7 +23,7 @@
 
 #include "core/composition/ReadyTexts.h"
 #include "core/util/Errors.h"
-#include "ui/app/ErrorText.h"
+#include "ui/common/ErrorText.h"
 #include "ui/widgets/ColourButton.h"
 
 using namespace viramo;
@@ -444,9 +444,8 @@ CaptionStyle TTexter::style() const {
 }
 
 Bitmap32 TTexter::RenderIt(int mode) const {
-    const QtCaptionFont font(MakeCaptionQFont(font_, dotsPerInch()));
-    if (mode == 555) return RenderCaptionMask(lines(), font);
-    return CaptionPicture(lines(), font, style());
+    if (mode == 555) return RenderCaptionMask(lines(), QtCaptionFont(MakeCaptionQFont(font_, dotsPerInch())));
+    return DrawCaption(lines(), font_, style(), dotsPerInch());
 }
 
 void TTexter::showEvent(QShowEvent* e) {

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "core/commands/Caption.h"
-#include "ui/text/CaptionFont.h"
+#include "ui/common/CaptionFont.h"
 #include "ui/text/SpecialFonts.h"
 
 class ColourButton;
@@ -35,7 +35,7 @@ public:
     std::function<void()> removePreview;
 
     std::vector<viramo::CaptionLine> lines() const;
-    CaptionFontSpec fontSpec() const { return font_; }
+    CaptionFontChoice fontChoice() const { return font_; }
     viramo::CaptionStyle style() const;
     // The screen's resolution the points are turned into pixels at.
     double dotsPerInch() const;
@@ -88,6 +88,6 @@ private:
     QTextEdit* Choice;
     QLabel* choiceProblem_;
     QLabel* cyrillicNote_;
-    CaptionFontSpec font_;
+    CaptionFontChoice font_;
     bool copiedEmptyLine_ = false;  // "Копировать" with nothing selected, nothing typed since
 };

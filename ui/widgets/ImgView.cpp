@@ -11,7 +11,7 @@
 #include <cmath>
 
 #include "core/document/Pyramid.h"
-#include "ui/widgets/PictureImage.h"
+#include "ui/common/PictureImage.h"
 
 using namespace viramo;
 

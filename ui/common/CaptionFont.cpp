@@ -1,5 +1,5 @@
-#include "ui/text/CaptionFont.h"
-#include "ui/widgets/PictureImage.h"
+#include "ui/common/CaptionFont.h"
+#include "ui/common/PictureImage.h"
 
 #include <QFontDatabase>
 #include <QFontInfo>
@@ -10,14 +10,19 @@
 
 using namespace viramo;
 
-QFont MakeCaptionQFont(const CaptionFontSpec& spec, double dotsPerInch) {
-    QFont f(spec.family);
-    f.setPixelSize(std::max(1, static_cast<int>(std::lround(spec.points * dotsPerInch / 72.0))));
-    f.setBold(spec.bold);
-    f.setItalic(spec.italic);
-    f.setUnderline(spec.underline);
+QFont MakeCaptionQFont(const CaptionFontChoice& choice, double dotsPerInch) {
+    QFont f(choice.family);
+    f.setPixelSize(std::max(1, static_cast<int>(std::lround(choice.points * dotsPerInch / 72.0))));
+    f.setBold(choice.bold);
+    f.setItalic(choice.italic);
+    f.setUnderline(choice.underline);
     f.setStyleStrategy(QFont::PreferAntialias);
     return f;
+}
+
+Bitmap32 DrawCaption(const std::vector<CaptionLine>& lines, const CaptionFontChoice& choice, const CaptionStyle& style,
+                     double dotsPerInch) {
+    return CaptionPicture(lines, QtCaptionFont(MakeCaptionQFont(choice, dotsPerInch)), style);
 }
 
 QtCaptionFont::QtCaptionFont(const QFont& font) : font_(font) {}
@@ -62,5 +67,5 @@ QString FamilyAnsweringFor(const QString& wanted, const QStringList& families) {
 
 QString StartingFontEntry(const QStringList& families) {
     const QString arial = FamilyAnsweringFor(QStringLiteral("Arial"), families);
-    return !arial.isEmpty() ? arial : FamilyAnsweringFor(CaptionFontSpec().family, families);
+    return !arial.isEmpty() ? arial : FamilyAnsweringFor(CaptionFontChoice().family, families);
 }

@@ -1,12 +1,14 @@
 #pragma once
 // The caption's font as the window system draws it: Qt's anti-aliased text on
-// our bitmaps. Needs only Qt GUI, so the command-line tool uses it too.
+// our bitmaps, and the caption's picture drawn with it. Needs only Qt GUI, so
+// the caption editor and the command-line tool draw captions the same way.
 #include <QFont>
 #include <QString>
+#include <vector>
 
 #include "core/commands/Caption.h"
 
-struct CaptionFontSpec {
+struct CaptionFontChoice {
     QString family = QStringLiteral("Times New Roman");
     int points = 30;
     bool bold = false, italic = false, underline = false;
@@ -14,7 +16,11 @@ struct CaptionFontSpec {
 
 // Points become pixels at the screen's resolution (96 per inch when there is
 // no screen): 30 points are 40 pixels.
-QFont MakeCaptionQFont(const CaptionFontSpec& spec, double dotsPerInch = 96.0);
+QFont MakeCaptionQFont(const CaptionFontChoice& choice, double dotsPerInch = 96.0);
+
+// The caption layer's picture (see CaptionPicture) in the chosen font.
+viramo::Bitmap32 DrawCaption(const std::vector<viramo::CaptionLine>& lines, const CaptionFontChoice& choice,
+                             const viramo::CaptionStyle& style, double dotsPerInch = 96.0);
 
 class QtCaptionFont : public viramo::CaptionFont {
 public:

@@ -1,4 +1,4 @@
-#include "ui/app/ErrorText.h"
+#include "ui/common/ErrorText.h"
 
 #include <QDir>
 #include <QFileInfo>
