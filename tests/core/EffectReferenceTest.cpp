@@ -63,6 +63,7 @@ const ReferenceCase kCases[] = {
     {"wave_medium", [](Bitmap32& b) { Wave(b, 5, 3, 1); }},
     {"wave_high", [](Bitmap32& b) { Wave(b, 5, 3, 2); }},
     {"raindrops", [](Bitmap32& b) { const Bitmap32 src = b; Marble(src, b, 10, 30); }},
+    // The raindrops dialog's first values.
     {"raindrops_default", [](Bitmap32& b) { const Bitmap32 src = b; Marble(src, b, 10, 210); }},
     {"blinds", [](Bitmap32& b) { Ripple(b, 6); }},
     {"colour_noise", [](Bitmap32& b) { Random r(kSeed); ColorNoise(b, 50, r); }},

@@ -141,7 +141,7 @@ TEST(Effects, MosaicBlockSizesFollowTheWidth) {
         Document d;
         d.setCanvas(test::Pattern(c.width, 6));
         const Bitmap32 before = d.canvas();
-        ApplyNamedEffect(d, "mosa", {}, r);
+        CommitEffectResult(d, EffectResult(d.target(), d.bitmapSelected(), "mosa", {}, r));
         EXPECT_EQ(!d.canvas().samePixels(before), c.changes) << c.width;
         if (c.changes) {  // blocks of 2
             EXPECT_EQ(d.canvas().pixel(1, 1), before.pixel(0, 0) | 0xFF000000u);
@@ -228,7 +228,7 @@ TEST(Effects, EveryEffectAndFilterKeepsALayersAlphaMask) {
     Document c;
     c.setCanvas(picture);
     Random r(1);
-    ApplyNamedEffect(c, "emboss", {}, r);
+    CommitEffectResult(c, EffectResult(c.target(), c.bitmapSelected(), "emboss", {}, r));
     for (size_t i = 0; i < picture.pixelCount(); ++i) ASSERT_EQ(AlphaOf(c.canvas().bits()[i]), 255);
 }
 
@@ -236,20 +236,20 @@ TEST(Effects, SharpenAndDefocusThroughTheFrame) {
     Document d;
     d.setCanvas(Bitmap32(2, 5, 0xFF101010));
     Random r(1);
-    EXPECT_THROW(ApplyNamedEffect(d, "sharpen", {}, r), FilterError);
+    EXPECT_THROW(CommitEffectResult(d, EffectResult(d.target(), d.bitmapSelected(), "sharpen", {}, r)), FilterError);
     EXPECT_EQ(d.canvas().width(), 2);
     EXPECT_TRUE(d.previewBackup.empty());
     // "Быстрое размытие" is one split blur of 2; "Размытие" at 1 two split blurs of 3.
     const Bitmap32 pic = test::Pattern(30, 20);
     Document a;
     a.setCanvas(pic);
-    ApplyNamedEffect(a, "blur", {{"amount", 2}, {"defocus", 1}}, r);
+    CommitEffectResult(a, EffectResult(a.target(), a.bitmapSelected(), "blur", {{"amount", 2}, {"defocus", 1}}, r));
     Bitmap32 expect = pic;
     SplitBlur(expect, 2);
     EXPECT_TRUE(a.canvas().samePixels(expect));
     Document b;
     b.setCanvas(pic);
-    ApplyNamedEffect(b, "blur", {}, r);
+    CommitEffectResult(b, EffectResult(b.target(), b.bitmapSelected(), "blur", {}, r));
     expect = pic;
     SplitBlur(expect, 3);
     SplitBlur(expect, 3);
@@ -379,15 +379,15 @@ TEST(Effects, TinyPicturesEndQuietly) {
             Random r(2);
             EffectArgs s;
             if (name == "spray" || name == "wave" || name == "post") s.set("amount", 50);
-            ApplyNamedEffect(d, name, s, r);
+            CommitEffectResult(d, EffectResult(d.target(), d.bitmapSelected(), name, s, r));
             EXPECT_EQ(d.canvas().width(), size) << name;
         }
         Document d;
         d.setCanvas(Bitmap32(size, size, 0xFF808080));
         Random r(3);
-        EXPECT_THROW(ApplyNamedEffect(d, "sharpen", {}, r), FilterError);
-        ApplyNamedEffect(d, "blur", {}, r);
-        ApplyNamedEffect(d, "mono", {}, r);
+        EXPECT_THROW(CommitEffectResult(d, EffectResult(d.target(), d.bitmapSelected(), "sharpen", {}, r)), FilterError);
+        CommitEffectResult(d, EffectResult(d.target(), d.bitmapSelected(), "blur", {}, r));
+        CommitEffectResult(d, EffectResult(d.target(), d.bitmapSelected(), "mono", {}, r));
         ApplyCatalogueEntry(d, 8, r);
         EXPECT_EQ(CataloguePreviews(d.canvas(), r).size(), 9u);
     }
