@@ -8,9 +8,11 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QPushButton>
+#include <QScreen>
 #include <QSlider>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <memory>
 #include <set>
 
 #include "UiTestUtil.h"
@@ -63,9 +65,17 @@ struct UndoRecords : DocumentListener {
 // Answers whatever dialog the command opens with OK: the effect catalogue
 // with its "Негатив" chosen, an effect's dialog with its gauges at the middle
 // of their ranges (spray and posterize do nothing at their first value, 1),
-// every other one as it opens.
-void acceptTheNextDialog() {
-    whenShown<QDialog>([](QDialog* dialog) {
+// every other one as it opens. Once its command has ended it answers nothing,
+// so a command that opens no dialog leaves nothing behind for the next one.
+struct DialogAnswer {
+    std::shared_ptr<bool> live = std::make_shared<bool>(true);
+    DialogAnswer();
+    ~DialogAnswer() { *live = false; }
+};
+
+DialogAnswer::DialogAnswer() {
+    whenShown<QDialog>([live = live](QDialog* dialog) {
+        if (!*live) return;
         if (auto* browser = qobject_cast<TBrowser*>(dialog)) {
             auto* view = browser->findChild<QListWidget*>(QStringLiteral("FView"));
             view->setCurrentRow(4);
@@ -73,9 +83,18 @@ void acceptTheNextDialog() {
             browser->findChild<QPushButton*>()->click();  // OK is the first button
             return;
         }
-        if (qobject_cast<TEffectDialog*>(dialog))
+        if (auto* effect = qobject_cast<TEffectDialog*>(dialog)) {
+            if (const QByteArray f = qgetenv("VIRAMO_SCREENSHOTS"); !f.isEmpty()) {
+                // The dialog, and the window with its preview on the picture.
+                const QString shots = QString::fromUtf8(f) + QStringLiteral("/effect-%1").arg(effect->effect());
+                effect->grab().save(shots + QStringLiteral(".png"));
+                effect->findChild<QPushButton*>(QStringLiteral("Button3"))->click();  // "Просмотр"
+                QTest::qWait(300);
+                effect->parentWidget()->grab().save(shots + QStringLiteral("-preview.png"));
+            }
             for (TGaugeBar* g : dialog->findChildren<TGaugeBar*>())
                 g->setPosition((g->slider()->minimum() + g->slider()->maximum()) / 2);
+        }
         dialog->accept();
     });
 }
@@ -125,7 +144,18 @@ private slots:
         QString message;
         w.messageHandler = [&](const QString& text) { message = text; };
 
-        acceptTheNextDialog();
+        if (const QByteArray f = qgetenv("VIRAMO_SCREENSHOTS"); !f.isEmpty() && action == QStringLiteral("actVignette")) {
+            // The menu open at "Эффекты", as the user finds the entry.
+            auto* menu = w.findChild<QMenu*>(QStringLiteral("mnProcessing"));
+            menu->popup(w.mapToGlobal(QPoint(120, 40)));
+            QTest::qWait(100);
+            for (QAction* a : menu->actions())
+                if (a->menu() && a->text() == QStringLiteral("Эффекты")) menu->setActiveAction(a);
+            QTest::qWait(400);
+            w.screen()->grabWindow(0).save(QString::fromUtf8(f) + QStringLiteral("/processing-menu.png"));
+            menu->hide();
+        }
+        const DialogAnswer answer;
         QVERIFY(w.action(action)->isEnabled());
         w.action(action)->trigger();
         QVERIFY2(message.isEmpty(), qPrintable(message));
