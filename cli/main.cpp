@@ -51,6 +51,8 @@ void listEffects(EffectGroup group) {
             } else if (p.kind == ParamKind::Choice) {  // the index of an entry
                 for (int v = p.min; v <= p.max; ++v) line += (v == p.min ? " " : "|") + std::to_string(v);
                 line += ", " + std::to_string(p.def) + "]";
+            } else if (p.kind == ParamKind::Colour) {  // red + 256 x green + 65536 x blue
+                line += " N (0xBBGGRR in decimal), " + std::to_string(p.def) + "]";
             } else if (p.fromWidth) {
                 line += " N, from the width]";
             } else {
