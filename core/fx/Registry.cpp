@@ -1,11 +1,14 @@
 #include "core/fx/Registry.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <cstdlib>
 #include <stdexcept>
 
 #include "core/fx/Effects.h"
 #include "core/fx/Filters.h"
 #include "core/util/Numbers.h"
+#include "core/util/Parallel.h"
 #include "core/util/Progress.h"
 
 namespace viramo {
@@ -84,6 +87,51 @@ void brightenPixels(const Bitmap32& s, Bitmap32& d, const int* v, Random&, Alpha
 
 void contrastPixels(const Bitmap32& s, Bitmap32& d, const int* v, Random&, AlphaRule a) { ContrastPixels(s, d, v[0], a); }
 
+// Darkened edges. Each pixel's distance from the middle is measured on the
+// ellipse through the corners: q = ((2x + 1 - w) / w)^2 / 2 + ((2y + 1 - h) / h)^2 / 2,
+// 0 in the middle and just under 1 in the corners, kept in 16-bit fixed point.
+// Inside q0 = (size / 100)^2 nothing changes; from there to the corners the
+// darkening rises along a smooth step to strength percent. Integer arithmetic
+// throughout, so the result is the same byte for byte on every machine.
+void vignettePixels(const Bitmap32& src, Bitmap32& dst, const int* v, Random&, AlphaRule alpha) {
+    if (src.empty()) return;
+    const int w = src.width(), h = src.height();
+    const std::int64_t strength = std::clamp(v[0], 0, 100), size = std::clamp(v[1], 0, 100);
+    const std::int64_t q0 = size * size * 65536 / 10000;
+    // The factor (of 65536) for q in steps of 16, so that the table stays small.
+    std::vector<std::uint32_t> factor(4096);
+    for (std::int64_t i = 0; i < 4096; ++i) {
+        const std::int64_t q = i << 4;
+        const std::int64_t t = q <= q0 ? 0 : (q - q0) * 65536 / (65536 - q0);
+        const std::int64_t smooth = (t * t >> 16) * (3 * 65536 - 2 * t) >> 16;
+        factor[static_cast<std::size_t>(i)] = static_cast<std::uint32_t>(65536 - (strength * smooth + 50) / 100);
+    }
+    // Each half of q from its own coordinate: below 32768 each, so the sum indexes the table.
+    // (In two steps, each within 64 bits however wide the picture.)
+    auto half = [](int i, int n) {
+        const std::int64_t d = std::abs(2 * static_cast<std::int64_t>(i) + 1 - n);
+        return static_cast<std::uint32_t>(d * 32768 / n * d / n);
+    };
+    std::vector<std::uint32_t> across(static_cast<std::size_t>(w));
+    for (int x = 0; x < w; ++x) across[static_cast<std::size_t>(x)] = half(x, w);
+    const Color32 keep = alpha.keep, set = alpha.set;
+    ParallelRows(h, static_cast<long long>(w) * h * 4, [&](int first, int last) {
+        for (int y = first; y < last; ++y) {
+            const std::uint32_t down = half(y, h);
+            const Color32* s = src.scanLine(y);
+            Color32* d = dst.scanLine(y);
+            for (int x = 0; x < w; ++x) {
+                const std::uint32_t f = factor[(across[static_cast<std::size_t>(x)] + down) >> 4];
+                const Color32 c = s[x];
+                const Color32 r = (((c >> 16) & 0xFF) * f + 32768) >> 16;
+                const Color32 g = (((c >> 8) & 0xFF) * f + 32768) >> 16;
+                const Color32 b = ((c & 0xFF) * f + 32768) >> 16;
+                d[x] = (c & keep) | set | (r << 16) | (g << 8) | b;
+            }
+        }
+    });
+}
+
 std::vector<EffectDef> makeRegistry() {
     using G = EffectGroup;
     using F = EffectFrame;
@@ -138,6 +186,10 @@ std::vector<EffectDef> makeRegistry() {
          },
          posterizePixels, {"Постеризация", "Настройка эффекта постеризации", false, "TPosta"},
          {{"actPosterize", "Обработка/Эффекты", "Постеризация", 110, false, true}}},
+        {"vignette", G::Effect, "Виньетка", F::OpaqueCopy,
+         {{"strength", "Сила", 0, 100, 60}, {"size", "Размер", 0, 100, 40}},
+         [](Bitmap32& p, const int* v, Random& r) { vignettePixels(p, p, v, r, AlphaRule::Kept()); }, vignettePixels,
+         {"Виньетка", "Настройка виньетки", true}, {{"actVignette", "Обработка/Эффекты", "Виньетка", 145, false, true}}},
 
         {"color", G::Filter, "Цветной шум", F::OpaqueCopy, {{"strength", "Сила", 0, 255, 50}},
          [](Bitmap32& p, const int* v, Random& r) { ColorNoise(p, v[0], r); }, colourNoisePixels, {},

@@ -15,6 +15,7 @@
 
 #include "core/codecs/Picture.h"
 #include "core/fx/Effects.h"
+#include "core/fx/Registry.h"
 #include "core/util/Errors.h"
 
 using namespace viramo;
@@ -74,6 +75,7 @@ const ReferenceCase kCases[] = {
     {"split_blur", [](Bitmap32& b) { SplitBlur(b, 3); }},
     {"grey", [](Bitmap32& b) { GrayScale(b); }},
     {"invert", [](Bitmap32& b) { Invert(b); }},
+    {"vignette", [](Bitmap32& b) { Random r(kSeed); b = ApplyEffect(b, false, EffectNamed("vignette"), {}, r); }},
 };
 
 std::string ReferencePath(const char* name) {
