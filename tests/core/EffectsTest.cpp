@@ -195,6 +195,23 @@ TEST(Effects, PixelRulesOfTheSimpleEffects) {
     EXPECT_EQ(g.pixel(0, 0), Rgb(76, 76, 76));
 }
 
+TEST(Effects, VignetteDarkensTheEdgesOnly) {
+    const EffectDef& vignette = EffectNamed("vignette");
+    Random r(1);
+    const Bitmap32 grey(101, 61, Rgb(200, 200, 200));
+    const Bitmap32 out = ApplyEffect(grey, false, vignette, {}, r);
+    EXPECT_EQ(out.pixel(50, 30), Rgb(200, 200, 200));  // the middle as it was
+    EXPECT_NEAR(RedOf(out.pixel(0, 0)), 80, 2);         // the corners at 40 % by default
+    for (int x = 51; x <= 100; ++x) {
+        EXPECT_LE(RedOf(out.pixel(x, 30)), RedOf(out.pixel(x - 1, 30))) << x;  // darker toward the edge
+        EXPECT_EQ(out.pixel(x, 30), out.pixel(100 - x, 30)) << x;             // the same on both sides
+    }
+    EXPECT_LT(RedOf(out.pixel(90, 30)), 200);
+    // Strength 0 changes nothing; a larger size keeps more of the middle.
+    EXPECT_TRUE(ApplyEffect(grey, false, vignette, {{"strength", 0}}, r).samePixels(grey));
+    EXPECT_EQ(ApplyEffect(grey, false, vignette, {{"size", 80}}, r).pixel(90, 30), Rgb(200, 200, 200));
+}
+
 TEST(Effects, EveryEffectAndFilterKeepsALayersAlphaMask) {
     const Bitmap32 picture = test::Pattern(160, 90, false);
     for (const EffectDef& e : EffectRegistry()) {
