@@ -248,7 +248,7 @@ void BM_Effect(benchmark::State& state, const std::string& name) {
     if (effect == "contrast") s.set("amount", 90);
     for (auto _ : state) {
         if (name == "balance") ColourBalance(doc.canvas(), 20, -10, 5, true);
-        else ApplyNamedEffect(doc, effect, s, random);
+        else SetTargetPixels(doc, EffectResult(doc.target(), doc.bitmapSelected(), effect, s, random));
         benchmark::ClobberMemory();
     }
     SetBytes(state, std::size_t{4} * kW * kH);

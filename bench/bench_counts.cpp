@@ -89,7 +89,9 @@ int main(int argc, char** argv) {
             PreviewSession session(doc, UndoKind::Effect);
             session.Commit(EffectResult(session.original(), session.onLayer(), name, ArgsOf(name), random));
         });
-        jobs.emplace_back("frame/" + name, [&, name] { ApplyNamedEffect(doc, name, ArgsOf(name), random); });
+        jobs.emplace_back("frame/" + name, [&, name] {
+            SetTargetPixels(doc, EffectResult(doc.target(), doc.bitmapSelected(), name, ArgsOf(name), random));
+        });
     }
     // The tone and colour dialogs: one preview from the kept copy, then OK.
     jobs.emplace_back("dialog/brightness+contrast", [&] {

@@ -46,9 +46,18 @@ void listEffects(EffectGroup group) {
         std::string line = std::string("      ") + e.name;
         for (const EffectParam& p : e.params) {
             line += std::string(" [--") + p.key;
-            if (std::string_view(p.key) == "defocus") line += "]";
-            else if (p.fromWidth) line += " N, from the width]";
-            else line += " " + std::to_string(p.min) + ".." + std::to_string(p.max) + ", " + std::to_string(p.def) + "]";
+            if (p.kind == ParamKind::Switch) {
+                line += "]";
+            } else if (p.kind == ParamKind::Choice) {  // the index of an entry
+                for (int v = p.min; v <= p.max; ++v) line += (v == p.min ? " " : "|") + std::to_string(v);
+                line += ", " + std::to_string(p.def) + "]";
+            } else if (p.kind == ParamKind::Colour) {  // red + 256 x green + 65536 x blue
+                line += " N (0xBBGGRR in decimal), " + std::to_string(p.def) + "]";
+            } else if (p.fromWidth) {
+                line += " N, from the width]";
+            } else {
+                line += " " + std::to_string(p.min) + ".." + std::to_string(p.max) + ", " + std::to_string(p.def) + "]";
+            }
         }
         std::fprintf(stderr, "%s\n", line.c_str());
     }
@@ -70,7 +79,7 @@ int usage() {
                  "  fotoviramo-cli effect NAME [--PARAMETER N ...] [--seed N] IN OUT\n"
                  "  fotoviramo-cli filter NAME [--PARAMETER N ...] [--seed N] IN OUT\n"
                  "      --amount is taken by the names that have it and ignored by the others;\n"
-                 "      --defocus is a switch. Effects:\n");
+                 "      a switch ([--NAME]) takes no value. Effects:\n");
     listEffects(EffectGroup::Effect);
     std::fprintf(stderr, "      Filters:\n");
     listEffects(EffectGroup::Filter);
@@ -221,10 +230,10 @@ int effectOrFilter(const std::vector<std::string>& args, EffectGroup group) {
     const EffectDef* effect = FindEffect(name);
     if (!effect || effect->group != group)
         throw std::invalid_argument("unknown " + std::string(group == EffectGroup::Effect ? "effect " : "filter ") + name);
-    auto has = [&](const std::string& key) {
+    auto param = [&](const std::string& key) -> const EffectParam* {
         for (const EffectParam& p : effect->params)
-            if (key == p.key) return true;
-        return false;
+            if (key == p.key) return &p;
+        return nullptr;
     };
     EffectArgs values;
     std::uint64_t seed = 1;
@@ -236,14 +245,15 @@ int effectOrFilter(const std::vector<std::string>& args, EffectGroup group) {
             continue;
         }
         const std::string key = a.substr(2);
-        if (key == "defocus" && has(key)) {  // a switch: "Расфокусировка" on
+        const EffectParam* p = param(key);
+        if (p && p->kind == ParamKind::Switch) {  // on when named
             values.set(key, 1);
             continue;
         }
         if (i + 1 >= args.size()) throw std::invalid_argument(a + " needs a value");
         const int v = parseInt(args[++i], a.c_str());
         if (key == "seed") seed = static_cast<std::uint64_t>(v);
-        else if (has(key)) values.set(key, v);
+        else if (p) values.set(key, v);
         else if (key != "amount") throw std::invalid_argument(name + " has no option " + a);
     }
     if (files.size() != 2) return usage();

@@ -6,9 +6,7 @@ namespace viramo {
 
 Bitmap32 EffectResult(const Bitmap32& target, bool layer, const std::string& name, const EffectArgs& args,
                       Random& random) {
-    const EffectDef* effect = FindEffect(name);
-    if (!effect) return target;
-    return ApplyEffect(target, layer, *effect, args, random);
+    return ApplyEffect(target, layer, EffectNamed(name), args, random);
 }
 
 void SetTargetPixels(Document& doc, Bitmap32 picture) {
@@ -25,10 +23,6 @@ void CommitEffectResult(Document& doc, Bitmap32 picture) {
     Bitmap32 before = std::move(doc.target());
     SetTargetPixels(doc, std::move(picture));
     RecordUndoOf(doc, UndoKind::Effect, layer, std::move(before), placement);
-}
-
-void ApplyNamedEffect(Document& doc, const std::string& name, const EffectArgs& args, Random& random) {
-    SetTargetPixels(doc, EffectResult(doc.target(), doc.bitmapSelected(), name, args, random));
 }
 
 }  // namespace viramo

@@ -11,9 +11,9 @@
 namespace viramo {
 
 // The target's picture after the named effect; pure, so it may run on a
-// worker thread. A name the registry does not know gives the picture as it is.
-// Throws FilterError when the effect refuses the picture, std::invalid_argument
-// for a parameter the effect does not have.
+// worker thread. Throws UnknownEffect for a name the registry does not know,
+// FilterError when the effect refuses the picture, std::invalid_argument for a
+// parameter the effect does not have.
 Bitmap32 EffectResult(const Bitmap32& target, bool layer, const std::string& name, const EffectArgs& args,
                       Random& random);
 // Replaces the target's pixels (the selected bitmap layer's, else the canvas's) and tells the listeners.
@@ -22,7 +22,5 @@ void SetTargetPixels(Document& doc, Bitmap32 picture);
 // shows the result. The untouched pixels become the undo record as they are,
 // so the command costs the effect's own pass and no copy of the target.
 void CommitEffectResult(Document& doc, Bitmap32 picture);
-// Both at once on the document's target.
-void ApplyNamedEffect(Document& doc, const std::string& name, const EffectArgs& args, Random& random);
 
 }  // namespace viramo

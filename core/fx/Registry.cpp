@@ -1,10 +1,14 @@
 #include "core/fx/Registry.h"
 
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
 #include <stdexcept>
 
 #include "core/fx/Effects.h"
 #include "core/fx/Filters.h"
 #include "core/util/Numbers.h"
+#include "core/util/Parallel.h"
 #include "core/util/Progress.h"
 
 namespace viramo {
@@ -83,71 +87,141 @@ void brightenPixels(const Bitmap32& s, Bitmap32& d, const int* v, Random&, Alpha
 
 void contrastPixels(const Bitmap32& s, Bitmap32& d, const int* v, Random&, AlphaRule a) { ContrastPixels(s, d, v[0], a); }
 
+// Darkened edges. Each pixel's distance from the middle is measured on the
+// ellipse through the corners: q = ((2x + 1 - w) / w)^2 / 2 + ((2y + 1 - h) / h)^2 / 2,
+// 0 in the middle and just under 1 in the corners, kept in 16-bit fixed point.
+// Inside q0 = (size / 100)^2 nothing changes; from there to the corners the
+// darkening rises along a smooth step to strength percent. Integer arithmetic
+// throughout, so the result is the same byte for byte on every machine.
+void vignettePixels(const Bitmap32& src, Bitmap32& dst, const int* v, Random&, AlphaRule alpha) {
+    if (src.empty()) return;
+    const int w = src.width(), h = src.height();
+    const std::int64_t strength = std::clamp(v[0], 0, 100), size = std::clamp(v[1], 0, 100);
+    const std::int64_t q0 = size * size * 65536 / 10000;
+    // The factor (of 65536) for q in steps of 16, so that the table stays small.
+    std::vector<std::uint32_t> factor(4096);
+    for (std::int64_t i = 0; i < 4096; ++i) {
+        const std::int64_t q = i << 4;
+        const std::int64_t t = q <= q0 ? 0 : (q - q0) * 65536 / (65536 - q0);
+        const std::int64_t smooth = (t * t >> 16) * (3 * 65536 - 2 * t) >> 16;
+        factor[static_cast<std::size_t>(i)] = static_cast<std::uint32_t>(65536 - (strength * smooth + 50) / 100);
+    }
+    // Each half of q from its own coordinate: below 32768 each, so the sum indexes the table.
+    // (In two steps, each within 64 bits however wide the picture.)
+    auto half = [](int i, int n) {
+        const std::int64_t d = std::abs(2 * static_cast<std::int64_t>(i) + 1 - n);
+        return static_cast<std::uint32_t>(d * 32768 / n * d / n);
+    };
+    std::vector<std::uint32_t> across(static_cast<std::size_t>(w));
+    for (int x = 0; x < w; ++x) across[static_cast<std::size_t>(x)] = half(x, w);
+    const Color32 keep = alpha.keep, set = alpha.set;
+    ParallelRows(h, static_cast<long long>(w) * h * 4, [&](int first, int last) {
+        for (int y = first; y < last; ++y) {
+            const std::uint32_t down = half(y, h);
+            const Color32* s = src.scanLine(y);
+            Color32* d = dst.scanLine(y);
+            for (int x = 0; x < w; ++x) {
+                const std::uint32_t f = factor[(across[static_cast<std::size_t>(x)] + down) >> 4];
+                const Color32 c = s[x];
+                const Color32 r = (((c >> 16) & 0xFF) * f + 32768) >> 16;
+                const Color32 g = (((c >> 8) & 0xFF) * f + 32768) >> 16;
+                const Color32 b = ((c & 0xFF) * f + 32768) >> 16;
+                d[x] = (c & keep) | set | (r << 16) | (g << 8) | b;
+            }
+        }
+    });
+}
+
 std::vector<EffectDef> makeRegistry() {
     using G = EffectGroup;
     using F = EffectFrame;
-    const EffectParam amount100{"amount", "Значение", 1, 100, 1};
+    using K = ParamKind;
+    const EffectParam amount100{"amount", "Значение", 1, 100, 1, nullptr, K::Range, {}, "Value"};
     return {
         {"spray", G::Effect, "Разбрызгивание", F::OpaqueCopy, {amount100},
          [](Bitmap32& p, const int* v, Random& r) { Spray(p, v[0], r); },
-         [](const Bitmap32& s, Bitmap32& d, const int* v, Random& r, AlphaRule a) { Spray(s, d, v[0], r, a); }},
+         [](const Bitmap32& s, Bitmap32& d, const int* v, Random& r, AlphaRule a) { Spray(s, d, v[0], r, a); },
+         {"Разбрызгивание", "Настройка эффекта разбрызгивания", false, "TSprayWin"},
+         {{"actSpray", "Обработка/Эффекты", "Разбрызгивание", 100, false, true}}},
         {"textur", G::Effect, "Капли дождя", F::OpaqueCopy,
-         {{"scale", "Увеличение", 1, 50, 10}, {"turbulence", "Сила ветра", 1, 300, 210}},
+         {{"scale", "Увеличение", 1, 50, 10, nullptr, K::Range, {}, "Scal"},
+          {"turbulence", "Сила ветра", 1, 300, 210, nullptr, K::Range, {}, "Freq"}},
          [](Bitmap32& p, const int* v, Random&) {
              Bitmap32 out;
              Marble(p, out, v[0], v[1]);
              p = std::move(out);
          },
-         [](const Bitmap32& s, Bitmap32& d, const int* v, Random&, AlphaRule a) { Marble(s, d, v[0], v[1], a); }},
+         [](const Bitmap32& s, Bitmap32& d, const int* v, Random&, AlphaRule a) { Marble(s, d, v[0], v[1], a); },
+         {"Капли дождя", "Настройка эффекта", true, "TMarb"},
+         {{"actRaindrops", "Обработка/Эффекты", "Капли дождя", 150, true, true}}},
         {"invert", G::Effect, "Инвертировать цвета (негатив)", F::OpaqueCopy, {},
-         [](Bitmap32& p, const int*, Random&) { Invert(p); }, invertPixels},
+         [](Bitmap32& p, const int*, Random&) { Invert(p); }, invertPixels, {},
+         {{"actInvert", "Обработка", "Инвертировать цвета (негатив)", 330}}},
         {"mosa", G::Effect, "Мозаика", F::OpaqueCopy, {{"size", "Размер блока", 0, 10000, 0, widthOver<100>}},
          [](Bitmap32& p, const int* v, Random&) { Mosaic(p, v[0]); },
-         [](const Bitmap32& s, Bitmap32& d, const int* v, Random&, AlphaRule a) { Mosaic(s, d, v[0], a); }},
+         [](const Bitmap32& s, Bitmap32& d, const int* v, Random&, AlphaRule a) { Mosaic(s, d, v[0], a); }, {},
+         {{"actMosaic", "Обработка/Эффекты", "Мозаика", 130}}},
         {"emboss", G::Effect, "Рельеф", F::OpaqueCopy, {}, [](Bitmap32& p, const int*, Random&) { Emboss(p); },
-         [](const Bitmap32& s, Bitmap32& d, const int*, Random&, AlphaRule a) { Emboss(s, d, a); }},
+         [](const Bitmap32& s, Bitmap32& d, const int*, Random&, AlphaRule a) { Emboss(s, d, a); }, {},
+         {{"actEmboss", "Обработка/Эффекты", "Рельеф", 140}}},
         {"ripple_7", G::Effect, "Жалюзи широкие", F::OpaqueCopy, {{"amount", "Шаг", 0, 100000, 0, widthOver<7>}}, ripple,
-         ripplePixels},
+         ripplePixels, {}, {{"actBlindsWide", "Обработка/Эффекты/Жалюзи", "Широкие", 160}}},
         {"ripple_12", G::Effect, "Жалюзи средние", F::OpaqueCopy, {{"amount", "Шаг", 0, 100000, 0, widthOver<12>}},
-         ripple, ripplePixels},
+         ripple, ripplePixels, {}, {{"actBlindsMedium", "Обработка/Эффекты/Жалюзи", "Средние", 170}}},
         {"ripple_24", G::Effect, "Жалюзи узкие", F::OpaqueCopy, {{"amount", "Шаг", 0, 100000, 0, widthOver<24>}},
-         ripple, ripplePixels},
+         ripple, ripplePixels, {}, {{"actBlindsNarrow", "Обработка/Эффекты/Жалюзи", "Узкие", 180}}},
         {"wave", G::Effect, "Волны", F::OpaqueCopy,
-         {{"amount", "Амплитуда", 1, 100, 1}, {"interference", "Интерференция", 1, 15, 1},
-          {"style", "Частота", 0, 2, 0}},
+         {{"amount", "Амплитуда", 1, 100, 1, nullptr, K::Range, {}, "Value"},
+          {"interference", "Интерференция", 1, 15, 1, nullptr, K::Range, {}, "Interf"},
+          {"style", "Частота", 0, 2, 0, nullptr, K::Choice, {"Низкая", "Средняя", "Высокая"}, "Nu", true}},
          [](Bitmap32& p, const int* v, Random&) { Wave(p, v[0], v[1], v[2]); },
-         [](const Bitmap32& s, Bitmap32& d, const int* v, Random&, AlphaRule a) { Wave(s, d, v[0], v[1], v[2], a); }},
+         [](const Bitmap32& s, Bitmap32& d, const int* v, Random&, AlphaRule a) { Wave(s, d, v[0], v[1], v[2], a); },
+         {"Эффект волны", "Настройка эффекта волны", true, "TWaves"},
+         {{"actWaves", "Обработка/Эффекты", "Волны", 120, false, true}}},
         {"post", G::Effect, "Постеризация", F::OpaqueCopy, {amount100},
          [](Bitmap32& p, const int* v, Random&) {
              Bitmap32 out;
              Posterize(p, out, v[0]);
              p = std::move(out);
          },
-         posterizePixels},
+         posterizePixels, {"Постеризация", "Настройка эффекта постеризации", false, "TPosta"},
+         {{"actPosterize", "Обработка/Эффекты", "Постеризация", 110, false, true}}},
+        {"vignette", G::Effect, "Виньетка", F::OpaqueCopy,
+         {{"strength", "Сила", 0, 100, 60}, {"size", "Размер", 0, 100, 40}},
+         [](Bitmap32& p, const int* v, Random& r) { vignettePixels(p, p, v, r, AlphaRule::Kept()); }, vignettePixels,
+         {"Виньетка", "Настройка виньетки", true}, {{"actVignette", "Обработка/Эффекты", "Виньетка", 145, false, true}}},
 
         {"color", G::Filter, "Цветной шум", F::OpaqueCopy, {{"strength", "Сила", 0, 255, 50}},
-         [](Bitmap32& p, const int* v, Random& r) { ColorNoise(p, v[0], r); }, colourNoisePixels},
+         [](Bitmap32& p, const int* v, Random& r) { ColorNoise(p, v[0], r); }, colourNoisePixels, {},
+         {{"actNoiseColour", "Обработка/Добавить шум", "Цветной", 200}}},
         {"mona", G::Filter, "Чёрный шум", F::OpaqueCopy, {{"strength", "Сила", 0, 255, 60}},
-         [](Bitmap32& p, const int* v, Random& r) { MonoNoise(p, v[0], r); }, monoNoisePixels},
-        {"mod", G::Filter, "Колоризация", F::OpaqueCopy, {{"colour", "Цвет", kAnyColour, 2147483647, kSepia}},
+         [](Bitmap32& p, const int* v, Random& r) { MonoNoise(p, v[0], r); }, monoNoisePixels, {},
+         {{"actNoiseMono", "Обработка/Добавить шум", "Чёрный", 210}}},
+        {"mod", G::Filter, "Колоризация", F::OpaqueCopy, {{"colour", "Цвет", kAnyColour, 2147483647, kSepia, nullptr, K::Colour}},
          [](Bitmap32& p, const int* v, Random&) { Colorize(p, v[0]); },
          [](const Bitmap32& s, Bitmap32& d, const int* v, Random&, AlphaRule a) {
              colorizeAndBrightenPixels(s, d, v[0], 0, a);
          }},
         {"colorize", G::Filter, "Оттенки одного цвета (колоризация)", F::OpaqueCopy,
-         {{"colour", "Цвет", kAnyColour, 2147483647, kSepia}},
+         {{"colour", "Цвет", kAnyColour, 2147483647, kSepia, nullptr, K::Colour}},
          [](Bitmap32& p, const int* v, Random&) { colorizeAndBrighten(p, v[0], 70); },
          [](const Bitmap32& s, Bitmap32& d, const int* v, Random&, AlphaRule a) {
              colorizeAndBrightenPixels(s, d, v[0], 70, a);
-         }},
-        {"sepia", G::Filter, "Сепия (старое фото)", F::OpaqueCopy, {},
-         [](Bitmap32& p, const int*, Random&) { colorizeAndBrighten(p, kSepia, 150); },
-         [](const Bitmap32& s, Bitmap32& d, const int*, Random&, AlphaRule a) {
-             colorizeAndBrightenPixels(s, d, kSepia, 150, a);
-         }},
+         },
+         {}, {{"actColorize", "Обработка", "Оттенки одного цвета (колоризация)", 310, false, true}}},
+        // The colorizing with the sepia tint, brightened more; the menu's entry
+        // leaves the tint in the colour chooser of the one above.
+        {"sepia", G::Filter, "Сепия (старое фото)", F::OpaqueCopy,
+         {{"colour", "Цвет", kAnyColour, 2147483647, kSepia, nullptr, K::Colour}},
+         [](Bitmap32& p, const int* v, Random&) { colorizeAndBrighten(p, v[0], 150); },
+         [](const Bitmap32& s, Bitmap32& d, const int* v, Random&, AlphaRule a) {
+             colorizeAndBrightenPixels(s, d, v[0], 150, a);
+         },
+         {}, {{"actSepia", "Обработка", "Сепия (старое фото)", 320, false, false, {{"colour", kSepia}}}}},
         {"mono", G::Filter, "Сделать монохромным", F::OpaqueCopy, {},
-         [](Bitmap32& p, const int*, Random&) { GrayScale(p); }, greyPixels},
-        {"sharpen", G::Filter, "Резкость", F::OpaqueCopy, {{"amount", "Сила", 2, 5, 2}},
+         [](Bitmap32& p, const int*, Random&) { GrayScale(p); }, greyPixels, {},
+         {{"actMonochrome", "Обработка", "Сделать монохромным", 300, true}}},
+        {"sharpen", G::Filter, "Резкость", F::OpaqueCopy, {{"amount", "Сила", 2, 5, 2, nullptr, K::Range, {}, "Value"}},
          [](Bitmap32& p, const int* v, Random&) {
              Bitmap32 out;
              SharpenBitmap(p, out, static_cast<float>(v[0]));
@@ -155,9 +229,13 @@ std::vector<EffectDef> makeRegistry() {
          },
          [](const Bitmap32& s, Bitmap32& d, const int* v, Random&, AlphaRule a) {
              SharpenBitmap(s, d, static_cast<float>(v[0]), a);
-         }},
+         },
+         {"Резкость", "Настройка резкости", false, "TEffect"},
+         {{"actQuickSharpen", "Обработка/Настройка резкости", "Быстрая резкость", 10, false, false, {{"amount", 5}}},
+          {"actSharpen", "Обработка/Настройка резкости", "Резкость", 30, true, true}}},
         {"blur", G::Filter, "Размытие", F::OpaqueCopy,
-         {{"amount", "Значение", 1, 100, 1}, {"defocus", "Расфокусировка", 0, 1, 0}},
+         {{"amount", "Значение", 1, 100, 1, nullptr, K::Range, {}, "Value"},
+          {"defocus", "Расфокусировка", 0, 1, 0, nullptr, K::Switch, {}, "Ras"}},
          [](Bitmap32& p, const int* v, Random&) {
              if (v[1]) {
                  SplitBlur(p, v[0]);
@@ -170,7 +248,10 @@ std::vector<EffectDef> makeRegistry() {
                  SplitBlur(p, 3);
              }
          },
-         blurPixels},
+         blurPixels, {"Размытие", "Настройка размытия", false, "TDeFoc"},
+         {{"actQuickBlur", "Обработка/Настройка резкости", "Быстрое размытие", 20, false, false,
+           {{"amount", 2}, {"defocus", 1}}},
+          {"actBlur", "Обработка/Настройка резкости", "Размытие", 40, false, true}}},
         {"brighten", G::Filter, "Яркость", F::Direct, {{"amount", "Яркость", -200, 200, 0}},
          [](Bitmap32& p, const int* v, Random&) { Brighten(p, v[0]); }, brightenPixels},
         {"contrast", G::Filter, "Контраст", F::Direct, {{"amount", "Контраст", -200, 200, 0}},
@@ -207,6 +288,23 @@ const EffectDef* FindEffect(std::string_view name) {
     return nullptr;
 }
 
+UnknownEffect::UnknownEffect(std::string_view name)
+    : std::invalid_argument("no effect or filter is named \"" + std::string(name) + "\"") {}
+
+const EffectDef& EffectNamed(std::string_view name) {
+    if (const EffectDef* e = FindEffect(name)) return *e;
+    throw UnknownEffect(name);
+}
+
+std::vector<EffectMenuItem> EffectMenu() {
+    std::vector<EffectMenuItem> items;
+    for (const auto& e : EffectRegistry())
+        for (const auto& entry : e.menu) items.push_back({&e, &entry});
+    std::stable_sort(items.begin(), items.end(),
+                     [](const EffectMenuItem& a, const EffectMenuItem& b) { return a.entry->place < b.entry->place; });
+    return items;
+}
+
 std::vector<std::string> EffectNames(EffectGroup group) {
     std::vector<std::string> names;
     for (const auto& e : EffectRegistry())
@@ -239,32 +337,11 @@ Bitmap32 ApplyEffect(const Bitmap32& source, bool keepAlpha, const EffectDef& ef
     // A layer keeps its mask; the direct frame keeps alpha as the kernel did,
     // which leaves it; the canvas comes out opaque.
     const AlphaRule rule = keepAlpha || effect.frame == EffectFrame::Direct ? AlphaRule::Kept() : AlphaRule::Opaque();
-    if (effect.fused) {
-        const std::vector<int> values = ResolveArgs(effect, args, source.width());
-        Bitmap32 out = Bitmap32::Uninitialised(source.width(), source.height());
-        out.copyAttributesFrom(source);
-        effect.fused(source, out, values.data(), random, rule);
-        return out;
-    }
-    Bitmap32 work = Bitmap32::Uninitialised(source.width(), source.height());
-    work.copyAttributesFrom(source);
-    if (effect.frame == EffectFrame::Direct) {
-        CopyPixels(source, work, AlphaRule::Kept());
-        RunKernel(effect, work, args, random);
-        work.copyAttributesFrom(source);
-        return work;
-    }
-    CopyPixels(source, work, AlphaRule::Opaque());
-    RunKernel(effect, work, args, random);
-    if (keepAlpha && work.width() == source.width() && work.height() == source.height()) {
-        const Color32* s = source.bits();
-        Color32* p = work.bits();
-        for (size_t i = 0; i < work.pixelCount(); ++i) p[i] = (p[i] & 0x00FFFFFFu) | (s[i] & 0xFF000000u);
-    } else {
-        work.setAllAlpha(255);
-    }
-    work.copyAttributesFrom(source);
-    return work;
+    const std::vector<int> values = ResolveArgs(effect, args, source.width());
+    Bitmap32 out = Bitmap32::Uninitialised(source.width(), source.height());
+    out.copyAttributesFrom(source);
+    effect.fused(source, out, values.data(), random, rule);
+    return out;
 }
 
 }  // namespace viramo

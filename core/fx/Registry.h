@@ -1,9 +1,12 @@
 #pragma once
 // The one table of effects and filters. Each is declared once: its literal
 // name (the one the menu, the effect catalogue and the command line use), its
-// parameters with their ranges and defaults, and its kernel. Everything here
-// is pure: pictures and values in, pictures out.
+// parameters with their kinds, ranges and defaults, its kernel, the dialog
+// that asks for its values and its entries in the editor's "Обработка" menu.
+// Everything here is pure: pictures and values in, pictures out.
+#include <initializer_list>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -26,12 +29,20 @@ enum class EffectGroup {
 // kept by the kernel itself (the brightness and contrast steps).
 enum class EffectFrame { OpaqueCopy, Direct };
 
+// How a parameter is asked for: a gauge over its range, a check box (0 or 1),
+// a drop-down list (the index of its entry) or a colour ($00BBGGRR).
+enum class ParamKind { Range, Switch, Choice, Colour };
+
 struct EffectParam {
     const char* key;      // the command line's option, without "--"
     const char* caption;  // the dialog's label
     int min, max, def;
     // The default when the caller gives no value: derived from the picture's width.
     int (*fromWidth)(int width) = nullptr;
+    ParamKind kind = ParamKind::Range;
+    std::vector<const char*> items = {};  // a choice's entries, for the values min, min + 1, ...
+    const char* control = nullptr;        // the object name of its control in the dialog; null: the key
+    bool firstAtOpening = false;          // a choice that starts from its first entry at each opening
 };
 
 // Values by parameter key; parameters without a value take their default.
@@ -48,6 +59,32 @@ private:
     std::vector<std::pair<std::string, int>> values_;
 };
 
+// The dialog that asks for an effect's values and previews them on the
+// document: built from the parameters, one control each, then "Просмотр",
+// "OK" and "Cancel".
+struct EffectDialogInfo {
+    const char* caption = nullptr;  // the window's title; null: the effect has no dialog
+    const char* heading = nullptr;  // the label above the controls, or the title of their group
+    bool grouped = false;
+    // The dialog's class where it has one of its own ("TWaves"): the editor
+    // finds it by this name in its one map of such dialogs. Null: the plain dialog.
+    const char* form = nullptr;
+};
+
+// One entry of the editor's menu that runs the effect.
+struct EffectMenuEntry {
+    const char* action;   // the action's object name, "actSpray"
+    const char* menu;     // the menu it sits in, "Обработка/Эффекты/Жалюзи"
+    const char* caption;  // "Разбрызгивание"
+    int place;            // the entries of all effects show in the order of their places
+    bool lineBefore = false;  // a separator line above the entry
+    // Asks for the values first: the effect's dialog, else the colour chooser
+    // for each colour. An entry that does not ask runs with values (the rest
+    // at their defaults) and leaves them in the effect's dialog.
+    bool asks = false;
+    EffectArgs values = {};
+};
+
 struct EffectDef {
     const char* name;   // "spray", "post", ...
     EffectGroup group;
@@ -56,16 +93,33 @@ struct EffectDef {
     std::vector<EffectParam> params;
     // values[i] belongs to params[i]. May throw FilterError when it refuses the picture.
     void (*kernel)(Bitmap32& picture, const int* values, Random& random);
-    // The per-pixel effects' frame and kernel in one pass: src's pixels through
-    // the kernel into dst (same size), alpha by the rule, the same draws from
-    // random. Null for the effects that move or mix pixels.
-    void (*fused)(const Bitmap32& src, Bitmap32& dst, const int* values, Random& random, AlphaRule alpha) = nullptr;
+    // The frame and the kernel in one pass: src's pixels through the kernel
+    // into dst (same size), alpha by the rule, the same draws from random as
+    // the kernel makes.
+    void (*fused)(const Bitmap32& src, Bitmap32& dst, const int* values, Random& random, AlphaRule alpha);
+    EffectDialogInfo dialog = {};
+    std::vector<EffectMenuEntry> menu = {};
+};
+
+// A name the table does not know: a caller's mistake, never a silent no-op.
+class UnknownEffect : public std::invalid_argument {
+public:
+    explicit UnknownEffect(std::string_view name);
 };
 
 // Every effect and filter, effects first, in the order their names are looked up.
 const std::vector<EffectDef>& EffectRegistry();
 // Null for a name the table does not know.
 const EffectDef* FindEffect(std::string_view name);
+// The effect of that name; throws UnknownEffect for a name the table does not know.
+const EffectDef& EffectNamed(std::string_view name);
+
+// The menu entries of every effect, in the order of their places.
+struct EffectMenuItem {
+    const EffectDef* effect;
+    const EffectMenuEntry* entry;
+};
+std::vector<EffectMenuItem> EffectMenu();
 // The names of one group, in table order.
 std::vector<std::string> EffectNames(EffectGroup group);
 

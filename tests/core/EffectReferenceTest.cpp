@@ -15,6 +15,7 @@
 
 #include "core/codecs/Picture.h"
 #include "core/fx/Effects.h"
+#include "core/fx/Registry.h"
 #include "core/util/Errors.h"
 
 using namespace viramo;
@@ -63,6 +64,7 @@ const ReferenceCase kCases[] = {
     {"wave_medium", [](Bitmap32& b) { Wave(b, 5, 3, 1); }},
     {"wave_high", [](Bitmap32& b) { Wave(b, 5, 3, 2); }},
     {"raindrops", [](Bitmap32& b) { const Bitmap32 src = b; Marble(src, b, 10, 30); }},
+    // The raindrops dialog's first values.
     {"raindrops_default", [](Bitmap32& b) { const Bitmap32 src = b; Marble(src, b, 10, 210); }},
     {"blinds", [](Bitmap32& b) { Ripple(b, 6); }},
     {"colour_noise", [](Bitmap32& b) { Random r(kSeed); ColorNoise(b, 50, r); }},
@@ -73,6 +75,7 @@ const ReferenceCase kCases[] = {
     {"split_blur", [](Bitmap32& b) { SplitBlur(b, 3); }},
     {"grey", [](Bitmap32& b) { GrayScale(b); }},
     {"invert", [](Bitmap32& b) { Invert(b); }},
+    {"vignette", [](Bitmap32& b) { Random r(kSeed); b = ApplyEffect(b, false, EffectNamed("vignette"), {}, r); }},
 };
 
 std::string ReferencePath(const char* name) {

@@ -141,7 +141,7 @@ TEST(Effects, MosaicBlockSizesFollowTheWidth) {
         Document d;
         d.setCanvas(test::Pattern(c.width, 6));
         const Bitmap32 before = d.canvas();
-        ApplyNamedEffect(d, "mosa", {}, r);
+        CommitEffectResult(d, EffectResult(d.target(), d.bitmapSelected(), "mosa", {}, r));
         EXPECT_EQ(!d.canvas().samePixels(before), c.changes) << c.width;
         if (c.changes) {  // blocks of 2
             EXPECT_EQ(d.canvas().pixel(1, 1), before.pixel(0, 0) | 0xFF000000u);
@@ -195,6 +195,23 @@ TEST(Effects, PixelRulesOfTheSimpleEffects) {
     EXPECT_EQ(g.pixel(0, 0), Rgb(76, 76, 76));
 }
 
+TEST(Effects, VignetteDarkensTheEdgesOnly) {
+    const EffectDef& vignette = EffectNamed("vignette");
+    Random r(1);
+    const Bitmap32 grey(101, 61, Rgb(200, 200, 200));
+    const Bitmap32 out = ApplyEffect(grey, false, vignette, {}, r);
+    EXPECT_EQ(out.pixel(50, 30), Rgb(200, 200, 200));  // the middle as it was
+    EXPECT_NEAR(RedOf(out.pixel(0, 0)), 80, 2);         // the corners at 40 % by default
+    for (int x = 51; x <= 100; ++x) {
+        EXPECT_LE(RedOf(out.pixel(x, 30)), RedOf(out.pixel(x - 1, 30))) << x;  // darker toward the edge
+        EXPECT_EQ(out.pixel(x, 30), out.pixel(100 - x, 30)) << x;             // the same on both sides
+    }
+    EXPECT_LT(RedOf(out.pixel(90, 30)), 200);
+    // Strength 0 changes nothing; a larger size keeps more of the middle.
+    EXPECT_TRUE(ApplyEffect(grey, false, vignette, {{"strength", 0}}, r).samePixels(grey));
+    EXPECT_EQ(ApplyEffect(grey, false, vignette, {{"size", 80}}, r).pixel(90, 30), Rgb(200, 200, 200));
+}
+
 TEST(Effects, EveryEffectAndFilterKeepsALayersAlphaMask) {
     const Bitmap32 picture = test::Pattern(160, 90, false);
     for (const EffectDef& e : EffectRegistry()) {
@@ -231,7 +248,7 @@ TEST(Effects, EveryEffectAndFilterKeepsALayersAlphaMask) {
     Document c;
     c.setCanvas(picture);
     Random r(1);
-    ApplyNamedEffect(c, "emboss", {}, r);
+    CommitEffectResult(c, EffectResult(c.target(), c.bitmapSelected(), "emboss", {}, r));
     for (size_t i = 0; i < picture.pixelCount(); ++i) ASSERT_EQ(AlphaOf(c.canvas().bits()[i]), 255);
 }
 
@@ -239,19 +256,19 @@ TEST(Effects, SharpenAndDefocusThroughTheFrame) {
     Document d;
     d.setCanvas(Bitmap32(2, 5, 0xFF101010));
     Random r(1);
-    EXPECT_THROW(ApplyNamedEffect(d, "sharpen", {}, r), FilterError);
+    EXPECT_THROW(CommitEffectResult(d, EffectResult(d.target(), d.bitmapSelected(), "sharpen", {}, r)), FilterError);
     EXPECT_EQ(d.canvas().width(), 2);
     // "Быстрое размытие" is one split blur of 2; "Размытие" at 1 two split blurs of 3.
     const Bitmap32 pic = test::Pattern(30, 20);
     Document a;
     a.setCanvas(pic);
-    ApplyNamedEffect(a, "blur", {{"amount", 2}, {"defocus", 1}}, r);
+    CommitEffectResult(a, EffectResult(a.target(), a.bitmapSelected(), "blur", {{"amount", 2}, {"defocus", 1}}, r));
     Bitmap32 expect = pic;
     SplitBlur(expect, 2);
     EXPECT_TRUE(a.canvas().samePixels(expect));
     Document b;
     b.setCanvas(pic);
-    ApplyNamedEffect(b, "blur", {}, r);
+    CommitEffectResult(b, EffectResult(b.target(), b.bitmapSelected(), "blur", {}, r));
     expect = pic;
     SplitBlur(expect, 3);
     SplitBlur(expect, 3);
@@ -378,15 +395,15 @@ TEST(Effects, TinyPicturesEndQuietly) {
             Random r(2);
             EffectArgs s;
             if (name == "spray" || name == "wave" || name == "post") s.set("amount", 50);
-            ApplyNamedEffect(d, name, s, r);
+            CommitEffectResult(d, EffectResult(d.target(), d.bitmapSelected(), name, s, r));
             EXPECT_EQ(d.canvas().width(), size) << name;
         }
         Document d;
         d.setCanvas(Bitmap32(size, size, 0xFF808080));
         Random r(3);
-        EXPECT_THROW(ApplyNamedEffect(d, "sharpen", {}, r), FilterError);
-        ApplyNamedEffect(d, "blur", {}, r);
-        ApplyNamedEffect(d, "mono", {}, r);
+        EXPECT_THROW(CommitEffectResult(d, EffectResult(d.target(), d.bitmapSelected(), "sharpen", {}, r)), FilterError);
+        CommitEffectResult(d, EffectResult(d.target(), d.bitmapSelected(), "blur", {}, r));
+        CommitEffectResult(d, EffectResult(d.target(), d.bitmapSelected(), "mono", {}, r));
         Bitmap32 result = d.target();
         ApplyCatalogueOperation(result, 8, false, r);
         CommitEffectResult(d, std::move(result));

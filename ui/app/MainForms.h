@@ -7,6 +7,7 @@
 #include <atomic>
 #include <map>
 #include <memory>
+#include <string>
 
 #include "core/util/Progress.h"
 
@@ -27,20 +28,15 @@ class TBrid;
 class TBrowser;
 class TCompress;
 class TCropLa;
-class TDeFoc;
 class TEButos;
-class TEffect;
+class TEffectDialog;
 class TGamma;
 class TGifType;
-class TMarb;
-class TPosta;
 class TPovor;
 class TRaiser;
 class TRasm;
-class TSprayWin;
 class TSTC;
 class TTemplates;
-class TWaves;
 class TThumbStrip;
 class TMasterFrame;
 class TSbor;
@@ -57,12 +53,8 @@ struct MainForms {
     TTemplates* templates = nullptr;
     TCompress* compress = nullptr;
     TGifType* gifType = nullptr;
-    TSprayWin* sprayWin = nullptr;
-    TPosta* posta = nullptr;
-    TWaves* waves = nullptr;
-    TMarb* marb = nullptr;
-    TEffect* effect = nullptr;
-    TDeFoc* deFoc = nullptr;
+    // The effects' dialogs by the effect's name, one for each effect the registry gives a dialog.
+    std::map<std::string, TEffectDialog*> effectDialogs;
     TBrid* brid = nullptr;
     TGamma* gamma = nullptr;
     TBrowser* browser = nullptr;

@@ -28,6 +28,7 @@
 #include "ui/cards/CMStart.h"
 #include "ui/document/CompMode.h"
 #include "ui/document/Gifus.h"
+#include "ui/processing/Effect_gen.h"
 #include "core/document/Zoom.h"
 #include "ui/widgets/ImgView.h"
 #include "ui/widgets/TaskPanel.h"
@@ -63,7 +64,7 @@ TTemplates* TMainForm::templates() const { return d_->templates; }
 TCompress* TMainForm::compress() const { return d_->compress; }
 TGifType* TMainForm::gifType() const { return d_->gifType; }
 TSTC* TMainForm::stc() const { return d_->stc; }
-TEffect* TMainForm::effectWin() const { return d_->effect; }
+TEffect* TMainForm::effectWin() const { return qobject_cast<TEffect*>(d_->effectDialogs.at("sharpen")); }
 
 TMainForm::~TMainForm() {
     WaitForAutosave();

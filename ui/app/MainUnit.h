@@ -78,6 +78,9 @@ public:
     void UndoClick();
     void RedoClick();
     void Pick(const QPointF& canvasPoint);  // a click on the view in pick mode
+    // Every entry of an effect in "Обработка", as the registry's row has it:
+    // its dialog, the colour chooser, or its values at once.
+    void EffectMenuClick(const viramo::EffectDef& effect, const viramo::EffectMenuEntry& entry);
 
     // The command path. Every menu command runs through Execute: while a job
     // runs the commands that touch the document are off, every error ends as
@@ -226,19 +229,11 @@ private:
     // MainUnit_Processing.cpp
     void buildProcessing();
     // The dialog's preview protocol around an effect of the registry.
-    void runEffectDialog(const char* effect);
-    // A dialog-less effect or filter: worked off the window's thread, one "effect" undo.
-    void EffectCommand(const char* name, const viramo::EffectArgs& args = {});
-    void N50Click();  // spray
-    void N51Click();  // posterize
-    void N86Click();  // waves
-    void N113Click(); // raindrops
-    void N74Click();  // quick sharpen
-    void N75Click();  // quick blur
-    void N78Click();  // sharpen
-    void N76Click();  // blur
-    void N49Click();  // colorize
-    void N111Click(); // sepia
+    void runEffectDialog(const viramo::EffectDef& effect);
+    // An effect without a dialog: worked off the window's thread, one "effect" undo.
+    void EffectCommand(const viramo::EffectDef& effect, const viramo::EffectArgs& args);
+    // The colour chooser of the colour parameters; false when closed without a choice.
+    bool askColour(viramo::PlatformColor& colour);
     void N38Click();  // brightness and contrast
     void N39Click();  // colour balance
     void N72Click();  // effect catalogue

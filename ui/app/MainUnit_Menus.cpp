@@ -1,7 +1,8 @@
 // TMainForm: the action table. Every command of the main menu, the tool bar
 // and the layer pop-up is one row: its name, where it sits, its caption and
 // shortcut, the rule that enables it, and its handler. Adding a command is one
-// row here and one handler in the file of its menu.
+// row here and one handler in the file of its menu; an effect brings its
+// entries of "Обработка" in its row of the effect registry.
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
@@ -12,6 +13,7 @@
 #include <QPainter>
 #include <QStyle>
 #include <QToolBar>
+#include <cstring>
 #include <vector>
 
 #include "core/document/Enabling.h"
@@ -111,10 +113,36 @@ struct ActionRow {
     const char* hint = nullptr;
 };
 
+namespace {
+
+// The row that stands for the effects' entries of "Обработка".
+constexpr char kEffectEntries[] = "effects";
+
+// The table with the effects' entries in place of their row, in the order of
+// their places, each with the separator line its entry asks for.
+std::vector<ActionRow> withEffectEntries(std::vector<ActionRow> table) {
+    std::vector<ActionRow> rows;
+    for (ActionRow& row : table) {
+        if (!row.name || std::strcmp(row.name, kEffectEntries) != 0) {
+            rows.push_back(std::move(row));
+            continue;
+        }
+        for (const EffectMenuItem& item : EffectMenu()) {
+            const EffectMenuEntry& entry = *item.entry;
+            if (entry.lineBefore) rows.push_back({nullptr, entry.menu, "-", {}, Rule::Always, nullptr});
+            rows.push_back({entry.action, entry.menu, entry.caption, {}, row.rule,
+                            [effect = item.effect, &entry](TMainForm& f) { f.EffectMenuClick(*effect, entry); }});
+        }
+    }
+    return rows;
+}
+
+}  // namespace
+
 const std::vector<ActionRow>& TMainForm::actionTable() {
     using F = TMainForm;
     const auto ctrl = [](Qt::Key k) { return QKeySequence(Qt::CTRL | k); };
-    static const std::vector<ActionRow> rows = {
+    static const std::vector<ActionRow> rows = withEffectEntries({
         // "Файл"
         {"actNew", nullptr, "Новый", ctrl(Qt::Key_N), Rule::Always, &F::NewClick},
         {"actOpen", "Файл", "Открыть", ctrl(Qt::Key_O), Rule::Always, &F::FileOpenClick},
@@ -154,33 +182,7 @@ const std::vector<ActionRow>& TMainForm::actionTable() {
         {"actButtonEffect", "Изображение", "Эффект кнопки", {}, Rule::Image, &F::N121Click},
         {"actBorders", "Изображение", "Границы", {}, Rule::Image, &F::N61Click},
         // "Обработка"
-        {"actQuickSharpen", "Обработка/Настройка резкости", "Быстрая резкость", {}, Rule::Processing, &F::N74Click},
-        {"actQuickBlur", "Обработка/Настройка резкости", "Быстрое размытие", {}, Rule::Processing, &F::N75Click},
-        {nullptr, "Обработка/Настройка резкости", "-", {}, Rule::Always, nullptr},
-        {"actSharpen", "Обработка/Настройка резкости", "Резкость", {}, Rule::Processing, &F::N78Click},
-        {"actBlur", "Обработка/Настройка резкости", "Размытие", {}, Rule::Processing, &F::N76Click},
-        {"actSpray", "Обработка/Эффекты", "Разбрызгивание", {}, Rule::Processing, &F::N50Click},
-        {"actPosterize", "Обработка/Эффекты", "Постеризация", {}, Rule::Processing, &F::N51Click},
-        {"actWaves", "Обработка/Эффекты", "Волны", {}, Rule::Processing, &F::N86Click},
-        {"actMosaic", "Обработка/Эффекты", "Мозаика", {}, Rule::Processing, [](F& f) { f.EffectCommand("mosa"); }},
-        {"actEmboss", "Обработка/Эффекты", "Рельеф", {}, Rule::Processing, [](F& f) { f.EffectCommand("emboss"); }},
-        {nullptr, "Обработка/Эффекты", "-", {}, Rule::Always, nullptr},
-        {"actRaindrops", "Обработка/Эффекты", "Капли дождя", {}, Rule::Processing, &F::N113Click},
-        {"actBlindsWide", "Обработка/Эффекты/Жалюзи", "Широкие", {}, Rule::Processing,
-         [](F& f) { f.EffectCommand("ripple_7"); }},
-        {"actBlindsMedium", "Обработка/Эффекты/Жалюзи", "Средние", {}, Rule::Processing,
-         [](F& f) { f.EffectCommand("ripple_12"); }},
-        {"actBlindsNarrow", "Обработка/Эффекты/Жалюзи", "Узкие", {}, Rule::Processing,
-         [](F& f) { f.EffectCommand("ripple_24"); }},
-        {"actNoiseColour", "Обработка/Добавить шум", "Цветной", {}, Rule::Processing,
-         [](F& f) { f.EffectCommand("color"); }},
-        {"actNoiseMono", "Обработка/Добавить шум", "Чёрный", {}, Rule::Processing, [](F& f) { f.EffectCommand("mona"); }},
-        {nullptr, "Обработка", "-", {}, Rule::Always, nullptr},
-        {"actMonochrome", "Обработка", "Сделать монохромным", {}, Rule::Processing, [](F& f) { f.EffectCommand("mono"); }},
-        {"actColorize", "Обработка", "Оттенки одного цвета (колоризация)", {}, Rule::Processing, &F::N49Click},
-        {"actSepia", "Обработка", "Сепия (старое фото)", {}, Rule::Processing, &F::N111Click},
-        {"actInvert", "Обработка", "Инвертировать цвета (негатив)", {}, Rule::Processing,
-         [](F& f) { f.EffectCommand("invert"); }},
+        {kEffectEntries, "Обработка", nullptr, {}, Rule::Processing, nullptr},
         {nullptr, "Обработка", "-", {}, Rule::Always, nullptr},
         {"actPerspective", "Обработка", "Перспективная коррекция", {}, Rule::Processing, &F::N124Click},
         {"actEffectCatalogue", "Обработка", "Каталог эффектов", {}, Rule::Processing, &F::N72Click},
@@ -253,7 +255,7 @@ const std::vector<ActionRow>& TMainForm::actionTable() {
         {"tbFullScreen", nullptr, "Полноэкранный просмотр", {}, Rule::Always, &F::N34Click},
         {"tbBringToFront", nullptr, "Поместить вперёд", {}, Rule::Reorder, [](F& f) { f.ReorderClick(0); }},
         {"tbSendToBack", nullptr, "Поместить назад", {}, Rule::Reorder, [](F& f) { f.ReorderClick(1); }},
-    };
+    });
     return rows;
 }
 

@@ -1,8 +1,9 @@
 // TMainForm: the "Обработка" menu's effects and filters, brightness/contrast,
-// colour balance and the effect catalogue. The dialogs preview and apply
-// through one PreviewSession; the commands without a preview commit their
-// result with CommitEffectResult. The pixel work runs on the command path's
-// worker thread.
+// colour balance and the effect catalogue. The effects' entries, dialogs and
+// values come from the registry's rows; nothing here knows one effect from
+// another. The dialogs preview and apply through one PreviewSession; the
+// commands without a preview commit their result with CommitEffectResult. The
+// pixel work runs on the command path's worker thread.
 #include <QAction>
 #include <QColorDialog>
 #include <QDateTime>
@@ -23,13 +24,8 @@
 #include "ui/app/MainUnit.h"
 #include "ui/processing/BridContr.h"
 #include "ui/processing/Brosa.h"
-#include "ui/processing/DeFocus.h"
-#include "ui/processing/Effect_gen.h"
+#include "ui/processing/EffectDialog.h"
 #include "ui/processing/GamUnit.h"
-#include "ui/processing/Marbla.h"
-#include "ui/processing/PostUnit.h"
-#include "ui/processing/SprayUnit.h"
-#include "ui/processing/WaveUnit.h"
 
 using namespace viramo;
 
@@ -62,12 +58,9 @@ QString doing(const QString& what) { return QStringLiteral("Выполняетс
 
 void TMainForm::buildProcessing() {
     random_ = Random(static_cast<std::uint64_t>(QDateTime::currentMSecsSinceEpoch()));
-    d_->sprayWin = new TSprayWin(this);
-    d_->posta = new TPosta(this);
-    d_->waves = new TWaves(this);
-    d_->marb = new TMarb(this);
-    d_->effect = new TEffect(this);
-    d_->deFoc = new TDeFoc(this);
+    // Made once, so that their values persist for the whole run.
+    for (const EffectDef& effect : EffectRegistry())
+        if (effect.dialog.caption) d_->effectDialogs[effect.name] = TEffectDialog::Make(effect, this);
     d_->brid = new TBrid(this);
     d_->gamma = new TGamma(this);
     d_->browser = new TBrowser(this);
@@ -86,13 +79,10 @@ void TMainForm::buildProcessing() {
     statusBar()->addPermanentWidget(d_->cancel);
 }
 
-void TMainForm::runEffectDialog(const char* which) {
-    TEffectDialog* dialog = nullptr;
-    for (TEffectDialog* dlg : std::initializer_list<TEffectDialog*>{d_->sprayWin, d_->posta, d_->waves, d_->marb,
-                                                                     d_->effect, d_->deFoc})
-        if (std::string(dlg->effect()) == which) dialog = dlg;
+void TMainForm::runEffectDialog(const EffectDef& effect) {
+    TEffectDialog* dialog = d_->effectDialogs.at(effect.name);
     PreviewSession session(doc_, UndoKind::Effect);
-    const std::string name = which;
+    const std::string name = effect.name;
     RunPreviewDialog(dialog, session, doing(dialog->windowTitle()), [&] {
         return [&, args = dialog->params()] {
             return PreviewResult{EffectResult(session.original(), session.onLayer(), name, args, random_), {}};
@@ -100,55 +90,49 @@ void TMainForm::runEffectDialog(const char* which) {
     });
 }
 
-void TMainForm::EffectCommand(const char* name, const EffectArgs& args) {
+void TMainForm::EffectCommand(const EffectDef& effect, const EffectArgs& args) {
     // No preview to restore: the job reads the target itself (the window takes
     // no input while it runs) and the untouched pixels become the undo record.
-    const EffectDef* effect = FindEffect(name);
     const Bitmap32& target = doc_.target();
     const bool layer = doc_.bitmapSelected();
+    const std::string name = effect.name;
     Bitmap32 result;
-    RunJob(doing(QString::fromUtf8(effect ? effect->title : name)),
-           [&] { result = EffectResult(target, layer, name, args, random_); });
+    RunJob(doing(QString::fromUtf8(effect.title)), [&] { result = EffectResult(target, layer, name, args, random_); });
     CommitEffectResult(doc_, std::move(result));
 }
 
-void TMainForm::N50Click() { runEffectDialog("spray"); }
-void TMainForm::N51Click() { runEffectDialog("post"); }
-void TMainForm::N86Click() { runEffectDialog("wave"); }
-void TMainForm::N113Click() { runEffectDialog("textur"); }
-void TMainForm::N78Click() { runEffectDialog("sharpen"); }
-void TMainForm::N76Click() { runEffectDialog("blur"); }
-
-void TMainForm::N74Click() {
-    d_->effect->setParam("amount", 5);
-    EffectCommand("sharpen", d_->effect->params());
+bool TMainForm::askColour(PlatformColor& colour) {
+    if (colourProvider) return colourProvider(colour);
+    const QColor c = QColorDialog::getColor(QColor::fromRgb(PlatformColorToColor32(colour)), this);
+    if (c.isValid()) colour = Color32ToPlatformColor(c.rgb());
+    return c.isValid();
 }
 
-void TMainForm::N75Click() {
-    d_->deFoc->setParam("amount", 2);
-    d_->deFoc->setParam("defocus", 1);
-    EffectCommand("blur", d_->deFoc->params());
-}
-
-void TMainForm::N49Click() {
-    PlatformColor colour = allColor_;
-    bool chosen;
-    if (colourProvider) {
-        chosen = colourProvider(colour);
-    } else {
-        const QColor c = QColorDialog::getColor(QColor::fromRgb(PlatformColorToColor32(colour)), this);
-        chosen = c.isValid();
-        if (chosen) colour = Color32ToPlatformColor(c.rgb());
+// "Обработка": every entry of an effect.
+void TMainForm::EffectMenuClick(const EffectDef& effect, const EffectMenuEntry& entry) {
+    const auto found = d_->effectDialogs.find(effect.name);
+    TEffectDialog* dialog = found == d_->effectDialogs.end() ? nullptr : found->second;
+    if (entry.asks && dialog) {
+        runEffectDialog(effect);
+        return;
     }
-    // A cancelled colour choice leaves the picture as it was.
-    if (!chosen) return;
-    allColor_ = colour;
-    EffectCommand("colorize", {{"colour", colour}});
-}
-
-void TMainForm::N111Click() {
-    allColor_ = 7847880;  // the sepia tint, which the colorize dialog then offers too
-    EffectCommand("sepia");
+    EffectArgs args = entry.values;
+    if (dialog) {  // the values stay in the dialog, which then runs with all of its own
+        for (const auto& [key, value] : entry.values.values()) dialog->setParam(key.c_str(), value);
+        args = dialog->params();
+    }
+    // A colour is asked for, starting from the last one used, or taken from
+    // the entry; either way the chooser offers it next time.
+    for (const EffectParam& p : effect.params) {
+        if (p.kind != ParamKind::Colour) continue;
+        if (entry.asks) {
+            PlatformColor colour = allColor_;
+            if (!askColour(colour)) return;  // a cancelled choice leaves the picture as it was
+            args.set(p.key, colour);
+        }
+        if (const auto colour = args.get(p.key)) allColor_ = *colour;
+    }
+    EffectCommand(effect, args);
 }
 
 void TMainForm::N38Click() {

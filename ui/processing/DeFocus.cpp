@@ -1,4 +1,3 @@
 #include "ui/processing/DeFocus.h"
 
-TDeFoc::TDeFoc(QWidget* parent)
-    : TEffectDialog(QStringLiteral("Размытие"), QStringLiteral("Настройка размытия"), "blur", {{"amount", "Value"}, {"defocus", "Ras", {}, true}}, false, parent) {}
+TDeFoc::TDeFoc(const viramo::EffectDef& effect, QWidget* parent) : TEffectDialog(effect, parent) {}

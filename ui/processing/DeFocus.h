@@ -5,5 +5,5 @@
 class TDeFoc : public TEffectDialog {
     Q_OBJECT
 public:
-    explicit TDeFoc(QWidget* parent);
+    TDeFoc(const viramo::EffectDef& effect, QWidget* parent);
 };

@@ -1,4 +1,3 @@
 #include "ui/processing/Effect_gen.h"
 
-TEffect::TEffect(QWidget* parent)
-    : TEffectDialog(QStringLiteral("Резкость"), QStringLiteral("Настройка резкости"), "sharpen", {{"amount", "Value"}}, false, parent) {}
+TEffect::TEffect(const viramo::EffectDef& effect, QWidget* parent) : TEffectDialog(effect, parent) {}

@@ -5,5 +5,5 @@
 class TEffect : public TEffectDialog {
     Q_OBJECT
 public:
-    explicit TEffect(QWidget* parent);
+    TEffect(const viramo::EffectDef& effect, QWidget* parent);
 };

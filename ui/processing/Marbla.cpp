@@ -1,4 +1,3 @@
 #include "ui/processing/Marbla.h"
 
-TMarb::TMarb(QWidget* parent)
-    : TEffectDialog(QStringLiteral("Капли дождя"), QStringLiteral("Настройка эффекта"), "textur", {{"scale", "Scal"}, {"turbulence", "Freq"}}, true, parent) {}
+TMarb::TMarb(const viramo::EffectDef& effect, QWidget* parent) : TEffectDialog(effect, parent) {}

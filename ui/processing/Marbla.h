@@ -5,5 +5,5 @@
 class TMarb : public TEffectDialog {
     Q_OBJECT
 public:
-    explicit TMarb(QWidget* parent);
+    TMarb(const viramo::EffectDef& effect, QWidget* parent);
 };

@@ -1,4 +1,3 @@
 #include "ui/processing/PostUnit.h"
 
-TPosta::TPosta(QWidget* parent)
-    : TEffectDialog(QStringLiteral("Постеризация"), QStringLiteral("Настройка эффекта постеризации"), "post", {{"amount", "Value"}}, false, parent) {}
+TPosta::TPosta(const viramo::EffectDef& effect, QWidget* parent) : TEffectDialog(effect, parent) {}

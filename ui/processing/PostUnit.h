@@ -5,5 +5,5 @@
 class TPosta : public TEffectDialog {
     Q_OBJECT
 public:
-    explicit TPosta(QWidget* parent);
+    TPosta(const viramo::EffectDef& effect, QWidget* parent);
 };

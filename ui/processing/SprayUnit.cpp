@@ -1,4 +1,3 @@
 #include "ui/processing/SprayUnit.h"
 
-TSprayWin::TSprayWin(QWidget* parent)
-    : TEffectDialog(QStringLiteral("Разбрызгивание"), QStringLiteral("Настройка эффекта разбрызгивания"), "spray", {{"amount", "Value"}}, false, parent) {}
+TSprayWin::TSprayWin(const viramo::EffectDef& effect, QWidget* parent) : TEffectDialog(effect, parent) {}

@@ -5,5 +5,5 @@
 class TSprayWin : public TEffectDialog {
     Q_OBJECT
 public:
-    explicit TSprayWin(QWidget* parent);
+    TSprayWin(const viramo::EffectDef& effect, QWidget* parent);
 };

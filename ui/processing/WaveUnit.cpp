@@ -1,13 +1,3 @@
 #include "ui/processing/WaveUnit.h"
 
-TWaves::TWaves(QWidget* parent)
-    : TEffectDialog(QStringLiteral("Эффект волны"), QStringLiteral("Настройка эффекта волны"), "wave",
-                    {{"amount", "Value"},
-                     {"interference", "Interf"},
-                     {"style", "Nu", {QStringLiteral("Низкая"), QStringLiteral("Средняя"), QStringLiteral("Высокая")}}},
-                    true, parent) {}
-
-void TWaves::showEvent(QShowEvent* e) {
-    resetChoice("style");
-    TEffectDialog::showEvent(e);
-}
+TWaves::TWaves(const viramo::EffectDef& effect, QWidget* parent) : TEffectDialog(effect, parent) {}

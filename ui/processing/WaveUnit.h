@@ -1,13 +1,10 @@
 #pragma once
 // TWaves: the dialog of the wave effect; its controls come from the effect's
-// parameters, and "Частота" starts from "Низкая" at each opening.
+// parameters ("Частота" starts from "Низкая" at each opening, as its row says).
 #include "ui/processing/EffectDialog.h"
 
 class TWaves : public TEffectDialog {
     Q_OBJECT
 public:
-    explicit TWaves(QWidget* parent);
-
-protected:
-    void showEvent(QShowEvent* e) override;  // FormActivate
+    TWaves(const viramo::EffectDef& effect, QWidget* parent);
 };
