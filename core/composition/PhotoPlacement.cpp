@@ -1,5 +1,6 @@
 #include "core/composition/PhotoPlacement.h"
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 
@@ -7,6 +8,7 @@
 #include "core/composition/PerspectiveCorrection.h"
 #include "core/composition/TemplateCatalogue.h"
 #include "core/composition/TemplateError.h"
+#include "core/gfx/Resample.h"
 #include "core/gfx/Transform.h"
 #include "core/util/Numbers.h"
 
@@ -114,7 +116,25 @@ void PlacePhotoInTemplate(Document& doc, const TemplateFrame& frame, Mone mone, 
 
     if (frame.perspective) {
         const std::array<FloatPoint, 4> q = PerspectiveCorners(frame, photo.width(), photo.height());
-        layer.bitmap = WarpedPhoto(layer.bitmap, q);
+        // The card shows the warped photograph at its placement's size: a
+        // photograph several times larger is halved while it still has as
+        // many pixels as are shown, and warped from there, which costs a
+        // quarter a step and shows the same.
+        double shownHalfWidth = flat.hw;
+        try {
+            shownHalfWidth = std::max(shownHalfWidth, PerspectiveHalfWidth(frame, q, flat.hw, path));
+        } catch (const TemplateError&) {
+            // Reported below, once the warped photograph is in place.
+        }
+        const double shownW = 2 * shownHalfWidth, shownH = 2 * flat.hh;
+        while ((layer.bitmap.width() + 1) / 2 >= shownW && (layer.bitmap.height() + 1) / 2 >= shownH) {
+            Bitmap32 half = HalfSize(layer.bitmap);
+            half.copyAttributesFrom(layer.bitmap);
+            layer.bitmap = std::move(half);
+        }
+        const std::array<FloatPoint, 4> corners =
+            layer.bitmap.width() == photo.width() ? q : PerspectiveCorners(frame, layer.bitmap.width(), layer.bitmap.height());
+        layer.bitmap = WarpedPhoto(layer.bitmap, corners);
         doc.layerPixelsChanged(layer);
         PhotoPlacement warped = flat;
         warped.hw = PerspectiveHalfWidth(frame, q, flat.hw, path);
