@@ -328,8 +328,11 @@ bool PosterizePixels(const Bitmap32& src, Bitmap32& dst, int amount, const std::
     const auto reciprocal = static_cast<std::uint32_t>(65536 / amount + 1);
     for (std::uint32_t v = 0; v < 256; ++v)
         if (posterized(v, a, reciprocal) != table[v]) return false;
+    const bool wide = ((alpha.keep | alpha.set) & 0x00FFFFFFu) == 0;
     bands(src, dst, 3, [&](const Color32* s, Color32* d, std::size_t n, int) {
-        posterizeRow(s, d, n, a, reciprocal, alpha.keep, alpha.set);
+        const std::size_t done =
+            wide ? vec::PosterizeRow(s, d, n, amount, static_cast<int>(reciprocal), alpha.keep, alpha.set) : 0;
+        posterizeRow(s + done, d + done, n - done, a, reciprocal, alpha.keep, alpha.set);
     });
     return true;
 }

@@ -126,7 +126,42 @@ VIRAMO_AVX2 std::size_t tintRow(const Color32* s, Color32* d, std::size_t n, con
     return i;
 }
 
+VIRAMO_AVX2 inline __m256i Posterized(__m256i v, __m256i amount, __m256i reciprocal) {
+    const __m256i one = _mm256_set1_epi16(1);
+    const __m256i q = _mm256_mulhi_epu16(v, reciprocal);
+    const __m256i twice = _mm256_slli_epi16(_mm256_sub_epi16(v, _mm256_mullo_epi16(q, amount)), 1);
+    const __m256i above = _mm256_and_si256(_mm256_cmpgt_epi16(twice, amount), one);
+    const __m256i tieOdd = _mm256_and_si256(_mm256_cmpeq_epi16(twice, amount), _mm256_and_si256(q, one));
+    return _mm256_mullo_epi16(_mm256_add_epi16(q, _mm256_or_si256(above, tieOdd)), amount);
+}
+
+VIRAMO_AVX2 std::size_t posterizeRow(const Color32* s, Color32* d, std::size_t n, int amount, int reciprocal,
+                                     Color32 keep, Color32 set) {
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i a = _mm256_set1_epi16(static_cast<short>(amount));
+    const __m256i r = _mm256_set1_epi16(static_cast<short>(static_cast<unsigned short>(reciprocal)));
+    const __m256i colours = _mm256_set1_epi32(0x00FFFFFF);
+    const __m256i keepV = _mm256_set1_epi32(static_cast<int>(keep)), setV = _mm256_set1_epi32(static_cast<int>(set));
+    std::size_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+        const __m256i x = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + i));
+        const __m256i lo = Posterized(_mm256_unpacklo_epi8(x, zero), a, r);
+        const __m256i hi = Posterized(_mm256_unpackhi_epi8(x, zero), a, r);
+        // The saturating pack is the limit of 255.
+        const __m256i c = _mm256_and_si256(_mm256_packus_epi16(lo, hi), colours);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + i),
+                            _mm256_or_si256(c, _mm256_or_si256(_mm256_and_si256(x, keepV), setV)));
+    }
+    return i;
+}
+
 }  // namespace
+
+std::size_t PosterizeRow(const Color32* s, Color32* d, std::size_t n, int amount, int reciprocal, Color32 keep,
+                         Color32 set) {
+    if (!Available()) return 0;
+    return posterizeRow(s, d, n, amount, reciprocal, keep, set);
+}
 
 std::size_t StepRow(const Color32* s, Color32* d, std::size_t n, const ByteStep& first, const ByteStep* second) {
     if (!Available()) return 0;
@@ -145,6 +180,7 @@ std::size_t TintRow(const Color32* s, Color32* d, std::size_t n, const float (&s
 bool Available() { return false; }
 std::size_t StepRow(const Color32*, Color32*, std::size_t, const ByteStep&, const ByteStep*) { return 0; }
 std::size_t TintRow(const Color32*, Color32*, std::size_t, const float (&)[3], int, Color32, Color32) { return 0; }
+std::size_t PosterizeRow(const Color32*, Color32*, std::size_t, int, int, Color32, Color32) { return 0; }
 
 #endif
 

@@ -29,6 +29,13 @@ struct ByteStep {
 // One or two steps, each result clamped to 0 .. 255 before the next.
 std::size_t StepRow(const Color32* s, Color32* d, std::size_t n, const ByteStep& first, const ByteStep* second);
 
+// Posterizing: each colour byte v -> (q + up) x amount, at most 255, q = (v x
+// reciprocal) >> 16 and up 1 where the remainder passes half of amount, or is
+// half and q odd (2 <= amount <= 255, reciprocal = 65536 / amount + 1); alpha
+// (source & keep) | set, keep and set only in the alpha byte.
+std::size_t PosterizeRow(const Color32* s, Color32* d, std::size_t n, int amount, int reciprocal, Color32 keep,
+                         Color32 set);
+
 // The tint: each channel c = floor(sum x slope[c] + 0.5) in single precision
 // with one rounding (sum = R + G + B; slope of red, green, blue), then
 // c + (c x brighten) div 255 (|brighten| <= 255), clamped; alpha
