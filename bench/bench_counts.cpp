@@ -19,9 +19,11 @@
 #define CALLGRIND_DUMP_STATS_AT(name) (void)(name)
 #endif
 
+#include "CardFixture.h"
 #include "core/commands/EffectCommands.h"
 #include "core/commands/Geometry.h"
 #include "core/commands/PreviewSession.h"
+#include "core/composition/CardStep.h"
 #include "core/fx/Filters.h"
 #include "core/gfx/Blend.h"
 
@@ -131,6 +133,24 @@ int main(int argc, char** argv) {
     rotation.SetLayerLocation(l, FloatRect{0, 0, float(w), float(h)});
     const RotationCopy copy{l.bitmap, l.location};
     jobs.emplace_back("rotate30", [&] { (void)RotatedLayer(copy, 30, true); });
+
+    // The card step at print size (bench_core.cpp's BM_CardPreview and
+    // BM_CardFinish): "Просмотр" to the first fitted frame, then "Готово".
+    for (const bool perspective : {false, true}) {
+        const std::string kind = perspective ? "perspective" : "flat";
+        jobs.emplace_back("card/finish/" + kind, [&, perspective, kind] {
+            const std::string setup = "card/setup/" + kind, preview = "card/preview/" + kind;
+            const std::string card = bench::CardTemplate(perspective);
+            Document step;
+            step.sourcePhoto = photo;
+            Bitmap32 buffer;
+            CALLGRIND_DUMP_STATS_AT(setup.c_str());
+            ApplyChosenCard(step, card, Mone::None);
+            bench::FirstFittedFrame(step, buffer);
+            CALLGRIND_DUMP_STATS_AT(preview.c_str());
+            FinishTemplate(step, true);
+        });
+    }
 
     for (auto& [name, job] : jobs) {
         if (filter && name.find(filter) == std::string::npos) continue;

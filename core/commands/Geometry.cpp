@@ -48,7 +48,7 @@ LayerPicture RotatedLayer(const RotationCopy& copy, int degrees, bool linear) {
     shown.drawMode = copy.bitmap.drawMode;
     float w2 = 0, h2 = 0;
     LayerPicture out;
-    out.bitmap = Rotated(shown, degrees, linear, w2, h2);
+    out.bitmap = Rotated(std::move(shown), degrees, linear, w2, h2);
     out.location = FloatRect{p.left, p.top, p.left + w2, p.top + h2};
     return out;
 }

@@ -1,5 +1,6 @@
 #include "core/composition/PhotoPlacement.h"
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 
@@ -7,6 +8,7 @@
 #include "core/composition/PerspectiveCorrection.h"
 #include "core/composition/TemplateCatalogue.h"
 #include "core/composition/TemplateError.h"
+#include "core/gfx/Resample.h"
 #include "core/gfx/Transform.h"
 #include "core/util/Numbers.h"
 
@@ -71,6 +73,31 @@ double PerspectiveHalfWidth(const TemplateFrame& f, const std::array<FloatPoint,
     return hw / (left / right);
 }
 
+namespace {
+
+// The photograph to warp: the card shows it at its placement's size, so one
+// several times larger is halved while it still has as many pixels as are
+// shown, which costs a quarter of the warp a step and shows the same.
+Bitmap32 PhotoToWarp(const Bitmap32& photo, const TemplateFrame& frame, const PhotoPlacement& flat,
+                     const std::string& path) {
+    double shownHalfWidth = flat.hw;
+    try {
+        const std::array<FloatPoint, 4> q = PerspectiveCorners(frame, photo.width(), photo.height());
+        shownHalfWidth = std::max(shownHalfWidth, PerspectiveHalfWidth(frame, q, flat.hw, path));
+    } catch (const TemplateError&) {
+        // Reported by the placement, once the warped photograph is in place.
+    }
+    const double shownW = 2 * shownHalfWidth, shownH = 2 * flat.hh;
+    auto halves = [&](const Bitmap32& b) { return (b.width() + 1) / 2 >= shownW && (b.height() + 1) / 2 >= shownH; };
+    if (!halves(photo)) return photo;
+    Bitmap32 half = HalfSize(photo);
+    while (halves(half)) half = HalfSize(half);
+    half.copyAttributesFrom(photo);
+    return half;
+}
+
+}  // namespace
+
 Bitmap32 WarpedPhoto(const Bitmap32& photo, const std::array<FloatPoint, 4>& corners) {
     Bitmap32 src = photo;
     src.drawMode = DrawMode::Blend;
@@ -102,7 +129,7 @@ void PlacePhotoInTemplate(Document& doc, const TemplateFrame& frame, Mone mone, 
     const PhotoPlacement flat = CoverPlacement(frame, photo.width(), photo.height(), path);
 
     auto made = std::make_unique<Layer>();
-    made->bitmap = photo;
+    made->bitmap = frame.perspective ? PhotoToWarp(photo, frame, flat, path) : photo;
     made->bitmap.setAllAlpha(255);
     made->bitmap.masterAlpha = 255;
     made->bitmap.drawMode = DrawMode::Blend;
@@ -114,7 +141,9 @@ void PlacePhotoInTemplate(Document& doc, const TemplateFrame& frame, Mone mone, 
 
     if (frame.perspective) {
         const std::array<FloatPoint, 4> q = PerspectiveCorners(frame, photo.width(), photo.height());
-        layer.bitmap = WarpedPhoto(layer.bitmap, q);
+        const std::array<FloatPoint, 4> corners =
+            layer.bitmap.width() == photo.width() ? q : PerspectiveCorners(frame, layer.bitmap.width(), layer.bitmap.height());
+        layer.bitmap = WarpedPhoto(layer.bitmap, corners);
         doc.layerPixelsChanged(layer);
         PhotoPlacement warped = flat;
         warped.hw = PerspectiveHalfWidth(frame, q, flat.hw, path);

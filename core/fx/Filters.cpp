@@ -155,52 +155,14 @@ void ColourBalance(Bitmap32& bmp, int r, int g, int b, bool quality) {
     ColourBalance(bmp, bmp, r, g, b, quality, AlphaRule::Kept());
 }
 
-namespace {
-// The copy's pixels through the tables, in one pass, into the target, which
-// keeps its own drawing attributes.
-void mapFrom(const Bitmap32& copy, Bitmap32& target, const std::uint8_t (&rt)[256], const std::uint8_t (&gt)[256],
-             const std::uint8_t (&bt)[256]) {
-    Bitmap32 out = Bitmap32::Uninitialised(copy.width(), copy.height());
-    out.copyAttributesFrom(target);
-    MapPixels(copy, out, rt, gt, bt, AlphaRule::Kept());
-    target = std::move(out);
-}
-
-// The table of one step after another.
-void chain(std::uint8_t (&first)[256], const std::uint8_t (&then)[256]) {
-    for (auto& v : first) v = then[v];
-}
-
-void identity(std::uint8_t (&t)[256]) {
-    for (int v = 0; v < 256; ++v) t[v] = static_cast<std::uint8_t>(v);
-}
-}  // namespace
-
 void ApplyBrightnessContrast(const Bitmap32& copy, Bitmap32& target, int brightness, int contrast,
                              bool brightnessFirst) {
-    // One step alone (the other gauge at 0, the usual case) by its arithmetic,
-    // which the vector units do faster than a table lookup.
-    if (brightness == 0 || contrast == 0) {
-        Bitmap32 out = Bitmap32::Uninitialised(copy.width(), copy.height());
-        out.copyAttributesFrom(target);
-        if (contrast != 0) ContrastPixels(copy, out, contrast, AlphaRule::Kept());
-        else ScalePixels(copy, out, {brightness, brightness, brightness}, {0, 0, 0}, AlphaRule::Kept());
-        target = std::move(out);
-        return;
-    }
-    // Each step a table of the channel value, so both are one table.
-    std::uint8_t b[256], c[256];
-    if (brightness != 0) BrightenTable(brightness, b);
-    else identity(b);
-    if (contrast != 0) ContrastTable(contrast, c);
-    else identity(c);
-    if (brightnessFirst) {
-        chain(b, c);
-        mapFrom(copy, target, b, b, b);
-    } else {
-        chain(c, b);
-        mapFrom(copy, target, c, c, c);
-    }
+    Bitmap32 out = Bitmap32::Uninitialised(copy.width(), copy.height());
+    out.copyAttributesFrom(target);
+    if (brightness == 0) ContrastPixels(copy, out, contrast, AlphaRule::Kept());
+    else if (contrast == 0) ScalePixels(copy, out, {brightness, brightness, brightness}, {0, 0, 0}, AlphaRule::Kept());
+    else BrightnessContrastPixels(copy, out, brightness, contrast, brightnessFirst, AlphaRule::Kept());
+    target = std::move(out);
 }
 
 void ApplyColourBalance(const Bitmap32& copy, Bitmap32& target, int r, int g, int b, bool quality) {

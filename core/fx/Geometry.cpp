@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <utility>
 
 #include "core/gfx/Blend.h"
 #include "core/gfx/RaiseRect.h"
@@ -37,7 +38,7 @@ Bitmap32 Mirrored(const Bitmap32& src, bool topToBottom) {
     return out;
 }
 
-Bitmap32 Rotated(const Bitmap32& src, int degrees, bool linear, float& w2, float& h2) {
+Bitmap32 Rotated(Bitmap32 src, int degrees, bool linear, float& w2, float& h2) {
     const int w = src.width(), h = src.height();
     const float a = static_cast<float>(degrees * std::numbers::pi / 180.0);
     const float wf = static_cast<float>(w), hf = static_cast<float>(h);
@@ -53,8 +54,12 @@ Bitmap32 Rotated(const Bitmap32& src, int degrees, bool linear, float& w2, float
     // The alpha mask travels in the alpha channel of an opaque copy of the colours,
     // with its outer two pixels cleared to soften the turned edges; one pass
     // through the transformation then turns colours and mask alike. Colours are
-    // drawn as they are: the layer's opacity is not the picture's.
-    Bitmap32 work = src;
+    // drawn as they are: the layer's opacity is not the picture's. src is
+    // the caller's copy (or one moved in), so the work happens in it.
+    const std::uint8_t masterAlpha = src.masterAlpha;
+    const DrawMode drawMode = src.drawMode;
+    const Color32 outerColor = src.outerColor;
+    Bitmap32 work = std::move(src);
     for (int y = 0; y < h; ++y) {
         Color32* row = work.scanLine(y);
         if (y < 2 || y >= h - 2) {
@@ -71,7 +76,9 @@ Bitmap32 Rotated(const Bitmap32& src, int degrees, bool linear, float& w2, float
     // Outside the turned picture: black, fully transparent.
     Bitmap32 out(dw, dh);
     Transform(out, work, t);
-    out.copyAttributesFrom(src);
+    out.masterAlpha = masterAlpha;
+    out.drawMode = drawMode;
+    out.outerColor = outerColor;
     out.filter = filter;
     return out;
 }

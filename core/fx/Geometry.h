@@ -17,7 +17,8 @@ Bitmap32 Mirrored(const Bitmap32& src, bool topToBottom);
 // picture is rnd of both); outside the turned picture fully transparent, and
 // the picture's outer two pixels cleared first so the turned edges are soft.
 // Linear or nearest sampling; the attributes of src, with the filter chosen.
-Bitmap32 Rotated(const Bitmap32& src, int degrees, bool linear, float& boxWidth, float& boxHeight);
+// src is worked on as the copy it is: a picture moved in is not copied again.
+Bitmap32 Rotated(Bitmap32 src, int degrees, bool linear, float& boxWidth, float& boxHeight);
 
 // The rings of the relief contour and the button effect: one contrast each, outermost first.
 std::vector<int> ReliefContrasts(int width, int thicknessPercent);

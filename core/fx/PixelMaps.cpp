@@ -2,8 +2,12 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cmath>
 #include <memory>
+#include <optional>
 #include <vector>
+
+#include "core/fx/VectorRows.h"
 
 #include "core/util/Parallel.h"
 
@@ -24,6 +28,42 @@ void bands(const Bitmap32& src, Bitmap32& dst, int cost, Body body) {
 }
 
 inline Color32 clampByte(int v) { return static_cast<Color32>(std::clamp(v, 0, 255)); }
+
+// The alpha byte's offset in the vector steps, where its factor is 0: 0 keeps
+// it, +255 saturates it to opaque, -255 to 0. None for a rule the steps cannot
+// express.
+std::optional<int> vectorAlphaOffset(AlphaRule a) {
+    const bool keepAll = a.keep == 0xFF000000u, setAll = a.set == 0xFF000000u;
+    if (!(keepAll || a.keep == 0) || !(setAll || a.set == 0)) return std::nullopt;
+    return setAll ? 255 : keepAll ? 0 : -255;
+}
+
+// A step of the vector rows: colour factors and offsets of red, green, blue.
+std::optional<vec::ByteStep> vectorStep(const int (&k)[3], const int (&o)[3], bool contrast, AlphaRule a) {
+    const std::optional<int> alpha = vectorAlphaOffset(a);
+    if (!vec::Available() || !alpha) return std::nullopt;
+    for (int c = 0; c < 3; ++c)
+        if (std::abs(k[c]) > 255 || std::abs(o[c]) > 255) return std::nullopt;
+    vec::ByteStep s;
+    s.contrast = contrast;
+    // Bytes of a $AARRGGBB word in memory: blue, green, red, alpha.
+    for (int c = 0; c < 3; ++c) {
+        s.factor[2 - c] = k[c];
+        s.offset[2 - c] = o[c];
+    }
+    s.offset[3] = *alpha;
+    return s;
+}
+
+// The vector rows over a picture, their plain loop finishing each band.
+template <class Plain>
+void vectorBands(const Bitmap32& src, Bitmap32& dst, const vec::ByteStep& first, const vec::ByteStep* second,
+                 Plain plain) {
+    bands(src, dst, 1, [&](const Color32* s, Color32* d, std::size_t n, int) {
+        const std::size_t done = vec::StepRow(s, d, n, first, second);
+        plain(s + done, d + done, n - done);
+    });
+}
 
 }  // namespace
 
@@ -174,6 +214,12 @@ void laneBands(const Bitmap32& src, Bitmap32& dst, const ByteLanes& lanes, Kerne
 }  // namespace
 
 void ScalePixels(const Bitmap32& src, Bitmap32& dst, const int (&scale)[3], const int (&offset)[3], AlphaRule alpha) {
+    if (const auto step = vectorStep(scale, offset, false, alpha)) {
+        vectorBands(src, dst, *step, nullptr, [&](const Color32* s, Color32* d, std::size_t n) {
+            scaleRow(s, d, n, scale[0], scale[1], scale[2], offset[0], offset[1], offset[2], alpha.keep, alpha.set);
+        });
+        return;
+    }
     const bool fits = LanesFit(alpha) && std::max({std::abs(scale[0]), std::abs(scale[1]), std::abs(scale[2])}) <= 255 &&
                       std::max({std::abs(offset[0]), std::abs(offset[1]), std::abs(offset[2])}) <= 255;
     if (fits) {
@@ -188,6 +234,12 @@ void ScalePixels(const Bitmap32& src, Bitmap32& dst, const int (&scale)[3], cons
 }
 
 void ContrastPixels(const Bitmap32& src, Bitmap32& dst, int amount, AlphaRule alpha) {
+    if (const auto step = vectorStep({amount, amount, amount}, {0, 0, 0}, true, alpha)) {
+        vectorBands(src, dst, *step, nullptr, [&](const Color32* s, Color32* d, std::size_t n) {
+            contrastRow(s, d, n, amount, alpha.keep, alpha.set);
+        });
+        return;
+    }
     if (LanesFit(alpha) && std::abs(amount) <= 255) {
         auto lanes = std::make_unique<ByteLanes>();
         FillLanes(*lanes, {amount, amount, amount}, {0, 0, 0}, alpha);
@@ -199,7 +251,45 @@ void ContrastPixels(const Bitmap32& src, Bitmap32& dst, int amount, AlphaRule al
     });
 }
 
+void BrightnessContrastPixels(const Bitmap32& src, Bitmap32& dst, int brightness, int contrast, bool brightnessFirst,
+                              AlphaRule alpha) {
+    const int none[3] = {0, 0, 0};
+    const auto b = vectorStep({brightness, brightness, brightness}, none, false, alpha);
+    const auto c = vectorStep({contrast, contrast, contrast}, none, true, alpha);
+    std::uint8_t table[256];
+    for (int v = 0; v < 256; ++v)
+        table[v] = static_cast<std::uint8_t>(brightnessFirst ? contrasted(scaled(v, brightness, 0), contrast)
+                                                             : scaled(contrasted(v, contrast), brightness, 0));
+    if (!b || !c) return MapPixels(src, dst, table, table, table, alpha);
+    bands(src, dst, 1, [&](const Color32* s, Color32* d, std::size_t n, int) {
+        const std::size_t done = brightnessFirst ? vec::StepRow(s, d, n, *b, &*c) : vec::StepRow(s, d, n, *c, &*b);
+        const Color32 keep = alpha.keep, set = alpha.set;
+        for (std::size_t i = done; i < n; ++i) {
+            const Color32 p = s[i];
+            d[i] = (p & keep) | set | (Color32{table[(p >> 16) & 0xFF]} << 16) | (Color32{table[(p >> 8) & 0xFF]} << 8) |
+                   table[p & 0xFF];
+        }
+    });
+}
+
 void TintPixels(const Bitmap32& src, Bitmap32& dst, const int (&colour)[3], int amount, AlphaRule alpha) {
+    // The vector rows round sum x k / 765 in single precision; used where that
+    // gives the whole-number rounding for every sum.
+    float slope[3];
+    bool exact = vec::Available() && std::abs(amount) <= 255 && ((alpha.keep | alpha.set) & 0x00FFFFFFu) == 0;
+    for (int c = 0; c < 3 && exact; ++c) {
+        exact = colour[c] >= 0 && colour[c] <= 255;
+        slope[c] = static_cast<float>(colour[c]) / 765.f;
+        for (int sum = 0; sum <= 765 && exact; ++sum)
+            exact = static_cast<int>(std::fmaf(static_cast<float>(sum), slope[c], 0.5f)) == (colour[c] * sum + 382) / 765;
+    }
+    if (exact) {
+        bands(src, dst, 1, [&](const Color32* s, Color32* d, std::size_t n, int) {
+            const std::size_t done = vec::TintRow(s, d, n, slope, amount, alpha.keep, alpha.set);
+            tintRow(s + done, d + done, n - done, colour[0], colour[1], colour[2], amount, alpha.keep, alpha.set);
+        });
+        return;
+    }
     bands(src, dst, 3, [&](const Color32* s, Color32* d, std::size_t n, int) {
         tintRow(s, d, n, colour[0], colour[1], colour[2], amount, alpha.keep, alpha.set);
     });
@@ -238,8 +328,11 @@ bool PosterizePixels(const Bitmap32& src, Bitmap32& dst, int amount, const std::
     const auto reciprocal = static_cast<std::uint32_t>(65536 / amount + 1);
     for (std::uint32_t v = 0; v < 256; ++v)
         if (posterized(v, a, reciprocal) != table[v]) return false;
+    const bool wide = ((alpha.keep | alpha.set) & 0x00FFFFFFu) == 0;
     bands(src, dst, 3, [&](const Color32* s, Color32* d, std::size_t n, int) {
-        posterizeRow(s, d, n, a, reciprocal, alpha.keep, alpha.set);
+        const std::size_t done =
+            wide ? vec::PosterizeRow(s, d, n, amount, static_cast<int>(reciprocal), alpha.keep, alpha.set) : 0;
+        posterizeRow(s + done, d + done, n - done, a, reciprocal, alpha.keep, alpha.set);
     });
     return true;
 }

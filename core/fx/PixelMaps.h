@@ -27,6 +27,10 @@ void MapPixels(const Bitmap32& src, Bitmap32& dst, const std::uint8_t (&red)[256
 void ScalePixels(const Bitmap32& src, Bitmap32& dst, const int (&scale)[3], const int (&offset)[3], AlphaRule alpha);
 // Each channel v away from 127 by (amount x |127 - v|) div 255, clamped: the contrast step.
 void ContrastPixels(const Bitmap32& src, Bitmap32& dst, int amount, AlphaRule alpha);
+// The brightness step by brightness, then the contrast step by contrast, each
+// clamped (the other way round without brightnessFirst).
+void BrightnessContrastPixels(const Bitmap32& src, Bitmap32& dst, int brightness, int contrast, bool brightnessFirst,
+                              AlphaRule alpha);
 // Each channel (k x (R + G + B) + 382) div 765, k of red, green, blue the
 // colour's, then brightened by amount as ScalePixels does.
 void TintPixels(const Bitmap32& src, Bitmap32& dst, const int (&colour)[3], int amount, AlphaRule alpha);

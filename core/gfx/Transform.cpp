@@ -6,6 +6,10 @@
 #include <numbers>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "core/gfx/Blend.h"
 #include "core/gfx/Kernels.h"
 #include "core/util/Parallel.h"
@@ -136,6 +140,33 @@ inline Color32 lerpChannels(Color32 a, Color32 b, std::uint32_t w) {
     return rb | ag;
 }
 
+#if defined(__SSE2__)
+// lerpChannels across the top pair, across the bottom pair, then between the
+// two, every channel at once in 16-bit lanes: each sum a x (256 - w) + b x w
+// + 128 stays below 65536, so the lanes give the same bytes. across is
+// 256 - wx in every lane, along wx; between 256 - wy in the low four, wy in
+// the high four.
+inline Color32 lerpSquare(const Color32* top, const Color32* bottom, __m128i across, __m128i along, __m128i between) {
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i t = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(top));
+    const __m128i b = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(bottom));
+    const __m128i tb = _mm_unpacklo_epi32(t, b);        // top left, bottom left, top right, bottom right
+    const __m128i left = _mm_unpacklo_epi8(tb, zero);   // top left | bottom left
+    const __m128i right = _mm_unpackhi_epi8(tb, zero);  // top right | bottom right
+    const __m128i round = _mm_set1_epi16(128);
+    const __m128i h = _mm_srli_epi16(
+        _mm_add_epi16(_mm_add_epi16(_mm_mullo_epi16(left, across), _mm_mullo_epi16(right, along)), round), 8);
+    const __m128i m = _mm_mullo_epi16(h, between);      // top | bottom
+    const __m128i v = _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(m, _mm_srli_si128(m, 8)), round), 8);
+    return static_cast<Color32>(_mm_cvtsi128_si32(_mm_packus_epi16(v, v)));
+}
+
+inline Color32 lerpSquare(const Color32* top, const Color32* bottom, std::uint32_t wx, std::uint32_t wy) {
+    return lerpSquare(top, bottom, _mm_set1_epi16(static_cast<short>(256 - wx)), _mm_set1_epi16(static_cast<short>(wx)),
+                      _mm_unpacklo_epi64(_mm_set1_epi16(static_cast<short>(256 - wy)), _mm_set1_epi16(static_cast<short>(wy))));
+}
+#endif
+
 inline int fastFloor(double v) {
     const int i = static_cast<int>(v);
     return v < i ? i - 1 : i;
@@ -148,7 +179,7 @@ struct Sampler {
     Color32 at(int x, int y) const { return src.pixel(std::clamp(x, l, r), std::clamp(y, t, b)); }
 
     Color32 nearest(double sx, double sy) const { return at(fastFloor(sx), fastFloor(sy)); }
-    Color32 linear(double sx, double sy) const {
+    [[gnu::always_inline]] Color32 linear(double sx, double sy) const {
         const double fx = sx - 0.5, fy = sy - 0.5;
         const int x0 = fastFloor(fx), y0 = fastFloor(fy);
         const std::uint32_t wx = static_cast<std::uint32_t>((fx - x0) * 256 + 0.5);
@@ -156,11 +187,15 @@ struct Sampler {
         Color32 p00, p10, p01, p11;
         if (x0 >= l && x0 < r && y0 >= t && y0 < b) {  // all four inside: no clamping
             const Color32* row = src.scanLine(y0) + x0;
+#if defined(__SSE2__)
+            return lerpSquare(row, row + src.width(), wx, wy);
+#else
             p00 = row[0];
             p10 = row[1];
             row += src.width();
             p01 = row[0];
             p11 = row[1];
+#endif
         } else {
             p00 = at(x0, y0);
             p10 = at(x0 + 1, y0);
@@ -190,6 +225,49 @@ struct Sampler {
         return out;
     }
 };
+
+#if defined(__SSE2__)
+// The run of an opaque affine row inside the source with the linear filter:
+// each pixel as Sampler::linear makes it, u and v side by side in one
+// register and the floors, weights and mixing of both at once. Starts at
+// pixel i of the row; returns where the run ends.
+int linearRun(const Sampler& s, Color32* row, int i, int n, double& u, double& v, double du, double dv,
+              double left, double right, double top, double bottom) {
+    __m128d uv = _mm_set_pd(v, u);
+    const __m128d step = _mm_set_pd(dv, du);
+    const __m128d low = _mm_set_pd(top, left), high = _mm_set_pd(bottom, right);
+    const __m128d half = _mm_set1_pd(0.5), scale = _mm_set1_pd(256.0), minusOne = _mm_set1_pd(-1.0);
+    const __m128i full = _mm_set1_epi16(256);
+    const int l = s.l, r = s.r, t = s.t, b = s.b;
+    const Color32* bits = s.src.bits();
+    const std::ptrdiff_t stride = s.src.width();
+    for (; i < n; ++i, uv = _mm_add_pd(uv, step)) {
+        if (_mm_movemask_pd(_mm_and_pd(_mm_cmpge_pd(uv, low), _mm_cmplt_pd(uv, high))) != 3) break;
+        const __m128d f = _mm_sub_pd(uv, half);
+        __m128i whole = _mm_cvttpd_epi32(f);
+        __m128d floor = _mm_cvtepi32_pd(whole);
+        const __m128d below = _mm_cmplt_pd(f, floor);  // truncated up: one less
+        floor = _mm_add_pd(floor, _mm_and_pd(below, minusOne));
+        whole = _mm_add_epi32(whole, _mm_shuffle_epi32(_mm_castpd_si128(below), _MM_SHUFFLE(3, 3, 2, 0)));
+        const __m128i w = _mm_cvttpd_epi32(_mm_add_pd(_mm_mul_pd(_mm_sub_pd(f, floor), scale), half));
+        const int x0 = _mm_cvtsi128_si32(whole), y0 = _mm_cvtsi128_si32(_mm_shuffle_epi32(whole, 1));
+        if (x0 >= l && x0 < r && y0 >= t && y0 < b) {
+            const __m128i w16 = _mm_packs_epi32(w, w);                                // wx, wy, 0, 0, ...
+            const __m128i pairs = _mm_unpacklo_epi16(_mm_sub_epi16(full, w16), w16);  // 256 - wx, wx, 256 - wy, wy, ...
+            const __m128i across = _mm_shuffle_epi32(_mm_shufflelo_epi16(pairs, 0x00), 0);
+            const __m128i along = _mm_shuffle_epi32(_mm_shufflelo_epi16(pairs, 0x55), 0);
+            const __m128i between = _mm_unpacklo_epi64(_mm_shufflelo_epi16(pairs, 0xAA), _mm_shufflelo_epi16(pairs, 0xFF));
+            const Color32* p = bits + y0 * stride + x0;
+            row[i] = lerpSquare(p, p + stride, across, along, between);
+        } else {
+            row[i] = s.linear(_mm_cvtsd_f64(uv), _mm_cvtsd_f64(_mm_unpackhi_pd(uv, uv)));
+        }
+    }
+    u = _mm_cvtsd_f64(uv);
+    v = _mm_cvtsd_f64(_mm_unpackhi_pd(uv, uv));
+    return i;
+}
+#endif
 
 void transformByMatrix(Bitmap32& dst, const Bitmap32& src, const FloatRect& srcRect, const Matrix3& forward,
                        const FloatRect& bounds) {
@@ -230,11 +308,20 @@ void transformByMatrix(Bitmap32& dst, const Bitmap32& src, const FloatRect& srcR
         const int n = area.width();
         if (!blend && affine) {
             // An opaque copy writes the pixels inside straight into the row.
+            // u and v move by fixed steps, so the pixels inside form one run:
+            // step up to it, sample it, and stop where it ends.
             Color32* row = dst.scanLine(y) + area.left;
-            for (int i = 0; i < n; ++i, u += du, v += dv) {
-                const double sx = u, sy = v;
-                if (sx >= sl && sx < sr && sy >= st && sy < sb) row[i] = sample(sx, sy);
+            const double left = sl, right = sr, top = st, bottom = sb;
+            auto within = [&] { return u >= left && u < right && v >= top && v < bottom; };
+            int i = 0;
+            for (; i < n && !within(); ++i, u += du, v += dv) {}
+#if defined(__SSE2__)
+            if (src.filter == StretchFilter::Linear) {
+                linearRun(sampler, row, i, n, u, v, du, dv, left, right, top, bottom);
+                return;
             }
+#endif
+            for (; i < n && within(); ++i, u += du, v += dv) row[i] = sample(u, v);
             return;
         }
         int first = n, last = -1;

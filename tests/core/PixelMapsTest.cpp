@@ -77,3 +77,43 @@ TEST(PixelMaps, PosterizingByArithmeticMatchesItsTableForEveryAmount) {
         }
     }
 }
+
+TEST(PixelMaps, BrightnessThenContrastIsEachStepClampedInTurn) {
+    const Bitmap32 src = AllValues();
+    Bitmap32 dst(src.width(), src.height());
+    struct Case {
+        int brightness, contrast;
+    };
+    for (const AlphaRule a : {AlphaRule::Kept(), AlphaRule::Opaque(), AlphaRule{0, 0}})
+        for (const Case c : {Case{70, 90}, Case{-200, 200}, Case{200, -200}, Case{-35, -120}, Case{255, 255}, Case{300, 40}})
+            for (const bool brightnessFirst : {true, false}) {
+                BrightnessContrastPixels(src, dst, c.brightness, c.contrast, brightnessFirst, a);
+                auto tone = [&](int v) {
+                    return brightnessFirst ? Contrasted(Scaled(v, c.brightness, 0), c.contrast)
+                                           : Scaled(Contrasted(v, c.contrast), c.brightness, 0);
+                };
+                for (size_t i = 0; i < src.pixelCount(); ++i) {
+                    const Color32 p = src.bits()[i];
+                    ASSERT_EQ(dst.bits()[i], Expected(p, a, tone(RedOf(p)), tone(GreenOf(p)), tone(BlueOf(p))))
+                        << c.brightness << " " << c.contrast << " " << brightnessFirst << " pixel " << i;
+                }
+            }
+}
+
+TEST(PixelMaps, TintIsTheWholeNumberRoundingOfTheSumForEveryColour) {
+    const Bitmap32 src = AllValues();
+    Bitmap32 dst(src.width(), src.height());
+    for (const AlphaRule a : {AlphaRule::Kept(), AlphaRule::Opaque(), AlphaRule{0, 0}})
+        for (int k = 0; k <= 255; k += 3)
+            for (const int amount : {0, 70, 150, -90, 255}) {
+                const int colour[3] = {k, 255 - k, (k * 7) & 0xFF};
+                TintPixels(src, dst, colour, amount, a);
+                for (size_t i = 0; i < src.pixelCount(); ++i) {
+                    const Color32 p = src.bits()[i];
+                    const int sum = RedOf(p) + GreenOf(p) + BlueOf(p);
+                    auto tint = [&](int c) { return Scaled((colour[c] * sum + 382) / 765, amount, 0); };
+                    ASSERT_EQ(dst.bits()[i], Expected(p, a, tint(0), tint(1), tint(2)))
+                        << "colour " << k << " amount " << amount << " pixel " << i;
+                }
+            }
+}
