@@ -142,7 +142,7 @@ int main(int argc, char** argv) {
             const std::string setup = "card/setup/" + kind, preview = "card/preview/" + kind;
             const std::string card = bench::CardTemplate(perspective);
             Document step;
-            step.sourcePhoto = photo;
+            step.SetSourcePhoto(photo);
             Bitmap32 buffer;
             CALLGRIND_DUMP_STATS_AT(setup.c_str());
             ApplyChosenCard(step, card, Mone::None);
