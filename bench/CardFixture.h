@@ -34,8 +34,9 @@ inline std::string CardTemplate(bool perspective) {
     std::string ini = "[Frame]\r\nx0=" + std::to_string(x0) + "\r\ny0=" + std::to_string(y0) +
                       "\r\nx1=" + std::to_string(w) + "\r\ny1=" + std::to_string(h) + "\r\n";
     if (perspective)
-        ini += "Pers=1\r\npx0=450\r\npy0=320\r\npx1=2040\r\npy1=380\r\npx2=1990\r\npy2=1420\r\n"
-               "px3=420\r\npy3=1450\r\n";
+        ini +=
+            "Pers=1\r\npx0=450\r\npy0=320\r\npx1=2040\r\npy1=380\r\npx2=1990\r\npy2=1420\r\n"
+            "px3=420\r\npy3=1450\r\n";
     WriteFileAtomic(folder + "/Inmask/01.jpg", EncodePicture(mask, PictureFormat::Png));
     WriteFileAtomic(folder + "/01.INI", Bytes(ini.begin(), ini.end()));
     WriteFileAtomic(card, EncodeJpeg(picture, 90));

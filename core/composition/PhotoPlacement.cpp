@@ -142,7 +142,9 @@ void PlacePhotoInTemplate(Document& doc, const TemplateFrame& frame, Mone mone, 
     if (frame.perspective) {
         const std::array<FloatPoint, 4> q = PerspectiveCorners(frame, photo.width(), photo.height());
         const std::array<FloatPoint, 4> corners =
-            layer.bitmap.width() == photo.width() ? q : PerspectiveCorners(frame, layer.bitmap.width(), layer.bitmap.height());
+            layer.bitmap.width() == photo.width()
+                ? q
+                : PerspectiveCorners(frame, layer.bitmap.width(), layer.bitmap.height());
         layer.bitmap = WarpedPhoto(layer.bitmap, corners);
         doc.layerPixelsChanged(layer);
         PhotoPlacement warped = flat;

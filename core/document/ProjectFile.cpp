@@ -71,7 +71,8 @@ Bytes EncodeProject(const Document& doc) {
     };
     // Each picture's share of the progress is its share of the bytes.
     auto appendPicture = [&](const Bitmap32& picture) {
-        const double from = double(out.size()) / double(total), to = double(out.size() + BmpFileSize(picture)) / double(total);
+        const double from = double(out.size()) / double(total),
+                     to = double(out.size() + BmpFileSize(picture)) / double(total);
         const ProgressScope part(from, to);
         sizes.push_back(AppendBmp(out, picture));
     };

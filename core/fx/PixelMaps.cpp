@@ -266,8 +266,8 @@ void BrightnessContrastPixels(const Bitmap32& src, Bitmap32& dst, int brightness
         const Color32 keep = alpha.keep, set = alpha.set;
         for (std::size_t i = done; i < n; ++i) {
             const Color32 p = s[i];
-            d[i] = (p & keep) | set | (Color32{table[(p >> 16) & 0xFF]} << 16) | (Color32{table[(p >> 8) & 0xFF]} << 8) |
-                   table[p & 0xFF];
+            d[i] = (p & keep) | set | (Color32{table[(p >> 16) & 0xFF]} << 16) |
+                   (Color32{table[(p >> 8) & 0xFF]} << 8) | table[p & 0xFF];
         }
     });
 }
@@ -281,7 +281,8 @@ void TintPixels(const Bitmap32& src, Bitmap32& dst, const int (&colour)[3], int 
         exact = colour[c] >= 0 && colour[c] <= 255;
         slope[c] = static_cast<float>(colour[c]) / 765.f;
         for (int sum = 0; sum <= 765 && exact; ++sum)
-            exact = static_cast<int>(std::fmaf(static_cast<float>(sum), slope[c], 0.5f)) == (colour[c] * sum + 382) / 765;
+            exact =
+                static_cast<int>(std::fmaf(static_cast<float>(sum), slope[c], 0.5f)) == (colour[c] * sum + 382) / 765;
     }
     if (exact) {
         bands(src, dst, 1, [&](const Color32* s, Color32* d, std::size_t n, int) {

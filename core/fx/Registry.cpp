@@ -137,6 +137,8 @@ std::vector<EffectDef> makeRegistry() {
     using F = EffectFrame;
     using K = ParamKind;
     const EffectParam amount100{"amount", "Значение", 1, 100, 1, nullptr, K::Range, {}, "Value"};
+    // A table: one row per line reads best.
+    // clang-format off
     return {
         {"spray", G::Effect, "Разбрызгивание", F::OpaqueCopy, {amount100},
          [](Bitmap32& p, const int* v, Random& r) { Spray(p, v[0], r); },
@@ -257,6 +259,7 @@ std::vector<EffectDef> makeRegistry() {
         {"contrast", G::Filter, "Контраст", F::Direct, {{"amount", "Контраст", -200, 200, 0}},
          [](Bitmap32& p, const int* v, Random&) { StretchContrast(p, v[0]); }, contrastPixels},
     };
+    // clang-format on
 }
 
 }  // namespace

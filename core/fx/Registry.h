@@ -73,10 +73,10 @@ struct EffectDialogInfo {
 
 // One entry of the editor's menu that runs the effect.
 struct EffectMenuEntry {
-    const char* action;   // the action's object name, "actSpray"
-    const char* menu;     // the menu it sits in, "Обработка/Эффекты/Жалюзи"
-    const char* caption;  // "Разбрызгивание"
-    int place;            // the entries of all effects show in the order of their places
+    const char* action;       // the action's object name, "actSpray"
+    const char* menu;         // the menu it sits in, "Обработка/Эффекты/Жалюзи"
+    const char* caption;      // "Разбрызгивание"
+    int place;                // the entries of all effects show in the order of their places
     bool lineBefore = false;  // a separator line above the entry
     // Asks for the values first: the effect's dialog, else the colour chooser
     // for each colour. An entry that does not ask runs with values (the rest

@@ -156,14 +156,15 @@ inline Color32 lerpSquare(const Color32* top, const Color32* bottom, __m128i acr
     const __m128i round = _mm_set1_epi16(128);
     const __m128i h = _mm_srli_epi16(
         _mm_add_epi16(_mm_add_epi16(_mm_mullo_epi16(left, across), _mm_mullo_epi16(right, along)), round), 8);
-    const __m128i m = _mm_mullo_epi16(h, between);      // top | bottom
+    const __m128i m = _mm_mullo_epi16(h, between);  // top | bottom
     const __m128i v = _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(m, _mm_srli_si128(m, 8)), round), 8);
     return static_cast<Color32>(_mm_cvtsi128_si32(_mm_packus_epi16(v, v)));
 }
 
 inline Color32 lerpSquare(const Color32* top, const Color32* bottom, std::uint32_t wx, std::uint32_t wy) {
-    return lerpSquare(top, bottom, _mm_set1_epi16(static_cast<short>(256 - wx)), _mm_set1_epi16(static_cast<short>(wx)),
-                      _mm_unpacklo_epi64(_mm_set1_epi16(static_cast<short>(256 - wy)), _mm_set1_epi16(static_cast<short>(wy))));
+    return lerpSquare(
+        top, bottom, _mm_set1_epi16(static_cast<short>(256 - wx)), _mm_set1_epi16(static_cast<short>(wx)),
+        _mm_unpacklo_epi64(_mm_set1_epi16(static_cast<short>(256 - wy)), _mm_set1_epi16(static_cast<short>(wy))));
 }
 #endif
 
@@ -231,8 +232,8 @@ struct Sampler {
 // each pixel as Sampler::linear makes it, u and v side by side in one
 // register and the floors, weights and mixing of both at once. Starts at
 // pixel i of the row; returns where the run ends.
-int linearRun(const Sampler& s, Color32* row, int i, int n, double& u, double& v, double du, double dv,
-              double left, double right, double top, double bottom) {
+int linearRun(const Sampler& s, Color32* row, int i, int n, double& u, double& v, double du, double dv, double left,
+              double right, double top, double bottom) {
     __m128d uv = _mm_set_pd(v, u);
     const __m128d step = _mm_set_pd(dv, du);
     const __m128d low = _mm_set_pd(top, left), high = _mm_set_pd(bottom, right);
@@ -256,7 +257,8 @@ int linearRun(const Sampler& s, Color32* row, int i, int n, double& u, double& v
             const __m128i pairs = _mm_unpacklo_epi16(_mm_sub_epi16(full, w16), w16);  // 256 - wx, wx, 256 - wy, wy, ...
             const __m128i across = _mm_shuffle_epi32(_mm_shufflelo_epi16(pairs, 0x00), 0);
             const __m128i along = _mm_shuffle_epi32(_mm_shufflelo_epi16(pairs, 0x55), 0);
-            const __m128i between = _mm_unpacklo_epi64(_mm_shufflelo_epi16(pairs, 0xAA), _mm_shufflelo_epi16(pairs, 0xFF));
+            const __m128i between =
+                _mm_unpacklo_epi64(_mm_shufflelo_epi16(pairs, 0xAA), _mm_shufflelo_epi16(pairs, 0xFF));
             const Color32* p = bits + y0 * stride + x0;
             row[i] = lerpSquare(p, p + stride, across, along, between);
         } else {

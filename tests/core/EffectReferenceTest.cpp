@@ -58,6 +58,8 @@ std::ostream& operator<<(std::ostream& os, const ReferenceCase& c) { return os <
 // A fixed seed for every random effect, so a stored picture is one draw.
 constexpr std::uint64_t kSeed = 20240611;
 
+// A table: one row per line reads best.
+// clang-format off
 const ReferenceCase kCases[] = {
     {"spray", [](Bitmap32& b) { Random r(kSeed); Spray(b, 5, r); }},
     {"wave_low", [](Bitmap32& b) { Wave(b, 5, 3, 0); }},
@@ -77,6 +79,7 @@ const ReferenceCase kCases[] = {
     {"invert", [](Bitmap32& b) { Invert(b); }},
     {"vignette", [](Bitmap32& b) { Random r(kSeed); b = ApplyEffect(b, false, EffectNamed("vignette"), {}, r); }},
 };
+// clang-format on
 
 std::string ReferencePath(const char* name) {
     return std::string(VIRAMO_TEST_DATA_DIR) + "/effects/" + name + ".png";

@@ -201,10 +201,10 @@ TEST(Effects, VignetteDarkensTheEdgesOnly) {
     const Bitmap32 grey(101, 61, Rgb(200, 200, 200));
     const Bitmap32 out = ApplyEffect(grey, false, vignette, {}, r);
     EXPECT_EQ(out.pixel(50, 30), Rgb(200, 200, 200));  // the middle as it was
-    EXPECT_NEAR(RedOf(out.pixel(0, 0)), 80, 2);         // the corners at 40 % by default
+    EXPECT_NEAR(RedOf(out.pixel(0, 0)), 80, 2);        // the corners at 40 % by default
     for (int x = 51; x <= 100; ++x) {
         EXPECT_LE(RedOf(out.pixel(x, 30)), RedOf(out.pixel(x - 1, 30))) << x;  // darker toward the edge
-        EXPECT_EQ(out.pixel(x, 30), out.pixel(100 - x, 30)) << x;             // the same on both sides
+        EXPECT_EQ(out.pixel(x, 30), out.pixel(100 - x, 30)) << x;              // the same on both sides
     }
     EXPECT_LT(RedOf(out.pixel(90, 30)), 200);
     // Strength 0 changes nothing; a larger size keeps more of the middle.
@@ -401,7 +401,8 @@ TEST(Effects, TinyPicturesEndQuietly) {
         Document d;
         d.setCanvas(Bitmap32(size, size, 0xFF808080));
         Random r(3);
-        EXPECT_THROW(CommitEffectResult(d, EffectResult(d.target(), d.bitmapSelected(), "sharpen", {}, r)), FilterError);
+        EXPECT_THROW(CommitEffectResult(d, EffectResult(d.target(), d.bitmapSelected(), "sharpen", {}, r)),
+                     FilterError);
         CommitEffectResult(d, EffectResult(d.target(), d.bitmapSelected(), "blur", {}, r));
         CommitEffectResult(d, EffectResult(d.target(), d.bitmapSelected(), "mono", {}, r));
         Bitmap32 result = d.target();

@@ -85,7 +85,8 @@ TEST(PixelMaps, BrightnessThenContrastIsEachStepClampedInTurn) {
         int brightness, contrast;
     };
     for (const AlphaRule a : {AlphaRule::Kept(), AlphaRule::Opaque(), AlphaRule{0, 0}})
-        for (const Case c : {Case{70, 90}, Case{-200, 200}, Case{200, -200}, Case{-35, -120}, Case{255, 255}, Case{300, 40}})
+        for (const Case c :
+             {Case{70, 90}, Case{-200, 200}, Case{200, -200}, Case{-35, -120}, Case{255, 255}, Case{300, 40}})
             for (const bool brightnessFirst : {true, false}) {
                 BrightnessContrastPixels(src, dst, c.brightness, c.contrast, brightnessFirst, a);
                 auto tone = [&](int v) {

@@ -153,7 +153,8 @@ private slots:
             {"export PNG", [&](TMainForm& w) { return saveAs(w, QStringLiteral("card.png"), 5); }},
             {"export JPEG",
              [&](TMainForm& w) {
-                 whenShown<TCompress>([](TCompress* c) { c->findChild<QPushButton*>(QStringLiteral("Button1"))->click(); });
+                 whenShown<TCompress>(
+                     [](TCompress* c) { c->findChild<QPushButton*>(QStringLiteral("Button1"))->click(); });
                  return saveAs(w, QStringLiteral("card.jpg"), 3);
              }},
         };

@@ -144,7 +144,8 @@ private slots:
         QString message;
         w.messageHandler = [&](const QString& text) { message = text; };
 
-        if (const QByteArray f = qgetenv("VIRAMO_SCREENSHOTS"); !f.isEmpty() && action == QStringLiteral("actVignette")) {
+        if (const QByteArray f = qgetenv("VIRAMO_SCREENSHOTS");
+            !f.isEmpty() && action == QStringLiteral("actVignette")) {
             // The menu open at "Эффекты", as the user finds the entry.
             auto* menu = w.findChild<QMenu*>(QStringLiteral("mnProcessing"));
             menu->popup(w.mapToGlobal(QPoint(120, 40)));

@@ -260,7 +260,7 @@ bool TMainForm::writeDocument(const QString& path, int target, int jpegQuality, 
             [&] { WriteRenderedDocument(doc_, path.toStdString(), static_cast<SaveTarget>(target), options); },
             ErrorAction::Saving))
         return false;
-    doc_.MarkSaved();  // only once the file is written
+    doc_.MarkSaved();                 // only once the file is written
     ForgetRecovery();                 // saved: the file is the work now
     UpdateTitle();
     return true;

@@ -130,8 +130,8 @@ std::vector<ActionRow> withEffectEntries(std::vector<ActionRow> table) {
         for (const EffectMenuItem& item : EffectMenu()) {
             const EffectMenuEntry& entry = *item.entry;
             if (entry.lineBefore) rows.push_back({nullptr, entry.menu, "-", {}, Rule::Always, nullptr});
-            rows.push_back({entry.action, entry.menu, entry.caption, {}, row.rule,
-                            [effect = item.effect, &entry](TMainForm& f) { f.EffectMenuClick(*effect, entry); }});
+            const auto run = [effect = item.effect, &entry](TMainForm& f) { f.EffectMenuClick(*effect, entry); };
+            rows.push_back({entry.action, entry.menu, entry.caption, {}, row.rule, run});
         }
     }
     return rows;
@@ -142,6 +142,8 @@ std::vector<ActionRow> withEffectEntries(std::vector<ActionRow> table) {
 const std::vector<ActionRow>& TMainForm::actionTable() {
     using F = TMainForm;
     const auto ctrl = [](Qt::Key k) { return QKeySequence(Qt::CTRL | k); };
+    // A table: one row per line reads best.
+    // clang-format off
     static const std::vector<ActionRow> rows = withEffectEntries({
         // "Файл"
         {"actNew", nullptr, "Новый", ctrl(Qt::Key_N), Rule::Always, &F::NewClick},
@@ -256,6 +258,7 @@ const std::vector<ActionRow>& TMainForm::actionTable() {
         {"tbBringToFront", nullptr, "Поместить вперёд", {}, Rule::Reorder, [](F& f) { f.ReorderClick(0); }},
         {"tbSendToBack", nullptr, "Поместить назад", {}, Rule::Reorder, [](F& f) { f.ReorderClick(1); }},
     });
+    // clang-format on
     return rows;
 }
 

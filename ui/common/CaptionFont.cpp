@@ -57,9 +57,9 @@ QString FamilyAnsweringFor(const QString& wanted, const QStringList& families) {
     if (families.contains(wanted)) return wanted;
     // fontconfig answers for a missing family with its alias; only a family
     // made to the same measures counts, not whatever fallback comes first.
-    static const QStringList kSameMeasures = {QStringLiteral("Liberation Sans"), QStringLiteral("Arimo"),
+    static const QStringList kSameMeasures = {QStringLiteral("Liberation Sans"),  QStringLiteral("Arimo"),
                                               QStringLiteral("Liberation Serif"), QStringLiteral("Tinos"),
-                                              QStringLiteral("Liberation Mono"), QStringLiteral("Cousine")};
+                                              QStringLiteral("Liberation Mono"),  QStringLiteral("Cousine")};
     const QString resolved = QFontInfo(QFont(wanted)).family();
     if (kSameMeasures.contains(resolved) && families.contains(resolved)) return resolved;
     return {};

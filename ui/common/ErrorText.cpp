@@ -91,14 +91,16 @@ QString savingText(const std::exception& error) {
                                              .arg(size(e->width(), e->height()), limitOf(*e)));
             case PictureProblem::NoMemory: return failed(e->path(), QStringLiteral("недостаточно памяти."));
             default:
-                return failed(e->path(),
-                              QStringLiteral("изображение не удалось сохранить в формате %1.").arg(formatOf(e->path())));
+                return failed(
+                    e->path(),
+                    QStringLiteral("изображение не удалось сохранить в формате %1.").arg(formatOf(e->path())));
         }
     }
     if (auto e = dynamic_cast<const FormatError*>(&error))
         return failed(e->path(), QStringLiteral("запись в формате %1 не поддерживается.").arg(formatOf(e->path())));
     if (dynamic_cast<const std::bad_alloc*>(&error))
-        return QStringLiteral("Недостаточно памяти, чтобы записать файл. Закройте другие программы и попробуйте снова.");
+        return QStringLiteral(
+            "Недостаточно памяти, чтобы записать файл. Закройте другие программы и попробуйте снова.");
     return QStringLiteral("Не удалось записать файл из-за внутренней ошибки программы.");
 }
 
@@ -144,29 +146,33 @@ static QString templateText(const TemplateError& e) {
         case TemplateProblem::NoWindow:
             return QStringLiteral("В описании шаблона «%1» у окна для фотографии нулевой размер.").arg(file);
         case TemplateProblem::BadCorners:
-            return QStringLiteral("В описании шаблона «%1» углы перспективы заданы неверно: у окна край нулевой высоты.")
+            return QStringLiteral(
+                       "В описании шаблона «%1» углы перспективы заданы неверно: у окна край нулевой высоты.")
                 .arg(file);
         case TemplateProblem::OutOfRange:
-            return QStringLiteral("В описании шаблона «%1» значение «%2» лежит далеко за пределами открытки.").arg(file, key);
+            return QStringLiteral("В описании шаблона «%1» значение «%2» лежит далеко за пределами открытки.")
+                .arg(file, key);
         case TemplateProblem::FlatCorners:
-            return QStringLiteral("В описании шаблона «%1» углы перспективы у «%2» лежат на одной прямой: "
-                                  "фотографию нельзя повернуть в такое окно.")
+            return QStringLiteral(
+                       "В описании шаблона «%1» углы перспективы у «%2» лежат на одной прямой: "
+                       "фотографию нельзя повернуть в такое окно.")
                 .arg(file, key);
         case TemplateProblem::NoPhotograph:
             return QStringLiteral("Сначала откройте фотографию: шаблону «%1» нечего показать в окне.").arg(file);
         case TemplateProblem::NotFound: return QStringLiteral("Шаблон «%1» не найден.").arg(file);
         case TemplateProblem::NoTransparentWindow:
-            return QStringLiteral("В картинке «%1» нет прозрачного окна для фотографии. Шаблон делается из картинки "
-                                  "с прозрачной областью (PNG, WebP или TIFF с прозрачностью) или из картинки и маски.")
+            return QStringLiteral(
+                       "В картинке «%1» нет прозрачного окна для фотографии. Шаблон делается из картинки "
+                       "с прозрачной областью (PNG, WebP или TIFF с прозрачностью) или из картинки и маски.")
                 .arg(file);
         case TemplateProblem::WindowTooSmall:
-            return QStringLiteral("Прозрачное окно в картинке «%1» слишком мало для фотографии: нужно не меньше "
-                                  "5 % площади и 64 точек по каждой стороне.")
+            return QStringLiteral(
+                       "Прозрачное окно в картинке «%1» слишком мало для фотографии: нужно не меньше "
+                       "5 % площади и 64 точек по каждой стороне.")
                 .arg(file);
         case TemplateProblem::NameTaken:
             return QStringLiteral("В этой категории уже есть шаблон «%1». Выберите другое имя.").arg(key);
-        case TemplateProblem::BadName:
-            return QStringLiteral("«%1» не годится в имя шаблона.").arg(key);
+        case TemplateProblem::BadName: return QStringLiteral("«%1» не годится в имя шаблона.").arg(key);
         case TemplateProblem::NotOwnTemplate:
             return QStringLiteral("Шаблон «%1» входит в программу: удалить можно только свой шаблон.").arg(file);
     }
@@ -186,7 +192,8 @@ QString ErrorText(const std::exception& error, ErrorAction action) {
         return QStringLiteral("Формат файла «%1» не поддерживается.").arg(shown(e->path())) + known;
     }
     if (dynamic_cast<const std::bad_alloc*>(&error))
-        return QStringLiteral("Недостаточно памяти для выполнения команды. Закройте другие программы или уменьшите "
-                              "изображение.");
+        return QStringLiteral(
+            "Недостаточно памяти для выполнения команды. Закройте другие программы или уменьшите "
+            "изображение.");
     return QStringLiteral("Команда не выполнена из-за внутренней ошибки программы.");
 }

@@ -35,7 +35,7 @@ TEffectDialog* make(const EffectDef& effect, QWidget* parent) {
 // The one map of the dialogs with a class of their own, by the name the registry gives.
 const std::map<std::string_view, TEffectDialog* (*)(const EffectDef&, QWidget*)>& ownDialogs() {
     static const std::map<std::string_view, TEffectDialog* (*)(const EffectDef&, QWidget*)> forms = {
-        {"TSprayWin", make<TSprayWin>}, {"TPosta", make<TPosta>}, {"TWaves", make<TWaves>},
+        {"TSprayWin", make<TSprayWin>}, {"TPosta", make<TPosta>},   {"TWaves", make<TWaves>},
         {"TMarb", make<TMarb>},         {"TEffect", make<TEffect>}, {"TDeFoc", make<TDeFoc>},
     };
     return forms;
