@@ -376,12 +376,9 @@ Bytes EncodeBmp(const Bitmap32& bmp) {
     return b;
 }
 
-std::size_t AppendBmp(Bytes& out, const Bitmap32& bmp) {
-    const std::uint32_t w = static_cast<std::uint32_t>(bmp.width()), h = static_cast<std::uint32_t>(bmp.height());
-    const std::uint64_t image = std::uint64_t{4} * w * h;
-    const std::size_t at = out.size();
-    out.resize(at + 54 + image);
-    std::uint8_t* b = out.data() + at;
+namespace {
+
+void bmpHeader(std::uint8_t* b, std::uint32_t w, std::uint32_t h, std::uint64_t image) {
     auto put16 = [&](std::size_t o, std::uint32_t v) {
         b[o] = static_cast<std::uint8_t>(v);
         b[o + 1] = static_cast<std::uint8_t>(v >> 8);
@@ -402,11 +399,32 @@ std::size_t AppendBmp(Bytes& out, const Bitmap32& bmp) {
     put32(30, 0);  // uncompressed
     put32(34, static_cast<std::uint32_t>(image));
     // Resolution and colour-table fields stay zero.
-    // $AARRGGBB in little-endian memory is already blue, green, red, alpha.
+}
+
+}  // namespace
+
+std::size_t AppendBmp(Bytes& out, const Bitmap32& bmp) {
+    const std::size_t at = out.size();
+    out.resize(at + BmpFileSize(bmp));
+    std::uint8_t* b = out.data() + at;
+    return StreamBmp(bmp, [&b](const std::uint8_t* p, std::size_t n) {
+        std::memcpy(b, p, n);
+        b += n;
+    });
+}
+
+std::size_t StreamBmp(const Bitmap32& bmp, const std::function<void(const std::uint8_t*, std::size_t)>& put) {
+    const std::uint32_t w = static_cast<std::uint32_t>(bmp.width()), h = static_cast<std::uint32_t>(bmp.height());
+    const std::uint64_t image = std::uint64_t{4} * w * h;
+    std::uint8_t header[54];
+    bmpHeader(header, w, h, image);
+    put(header, 54);
+    // $AARRGGBB in little-endian memory is already blue, green, red, alpha:
+    // the rows go out as they are, bottom row first.
     static_assert(std::endian::native == std::endian::little);
     for (std::uint32_t row = 0; row < h; ++row) {
         if ((row & 255) == 0) ReportProgress(double(row) / h);
-        std::memcpy(b + 54 + std::size_t{4} * w * row, bmp.scanLine(static_cast<int>(h - 1 - row)), std::size_t{4} * w);
+        put(reinterpret_cast<const std::uint8_t*>(bmp.scanLine(static_cast<int>(h - 1 - row))), std::size_t{4} * w);
     }
     return 54 + image;
 }

@@ -2,6 +2,7 @@
 // Windows BMP pictures.
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 
 #include "core/codecs/ColourProfile.h"
 #include "core/codecs/Limits.h"
@@ -56,6 +57,9 @@ std::size_t IconDibBytes(const HeaderSource& image);
 Bytes EncodeBmp(const Bitmap32& bmp);
 // The same file appended to out; returns its length.
 std::size_t AppendBmp(Bytes& out, const Bitmap32& bmp);
+// The same file handed to put piece by piece (the header, then each row from
+// the picture itself); returns its length.
+std::size_t StreamBmp(const Bitmap32& bmp, const std::function<void(const std::uint8_t*, std::size_t)>& put);
 inline std::size_t BmpFileSize(const Bitmap32& bmp) {
     return 54 + std::size_t{4} * static_cast<std::size_t>(bmp.width()) * static_cast<std::size_t>(bmp.height());
 }

@@ -53,35 +53,32 @@ bool IsProjectPath(const std::string& path) {
     return e == ".zrt" || e == ".ZRT";
 }
 
-Bytes EncodeProject(const Document& doc) {
+namespace {
+
+// The project's bytes in file order, handed to put piece by piece: the
+// pictures' rows come straight from the layers, so no copy of the file is
+// ever made in memory.
+void streamProject(const Document& doc, const ByteSink& put) {
     std::vector<const Layer*> saved;
     for (int i = 0; i < doc.layerCount(); ++i)
         if (doc.layer(i).kind != LayerKind::RubberBand) saved.push_back(&doc.layer(i));
-    // One buffer of the final size: a project of large photographs is
-    // written without growing and copying it block by block.
-    size_t total = BmpFileSize(doc.canvas()) + saved.size() * kRecordSize + 256;
+    std::size_t total = BmpFileSize(doc.canvas()), done = 0;
     for (const Layer* l : saved)
         if (l->isBitmap()) total += BmpFileSize(l->bitmap);
-    Bytes out;
-    out.reserve(total);
-    std::vector<size_t> sizes;
-    auto append = [&](const Bytes& block) {
-        out.insert(out.end(), block.begin(), block.end());
-        sizes.push_back(block.size());
-    };
+    std::vector<std::size_t> sizes;
     // Each picture's share of the progress is its share of the bytes.
-    auto appendPicture = [&](const Bitmap32& picture) {
-        const double from = double(out.size()) / double(total),
-                     to = double(out.size() + BmpFileSize(picture)) / double(total);
-        const ProgressScope part(from, to);
-        sizes.push_back(AppendBmp(out, picture));
+    auto putPicture = [&](const Bitmap32& picture) {
+        const std::size_t bytes = BmpFileSize(picture);
+        const ProgressScope part(double(done) / double(total), double(done + bytes) / double(total));
+        sizes.push_back(StreamBmp(picture, put));
+        done += bytes;
     };
     for (const Layer* l : saved)
-        if (l->isBitmap()) appendPicture(l->bitmap);
-    appendPicture(doc.canvas());
+        if (l->isBitmap()) putPicture(l->bitmap);
+    putPicture(doc.canvas());
     if (!saved.empty()) {
         Bytes records(saved.size() * kRecordSize, 0);
-        for (size_t i = 0; i < saved.size(); ++i) {
+        for (std::size_t i = 0; i < saved.size(); ++i) {
             const Layer& l = *saved[i];
             if (!l.isBitmap()) continue;  // frame layers: a record of zeros
             std::uint8_t* r = records.data() + i * kRecordSize;
@@ -96,25 +93,31 @@ Bytes EncodeProject(const Document& doc) {
             r[93] = l.cropped ? 1 : 0;
             r[104] = l.bitmap.filter != StretchFilter::Nearest ? 1 : 0;
         }
-        append(records);
+        put(records.data(), records.size());
+        sizes.push_back(records.size());
     }
     std::string list;
-    for (size_t s : sizes) list += std::to_string(s) + "\r\n";
-    out.insert(out.end(), list.begin(), list.end());
+    for (std::size_t s : sizes) list += std::to_string(s) + "\r\n";
+    put(reinterpret_cast<const std::uint8_t*>(list.data()), list.size());
     std::uint8_t trailer[4];
     putI32(trailer, static_cast<std::int32_t>(list.size() + 4));
-    out.insert(out.end(), trailer, trailer + 4);
+    put(trailer, 4);
+}
+
+}  // namespace
+
+Bytes EncodeProject(const Document& doc) {
+    Bytes out;
+    std::size_t total = BmpFileSize(doc.canvas()) + static_cast<std::size_t>(doc.layerCount()) * kRecordSize + 256;
+    for (int i = 0; i < doc.layerCount(); ++i)
+        if (doc.layer(i).isBitmap()) total += BmpFileSize(doc.layer(i).bitmap);
+    out.reserve(total);  // one buffer of the final size, never grown and copied
+    streamProject(doc, [&out](const std::uint8_t* p, std::size_t n) { out.insert(out.end(), p, p + n); });
     return out;
 }
 
 void SaveProject(const Document& doc, const std::string& path) {
-    Bytes data;
-    {
-        const ProgressScope encoding(0.0, 0.6);
-        data = EncodeProject(doc);
-    }
-    ReportProgress(0.6);
-    WriteFileAtomic(path, data);
+    WriteFileAtomic(path, [&doc](const ByteSink& sink) { streamProject(doc, sink); });
 }
 
 namespace {

@@ -95,7 +95,7 @@ void WriteRecovery(const std::string& folder, const std::string& id, const Docum
                    const std::string& name, const std::string& originalPath) {
     Document doc;
     doc.RestoreSnapshot(snapshot);
-    WriteFileAtomic(folder + "/" + id + ".zrt", EncodeProject(doc));
+    SaveProject(doc, folder + "/" + id + ".zrt");
     const Bitmap32 flat = doc.Flatten();
     if (!flat.empty()) {
         const double s = std::min(1.0, double(kThumbnailSide) / std::max(flat.width(), flat.height()));

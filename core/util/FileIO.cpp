@@ -275,6 +275,10 @@ void syncFolder(const std::string& folder, const std::string& path) {
 }  // namespace
 
 void WriteFileAtomic(const std::string& path, const Bytes& data) {
+    WriteFileAtomic(path, [&](const ByteSink& sink) { sink(data.data(), data.size()); });
+}
+
+void WriteFileAtomic(const std::string& path, const std::function<void(const ByteSink&)>& produce) {
     const std::string real = followLinks(path);
     const std::string folder = folderOf(real);
     removeStaleTemporaries(folder);
@@ -310,27 +314,62 @@ void WriteFileAtomic(const std::string& path, const Bytes& data) {
         copyExtendedAttributes(real, f.fd);
     }
 
+    // Written in chunks of 1 MiB, gathered from the pieces as they come.
     const size_t chunk = 1 << 20;
-    size_t done = 0;
     int index = 0;
-    while (done < data.size()) {
-        if (faultHook() && !faultHook()(index)) {
-            errno = ENOSPC;
-            fail("cannot write: " + errnoText());
+    auto writeOut = [&](const std::uint8_t* p, size_t size) {
+        size_t done = 0;
+        while (done < size) {
+            if (faultHook() && !faultHook()(index)) {
+                errno = ENOSPC;
+                fail("cannot write: " + errnoText());
+            }
+            const ssize_t n = ::write(f.fd, p + done, size - done);
+            if (n < 0) {
+                if (errno == EINTR) continue;
+                fail("cannot write: " + errnoText());
+            }
+            if (n == 0) {
+                errno = ENOSPC;
+                fail("cannot write: " + errnoText());
+            }
+            done += static_cast<size_t>(n);
         }
-        const size_t len = std::min(chunk, data.size() - done);
-        const ssize_t n = ::write(f.fd, data.data() + done, len);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            fail("cannot write: " + errnoText());
-        }
-        if (n == 0) {
-            errno = ENOSPC;
-            fail("cannot write: " + errnoText());
-        }
-        done += static_cast<size_t>(n);
         ++index;
+    };
+    std::vector<std::uint8_t> gathered;
+    gathered.reserve(chunk);
+    const ByteSink sink = [&](const std::uint8_t* p, size_t size) {
+        while (size > 0) {
+            if (gathered.empty() && size >= chunk) {  // a whole chunk straight from the piece
+                writeOut(p, chunk);
+                p += chunk;
+                size -= chunk;
+                continue;
+            }
+            const size_t take = std::min(size, chunk - gathered.size());
+            gathered.insert(gathered.end(), p, p + take);
+            p += take;
+            size -= take;
+            if (gathered.size() == chunk) {
+                writeOut(gathered.data(), chunk);
+                gathered.clear();
+            }
+        }
+    };
+    try {
+        produce(sink);
+    } catch (...) {
+        // A failed write has removed the temporary already; whatever the
+        // maker of the pieces threw must not leave it behind either.
+        if (f.fd >= 0) {
+            ::close(f.fd);
+            f.fd = -1;
+            ::unlink(tmp.c_str());
+        }
+        throw;
     }
+    if (!gathered.empty()) writeOut(gathered.data(), gathered.size());
     if (::fsync(f.fd) != 0) fail("cannot write: " + errnoText());
     const int closed = ::close(f.fd);
     f.fd = -1;

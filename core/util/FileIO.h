@@ -67,6 +67,11 @@ Bytes ReadFileBytes(const std::string& path, std::uint64_t maxBytes);
 //   save holds their lock) are removed from the folder when it is next written.
 // Saves to one path at once each write a whole file; the last rename wins.
 void WriteFileAtomic(const std::string& path, const Bytes& data);
+// The same for a file made piece by piece: produce hands each piece to the
+// sink it is given, in order, so a large file needs no copy of itself in
+// memory. Whatever produce throws ends the save as a failed write does.
+using ByteSink = std::function<void(const std::uint8_t* data, std::size_t size)>;
+void WriteFileAtomic(const std::string& path, const std::function<void(const ByteSink&)>& produce);
 
 // Test hook: when set, called before each chunk written by WriteFileAtomic with
 // the chunk index; returning false makes that write fail as a full disk would.

@@ -254,6 +254,32 @@ TEST(FileIO, AFullDiskLeavesTheOldFileAndNoTemporary) {
     EXPECT_EQ(Entries(dir), std::set<std::string>{"photo.bmp"});
 }
 
+// A file made piece by piece: the pieces in order, whole; a maker that fails
+// half-way leaves the old file and no temporary, as a full disk does.
+TEST(FileIO, AFileMadePieceByPieceIsWholeOrNotWrittenAtAll) {
+    const std::string dir = Folder("pieces");
+    const std::string path = dir + "/card.zrt";
+    WriteFileAtomic(path, Text("good"));
+    Bytes expected;
+    WriteFileAtomic(path, [&](const ByteSink& put) {
+        for (int i = 0; i < 300; ++i) {  // pieces of every size around the 1 MiB chunks
+            const Bytes piece(static_cast<std::size_t>(i) * 7919 + 1, static_cast<std::uint8_t>(i));
+            put(piece.data(), piece.size());
+            expected.insert(expected.end(), piece.begin(), piece.end());
+        }
+    });
+    EXPECT_EQ(ReadFileBytes(path), expected);
+    EXPECT_THROW(WriteFileAtomic(path,
+                                 [](const ByteSink& put) {
+                                     const Bytes piece(3 << 20, 1);
+                                     put(piece.data(), piece.size());
+                                     throw std::runtime_error("the picture went away");
+                                 }),
+                 std::runtime_error);
+    EXPECT_EQ(ReadFileBytes(path), expected);
+    EXPECT_EQ(Entries(dir), std::set<std::string>{"card.zrt"});
+}
+
 TEST(FileIO, SavesRacingToOneFileEachLeaveAWholeFile) {
     const std::string dir = Folder("race");
     const std::string path = dir + "/shared.zrt";

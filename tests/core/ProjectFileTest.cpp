@@ -59,6 +59,7 @@ TEST(ProjectFile, LayersRoundTripExactlyAndTheTopmostIsSelected) {
     ThreeLayers(d);
     const std::string path = test::TempPath("three.zrt");
     SaveProject(d, path);
+    EXPECT_EQ(ReadFileBytes(path), EncodeProject(d));  // written piece by piece, the same bytes
     Document back;
     back.setCanvas(Bitmap32(5, 5));
     LoadProject(back, path);
