@@ -167,6 +167,8 @@ public:
     int areaShade() const { return areaShade_; }
     void SetAreaShade(int shade) { areaShade_ = shade; }
     UndoState undo;
+    // Neither "Отменить" nor "Повторить" has anything left to do (a picture just opened or made new).
+    void ForgetUndo() { undo.undoKind = undo.redoKind = UndoKind::None; }
     // The photograph a template places behind its card: the picture as the user saw it before the card step.
     const Bitmap32& sourcePhoto() const { return sourcePhoto_; }
     void SetSourcePhoto(Bitmap32 photo) { sourcePhoto_ = std::move(photo); }

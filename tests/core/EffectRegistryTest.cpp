@@ -24,12 +24,16 @@ TEST(EffectRegistry, EveryRowHoldsTogether) {
             SCOPED_TRACE(p.key);
             EXPECT_LE(p.min, p.def);
             EXPECT_LE(p.def, p.max);
-            if (p.kind == ParamKind::Switch) EXPECT_TRUE(p.min == 0 && p.max == 1);
+            if (p.kind == ParamKind::Switch) {
+                EXPECT_TRUE(p.min == 0 && p.max == 1);
+            }
             if (p.kind == ParamKind::Choice) EXPECT_EQ(static_cast<int>(p.items.size()), p.max - p.min + 1);
             else EXPECT_TRUE(p.items.empty());
             EXPECT_TRUE(!p.firstAtOpening || p.kind == ParamKind::Choice);
         }
-        if (e.dialog.caption) EXPECT_NE(e.dialog.heading, nullptr);
+        if (e.dialog.caption) {
+            EXPECT_NE(e.dialog.heading, nullptr);
+        }
         for (const EffectMenuEntry& m : e.menu) {
             SCOPED_TRACE(m.action);
             EXPECT_TRUE(actions.insert(m.action).second);
@@ -38,12 +42,16 @@ TEST(EffectRegistry, EveryRowHoldsTogether) {
             // An entry that asks has something to ask with: a dialog, or a colour.
             bool colour = false;
             for (const EffectParam& p : e.params) colour = colour || p.kind == ParamKind::Colour;
-            if (m.asks) EXPECT_TRUE(e.dialog.caption || colour);
+            if (m.asks) {
+                EXPECT_TRUE(e.dialog.caption || colour);
+            }
             // Its values are the effect's own, within their ranges.
             EXPECT_NO_THROW(ResolveArgs(e, m.values, 100));
             for (const auto& [key, value] : m.values.values())
                 for (const EffectParam& p : e.params)
-                    if (key == p.key) EXPECT_TRUE(value >= p.min && value <= p.max) << key;
+                    if (key == p.key) {
+                        EXPECT_TRUE(value >= p.min && value <= p.max) << key;
+                    }
         }
     }
 }

@@ -174,7 +174,7 @@ void TMainForm::afterOpen() {
         FitClick();
     view_->viewport()->update();
     doc_.MarkSaved();
-    doc_.undo.undoKind = doc_.undo.redoKind = UndoKind::None;
+    doc_.ForgetUndo();
     // A new photograph: "Готово" has no card to finish, and the view takes clicks again.
     d_->button6->setEnabled(false);
     view_->setMouseHandlerEnabled(true);
@@ -400,7 +400,7 @@ void TMainForm::NewClick() {
     documentPath_.clear();
     ForgetCard();
     NewCanvas(d_->templates->NewPageWidth(), d_->templates->NewPageHeight(), 0xFFFFFFFF);
-    doc_.undo.undoKind = doc_.undo.redoKind = UndoKind::None;
+    doc_.ForgetUndo();
     UpdateActions();
     for (const char* name : {"actSave", "actSaveAs", "tbSave"}) enable(QString::fromUtf8(name), true);
     FitClick();
