@@ -523,13 +523,7 @@ void BM_OpenJpegToFirstFrame(benchmark::State& state) {
         Document doc;
         ApplyOpenedFile(doc, ReadDocumentFile(path));
         if (state.range(0)) doc.TakeCanvasAsPhoto();
-        const float scale = *FitScale(doc.canvas().width(), doc.canvas().height(), 1280, 800);
-        ViewGeometry g{scale, 0, 0, 1280, 800};
-        g.originX = std::floor((1280 - doc.canvas().width() * double(scale)) / 2);
-        g.originY = std::floor((800 - doc.canvas().height() * double(scale)) / 2);
-        ViewCache cache;
-        cache.buildPyramidsHere = false;
-        RenderView(doc, g, ViewBackground{}, buffer, cache);
+        bench::FirstFittedFrame(doc, buffer);
         benchmark::ClobberMemory();
     }
     ::unlink(path.c_str());
