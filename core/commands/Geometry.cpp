@@ -102,8 +102,7 @@ void CanvasCrop(Document& doc) {
     p.right = std::min(p.right, static_cast<float>(doc.canvas().width()));
     p.bottom = std::min(p.bottom, static_cast<float>(doc.canvas().height()));
     const int a = RndI(p.left), b = RndI(p.top);
-    doc.undo.cropOffsetX = a;
-    doc.undo.cropOffsetY = b;
+    RecordCropOffset(doc, a, b);
     const int nw = std::abs(RndI(p.right - p.left)), nh = std::abs(RndI(p.bottom - p.top));
     if (nw > 0 && nh > 0) {
         Bitmap32 cut(nw, nh);
@@ -139,8 +138,7 @@ void LayerCrop(Document& doc, const FloatRect& region) {
     r.bottom = std::min(r.bottom, static_cast<float>(l.bitmap.height()));
     const double sx = std::fabs(static_cast<double>(l.location.right) - l.location.left) / l.bitmap.width();
     const double sy = std::fabs(static_cast<double>(l.location.bottom) - l.location.top) / l.bitmap.height();
-    doc.undo.cropOffsetX = RndI(r.left);
-    doc.undo.cropOffsetY = RndI(r.top);
+    RecordCropOffset(doc, RndI(r.left), RndI(r.top));
     const int nw = std::abs(RndI(r.right - r.left)), nh = std::abs(RndI(r.bottom - r.top));
     if (nw <= 0 || nh <= 0) return;
     Bitmap32 cut(nw, nh);

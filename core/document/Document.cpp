@@ -147,10 +147,10 @@ Layer* Document::CloneSelection() {
 void Document::DeleteSelection() {
     if (!selection_) return;
     const int idx = indexOf(selection_);
-    if (idx == undo.undoLayerIndex) undo.undoKind = UndoKind::None;
-    if (idx == undo.redoLayerIndex) undo.redoKind = UndoKind::None;
-    if (undo.undoLayerIndex != kCanvasLayerIndex && undo.undoLayerIndex > idx) --undo.undoLayerIndex;
-    if (undo.redoLayerIndex != kCanvasLayerIndex && undo.redoLayerIndex > idx) --undo.redoLayerIndex;
+    if (idx == undo_.undoLayerIndex) undo_.undoKind = UndoKind::None;
+    if (idx == undo_.redoLayerIndex) undo_.redoKind = UndoKind::None;
+    if (undo_.undoLayerIndex != kCanvasLayerIndex && undo_.undoLayerIndex > idx) --undo_.undoLayerIndex;
+    if (undo_.redoLayerIndex != kCanvasLayerIndex && undo_.redoLayerIndex > idx) --undo_.redoLayerIndex;
     SetSelection(nullptr);
     takeLayer(idx);
     notify(kLayersChanged | kUndoChanged);

@@ -166,9 +166,10 @@ public:
     // How dark the area outside the rubber band is drawn (255: not at all).
     int areaShade() const { return areaShade_; }
     void SetAreaShade(int shade) { areaShade_ = shade; }
-    UndoState undo;
+    // The undo and redo records; only the undo module (core/document/Undo.h) writes them.
+    const UndoState& undo() const { return undo_; }
     // Neither "Отменить" nor "Повторить" has anything left to do (a picture just opened or made new).
-    void ForgetUndo() { undo.undoKind = undo.redoKind = UndoKind::None; }
+    void ForgetUndo() { undo_.undoKind = undo_.redoKind = UndoKind::None; }
     // The photograph a template places behind its card: the picture as the user saw it before the card step.
     const Bitmap32& sourcePhoto() const { return sourcePhoto_; }
     void SetSourcePhoto(Bitmap32 photo) { sourcePhoto_ = std::move(photo); }
@@ -181,11 +182,18 @@ public:
     void notify(unsigned changes);
 
 private:
+    friend void RecordUndo(Document& doc, UndoKind kind);
+    friend void RecordUndoOf(Document& doc, UndoKind kind, Layer* layer, Bitmap32 before, const FloatRect& placement);
+    friend void RecordCropOffset(Document& doc, int x, int y);
+    friend bool Undo(Document& doc);
+    friend bool Redo(Document& doc);
+
     Layer& insertLayer(std::unique_ptr<Layer> layer, int index);
     std::unique_ptr<Layer> takeLayer(int index);
 
     int modifiedMark_ = kMarkUnchanged;
     int areaShade_ = 255;
+    UndoState undo_;
     Bitmap32 sourcePhoto_;
     Bitmap32 canvas_;
     std::uint64_t canvasVersion_;

@@ -22,8 +22,8 @@ SelectionMenuEnabling SelectionMenuState(const Document& doc) {
 
 EditMenuEnabling EditMenuState(const Document& doc, bool clipboardHasPicture) {
     EditMenuEnabling e;
-    e.undo = doc.undo.undoKind != UndoKind::None;
-    e.redo = doc.undo.redoKind != UndoKind::None;
+    e.undo = doc.undo().undoKind != UndoKind::None;
+    e.redo = doc.undo().redoKind != UndoKind::None;
     e.paste = clipboardHasPicture && !doc.canvasEmpty();
     e.pasteAsNew = clipboardHasPicture;
     return e;

@@ -58,7 +58,7 @@ void reselect(Document& doc, Layer* layer) {
 }  // namespace
 
 void RecordUndo(Document& doc, UndoKind kind) {
-    UndoState& u = doc.undo;
+    UndoState& u = doc.undo_;
     switch (kind) {
         case UndoKind::Effect:
             if (doc.bitmapSelected()) {
@@ -88,12 +88,17 @@ void RecordUndo(Document& doc, UndoKind kind) {
 }
 
 void RecordUndoOf(Document& doc, UndoKind kind, Layer* layer, Bitmap32 before, const FloatRect& placement) {
-    UndoState& u = doc.undo;
+    UndoState& u = doc.undo_;
     u.undoLayerIndex = layer ? doc.indexOf(layer) : kCanvasLayerIndex;
     u.undoImage = std::move(before);
     if (kind == UndoKind::Geom) u.undoPlacement = placement;
     u.undoKind = kind;
     doc.notify(kUndoChanged);
+}
+
+void RecordCropOffset(Document& doc, int x, int y) {
+    doc.undo_.cropOffsetX = x;
+    doc.undo_.cropOffsetY = y;
 }
 
 namespace {
@@ -162,7 +167,7 @@ bool swapRecord(Document& doc, Record from, Record to, int shiftX, int shiftY) {
 }  // namespace
 
 bool Undo(Document& doc) {
-    UndoState& u = doc.undo;
+    UndoState& u = doc.undo_;
     // The redo record keeps the offset the crop is undone by; the undo record's stays as it is.
     if (u.undoKind == UndoKind::Crop) {
         u.redoCropOffsetX = u.cropOffsetX;
@@ -172,7 +177,7 @@ bool Undo(Document& doc) {
 }
 
 bool Redo(Document& doc) {
-    UndoState& u = doc.undo;
+    UndoState& u = doc.undo_;
     return swapRecord(doc, redoRecord(u), undoRecord(u), -u.redoCropOffsetX, -u.redoCropOffsetY);
 }
 

@@ -15,6 +15,11 @@ void RecordUndo(Document& doc, UndoKind kind);
 // picture is taken over, not copied. For "effect" and "geom" only.
 void RecordUndoOf(Document& doc, UndoKind kind, Layer* layer, Bitmap32 before, const FloatRect& placement);
 
+// Keeps with the "crop" record just made the canvas (or layer-bitmap) point
+// that became the picture's top left corner: undoing the crop moves the layers
+// back by it.
+void RecordCropOffset(Document& doc, int x, int y);
+
 // Both return false and change nothing when the record names a layer that is
 // no longer in the stack (after flattening, for example).
 bool Undo(Document& doc);

@@ -52,7 +52,7 @@ TEST(Borders, DefaultsOnTheCanvas) {
     EXPECT_EQ(c.pixel(17, 17), kWhite);
     EXPECT_EQ(c.pixel(20, 20), picture.pixel(0, 0));
     EXPECT_EQ(c.pixel(119, 99), picture.pixel(99, 79));
-    EXPECT_EQ(d.undo.undoKind, UndoKind::Effect);
+    EXPECT_EQ(d.undo().undoKind, UndoKind::Effect);
     ASSERT_TRUE(Undo(d));
     EXPECT_TRUE(d.canvas().samePixels(picture));
 }
@@ -103,7 +103,7 @@ TEST(Borders, LayerShownAtAnotherScaleGrowsByCanvasUnits) {
     test::ExpectRect(l.location, 10, 15, 150, 135);
     EXPECT_EQ(d.selection(), &l);
     EXPECT_EQ(d.canvas().width(), 300);
-    EXPECT_EQ(d.undo.undoKind, UndoKind::Geom);
+    EXPECT_EQ(d.undo().undoKind, UndoKind::Geom);
     ASSERT_TRUE(Undo(d));
     EXPECT_TRUE(l.bitmap.samePixels(picture));
     test::ExpectRect(l.location, 10, 15, 110, 95);
@@ -163,8 +163,8 @@ TEST(Borders, RemoveMaskRecordsItsUndoEvenOnAnOpaqueLayer) {
         const Bitmap32 picture = test::Pattern(8, 6, opaque);
         Layer& l = AddLayer(d, picture, FloatRect{0, 0, 8, 6});
         RemoveMask(d);
-        EXPECT_EQ(d.undo.undoKind, UndoKind::Effect);
-        EXPECT_EQ(d.undo.undoLayerIndex, d.indexOf(&l));
+        EXPECT_EQ(d.undo().undoKind, UndoKind::Effect);
+        EXPECT_EQ(d.undo().undoLayerIndex, d.indexOf(&l));
         for (int y = 0; y < 6; ++y)
             for (int x = 0; x < 8; ++x) {
                 EXPECT_EQ(AlphaOf(l.bitmap.pixel(x, y)), 255);

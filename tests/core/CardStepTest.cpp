@@ -190,7 +190,7 @@ TEST(CardStep, FinishFlattensAndDiscardBringsThePhotographBack) {
     DiscardTemplate(d);
     EXPECT_EQ(d.layerCount(), 0);
     EXPECT_TRUE(d.canvas().samePixels(d.sourcePhoto()));
-    EXPECT_EQ(d.undo.undoKind, UndoKind::None);
+    EXPECT_EQ(d.undo().undoKind, UndoKind::None);
 }
 
 namespace {

@@ -29,7 +29,7 @@ TEST(Decorations, TheDecorationLiesInTheCornerWithItsBackgroundLifted) {
     EXPECT_EQ(l.bitmap.filter, StretchFilter::Linear);
     EXPECT_EQ(l.bitmap.pixel(0, 0), 0x00FFFFFFu);
     EXPECT_EQ(l.bitmap.pixel(5, 5), 0xFFFF0000u);
-    EXPECT_EQ(d.undo.undoKind, UndoKind::Effect);
+    EXPECT_EQ(d.undo().undoKind, UndoKind::Effect);
     // Undoing brings the opaque background back; the layer stays.
     ASSERT_TRUE(Undo(d));
     EXPECT_EQ(d.bitmapLayerCount(), 1);

@@ -3,6 +3,7 @@
 #include "TestUtil.h"
 #include "core/document/Document.h"
 #include "core/document/Enabling.h"
+#include "core/document/Undo.h"
 
 using namespace viramo;
 
@@ -101,14 +102,17 @@ TEST(Document, DeletingKeepsTheUndoRecordsPointingAtTheirLayers) {
         Document d;
         WithCanvas(d);
         for (int i = 0; i < 3; ++i) AddAt(d, {float(i), 0, 10, 10});
-        d.undo.undoKind = d.undo.redoKind = UndoKind::Effect;
-        d.undo.undoLayerIndex = d.undo.redoLayerIndex = c.undoIndex;
+        // An "effect" record of the same picture on both sides.
+        d.SetSelection(c.undoIndex == kCanvasLayerIndex ? nullptr : &d.layer(c.undoIndex));
+        RecordUndo(d, UndoKind::Effect);
+        ASSERT_TRUE(Undo(d)) << c.name;
+        RecordUndo(d, UndoKind::Effect);
         d.SetSelection(&d.layer(c.deleteIndex));
         d.DeleteSelection();
-        EXPECT_EQ(d.undo.undoKind, c.expectKind) << c.name;
-        EXPECT_EQ(d.undo.undoLayerIndex, c.expectIndex) << c.name;
-        EXPECT_EQ(d.undo.redoKind, c.expectKind) << c.name;
-        EXPECT_EQ(d.undo.redoLayerIndex, c.expectIndex) << c.name;
+        EXPECT_EQ(d.undo().undoKind, c.expectKind) << c.name;
+        EXPECT_EQ(d.undo().undoLayerIndex, c.expectIndex) << c.name;
+        EXPECT_EQ(d.undo().redoKind, c.expectKind) << c.name;
+        EXPECT_EQ(d.undo().redoLayerIndex, c.expectIndex) << c.name;
         EXPECT_EQ(d.selection(), nullptr);
         EXPECT_EQ(d.layerCount(), 3) << c.name;  // two layers and the band
     }

@@ -47,7 +47,7 @@ TEST(Editing, CutLeavesATransparentHoleOrIsRefusedOverLayers) {
     EXPECT_EQ(r.picture->pixel(0, 0), before.pixel(10, 10));
     EXPECT_EQ(d.canvas().pixel(15, 12), 0x00FFFFFFu);
     EXPECT_EQ(d.canvas().pixel(9, 12), before.pixel(9, 12));
-    EXPECT_EQ(d.undo.undoKind, UndoKind::Holst);
+    EXPECT_EQ(d.undo().undoKind, UndoKind::Holst);
     ASSERT_TRUE(Undo(d));
     EXPECT_TRUE(d.canvas().samePixels(before));
     // With a photograph layer: a fragment is refused, the layer itself can be cut.
@@ -105,7 +105,7 @@ TEST(Editing, TransparentColourFromAPick) {
     EXPECT_EQ(AlphaOf(l.bitmap.pixel(3, 3)), 255);
     EXPECT_EQ(l.bitmap.pixel(5, 5), 0x00123456u);
     EXPECT_EQ(l.bitmap.pixel(6, 6), 0xFF123456u);
-    EXPECT_EQ(d.undo.undoKind, UndoKind::Effect);
+    EXPECT_EQ(d.undo().undoKind, UndoKind::Effect);
     // Outside the layer the bitmap's outer colour is picked: opaque black.
     auto outside = PickLayerColour(d, 60, 60);
     ASSERT_TRUE(outside);

@@ -74,5 +74,5 @@ TEST(EffectRegistry, AnUnknownNameIsRefused) {
     Random r(1);
     EXPECT_THROW(CommitEffectResult(d, EffectResult(d.target(), d.bitmapSelected(), "nosuch", {}, r)), UnknownEffect);
     EXPECT_TRUE(d.canvas().samePixels(before));
-    EXPECT_EQ(d.undo.undoKind, UndoKind::None);
+    EXPECT_EQ(d.undo().undoKind, UndoKind::None);
 }

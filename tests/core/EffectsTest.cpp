@@ -295,7 +295,7 @@ TEST(PreviewProtocol, CancelOkAndRepeatedPreviews) {
         session.Restore();
     }
     EXPECT_TRUE(l.bitmap.samePixels(pic));
-    EXPECT_EQ(d.undo.undoKind, UndoKind::None);
+    EXPECT_EQ(d.undo().undoKind, UndoKind::None);
     Bitmap32 lastPreview;
     {  // preview, then OK: one "effect" record of the untouched picture; spray chooses anew
         PreviewSession session(d, UndoKind::Effect);
@@ -304,8 +304,8 @@ TEST(PreviewProtocol, CancelOkAndRepeatedPreviews) {
         lastPreview = l.bitmap;
         session.Commit(EffectResult(session.original(), true, "spray", s, r));
     }
-    EXPECT_EQ(d.undo.undoKind, UndoKind::Effect);
-    EXPECT_TRUE(d.undo.undoImage.samePixels(pic));
+    EXPECT_EQ(d.undo().undoKind, UndoKind::Effect);
+    EXPECT_TRUE(d.undo().undoImage.samePixels(pic));
     EXPECT_FALSE(l.bitmap.samePixels(lastPreview));
     ASSERT_TRUE(Undo(d));
     EXPECT_TRUE(l.bitmap.samePixels(pic));
@@ -358,7 +358,7 @@ TEST(PreviewProtocol, TheMenusEffectCommandRecordsTheUntouchedTarget) {
     CommitEffectResult(d, EffectResult(d.target(), true, "invert", {}, r));
     EXPECT_TRUE(l.bitmap.samePixels(expected));
     EXPECT_EQ(l.bitmap.masterAlpha, 120);
-    EXPECT_EQ(d.undo.undoKind, UndoKind::Effect);
+    EXPECT_EQ(d.undo().undoKind, UndoKind::Effect);
     ASSERT_TRUE(Undo(d));
     EXPECT_TRUE(l.bitmap.samePixels(pic));
     EXPECT_EQ(l.bitmap.masterAlpha, 120);

@@ -47,7 +47,7 @@ TEST(Geometry, TurningALayerSwapsItsPlacementAboutTheTopLeftAndUndoes) {
     ASSERT_TRUE(Undo(d));
     EXPECT_EQ(l.location, (FloatRect{5, 6, 65, 26}));
     MirrorLayer(d, false);
-    EXPECT_EQ(d.undo.undoKind, UndoKind::Effect);
+    EXPECT_EQ(d.undo().undoKind, UndoKind::Effect);
 }
 
 TEST(Geometry, FreeRotation) {
@@ -103,7 +103,7 @@ TEST(Geometry, ImageSizeFieldsAndResizing) {
     Layer& l = d.AddPhotograph(Bitmap32(10, 10), 0, 0);
     d.SetLayerLocation(l, {101, 51, 301, 151});
     CommitImageSize(d, ResizedCanvas(d.canvas(), 800, 600, 0));  // unchanged: the undo is recorded, nothing else
-    EXPECT_EQ(d.undo.undoKind, UndoKind::Size);
+    EXPECT_EQ(d.undo().undoKind, UndoKind::Size);
     EXPECT_EQ(l.location, (FloatRect{101, 51, 301, 151}));
     CommitImageSize(d, ResizedCanvas(d.canvas(), 400, 300, 1));
     EXPECT_EQ(d.canvas().width(), 400);
@@ -128,7 +128,7 @@ TEST(Geometry, CanvasCropWithProportionsAndClamping) {
     EXPECT_EQ(d.canvas().width(), 200);
     EXPECT_EQ(d.canvas().height(), 250);
     EXPECT_EQ(d.canvas().pixel(0, 0), before.pixel(100, 50));
-    EXPECT_EQ(d.undo.cropOffsetX, 100);
+    EXPECT_EQ(d.undo().cropOffsetX, 100);
     EXPECT_EQ(l.location, (FloatRect{50, 30, 150, 130}));
     EXPECT_TRUE(l.cropped);
     for (int i = 0; i < d.layerCount(); ++i) EXPECT_FALSE(d.layer(i).isFrame());
@@ -149,7 +149,7 @@ TEST(Geometry, LayerCropKeepsScaleAndAlpha) {
     EXPECT_EQ(l.bitmap.height(), 100);
     EXPECT_EQ(l.bitmap.pixel(0, 0), before.pixel(50, 30));  // alpha of the kept pixels unchanged
     EXPECT_EQ(l.location, (FloatRect{10, 20, 60, 70}));
-    EXPECT_EQ(d.undo.undoKind, UndoKind::Geom);
+    EXPECT_EQ(d.undo().undoKind, UndoKind::Geom);
 }
 
 TEST(Geometry, ReliefAndButtonRings) {

@@ -61,7 +61,7 @@ TEST(PresetPerspective, PresetZeroOnALayer) {
     test::ExpectRect(l.location, 5, 7, 205, 107);
     EXPECT_EQ(l.bitmap.filter, StretchFilter::Linear);
     EXPECT_EQ(d.selection(), &l);
-    EXPECT_EQ(d.undo.undoKind, UndoKind::Geom);
+    EXPECT_EQ(d.undo().undoKind, UndoKind::Geom);
     // Outside the trapezoid (30,0) (170,0) (200,100) (0,100): transparent white.
     for (auto [x, y] : {std::pair{2, 2}, {197, 2}, {10, 40}, {190, 40}}) EXPECT_EQ(l.bitmap.pixel(x, y), 0x00FFFFFFu) << x << "," << y;
     for (auto [x, y] : {std::pair{100, 50}, {40, 10}, {20, 90}, {180, 90}}) EXPECT_EQ(l.bitmap.pixel(x, y), 0xFF336699u) << x << "," << y;
@@ -74,7 +74,7 @@ TEST(PresetPerspective, TheCanvasGetsOpaqueWhiteOutside) {
     EXPECT_EQ(d.canvas().width(), 200);
     EXPECT_EQ(d.canvas().pixel(2, 2), 0xFFFFFFFFu);
     EXPECT_EQ(d.canvas().pixel(100, 50), 0xFF336699u);
-    EXPECT_EQ(d.undo.undoKind, UndoKind::Holst);
+    EXPECT_EQ(d.undo().undoKind, UndoKind::Holst);
 }
 
 TEST(PresetPerspective, RoundingReplacesEarlierTransparency) {
@@ -104,7 +104,7 @@ TEST(PresetPerspective, RoundedCornersFromTheMaskFile) {
     // No mask file: nothing changes.
     EXPECT_THROW(ApplyPresetPerspective(d, 3, true), FileError);
     EXPECT_TRUE(d.canvas().samePixels(picture));
-    EXPECT_EQ(d.undo.undoKind, UndoKind::None);
+    EXPECT_EQ(d.undo().undoKind, UndoKind::None);
 
     std::filesystem::create_directories(folder + "/Masks");
     Bitmap32 mask(10, 10, 0xFFFFFFFF);

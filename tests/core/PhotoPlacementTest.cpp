@@ -82,7 +82,7 @@ TEST(PhotoPlacement, TheFlatPhotographIsACroppedSelectedLayerUnderTheCard) {
     EXPECT_EQ(photo.bitmap.filter, StretchFilter::Linear);
     Bitmap32 expected = test::Pattern(400, 300);
     EXPECT_TRUE(photo.bitmap.samePixels(expected));
-    EXPECT_EQ(d.undo.undoKind, UndoKind::None);
+    EXPECT_EQ(d.undo().undoKind, UndoKind::None);
 }
 
 TEST(PhotoPlacement, AnyFrameLayerGoesFirstAndThePhotographIsMadeOpaque) {
@@ -211,6 +211,6 @@ TEST(PhotoPlacement, MonochromeAndSepiaTintThePhotographKeepingItsAlpha) {
         if (mone == Mone::SepiaPhoto) expected = EffectResult(expected, true, "sepia", {}, random);
         EXPECT_TRUE(d.layer(0).bitmap.samePixels(expected));
         EXPECT_TRUE(d.layer(1).bitmap.samePixels(card));  // the card is the card step's affair
-        EXPECT_EQ(d.undo.undoKind, UndoKind::None);
+        EXPECT_EQ(d.undo().undoKind, UndoKind::None);
     }
 }

@@ -16,11 +16,11 @@ TEST(Undo, EffectOnTheCanvasUndoesAndRedoes) {
     Fill(d.canvas(), 0xFF222222);
     ASSERT_TRUE(Undo(d));
     EXPECT_EQ(d.canvas().pixel(0, 0), 0xFF111111u);
-    EXPECT_EQ(d.undo.undoKind, UndoKind::None);
-    EXPECT_EQ(d.undo.redoKind, UndoKind::Effect);
+    EXPECT_EQ(d.undo().undoKind, UndoKind::None);
+    EXPECT_EQ(d.undo().redoKind, UndoKind::Effect);
     ASSERT_TRUE(Redo(d));
     EXPECT_EQ(d.canvas().pixel(0, 0), 0xFF222222u);
-    EXPECT_EQ(d.undo.redoKind, UndoKind::None);
+    EXPECT_EQ(d.undo().redoKind, UndoKind::None);
     ASSERT_TRUE(Undo(d));
     EXPECT_EQ(d.canvas().pixel(0, 0), 0xFF111111u);
 }
@@ -32,14 +32,14 @@ TEST(Undo, EffectOnALayerRestoresThatLayerWhateverIsSelected) {
     RecordUndo(d, UndoKind::Effect);
     Fill(a.bitmap, 0xFF0000BB);
     Layer& b = d.AddPhotograph(Bitmap32(2, 2), 5, 5);
-    EXPECT_EQ(d.undo.undoLayerIndex, 0);
+    EXPECT_EQ(d.undo().undoLayerIndex, 0);
     ASSERT_TRUE(Undo(d));
     EXPECT_EQ(a.bitmap.pixel(0, 0), 0xFF0000AAu);
     EXPECT_EQ(d.selection(), &b);
     // A new record after an undo keeps the redo record, which then wins.
     RecordUndo(d, UndoKind::Effect);  // b is selected now
     Fill(b.bitmap, 0xFF0000CC);
-    EXPECT_EQ(d.undo.redoKind, UndoKind::Effect);
+    EXPECT_EQ(d.undo().redoKind, UndoKind::Effect);
     ASSERT_TRUE(Redo(d));
     EXPECT_EQ(a.bitmap.pixel(0, 0), 0xFF0000BBu);
 }
@@ -67,10 +67,9 @@ TEST(Undo, ImageSizeRescalesTheLayersBothWays) {
     d.setCanvas(Bitmap32(1000, 800));
     Layer& l = d.AddPhotograph(Bitmap32(10, 10), 0, 0);
     d.SetLayerLocation(l, {50, 50, 150, 100});
-    d.undo.undoImage = Bitmap32();  // the resize command records, then shrinks the canvas
     d.SetSelection(nullptr);
     d.setCanvas(Bitmap32(1000, 800));
-    RecordUndo(d, UndoKind::Size);
+    RecordUndo(d, UndoKind::Size);  // the resize command records, then shrinks the canvas
     d.setCanvas(Bitmap32(500, 400));  // layer already moved from (100, 100, 300, 200) by the command
     ASSERT_TRUE(Undo(d));
     EXPECT_EQ(d.canvas().width(), 1000);
@@ -86,8 +85,7 @@ TEST(Undo, CropShiftsTheLayersBackAndForth) {
     Layer& l = d.AddPhotograph(Bitmap32(10, 10), 0, 0);
     d.SetLayerLocation(l, {10, 10, 20, 20});
     RecordUndo(d, UndoKind::Crop);
-    d.undo.cropOffsetX = 40;
-    d.undo.cropOffsetY = 30;
+    RecordCropOffset(d, 40, 30);
     d.setCanvas(Bitmap32(100, 50));
     ASSERT_TRUE(Undo(d));
     EXPECT_EQ(d.canvas().width(), 200);
@@ -108,8 +106,7 @@ TEST(Undo, CropShiftMovesALayerLiftedAboveTheRubberBandWithTheOthers) {
     d.MoveUp();  // "Вверх на один уровень" on the top layer: above the rubber band
     ASSERT_EQ(d.indexOf(&lifted), d.layerCount() - 1);
     RecordUndo(d, UndoKind::Crop);
-    d.undo.cropOffsetX = 40;
-    d.undo.cropOffsetY = 30;
+    RecordCropOffset(d, 40, 30);
     d.setCanvas(Bitmap32(100, 50));
     ASSERT_TRUE(Undo(d));
     EXPECT_EQ(below.location, (FloatRect{50, 40, 60, 50}));
@@ -138,6 +135,6 @@ TEST(Undo, ARecordNamingAVanishedLayerChangesNothing) {
     RecordUndo(d, UndoKind::Geom);
     d.ResetDocument();  // as flattening does: the layers are gone, the record stays
     EXPECT_FALSE(Undo(d));
-    EXPECT_EQ(d.undo.undoKind, UndoKind::Geom);
-    EXPECT_EQ(d.undo.redoKind, UndoKind::None);
+    EXPECT_EQ(d.undo().undoKind, UndoKind::Geom);
+    EXPECT_EQ(d.undo().redoKind, UndoKind::None);
 }

@@ -52,7 +52,7 @@ private slots:
         w.action(QStringLiteral("actBorders"))->trigger();
         QCOMPARE(previewed, QSize(140, 120));
         QVERIFY(d.canvas().samePixels(before));
-        QCOMPARE(d.undo.undoKind, UndoKind::None);
+        QCOMPARE(d.undo().undoKind, UndoKind::None);
         QCOMPARE(d.modifiedMark(), kMarkSaved);
 
         whenShown<TSbor>([](TSbor* s) { s->accept(); });
@@ -61,7 +61,7 @@ private slots:
         QCOMPARE(d.canvas().pixel(5, 5), 0xFF0054E3u);    // the blue band
         QCOMPARE(d.canvas().pixel(18, 60), 0xFFFFFFFFu);  // the white contour, 17 to 20 in
         QCOMPARE(d.canvas().pixel(20, 20), 0xFF336699u);  // the picture
-        QCOMPARE(d.undo.undoKind, UndoKind::Effect);
+        QCOMPARE(d.undo().undoKind, UndoKind::Effect);
         QVERIFY(Undo(d));
         QVERIFY(d.canvas().samePixels(before));
         d.MarkSaved();

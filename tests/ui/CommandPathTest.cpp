@@ -103,7 +103,7 @@ private slots:
         QVERIFY(counter.paints > paintsWhileRunning);
         // Cancelled: the canvas byte for byte as before, no undo record, no change mark.
         QVERIFY(d.canvas().samePixels(before));
-        QCOMPARE(d.undo.undoKind, UndoKind::None);
+        QCOMPARE(d.undo().undoKind, UndoKind::None);
         QCOMPARE(d.modifiedMark(), kMarkSaved);
         QVERIFY(!w.busy());
         QVERIFY(QApplication::overrideCursor() == nullptr);
@@ -127,8 +127,8 @@ private slots:
         w.action(QStringLiteral("actInvert"))->trigger();
         sampler.stop();
         QCOMPARE(d.canvas().pixel(10, 20), before.pixel(10, 20) ^ 0x00FFFFFFu);
-        QCOMPARE(d.undo.undoKind, UndoKind::Effect);
-        QVERIFY(d.undo.undoImage.samePixels(before));
+        QCOMPARE(d.undo().undoKind, UndoKind::Effect);
+        QVERIFY(d.undo().undoImage.samePixels(before));
         QVERIFY(w.action(QStringLiteral("actInvert"))->isEnabled());
         d.MarkSaved();
     }
@@ -213,7 +213,7 @@ private slots:
         QVERIFY2(message.contains(QStringLiteral("памяти")), qPrintable(message));
         QVERIFY(d.canvas().samePixels(before));
         QCOMPARE(d.canvas().width(), 3000);
-        QCOMPARE(d.undo.undoKind, UndoKind::None);
+        QCOMPARE(d.undo().undoKind, UndoKind::None);
         QCOMPARE(d.modifiedMark(), kMarkSaved);
         QVERIFY(QApplication::overrideCursor() == nullptr);
         QVERIFY(!w.busy());

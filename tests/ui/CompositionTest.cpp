@@ -161,7 +161,7 @@ private slots:
         tabs(w)->findChild<QPushButton*>(QStringLiteral("Button18"))->click();
         QCOMPARE(d.layerCount(), 0);
         QVERIFY(d.canvas().samePixels(photo));
-        QCOMPARE(d.undo.undoKind, UndoKind::None);
+        QCOMPARE(d.undo().undoKind, UndoKind::None);
         d.MarkSaved();
     }
 
@@ -179,7 +179,7 @@ private slots:
         tabs(w)->findChild<QPushButton*>(QStringLiteral("Button13"))->click();
         QCOMPARE(QSize(d.canvas().width(), d.canvas().height()), size);
         QCOMPARE(d.canvas().pixel(0, 0), 0xFFFFFFFFu);  // outside the trapezoid: opaque white
-        QCOMPARE(d.undo.undoKind, UndoKind::Holst);
+        QCOMPARE(d.undo().undoKind, UndoKind::Holst);
         d.MarkSaved();
     }
 

@@ -35,7 +35,7 @@ private slots:
         // The size of the unchanged bounding box: (478 - 1) x (200 - 1) preview pixels, twice.
         QCOMPARE(d.canvas().width(), 954);
         QCOMPARE(d.canvas().height(), 398);
-        QCOMPARE(d.undo.undoKind, UndoKind::Holst);
+        QCOMPARE(d.undo().undoKind, UndoKind::Holst);
 
         QString shots = QString::fromUtf8(qgetenv("VIRAMO_SCREENSHOTS"));
         whenShown<TProGeomo>([shots](TProGeomo* g) {

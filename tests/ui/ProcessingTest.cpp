@@ -61,7 +61,7 @@ private slots:
         w.action(QStringLiteral("actSpray"))->trigger();
         QVERIFY(previewed);
         QVERIFY(l.bitmap.samePixels(before));
-        QCOMPARE(d.undo.undoKind, UndoKind::None);
+        QCOMPARE(d.undo().undoKind, UndoKind::None);
         // Reopened, the gauge shows its last value; OK applies with one undo record.
         int shown = 0;
         whenShown<TSprayWin>([&](TSprayWin* s) {
@@ -70,8 +70,8 @@ private slots:
         });
         w.action(QStringLiteral("actSpray"))->trigger();
         QCOMPARE(shown, 9);
-        QCOMPARE(d.undo.undoKind, UndoKind::Effect);
-        QVERIFY(d.undo.undoImage.samePixels(before));
+        QCOMPARE(d.undo().undoKind, UndoKind::Effect);
+        QVERIFY(d.undo().undoImage.samePixels(before));
         for (int x = 0; x < 120; ++x) QCOMPARE(AlphaOf(l.bitmap.pixel(x, 0)), 0x40);
         d.MarkSaved();
     }
@@ -87,7 +87,7 @@ private slots:
         QCOMPARE(message, QStringLiteral("Bitmap must be at least 3x3"));
         QCOMPARE(w.effectWin()->findChild<TGaugeBar*>(QStringLiteral("Value"))->position(), 5);
         QCOMPARE(w.document().canvas().pixel(0, 0), 0xFF102030u);
-        QCOMPARE(w.document().undo.undoKind, UndoKind::None);
+        QCOMPARE(w.document().undo().undoKind, UndoKind::None);
         w.document().MarkSaved();
     }
 
@@ -126,7 +126,7 @@ private slots:
         StretchContrast(b, 100);
         QCOMPARE(afterBrightnessAgain, b.pixel(0, 0));
         QVERIFY(afterContrast != afterBrightnessAgain);
-        QCOMPARE(d.undo.undoKind, UndoKind::Effect);
+        QCOMPARE(d.undo().undoKind, UndoKind::Effect);
         // Cancel puts every pixel back, alpha included.
         l.bitmap.setPixel(1, 1, 0x30FFFFFF);
         const Bitmap32 soft = l.bitmap;
@@ -165,7 +165,7 @@ private slots:
         QCOMPARE(last, QStringLiteral("Волна"));
         QVERIFY(QFile::exists(dir_.path() + QStringLiteral("/program/Browser/Wave.bmp")));
         QCOMPARE(d.canvas().pixel(3, 3), before.pixel(3, 3) ^ 0x00FFFFFFu);
-        QCOMPARE(d.undo.undoKind, UndoKind::Effect);
+        QCOMPARE(d.undo().undoKind, UndoKind::Effect);
         d.MarkSaved();
     }
 };
