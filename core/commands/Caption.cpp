@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "core/util/Numbers.h"
+#include "core/util/Progress.h"
 
 namespace viramo {
 
@@ -17,9 +18,19 @@ int LeadingTabs(const std::string& s) {
 
 constexpr Color32 Opaque(Color32 c) { return c | 0xFF000000u; }
 
+// A line is the unit of drawing text: the progress moves, and cancelling stops, between lines.
 void DrawLines(Bitmap32& surface, const CaptionLayout& layout, const CaptionFont& font, Color32 colour) {
-    for (const PlacedCaptionLine& line : layout.lines) font.draw(surface, line.x, line.y, line.text, colour);
+    const size_t n = layout.lines.size();
+    for (size_t i = 0; i < n; ++i) {
+        CheckCancelled();
+        const PlacedCaptionLine& line = layout.lines[i];
+        font.draw(surface, line.x, line.y, line.text, colour);
+        ReportProgress(static_cast<double>(i + 1) / static_cast<double>(n));
+    }
 }
+
+// Share of the transparent caption's work that drawing the mask takes; the rest is turning it into the picture.
+constexpr double kMaskShare = 0.8;
 
 }  // namespace
 
@@ -71,16 +82,28 @@ Bitmap32 RenderCaptionMask(const std::vector<CaptionLine>& lines, const CaptionF
 Bitmap32 CaptionPicture(const std::vector<CaptionLine>& lines, const CaptionFont& font, const CaptionStyle& style) {
     Bitmap32 picture;
     if (style.transparentBackground) {
-        const Bitmap32 mask = RenderCaptionMask(lines, font);
+        Bitmap32 mask;
+        {
+            const ProgressScope drawing(0.0, kMaskShare);
+            mask = RenderCaptionMask(lines, font);
+        }
         picture = Bitmap32(mask.width(), mask.height());
         const Color32 rgb = style.text & 0x00FFFFFFu;
-        const Color32* m = mask.bits();
-        Color32* p = picture.bits();
-        for (size_t i = 0, n = mask.pixelCount(); i < n; ++i) {
-            // White on transparent black: whether the renderer leaves the
-            // coverage in the colour or in the alpha, their product is it.
-            const Color32 c = AlphaOf(m[i]) * static_cast<Color32>(Intensity(m[i])) / 255;
-            p[i] = rgb | (c << 24);
+        const int w = mask.width(), h = mask.height();
+        const ProgressScope converting(kMaskShare, 1.0);
+        for (int y = 0; y < h; ++y) {
+            if ((y & 63) == 0) {
+                CheckCancelled();
+                ReportProgress(static_cast<double>(y) / h);
+            }
+            const Color32* m = mask.scanLine(y);
+            Color32* p = picture.scanLine(y);
+            for (int x = 0; x < w; ++x) {
+                // White on transparent black: whether the renderer leaves the
+                // coverage in the colour or in the alpha, their product is it.
+                const Color32 c = AlphaOf(m[x]) * static_cast<Color32>(Intensity(m[x])) / 255;
+                p[x] = rgb | (c << 24);
+            }
         }
     } else {
         const CaptionLayout layout = LayoutCaption(lines, font);

@@ -56,6 +56,10 @@ struct CaptionStyle {
     int transparency = 0;  // percent, 0..80
 };
 
+// The caption's pictures are worked out line by line: each reports its progress
+// per line drawn (and per band of rows while the mask becomes the picture) and
+// throws Cancelled between them once the work was asked to stop.
+
 // The mask pass: white anti-aliased text on transparent black.
 Bitmap32 RenderCaptionMask(const std::vector<CaptionLine>& lines, const CaptionFont& font);
 

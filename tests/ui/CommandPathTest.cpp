@@ -3,10 +3,12 @@
 // an allocation that fails ends in a message, not a broken document.
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTemporaryDir>
+#include <QTextEdit>
 #include <QtTest>
 
 #include "UiTestUtil.h"
@@ -19,6 +21,7 @@
 #include "ui/document/CompMode.h"
 #include "ui/processing/DeFocus.h"
 #include "ui/processing/Im_rasm.h"
+#include "ui/text/TextUnit.h"
 #include "ui/widgets/GaugeBar.h"
 #include "ui/widgets/ImgView.h"
 
@@ -156,6 +159,20 @@ private slots:
                  whenShown<TCompress>(
                      [](TCompress* c) { c->findChild<QPushButton*>(QStringLiteral("Button1"))->click(); });
                  return saveAs(w, QStringLiteral("card.jpg"), 3);
+             }},
+            {"caption",
+             [&](TMainForm& w) {
+                 // Sixty long lines in a large font: a caption of some 4000 x 7000 pixels.
+                 QStringList text;
+                 for (int i = 0; i < 60; ++i)
+                     text << QStringLiteral("Поздравляем с праздником! Счастья, здоровья и тепла, строка %1").arg(i);
+                 whenShown<TTexter>([&](TTexter* t) {
+                     t->findChild<QComboBox*>(QStringLiteral("FoSize"))->setEditText(QStringLiteral("64"));
+                     t->findChild<QTextEdit*>(QStringLiteral("Rtf"))->setPlainText(text.join(QLatin1Char('\n')));
+                     t->findChild<QPushButton*>(QStringLiteral("Button1"))->click();
+                 });
+                 w.action(QStringLiteral("actAddCaption"))->trigger();
+                 return w.document().bitmapLayerCount() == 1;
              }},
         };
         for (const Case& c : cases) {

@@ -1,5 +1,6 @@
-// TMainForm: captions. The editor keeps the text; the window turns it into a
-// layer centred in what the user sees.
+// TMainForm: captions. The editor keeps the text; the window draws it on the
+// worker and turns the picture into a layer centred in what the user sees.
+#include <QPointer>
 #include <QScrollBar>
 
 #include "core/commands/Caption.h"
@@ -31,11 +32,23 @@ void TMainForm::N33Click() {
 bool TMainForm::MakeCaptionLayer() {
     bool made = false;
     Execute([&] {
-        const Bitmap32 picture = d_->texter->RenderIt(7);
+        // The editor takes no input while its text is being drawn, and gets its focus back after.
+        struct Thaw {
+            QWidget* w;
+            QPointer<QWidget> focus;
+            ~Thaw() {
+                w->setEnabled(true);
+                if (focus) focus->setFocus();
+            }
+        } thaw{d_->texter, d_->texter->focusWidget()};
+        d_->texter->setEnabled(false);
+        const TTexter::Draft draft = d_->texter->draft();
+        Bitmap32 picture;
+        RunJob(QStringLiteral("Надпись…"), [&] { picture = TTexter::RenderIt(draft, 7); });
         const QRect v = view_->viewport()->rect();
         const QPointF c = view_->controlToCanvas(QPointF((v.left() + v.left() + v.width()) / 2,
                                                          (v.top() + v.top() + v.height()) / 2));
-        d_->captionPreview = &viramo::MakeCaptionLayer(doc_, picture, d_->texter->style().transparency, c.x(), c.y(),
+        d_->captionPreview = &viramo::MakeCaptionLayer(doc_, picture, draft.style.transparency, c.x(), c.y(),
                                                        d_->captionPreview);
         made = true;
     });

@@ -443,9 +443,11 @@ CaptionStyle TTexter::style() const {
     return s;
 }
 
-Bitmap32 TTexter::RenderIt(int mode) const {
-    if (mode == 555) return RenderCaptionMask(lines(), QtCaptionFont(MakeCaptionQFont(font_, dotsPerInch())));
-    return DrawCaption(lines(), font_, style(), dotsPerInch());
+TTexter::Draft TTexter::draft() const { return Draft{lines(), font_, style(), dotsPerInch()}; }
+
+Bitmap32 TTexter::RenderIt(const Draft& draft, int mode) {
+    if (mode == 555) return RenderCaptionMask(draft.lines, QtCaptionFont(MakeCaptionQFont(draft.font, draft.dotsPerInch)));
+    return DrawCaption(draft.lines, draft.font, draft.style, draft.dotsPerInch);
 }
 
 void TTexter::showEvent(QShowEvent* e) {

@@ -39,8 +39,18 @@ public:
     viramo::CaptionStyle style() const;
     // The screen's resolution the points are turned into pixels at.
     double dotsPerInch() const;
+    // What the caption is drawn from, read off the controls on the window's
+    // thread; drawing it needs no widget, so it may run on a worker.
+    struct Draft {
+        std::vector<viramo::CaptionLine> lines;
+        CaptionFontChoice font;
+        viramo::CaptionStyle style;
+        double dotsPerInch = 96.0;
+    };
+    Draft draft() const;
     // 555: the mask pass; anything else: the caption's picture in its colours.
-    viramo::Bitmap32 RenderIt(int mode) const;
+    static viramo::Bitmap32 RenderIt(const Draft& draft, int mode);
+    viramo::Bitmap32 RenderIt(int mode) const { return RenderIt(draft(), mode); }
 
     // Handlers, by their controls.
     void SetParams();
