@@ -127,9 +127,7 @@ void RemoveCaptionPreview(Document& doc, const Layer* preview) {
     doc.DeleteSelection();
 }
 
-Layer& MakeCaptionLayer(Document& doc, Bitmap32 picture, int transparencyPercent, double cx, double cy,
-                        const Layer* previousPreview) {
-    RemoveCaptionPreview(doc, previousPreview);
+std::unique_ptr<Layer> CaptionLayer(Bitmap32 picture, int transparencyPercent, double cx, double cy) {
     auto layer = std::make_unique<Layer>();
     layer->bitmap = std::move(picture);
     layer->bitmap.drawMode = DrawMode::Blend;
@@ -139,10 +137,20 @@ Layer& MakeCaptionLayer(Document& doc, Bitmap32 picture, int transparencyPercent
     const double left = cx - w / 2, top = cy - h / 2;
     layer->location = FloatRect{static_cast<float>(left), static_cast<float>(top), static_cast<float>(left + w),
                                 static_cast<float>(top + h)};
+    return layer;
+}
+
+Layer& AddCaptionLayer(Document& doc, std::unique_ptr<Layer> layer) {
     Layer& added = doc.AdoptLayer(std::move(layer));
     doc.SetSelection(&added);
     doc.SetLayerInterpolation(true);
     return added;
+}
+
+Layer& MakeCaptionLayer(Document& doc, Bitmap32 picture, int transparencyPercent, double cx, double cy,
+                        const Layer* previousPreview) {
+    RemoveCaptionPreview(doc, previousPreview);
+    return AddCaptionLayer(doc, CaptionLayer(std::move(picture), transparencyPercent, cx, cy));
 }
 
 }  // namespace viramo

@@ -1,6 +1,7 @@
 #pragma once
 // Captions: typed text laid out line by line, rendered onto a surface of its
 // own and dropped onto the document as an ordinary bitmap layer.
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -70,6 +71,12 @@ Bitmap32 CaptionPicture(const std::vector<CaptionLine>& lines, const CaptionFont
 
 // 255 - round(T * 255 / 100): 0 % gives 255, 80 % gives 51.
 std::uint8_t CaptionMasterAlpha(int transparencyPercent);
+
+// The caption layer, not yet in a document: the picture at its natural size
+// centred on canvas point (cx, cy), with its master alpha, draw mode blend.
+std::unique_ptr<Layer> CaptionLayer(Bitmap32 picture, int transparencyPercent, double cx, double cy);
+// Puts a caption layer on top of the stack, selected, with linear resampling. No undo record.
+Layer& AddCaptionLayer(Document& doc, std::unique_ptr<Layer> layer);
 
 // Puts the caption picture on top of the stack, centred on canvas point
 // (cx, cy) at its natural size, with its master alpha, linear resampling, and

@@ -10,6 +10,10 @@ PreviewSession::PreviewSession(Document& doc, UndoKind kind) : doc_(doc), kind_(
     backup_ = doc.target();
 }
 
+PreviewSession::PreviewSession(Document& doc, NewLayer) : doc_(doc), kind_(UndoKind::None), mark_(doc), newLayer_(true) {
+    mark_.Release();
+}
+
 PreviewSession::~PreviewSession() {
     if (!committed_) {
         Restore();
@@ -38,6 +42,14 @@ void PreviewSession::Show(Bitmap32 picture, std::optional<FloatRect> placement) 
 void PreviewSession::Restore() {
     if (!shown_) return;
     shown_ = false;
+    if (newLayer_) {
+        const int index = doc_.indexOf(shownLayer_);
+        shownLayer_ = nullptr;
+        if (index < 0) return;
+        doc_.SetSelection(&doc_.layer(index));
+        doc_.DeleteSelection();
+        return;
+    }
     put(backup_, placement_);
     if (layer_) {
         doc_.SetSelection(nullptr);
@@ -68,6 +80,12 @@ void PreviewSession::Commit(Bitmap32 picture, std::optional<FloatRect> placement
     }
     committed_ = true;
     mark_.Release();
+}
+
+void PreviewSession::ShowLayer(const std::function<Layer&()>& add) {
+    Restore();
+    shownLayer_ = &add();
+    shown_ = true;
 }
 
 }  // namespace viramo

@@ -5,6 +5,14 @@
 // it back; Commit puts it back, records one undo of the dialog's kind and
 // shows the final result. A session that ends without Commit leaves the
 // target, the undo record and the modified mark exactly as they were.
+//
+// A dialog whose result is a new layer (the caption editor) previews that
+// layer itself: ShowLayer puts a new one in place of the one shown before,
+// Restore deletes it as the user's layer deletion does, KeepLayer ends the
+// session with the last one left in the stack. Such a session takes no undo
+// record, and the modified mark follows the layer coming and going as it does
+// for any layer added or deleted.
+#include <functional>
 #include <optional>
 
 #include "core/document/Document.h"
@@ -14,6 +22,8 @@ namespace viramo {
 class PreviewSession {
 public:
     PreviewSession(Document& doc, UndoKind kind);
+    struct NewLayer {};
+    PreviewSession(Document& doc, NewLayer);
     ~PreviewSession();
     PreviewSession(const PreviewSession&) = delete;
     PreviewSession& operator=(const PreviewSession&) = delete;
@@ -32,6 +42,13 @@ public:
     void Commit(Bitmap32 picture, std::optional<FloatRect> placement = std::nullopt);
     bool committed() const { return committed_; }
 
+    // A new-layer session: deletes the layer shown before, if any, then shows
+    // the one `add` puts into the stack (and returns).
+    void ShowLayer(const std::function<Layer&()>& add);
+    // Ends a new-layer session with the layer shown last, if any, in the stack.
+    void KeepLayer() { committed_ = true; }
+    const Layer* shownLayer() const { return shownLayer_; }
+
 private:
     void put(Bitmap32 picture, const std::optional<FloatRect>& placement);
 
@@ -43,6 +60,8 @@ private:
     Document::KeepMark mark_;  // released on Commit
     bool shown_ = false;
     bool committed_ = false;
+    bool newLayer_ = false;
+    const Layer* shownLayer_ = nullptr;  // a new-layer session's preview
 };
 
 }  // namespace viramo

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
 #include "core/commands/Caption.h"
+#include "core/commands/PreviewSession.h"
+#include "core/document/Undo.h"
+#include "core/util/Progress.h"
 
 using namespace viramo;
 
@@ -138,4 +141,68 @@ TEST(Caption, PreviewsReplaceEachOtherAndCancelRemovesTheLast) {
     // Nothing made: Cancel changes nothing.
     RemoveCaptionPreview(d, nullptr);
     EXPECT_EQ(d.bitmapLayerCount(), before);
+}
+
+TEST(Caption, DrawingReportsProgressPerLineAndStopsWhenCancelled) {
+    const BlockFont font;
+    std::vector<CaptionLine> lines(8, CaptionLine{"ABC", CaptionAlignment::Left});
+    for (const bool transparent : {true, false}) {
+        CaptionStyle style;
+        style.transparentBackground = transparent;
+        Progress progress;
+        {
+            const ProgressScope scope(&progress, 0.0, 0.5);
+            CaptionPicture(lines, font, style);
+            EXPECT_GT(progress.fraction(), 0.0) << transparent;
+        }
+        EXPECT_EQ(progress.fraction(), 0.5) << transparent;
+        Progress stopped;
+        stopped.cancel();
+        const ProgressScope scope(&stopped);
+        EXPECT_THROW(CaptionPicture(lines, font, style), Cancelled) << transparent;
+    }
+}
+
+TEST(Caption, ANewLayerPreviewSessionOwnsTheCaptionLayer) {
+    Document d;
+    d.setCanvas(Bitmap32(400, 300, 0xFF808080));
+    d.AddPhotograph(Bitmap32(50, 50, 0xFF0000FF), 100, 100);
+    d.SetSelection(nullptr);
+    RecordUndo(d, UndoKind::Effect);  // the command before, which the caption leaves alone
+    const int before = d.bitmapLayerCount();
+    auto show = [&](PreviewSession& session) {
+        session.ShowLayer([&]() -> Layer& {
+            return AddCaptionLayer(d, CaptionLayer(Bitmap32(40, 20, 0xFF000000), 80, 200, 150));
+        });
+    };
+    {  // previews replace each other; "Отмена" takes the last away
+        PreviewSession session(d, PreviewSession::NewLayer{});
+        for (int i = 0; i < 3; ++i) show(session);
+        EXPECT_EQ(d.bitmapLayerCount(), before + 1);
+        ASSERT_EQ(d.selection(), session.shownLayer());
+        EXPECT_EQ(session.shownLayer()->location, (FloatRect{180, 140, 220, 160}));
+        EXPECT_EQ(session.shownLayer()->bitmap.masterAlpha, 51);
+        EXPECT_EQ(session.shownLayer()->bitmap.filter, StretchFilter::Linear);
+        session.Restore();
+        EXPECT_EQ(d.bitmapLayerCount(), before);
+        session.KeepLayer();
+    }
+    EXPECT_EQ(d.bitmapLayerCount(), before);
+    {  // a session that ends without keeping takes its layer away
+        PreviewSession session(d, PreviewSession::NewLayer{});
+        show(session);
+    }
+    EXPECT_EQ(d.bitmapLayerCount(), before);
+    const Layer* kept = nullptr;
+    {  // kept: the last one stays, selected
+        PreviewSession session(d, PreviewSession::NewLayer{});
+        show(session);
+        show(session);
+        kept = session.shownLayer();
+        session.KeepLayer();
+    }
+    EXPECT_EQ(d.bitmapLayerCount(), before + 1);
+    EXPECT_EQ(d.selection(), kept);
+    EXPECT_EQ(d.undo().undoKind, UndoKind::Effect);
+    EXPECT_EQ(d.undo().undoLayerIndex, kCanvasLayerIndex);
 }

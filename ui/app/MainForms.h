@@ -45,7 +45,7 @@ class TFull;
 class TAboutZRT;
 class TTexter;
 namespace viramo {
-struct Layer;
+class PreviewSession;
 }
 
 struct MainForms {
@@ -69,8 +69,8 @@ struct MainForms {
     TFull* full = nullptr;
     TAboutZRT* about = nullptr;
     TTexter* texter = nullptr;
-    // The caption previewed by the editor's current opening, until OK or Cancel.
-    const viramo::Layer* captionPreview = nullptr;
+    // The preview session of the caption editor's current opening: its caption layer, until OK or Cancel.
+    viramo::PreviewSession* captionSession = nullptr;
 
     // The side panel.
     QWidget* sidePanel = nullptr;

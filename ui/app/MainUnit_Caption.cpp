@@ -4,6 +4,7 @@
 #include <QScrollBar>
 
 #include "core/commands/Caption.h"
+#include "core/commands/PreviewSession.h"
 #include "ui/app/MainForms.h"
 #include "ui/app/MainUnit.h"
 #include "ui/text/TextUnit.h"
@@ -18,19 +19,25 @@ void TMainForm::N33Click() {
         d_->texter = new TTexter(this);
         d_->texter->makeCaptionLayer = [this] { return MakeCaptionLayer(); };
         d_->texter->removePreview = [this] {
-            RemoveCaptionPreview(doc_, d_->captionPreview);
-            d_->captionPreview = nullptr;
+            if (d_->captionSession) d_->captionSession->Restore();
         };
     }
-    d_->captionPreview = nullptr;
+    PreviewSession session(doc_, PreviewSession::NewLayer{});
+    struct Opening {
+        PreviewSession*& current;
+        ~Opening() { current = nullptr; }
+    } opening{d_->captionSession};
+    d_->captionSession = &session;
     d_->texter->exec();
-    d_->captionPreview = nullptr;
+    // OK, and closing by the title bar, leave the caption shown last; "Отмена" has taken it away.
+    session.KeepLayer();
     view_->viewport()->update();
 }
 
 // The caption editor's "Просмотр" and "ОК": its picture as a caption layer.
 bool TMainForm::MakeCaptionLayer() {
     bool made = false;
+    if (!d_->captionSession) return false;  // only while the editor is open
     Execute([&] {
         // The editor takes no input while its text is being drawn, and gets its focus back after.
         struct Thaw {
@@ -48,8 +55,9 @@ bool TMainForm::MakeCaptionLayer() {
         const QRect v = view_->viewport()->rect();
         const QPointF c = view_->controlToCanvas(QPointF((v.left() + v.left() + v.width()) / 2,
                                                          (v.top() + v.top() + v.height()) / 2));
-        d_->captionPreview = &viramo::MakeCaptionLayer(doc_, picture, draft.style.transparency, c.x(), c.y(),
-                                                       d_->captionPreview);
+        d_->captionSession->ShowLayer([&]() -> Layer& {
+            return AddCaptionLayer(doc_, CaptionLayer(std::move(picture), draft.style.transparency, c.x(), c.y()));
+        });
         made = true;
     });
     view_->viewport()->update();
