@@ -561,7 +561,7 @@ void BM_CardFinish(benchmark::State& state) {
         doc.SetSourcePhoto(Photo());
         ApplyChosenCard(doc, card, Mone::None);
         state.ResumeTiming();
-        FinishTemplate(doc, true);
+        FinishTemplate(doc, doc.Flatten(), true);
         benchmark::ClobberMemory();
     }
     state.SetLabel(state.range(0) ? "Готово, perspective" : "Готово, flat");

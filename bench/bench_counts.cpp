@@ -148,7 +148,7 @@ int main(int argc, char** argv) {
             ApplyChosenCard(step, card, Mone::None);
             bench::FirstFittedFrame(step, buffer);
             CALLGRIND_DUMP_STATS_AT(preview.c_str());
-            FinishTemplate(step, true);
+            FinishTemplate(step, step.Flatten(), true);
         });
     }
 

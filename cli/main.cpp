@@ -376,7 +376,7 @@ void previewCard(Document& doc, const std::string& photo, const CardJob& job) {
 
 // "Готово" and the flattened card written.
 void writeCard(Document& doc, const std::string& out, const SaveOptions& options) {
-    FinishTemplate(doc, true);
+    FinishTemplate(doc, doc.Flatten(), true);
     SavePicture(out, doc.canvas(), options);
 }
 

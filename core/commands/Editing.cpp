@@ -143,10 +143,7 @@ std::optional<Color32> PickLayerColour(const Document& doc, double x, double y) 
     return l.bitmap.pixelS(col, row);
 }
 
-void MakeColourTransparent(Document& doc, Color32 colour) {
-    if (!doc.bitmapSelected()) return;
-    RecordUndo(doc, UndoKind::Effect);
-    Bitmap32& b = doc.selection()->bitmap;
+void LiftColour(Bitmap32& b, Color32 colour) {
     Color32* p = b.bits();
     // Pixels already fully transparent stay so: the turned corners of a layer
     // would otherwise become a dark frame over the picture.
@@ -154,6 +151,12 @@ void MakeColourTransparent(Document& doc, Color32 colour) {
         const bool clear = p[i] == colour || (p[i] & 0xFF000000u) == 0;
         p[i] = (p[i] & 0x00FFFFFFu) | (clear ? 0u : 0xFF000000u);
     }
+}
+
+void MakeColourTransparent(Document& doc, Color32 colour) {
+    if (!doc.bitmapSelected()) return;
+    RecordUndo(doc, UndoKind::Effect);
+    LiftColour(doc.selection()->bitmap, colour);
     doc.layerPixelsChanged(*doc.selection());
     doc.notify(kLayersChanged);
 }

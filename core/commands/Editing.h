@@ -47,8 +47,10 @@ Layer& CanvasToLayer(Document& doc);
 // The colour of the selected layer's bitmap under canvas point (x, y); the
 // bitmap's outer colour outside it. Empty when no bitmap layer is selected.
 std::optional<Color32> PickLayerColour(const Document& doc, double x, double y);
-// "effect" undo, then alpha 0 where the pixel equals colour exactly (alpha
-// included) or was already fully transparent, and 255 everywhere else.
+// Alpha 0 where the pixel equals colour exactly (alpha included) or was
+// already fully transparent, and 255 everywhere else.
+void LiftColour(Bitmap32& picture, Color32 colour);
+// "effect" undo, then LiftColour on the selected bitmap layer.
 void MakeColourTransparent(Document& doc, Color32 colour);
 
 }  // namespace viramo

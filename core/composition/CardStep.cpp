@@ -4,6 +4,7 @@
 #include "core/commands/Editing.h"
 #include "core/composition/TemplateCatalogue.h"
 #include "core/gfx/Resample.h"
+#include "core/util/Progress.h"
 
 namespace viramo {
 
@@ -21,24 +22,89 @@ void ApplyInMask(Bitmap32& bitmap, const Bitmap32& inMask) {
         p[i] = (p[i] & 0x00FFFFFFu) | (static_cast<Color32>(Intensity(m[i])) << 24);
 }
 
-void ApplyChosenCard(Document& doc, const std::string& cardPath, Mone mone) {
-    doc.ResetDocument();
-    doc.setCanvas(LoadPicture(cardPath));
-    doc.notify(kCanvasChanged);
-    Layer& card = CanvasToLayer(doc);
-    // The card takes no clicks from here on, also when its in-mask or its
-    // description turns out unusable: a click in its window is the photograph's.
-    card.mouseInput = false;
-    if (mone == Mone::MonochromeCard) TintLayer(doc, card, "mono");
-    ApplyInMask(card.bitmap, LoadPicture(InMaskPathFor(cardPath)));
-    doc.layerPixelsChanged(card);
-    doc.notify(kLayersChanged);
-    PlacePhotoInTemplate(doc, cardPath, mone);
+namespace {
+
+// The card read: it becomes the layer (opaque, blended), and the canvas under it clear.
+void StartCard(CardParts& parts, Bitmap32 card, Mone mone) {
+    parts.canvas = Bitmap32(card.width(), card.height(), 0x00FFFFFFu);
+    parts.canvas.copyAttributesFrom(card);
+    parts.canvas.drawMode = DrawMode::Opaque;
+    card.setAllAlpha(255);
+    card.drawMode = DrawMode::Blend;
+    parts.card = mone == Mone::MonochromeCard ? Tinted(card, "mono") : std::move(card);
+    parts.stage = CardParts::Stage::Card;
 }
 
-void FinishTemplate(Document& doc, bool linearFilter) {
+template <class Work>
+void Keeping(CardParts& parts, Work&& work) {
+    try {
+        work();
+    } catch (const Cancelled&) {
+        throw;
+    } catch (...) {
+        parts.error = std::current_exception();
+    }
+}
+
+}  // namespace
+
+CardParts PrepareCard(const Bitmap32& photo, const std::string& cardPath, Mone mone) {
+    CardParts parts;
+    Keeping(parts, [&] {
+        {
+            ProgressScope reading(0.0, 0.6);
+            StartCard(parts, LoadPicture(cardPath), mone);
+        }
+        {
+            ProgressScope reading(0.6, 0.9);
+            ApplyInMask(parts.card, LoadPicture(InMaskPathFor(cardPath)));
+        }
+        parts.stage = CardParts::Stage::Masked;
+        const std::string path = DescriptionPathFor(cardPath);
+        const TemplateFrame frame = ReadTemplateDescription(path);
+        ProgressScope placing(0.9, 1.0);
+        parts.photo = PlacePhoto(photo, frame, mone, path);
+    });
+    return parts;
+}
+
+CardParts CardPartsOf(Bitmap32 card, const Bitmap32& inMask, const TemplateFrame& frame, const Bitmap32& photo,
+                      Mone mone, const std::string& descriptionPath) {
+    CardParts parts;
+    Keeping(parts, [&] {
+        StartCard(parts, std::move(card), mone);
+        ApplyInMask(parts.card, inMask);
+        parts.stage = CardParts::Stage::Masked;
+        parts.photo = PlacePhoto(photo, frame, mone, descriptionPath);
+    });
+    return parts;
+}
+
+void CommitCard(Document& doc, CardParts parts) {
+    doc.ResetDocument();
+    if (parts.stage != CardParts::Stage::None) {
+        doc.setCanvas(std::move(parts.canvas));
+        auto made = std::make_unique<Layer>();
+        made->location = FloatRect{0, 0, static_cast<float>(parts.card.width()), static_cast<float>(parts.card.height())};
+        made->bitmap = std::move(parts.card);
+        made->pixelVersion = NextPixelVersion();
+        // The card takes no clicks from here on, also when its in-mask or its
+        // description turns out unusable: a click in its window is the photograph's.
+        made->mouseInput = false;
+        doc.SetSelection(&doc.AdoptLayer(std::move(made)));
+        doc.notify(kCanvasChanged | kLayersChanged);
+        if (parts.stage == CardParts::Stage::Masked) CommitPlacedPhoto(doc, std::move(parts.photo));
+    }
+    if (parts.error) std::rethrow_exception(parts.error);
+}
+
+void ApplyChosenCard(Document& doc, const std::string& cardPath, Mone mone) {
+    CommitCard(doc, PrepareCard(doc.sourcePhoto(), cardPath, mone));
+}
+
+void FinishTemplate(Document& doc, Bitmap32 flat, bool linearFilter) {
     doc.SetSelection(nullptr);
-    FlattenLayers(doc);
+    CommitFlatten(doc, std::move(flat));
     if (linearFilter) {
         doc.canvas().filter = StretchFilter::Linear;
         doc.notify(kCanvasChanged);
@@ -55,23 +121,38 @@ CardStepLoss CardStepWouldRemove(const Document& doc, const CardSession& session
     return session.active() ? CardStepLoss::DropLayers : CardStepLoss::MergeLayers;
 }
 
-void RunCardStep(Document& doc, CardSession& session, const std::string& cardPath, Mone mone) {
+CardStepWork PrepareCardStep(const Document& doc, const CardSession& session, const std::string& cardPath,
+                             Mone mone) {
+    CardStepWork work;
+    if (!session.active()) {
+        ProgressScope seeing(0.0, 0.3);
+        work.seen = doc.Flatten();
+        work.seen.copyAttributesFrom(doc.canvas());
+    }
+    ProgressScope preparing(session.active() ? 0.0 : 0.3, 1.0);
+    work.parts = PrepareCard(session.active() ? doc.sourcePhoto() : work.seen, cardPath, mone);
+    return work;
+}
+
+void CommitCardStep(Document& doc, CardSession& session, CardStepWork work) {
     if (!session.active()) {
         // Taken before the step empties the document, so that "Снять рамку"
         // brings it back even when the step stops half-way on a bad file.
         session.before = doc.TakeSnapshot();
-        Bitmap32 seen = doc.Flatten();
-        seen.copyAttributesFrom(doc.canvas());
-        doc.SetSourcePhoto(std::move(seen));
+        doc.SetSourcePhoto(std::move(work.seen));
     }
     session.card = session.photo = nullptr;
-    ApplyChosenCard(doc, cardPath, mone);
+    CommitCard(doc, std::move(work.parts));
     for (int i = 0; i < doc.layerCount(); ++i) {
         const Layer& l = doc.layer(i);
         if (!l.isBitmap()) continue;
         if (!session.photo) session.photo = &l;  // placed at the bottom
         else if (!session.card) session.card = &l;
     }
+}
+
+void RunCardStep(Document& doc, CardSession& session, const std::string& cardPath, Mone mone) {
+    CommitCardStep(doc, session, PrepareCardStep(doc, session, cardPath, mone));
 }
 
 void TakeOffFrame(Document& doc, CardSession& session) {

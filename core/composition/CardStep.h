@@ -3,6 +3,7 @@
 // that lets the photograph show through its window, the photograph is placed
 // under it, and the finished card is flattened ("Готово") or the template is
 // taken off again ("Снять рамку").
+#include <exception>
 #include <string>
 
 #include "core/composition/PhotoPlacement.h"
@@ -16,12 +17,37 @@ inline const char* const kChooseCardMessage = "Пожалуйста, выбер�
 // the in-mask stretched (nearest neighbour) to the bitmap's size.
 void ApplyInMask(Bitmap32& bitmap, const Bitmap32& inMask);
 
-// ResetDocument; the card at cardPath becomes the canvas and then a selected
-// layer over a transparent canvas (in monochrome for Mone::MonochromeCard),
-// its in-mask (see InMaskPathFor) opens its window, and doc.sourcePhoto() is
-// placed under it (PlacePhotoInTemplate). A card or in-mask that cannot be
-// read, or a description that cannot be used, throws with the document as
-// far as the step got: each stage leaves it whole.
+// What the card step makes of a card, off the document: the card's picture
+// with its window opened (tinted for Mone::MonochromeCard) over a clear
+// canvas of its size, and the photograph placed under it. Work that stops on
+// a card, in-mask or description it cannot use keeps what it made and the
+// error, so that the commit leaves the document as far as the step got.
+struct CardParts {
+    enum class Stage {
+        None,    // the card could not be read
+        Card,    // the card, still opaque: its in-mask could not be read
+        Masked,  // the card's window open; the photograph as photo says
+    };
+    Stage stage = Stage::None;
+    Bitmap32 canvas;  // the card's size, transparent white
+    Bitmap32 card;
+    PlacedPhoto photo;
+    std::exception_ptr error;
+};
+
+// The pure halves: pictures and files in, parts out; they run on a worker.
+// The card, its in-mask and its description are read from beside cardPath.
+CardParts PrepareCard(const Bitmap32& photo, const std::string& cardPath, Mone mone);
+// The same from pictures already read (the template generator's).
+CardParts CardPartsOf(Bitmap32 card, const Bitmap32& inMask, const TemplateFrame& frame, const Bitmap32& photo,
+                      Mone mone, const std::string& descriptionPath = {});
+
+// The commit half: ResetDocument; the card becomes a selected layer that
+// takes no clicks over a transparent canvas, and the photograph goes under
+// it (CommitPlacedPhoto); then the error, if any, is thrown. No undo record.
+void CommitCard(Document& doc, CardParts parts);
+
+// Both halves at once for doc.sourcePhoto() (the command-line tool's card).
 void ApplyChosenCard(Document& doc, const std::string& cardPath, Mone mone);
 
 // What the card step keeps from its first run until a new document: the
@@ -51,10 +77,18 @@ inline const char* const kDropLayersQuestion =
     "Новый шаблон уберёт слои, добавленные к открытке после выбора шаблона (надписи, украшения, фотографии).\n\n"
     "Продолжить?";
 
-// The card step with its session: the first run keeps the document in
-// session.before and makes what the user sees the photograph; every run then
-// is ApplyChosenCard. On an error the session stays, so "Снять рамку" still
-// brings the document back.
+// The card step with its session, in two halves. The pure half only reads
+// the document (the window's thread merely paints meanwhile): on the first
+// run it takes what the user sees as the photograph, then prepares the card
+// for it. The commit half keeps the document in session.before on the first
+// run and makes the seen picture the photograph, then commits the card. On
+// an error the session stays, so "Снять рамку" still brings the document back.
+struct CardStepWork {
+    Bitmap32 seen;  // the first run's photograph; empty on later runs
+    CardParts parts;
+};
+CardStepWork PrepareCardStep(const Document& doc, const CardSession& session, const std::string& cardPath, Mone mone);
+void CommitCardStep(Document& doc, CardSession& session, CardStepWork work);
 void RunCardStep(Document& doc, CardSession& session, const std::string& cardPath, Mone mone);
 
 // "Снять рамку" after a template: the document exactly as it was before the
@@ -62,9 +96,10 @@ void RunCardStep(Document& doc, CardSession& session, const std::string& cardPat
 // Without a session, DiscardTemplate. No undo record either way.
 void TakeOffFrame(Document& doc, CardSession& session);
 
-// "Готово": no selection, every layer flattened into the canvas; the canvas
+// "Готово": no selection, every layer flattened into the canvas (flat is
+// doc.Flatten(), worked out beforehand, off the window's thread); the canvas
 // then draws with the linear filter when linearFilter is set.
-void FinishTemplate(Document& doc, bool linearFilter);
+void FinishTemplate(Document& doc, Bitmap32 flat, bool linearFilter);
 
 // "Снять рамку": an emptied document whose canvas is doc.sourcePhoto() again; no undo record.
 void DiscardTemplate(Document& doc);

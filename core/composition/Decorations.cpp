@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "core/commands/Editing.h"
+#include "core/document/Undo.h"
 #include "core/util/Errors.h"
 #include "core/util/Numbers.h"
 
@@ -16,15 +17,21 @@ Color32 DecorationKeyColour(const Bitmap32& picture) {
     return picture.pixel(x, picture.height() - 1);
 }
 
-Layer& AddDecoration(Document& doc, Bitmap32 picture) {
+DecorationPictures PrepareDecoration(Bitmap32 picture) {
     if (picture.empty()) throw PictureError("", "the decoration has no pixels");
+    picture.setAllAlpha(255);
+    picture.masterAlpha = 255;
+    picture.drawMode = DrawMode::Blend;
+    picture.filter = StretchFilter::Linear;
+    DecorationPictures made{picture, std::move(picture)};
+    LiftColour(made.lifted, DecorationKeyColour(made.lifted));
+    return made;
+}
+
+Layer& AddDecoration(Document& doc, DecorationPictures pictures) {
     doc.DropFrameLayer();
     auto made = std::make_unique<Layer>();
-    made->bitmap = std::move(picture);
-    made->bitmap.setAllAlpha(255);
-    made->bitmap.masterAlpha = 255;
-    made->bitmap.drawMode = DrawMode::Blend;
-    made->bitmap.filter = StretchFilter::Linear;
+    made->bitmap = std::move(pictures.lifted);
     made->pixelVersion = NextPixelVersion();
     const float m = static_cast<float>(DecorationMargin(doc.canvas().width()));
     made->location = FloatRect{m, m, m + static_cast<float>(made->bitmap.width()),
@@ -32,7 +39,8 @@ Layer& AddDecoration(Document& doc, Bitmap32 picture) {
     made->scaled = true;
     Layer& layer = doc.AdoptLayer(std::move(made));
     doc.SetSelection(&layer);
-    MakeColourTransparent(doc, DecorationKeyColour(layer.bitmap));
+    RecordUndoOf(doc, UndoKind::Effect, &layer, std::move(pictures.opaque), layer.location);
+    doc.notify(kLayersChanged);
     return layer;
 }
 

@@ -13,10 +13,18 @@ int DecorationMargin(int canvasWidth);
 // key the drawings keep clear.
 Color32 DecorationKeyColour(const Bitmap32& picture);
 
-// Drops any frame layer, then puts the picture on top of the stack at its own
-// size, DecorationMargin from the top-left corner, selected, and makes its key
-// colour transparent with an "effect" undo record (undoing brings the opaque
-// background back; the layer stays). Throws PictureError for an empty picture.
-Layer& AddDecoration(Document& doc, Bitmap32 picture);
+// A decoration made ready off the document: its picture opaque, as it was
+// drawn, and with its key colour lifted out (LiftColour), as it is shown.
+struct DecorationPictures {
+    Bitmap32 opaque;
+    Bitmap32 lifted;
+};
+// The pure half. Throws PictureError for an empty picture.
+DecorationPictures PrepareDecoration(Bitmap32 picture);
+// The commit half: drops any frame layer, then puts the lifted picture on top
+// of the stack at its own size, DecorationMargin from the top-left corner,
+// selected, with an "effect" undo record of the opaque picture (undoing
+// brings the opaque background back; the layer stays).
+Layer& AddDecoration(Document& doc, DecorationPictures pictures);
 
 }  // namespace viramo

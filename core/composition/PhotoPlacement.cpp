@@ -11,6 +11,7 @@
 #include "core/gfx/Resample.h"
 #include "core/gfx/Transform.h"
 #include "core/util/Numbers.h"
+#include "core/util/Progress.h"
 
 namespace viramo {
 
@@ -98,74 +99,93 @@ Bitmap32 PhotoToWarp(const Bitmap32& photo, const TemplateFrame& frame, const Ph
 
 }  // namespace
 
-Bitmap32 WarpedPhoto(const Bitmap32& photo, const std::array<FloatPoint, 4>& corners) {
-    Bitmap32 src = photo;
+Bitmap32 WarpedPhoto(Bitmap32 photo, const std::array<FloatPoint, 4>& corners) {
+    Bitmap32 out(photo.width(), photo.height(), 0x00FFFFFFu);
+    out.copyAttributesFrom(photo);
+    Bitmap32 src = std::move(photo);
     src.drawMode = DrawMode::Blend;
     src.filter = StretchFilter::Linear;
     src.masterAlpha = 255;
     ClearOuterRing(src);
-    Bitmap32 out(photo.width(), photo.height(), 0x00FFFFFFu);
-    out.copyAttributesFrom(photo);
     ProjectiveTransformation t;
-    t.srcRect = FloatRect{0, 0, static_cast<float>(photo.width()), static_cast<float>(photo.height())};
+    t.srcRect = FloatRect{0, 0, static_cast<float>(src.width()), static_cast<float>(src.height())};
     t.corners = corners;
     Transform(out, src, t);
     return out;
 }
 
-void TintLayer(Document& doc, Layer& layer, const char* effectName) {
+Bitmap32 Tinted(const Bitmap32& picture, const char* effectName) {
     Random random;
-    layer.bitmap = EffectResult(layer.bitmap, true, effectName, EffectArgs{}, random);
-    doc.layerPixelsChanged(layer);
+    return EffectResult(picture, true, effectName, EffectArgs{}, random);
 }
 
-void PlacePhotoInTemplate(Document& doc, const TemplateFrame& frame, Mone mone, const std::string& path) {
+PlacedPhoto PlacePhoto(const Bitmap32& photo, const TemplateFrame& frame, Mone mone, const std::string& path) {
+    PlacedPhoto placed;
+    try {
+        const PhotoPlacement flat = CoverPlacement(frame, photo.width(), photo.height(), path);
+        if (frame.perspective) {
+            Bitmap32 shown = PhotoToWarp(photo, frame, flat, path);
+            shown.setAllAlpha(255);
+            shown.masterAlpha = 255;
+            shown.drawMode = DrawMode::Blend;
+            shown.filter = StretchFilter::Linear;
+            const std::array<FloatPoint, 4> q = PerspectiveCorners(frame, photo.width(), photo.height());
+            const std::array<FloatPoint, 4> corners =
+                shown.width() == photo.width() ? q : PerspectiveCorners(frame, shown.width(), shown.height());
+            placed.picture = WarpedPhoto(std::move(shown), corners);
+            placed.location = flat.rect();
+            placed.outcome = PlacedPhoto::Outcome::FlatOnTop;
+            PhotoPlacement warped = flat;
+            warped.hw = PerspectiveHalfWidth(frame, q, flat.hw, path);
+            placed.location = warped.rect();
+        } else {
+            // One pass makes the copy opaque: the photograph is not read twice.
+            placed.picture = Bitmap32::Uninitialised(photo.width(), photo.height());
+            placed.picture.copyAttributesFrom(photo);
+            const Color32* from = photo.bits();
+            Color32* to = placed.picture.bits();
+            for (size_t i = 0, n = photo.pixelCount(); i < n; ++i) to[i] = from[i] | 0xFF000000u;
+            placed.location = flat.rect();
+        }
+        placed.outcome = PlacedPhoto::Outcome::Placed;
+    } catch (const Cancelled&) {
+        throw;
+    } catch (...) {
+        placed.error = std::current_exception();
+        return placed;
+    }
+    placed.picture.masterAlpha = 255;
+    placed.picture.drawMode = DrawMode::Blend;
+    placed.picture.filter = StretchFilter::Linear;
+    if (mone == Mone::MonochromePhoto) placed.picture = Tinted(placed.picture, "mono");
+    else if (mone == Mone::SepiaPhoto) placed.picture = Tinted(placed.picture, "sepia");
+    return placed;
+}
+
+void CommitPlacedPhoto(Document& doc, PlacedPhoto placed) {
     // The card no longer takes clicks: a click in its window reaches the photograph under it.
     if (doc.bitmapSelected()) doc.selection()->mouseInput = false;
     doc.DropFrameLayer();
-    const Bitmap32& photo = doc.sourcePhoto();
-    // Worked out before the layer is made, so a window that cannot be used
-    // leaves the stack as it was.
-    const PhotoPlacement flat = CoverPlacement(frame, photo.width(), photo.height(), path);
-
-    auto made = std::make_unique<Layer>();
-    made->bitmap = frame.perspective ? PhotoToWarp(photo, frame, flat, path) : photo;
-    made->bitmap.setAllAlpha(255);
-    made->bitmap.masterAlpha = 255;
-    made->bitmap.drawMode = DrawMode::Blend;
-    made->bitmap.filter = StretchFilter::Linear;
-    made->pixelVersion = NextPixelVersion();
-    made->location = flat.rect();
-    made->scaled = true;
-    Layer& layer = doc.AdoptLayer(std::move(made));
-
-    if (frame.perspective) {
-        const std::array<FloatPoint, 4> q = PerspectiveCorners(frame, photo.width(), photo.height());
-        const std::array<FloatPoint, 4> corners =
-            layer.bitmap.width() == photo.width()
-                ? q
-                : PerspectiveCorners(frame, layer.bitmap.width(), layer.bitmap.height());
-        layer.bitmap = WarpedPhoto(layer.bitmap, corners);
-        doc.layerPixelsChanged(layer);
-        PhotoPlacement warped = flat;
-        warped.hw = PerspectiveHalfWidth(frame, q, flat.hw, path);
-        doc.SetLayerLocation(layer, warped.rect());
+    if (placed.outcome != PlacedPhoto::Outcome::None) {
+        auto made = std::make_unique<Layer>();
+        made->bitmap = std::move(placed.picture);
+        made->pixelVersion = NextPixelVersion();
+        made->location = placed.location;
+        made->scaled = true;
+        Layer& layer = doc.AdoptLayer(std::move(made));
+        if (placed.outcome == PlacedPhoto::Outcome::Placed) {
+            layer.cropped = true;
+            doc.SetSelection(&layer);
+            doc.SetLayerIndex(layer, 0);
+            doc.SetSelection(&layer);
+        }
+        doc.notify(kLayersChanged);
     }
-
-    layer.cropped = true;
-    doc.SetSelection(&layer);
-    doc.SetLayerIndex(layer, 0);
-    doc.SetSelection(&layer);
-
-    if (mone == Mone::MonochromePhoto) TintLayer(doc, layer, "mono");
-    else if (mone == Mone::SepiaPhoto) TintLayer(doc, layer, "sepia");
-    doc.notify(kLayersChanged);
+    if (placed.error) std::rethrow_exception(placed.error);
 }
 
-void PlacePhotoInTemplate(Document& doc, const std::string& templatePath, Mone mone) {
-    doc.DropFrameLayer();
-    const std::string path = DescriptionPathFor(templatePath);
-    PlacePhotoInTemplate(doc, ReadTemplateDescription(path), mone, path);
+void PlacePhotoInTemplate(Document& doc, const TemplateFrame& frame, Mone mone, const std::string& path) {
+    CommitPlacedPhoto(doc, PlacePhoto(doc.sourcePhoto(), frame, mone, path));
 }
 
 }  // namespace viramo

@@ -3,6 +3,7 @@
 // large enough to cover the card's window with a little to spare, warped onto
 // the window's corners when the card shows it at an angle.
 #include <array>
+#include <exception>
 #include <string>
 
 #include "core/composition/TemplateDescription.h"
@@ -40,20 +41,37 @@ double PerspectiveHalfWidth(const TemplateFrame& frame, const std::array<FloatPo
 // The photograph warped onto the corners in a picture of its own size: clear
 // (transparent white) outside the quad, its outermost pixels faded to
 // transparency so the warped edges are smooth.
-Bitmap32 WarpedPhoto(const Bitmap32& photo, const std::array<FloatPoint, 4>& corners);
+Bitmap32 WarpedPhoto(Bitmap32 photo, const std::array<FloatPoint, 4>& corners);
 
-// Puts doc.sourcePhoto() behind the template's card: any frame layer goes, the
-// photograph becomes a cropped, selected layer at the bottom of the stack,
-// placed by the description (warped when it asks), then turned monochrome or
-// sepia when mone says so (no undo record). Throws TemplateError: for a
-// description that cannot be used or a missing photograph no layer is added;
-// when the warped photograph's width cannot be worked out it stays on top
-// at its flat placement, unselected, untinted.
+// The photograph made ready to go behind a card, off the document: its layer
+// picture (opaque, warped when the window is in perspective, tinted as mone
+// says) and where it is shown. A description that cannot be used is kept in
+// error rather than thrown, so the commit can leave the document as far as
+// the placement got before it reports it.
+struct PlacedPhoto {
+    enum class Outcome {
+        None,       // no layer: a window that cannot be used, or no photograph
+        Placed,     // a cropped layer at the bottom of the stack, selected
+        FlatOnTop,  // warped, but its width could not be worked out: on top at the flat placement, unselected, untinted
+    };
+    Outcome outcome = Outcome::None;
+    Bitmap32 picture;
+    FloatRect location;
+    std::exception_ptr error;
+};
+
+// The pure half: reads nothing but its arguments, so it runs on a worker.
+PlacedPhoto PlacePhoto(const Bitmap32& photo, const TemplateFrame& frame, Mone mone, const std::string& path = {});
+// The commit half: the selected card no longer takes clicks, any frame layer
+// goes, the photograph's layer goes in as the outcome says; then the error,
+// if any, is thrown. No undo record.
+void CommitPlacedPhoto(Document& doc, PlacedPhoto placed);
+
+// Both halves at once, for doc.sourcePhoto(): throws TemplateError as the
+// commit does.
 void PlacePhotoInTemplate(Document& doc, const TemplateFrame& frame, Mone mone, const std::string& path = {});
-// The same with the description read from beside the template's card.
-void PlacePhotoInTemplate(Document& doc, const std::string& templatePath, Mone mone);
 
-// The named filter ("mono", "sepia") on a layer's bitmap, its alpha kept; no undo record.
-void TintLayer(Document& doc, Layer& layer, const char* effectName);
+// A layer's picture in the named filter ("mono", "sepia"), its alpha kept.
+Bitmap32 Tinted(const Bitmap32& picture, const char* effectName);
 
 }  // namespace viramo

@@ -70,15 +70,9 @@ Bitmap32 PresetPerspective(const Bitmap32& target, int preset, const Bitmap32* r
     return out;
 }
 
-void ApplyPresetPerspective(Document& doc, int preset, bool round) {
-    Bitmap32 mask;
-    if (round) mask = LoadPicture(RoundingMaskPath());
-    const bool onLayer = doc.bitmapSelected();
-    if (!onLayer && doc.canvasEmpty()) return;
-    PreviewSession session(doc, onLayer ? UndoKind::Geom : UndoKind::Holst);
-    const Bitmap32& target = session.original();
-    Bitmap32 result = PresetPerspective(target, preset, round ? &mask : nullptr, onLayer);
-    if (onLayer) {
+void CommitPresetPerspective(Document& doc, PreviewSession& session, Bitmap32 result) {
+    if (session.onLayer()) {
+        const Bitmap32& target = session.original();
         const FloatRect p = session.originalPlacement();
         const double sx = static_cast<double>(p.right - p.left) / target.width();
         const double sy = static_cast<double>(p.bottom - p.top) / target.height();
@@ -90,6 +84,15 @@ void ApplyPresetPerspective(Document& doc, int preset, bool round) {
         session.Commit(std::move(result));
     }
     doc.MarkChanged();
+}
+
+void ApplyPresetPerspective(Document& doc, int preset, bool round) {
+    Bitmap32 mask;
+    if (round) mask = LoadPicture(RoundingMaskPath());
+    const bool onLayer = doc.bitmapSelected();
+    if (!onLayer && doc.canvasEmpty()) return;
+    PreviewSession session(doc, onLayer ? UndoKind::Geom : UndoKind::Holst);
+    CommitPresetPerspective(doc, session, PresetPerspective(session.original(), preset, round ? &mask : nullptr, onLayer));
 }
 
 }  // namespace viramo

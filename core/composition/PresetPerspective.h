@@ -5,6 +5,7 @@
 #include <array>
 #include <string>
 
+#include "core/commands/PreviewSession.h"
 #include "core/document/Document.h"
 
 namespace viramo {
@@ -26,8 +27,12 @@ std::string RoundingMaskPath();
 // outermost ring so its slanted edges come out smooth. Attributes are the target's.
 Bitmap32 PresetPerspective(const Bitmap32& target, int preset, const Bitmap32* roundingMask, bool layer);
 
-// On the selected bitmap layer ("geom" undo, shown at the same scale, its
-// filter linear, reselected) or else the canvas ("holst" undo). A missing
+// The commit half, for a session opened on the target (a "geom" session on
+// the selected bitmap layer, else a "holst" one on the canvas): the result
+// replaces it with one undo record; a layer is shown at the same scale, its
+// filter linear, reselected.
+void CommitPresetPerspective(Document& doc, PreviewSession& session, Bitmap32 result);
+// Both halves on the selected bitmap layer or else the canvas. A missing
 // rounding mask throws FileError before anything changes.
 void ApplyPresetPerspective(Document& doc, int preset, bool round);
 

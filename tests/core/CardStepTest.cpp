@@ -176,14 +176,14 @@ TEST(CardStep, FinishFlattensAndDiscardBringsThePhotographBack) {
     Document d;
     d.SetSourcePhoto(Bitmap32(40, 24, 0xFF0000FF));
     ApplyChosenCard(d, card, Mone::None);
-    FinishTemplate(d, true);
+    FinishTemplate(d, d.Flatten(), true);
     EXPECT_EQ(d.layerCount(), 0);
     EXPECT_EQ(d.selection(), nullptr);
     EXPECT_EQ(d.canvas().filter, StretchFilter::Linear);
     EXPECT_EQ(d.canvas().pixel(5, 5), 0xFFC08040u);    // the card
     EXPECT_EQ(d.canvas().pixel(150, 100), 0xFF0000FFu);  // the photograph in its window
     ApplyChosenCard(d, card, Mone::None);
-    FinishTemplate(d, false);
+    FinishTemplate(d, d.Flatten(), false);
     EXPECT_EQ(d.canvas().filter, StretchFilter::Nearest);
 
     ApplyChosenCard(d, card, Mone::None);
@@ -246,7 +246,7 @@ TEST(CardStep, EveryShippedTemplateMakesACard) {
                 for (size_t i = 0; i < window.size(); ++i) uncovered += window[i] && AlphaOf(photo.bits()[i]) < 128;
                 EXPECT_EQ(uncovered, 0);
                 const int cardWidth = card.bitmap.width();
-                FinishTemplate(d, true);
+                FinishTemplate(d, d.Flatten(), true);
                 EXPECT_EQ(d.canvas().width(), cardWidth);
                 ++cards;
             }

@@ -85,7 +85,7 @@ TEST(OwnTemplates, EachWindowShapeMakesACardWithThePhotographBehindTheWindow) {
         Document d;
         d.SetSourcePhoto(Bitmap32(320, 240, kPhoto));
         ApplyChosenCard(d, made.cardPath, Mone::None);
-        FinishTemplate(d, false);
+        FinishTemplate(d, d.Flatten(), false);
         ASSERT_EQ(d.canvas().width(), 400);
         // Inside the window, a few pixels off its edge (JPEG and the in-mask's
         // soft edge aside), only the photograph; the card round it (its JPEG

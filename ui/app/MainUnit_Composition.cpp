@@ -4,6 +4,7 @@
 // dialog chooses a category. The strips fill off the window's thread.
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFileInfo>
 #include <QGridLayout>
 #include <QLabel>
 #include <QMessageBox>
@@ -142,6 +143,9 @@ void TMainForm::FillCatalogueStrips() {
     d_->davis->setFiles(toQt(ListDecorations()));
     d_->cpvis->setFiles(toQt(ListCaptions()));
     if (d_->cpvis->count() > 0) d_->cpvis->setSelectedIndex(0);
+    // A category listed already (the start page's, or one chosen while a
+    // command ran) stays as it is, with its chosen template.
+    if (!d_->matview->files().isEmpty()) return;
     if (d_->fMode->currentIndex() != 0) d_->fMode->setCurrentIndex(0);  // lists it
     else FModeChange();
 }
@@ -253,6 +257,14 @@ void TMainForm::Button3Click() {
         const char* question = loss == CardStepLoss::MergeLayers ? kMergeLayersQuestion : kDropLayersQuestion;
         if (askQuestion(QString::fromUtf8(question), QMessageBox::Yes | QMessageBox::No) != QMessageBox::Yes) return;
     }
+    const std::string card = d_->matview->files().at(i).toStdString();
+    const auto mone = static_cast<Mone>(d_->mone->currentIndex());
+    // The card, its in-mask and the placed photograph are made on the worker;
+    // the document is only read meanwhile, and changes once they are ready
+    // ("Отмена" leaves it as it was).
+    CardStepWork work;
+    RunJob(QStringLiteral("Открытка «%1»…").arg(QFileInfo(QString::fromStdString(card)).completeBaseName()),
+           [&] { work = PrepareCardStep(doc_, cardSession_, card, mone); });
     if (!cardSession_.active()) {
         pathBeforeCard_ = documentPath_;
         cardFromPhotograph_ = !documentPath_.isEmpty();
@@ -268,15 +280,16 @@ void TMainForm::Button3Click() {
             w->FitClick();
         }
     } refit{this};
-    RunCardStep(doc_, cardSession_, d_->matview->files().at(i).toStdString(),
-                static_cast<Mone>(d_->mone->currentIndex()));
+    CommitCardStep(doc_, cardSession_, std::move(work));
     d_->button6->setEnabled(true);
 }
 
 // "Готово": the card step ends, the card becomes the picture.
 void TMainForm::Button6Click() {
+    Bitmap32 flat;
+    RunJob(QStringLiteral("Склеивание открытки…"), [&] { flat = doc_.Flatten(); });
     view_->setMouseHandlerEnabled(true);
-    FinishTemplate(doc_, d_->imageInterpolate->isChecked());
+    FinishTemplate(doc_, std::move(flat), d_->imageInterpolate->isChecked());
     d_->button6->setEnabled(false);
     view_->documentResized();
 }
@@ -328,15 +341,28 @@ void TMainForm::MasTimeTimer() {
 void TMainForm::Button9Click() {
     const int i = d_->davis->selectedIndex();
     if (i < 0) return;
-    Bitmap32 picture = LoadPicture(d_->davis->files().at(i).toStdString());
-    AddDecoration(doc_, std::move(picture));
+    const std::string path = d_->davis->files().at(i).toStdString();
+    DecorationPictures pictures;
+    RunJob(QStringLiteral("Украшение…"), [&] { pictures = PrepareDecoration(LoadPicture(path)); });
+    AddDecoration(doc_, std::move(pictures));
 }
 
 // "Применить эффект" of the perspective tab: the chosen preset on the picture.
 void TMainForm::Button13Click() {
     if (doc_.canvasEmpty()) return;
     // Without a chosen illustration the first preset is taken.
-    ApplyPresetPerspective(doc_, d_->cpvis->selectedIndex(), d_->pRound->isChecked());
+    const int preset = d_->cpvis->selectedIndex();
+    const bool round = d_->pRound->isChecked();
+    const bool onLayer = doc_.bitmapSelected();
+    PreviewSession session(doc_, onLayer ? UndoKind::Geom : UndoKind::Holst);
+    Bitmap32 result;
+    // A missing rounding mask ends the command before anything changes.
+    RunJob(QStringLiteral("Перспектива…"), [&] {
+        Bitmap32 mask;
+        if (round) mask = LoadPicture(RoundingMaskPath());
+        result = PresetPerspective(session.original(), preset, round ? &mask : nullptr, onLayer);
+    });
+    CommitPresetPerspective(doc_, session, std::move(result));
     if (doc_.bitmapSelected()) d_->layerInterpolate->setChecked(true);
     view_->documentResized();
 }

@@ -753,13 +753,8 @@ void decor(const std::string& in, const std::string& out) {
 Bitmap32 CardWithPhoto(const Bitmap32& card, const Bitmap32& inMask, const std::string& iniPath,
                        const Bitmap32& photo, Color32 ground) {
     Document doc;
-    doc.SetSourcePhoto(photo);
-    doc.setCanvas(card);
-    Layer& layer = CanvasToLayer(doc);
-    ApplyInMask(layer.bitmap, inMask);
-    doc.layerPixelsChanged(layer);
+    CommitCard(doc, CardPartsOf(card, inMask, ReadTemplateDescription(iniPath), photo, Mone::None, iniPath));
     doc.canvas().clear(ground);
-    PlacePhotoInTemplate(doc, ReadTemplateDescription(iniPath), Mone::None, iniPath);
     doc.SetSelection(nullptr);
     return doc.Flatten();
 }
