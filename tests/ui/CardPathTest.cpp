@@ -122,11 +122,11 @@ private slots:
             {"card step", [&] { button(w, "Button3")->click(); },
              [&] { return d.bitmapLayerCount() == 2 && d.bitmapSelected() && d.canvas().width() == kW; }},
             {"decoration", [&] { button(w, "Button9")->click(); },
-             [&] { return d.bitmapLayerCount() == 3 && d.undo.undoKind == UndoKind::Effect; }},
+             [&] { return d.bitmapLayerCount() == 3 && d.undo().undoKind == UndoKind::Effect; }},
             {"Готово", [&] { button(w, "Button6")->click(); },
              [&] { return d.bitmapLayerCount() == 0 && d.canvas().width() == kW; }},
             {"preset perspective", [&] { button(w, "Button13")->click(); },
-             [&] { return d.undo.undoKind == UndoKind::Holst && d.changed(); }},
+             [&] { return d.undo().undoKind == UndoKind::Holst && d.changed(); }},
         };
         for (const Step& s : steps) {
             const Watched seen = Watch(w, s.run);
