@@ -10,7 +10,8 @@ PreviewSession::PreviewSession(Document& doc, UndoKind kind) : doc_(doc), kind_(
     backup_ = doc.target();
 }
 
-PreviewSession::PreviewSession(Document& doc, NewLayer) : doc_(doc), kind_(UndoKind::None), mark_(doc), newLayer_(true) {
+PreviewSession::PreviewSession(Document& doc, NewLayer)
+    : doc_(doc), kind_(UndoKind::None), mark_(doc), newLayer_(true) {
     mark_.Release();
 }
 

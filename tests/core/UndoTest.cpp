@@ -69,7 +69,7 @@ TEST(Undo, ImageSizeRescalesTheLayersBothWays) {
     d.SetLayerLocation(l, {50, 50, 150, 100});
     d.SetSelection(nullptr);
     d.setCanvas(Bitmap32(1000, 800));
-    RecordUndo(d, UndoKind::Size);  // the resize command records, then shrinks the canvas
+    RecordUndo(d, UndoKind::Size);    // the resize command records, then shrinks the canvas
     d.setCanvas(Bitmap32(500, 400));  // layer already moved from (100, 100, 300, 200) by the command
     ASSERT_TRUE(Undo(d));
     EXPECT_EQ(d.canvas().width(), 1000);

@@ -446,7 +446,8 @@ CaptionStyle TTexter::style() const {
 TTexter::Draft TTexter::draft() const { return Draft{lines(), font_, style(), dotsPerInch()}; }
 
 Bitmap32 TTexter::RenderIt(const Draft& draft, int mode) {
-    if (mode == 555) return RenderCaptionMask(draft.lines, QtCaptionFont(MakeCaptionQFont(draft.font, draft.dotsPerInch)));
+    if (mode == 555)
+        return RenderCaptionMask(draft.lines, QtCaptionFont(MakeCaptionQFont(draft.font, draft.dotsPerInch)));
     return DrawCaption(draft.lines, draft.font, draft.style, draft.dotsPerInch);
 }
 
