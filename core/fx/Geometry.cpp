@@ -21,17 +21,23 @@ Bitmap32 Turned90(const Bitmap32& src, bool clockwise) {
     if (src.empty()) return out;
     const Color32* s = src.bits();
     const std::ptrdiff_t stride = w;
-    // Written row by row of the result, so each band of rows is one piece of
-    // the progress and the reads walk down neighbouring source columns together.
+    // Result row y is source column y (read upwards when clockwise) or W - 1 - y
+    // (read downwards). The result is written a band of rows at a time, each
+    // band being one piece of the progress, and within a band a few source
+    // rows at a time, so the reads stay within a few pages of the source.
+    constexpr int kSourceRows = 64;
     ParallelRows(w, static_cast<long long>(w) * h, [&](int first, int last) {
-        for (int y = first; y < last; ++y) {
-            Color32* d = out.scanLine(y);
-            if (clockwise) {
-                const Color32* column = s + y;  // result row y is source column y, read upwards
-                for (int x = 0; x < h; ++x) d[x] = column[(h - 1 - x) * stride];
-            } else {
-                const Color32* column = s + (w - 1 - y);  // source column W - 1 - y, read downwards
-                for (int x = 0; x < h; ++x) d[x] = column[x * stride];
+        for (int x0 = 0; x0 < h; x0 += kSourceRows) {
+            const int x1 = std::min(h, x0 + kSourceRows);
+            for (int y = first; y < last; ++y) {
+                Color32* d = out.scanLine(y);
+                if (clockwise) {
+                    const Color32* column = s + y;
+                    for (int x = x0; x < x1; ++x) d[x] = column[(h - 1 - x) * stride];
+                } else {
+                    const Color32* column = s + (w - 1 - y);
+                    for (int x = x0; x < x1; ++x) d[x] = column[x * stride];
+                }
             }
         }
     });
