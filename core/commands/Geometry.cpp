@@ -21,7 +21,8 @@ void reselect(Document& doc, Layer& l) {
 }  // namespace
 
 LayerPicture TurnedLayer(const Bitmap32& bitmap, const FloatRect& p, bool clockwise) {
-    return {Turned90(bitmap, clockwise), FloatRect{p.left, p.top, p.left + (p.bottom - p.top), p.top + (p.right - p.left)}};
+    return {Turned90(bitmap, clockwise),
+            FloatRect{p.left, p.top, p.left + (p.bottom - p.top), p.top + (p.right - p.left)}};
 }
 
 void CommitTurn(Document& doc, LayerPicture turned) {

@@ -205,7 +205,9 @@ void TZRTPrint::setProgress(int step) {
 
 void TZRTPrint::reachStep(int step) {
     if (QThread::currentThread() == thread()) setProgress(step);
-    else QMetaObject::invokeMethod(this, [this, step] { setProgress(step); }, Qt::QueuedConnection);
+    else
+        QMetaObject::invokeMethod(
+            this, [this, step] { setProgress(step); }, Qt::QueuedConnection);
 }
 
 void TZRTPrint::tell(const QString& text) {
