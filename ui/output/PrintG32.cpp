@@ -204,10 +204,9 @@ void TZRTPrint::setProgress(int step) {
 }
 
 void TZRTPrint::reachStep(int step) {
-    if (QThread::currentThread() == thread()) setProgress(step);
-    else
-        QMetaObject::invokeMethod(
-            this, [this, step] { setProgress(step); }, Qt::QueuedConnection);
+    if (QThread::currentThread() == thread()) return setProgress(step);
+    const auto show = [this, step] { setProgress(step); };
+    QMetaObject::invokeMethod(this, show, Qt::QueuedConnection);
 }
 
 void TZRTPrint::tell(const QString& text) {
