@@ -83,7 +83,8 @@ private slots:
         std::vector<double> seen;
         int paintsAtStart = -1, paintsAtEnd = -1;
         QTimer sampler;
-        sampler.setInterval(10);
+        // Often enough to see a mirror of 24 MP (some 30 ms) several times.
+        sampler.setInterval(2);
         connect(&sampler, &QTimer::timeout, [&] {
             const double p = w.jobProgress();
             if (p < 0 || (counts && !counts(w))) return;
