@@ -536,16 +536,20 @@ BENCHMARK(BM_OpenJpegToFirstFrame)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond
 // description written beforehand). Arg 0: a flat window; arg 1: the photograph
 // warped onto four corners. "Просмотр": the card chosen (card and in-mask read,
 // the window opened, the photograph placed under it) to the first fitted frame
-// in a 1280 x 800 view; "Готово": the card and photograph flattened.
+// in a 1280 x 800 view, as the window runs it: the first template of the
+// document, so the step also takes the picture as seen for the photograph and
+// keeps the document for "Снять рамку"; "Готово": the card and photograph
+// flattened.
 void BM_CardPreview(benchmark::State& state) {
     const std::string card = CardTemplate(state.range(0) != 0);
     Bitmap32 buffer;
     for (auto _ : state) {
         state.PauseTiming();
         Document doc;
-        doc.SetSourcePhoto(Photo());  // the photograph the user opened
+        doc.setCanvas(Photo());  // the photograph the user opened
+        CardSession session;
         state.ResumeTiming();
-        ApplyChosenCard(doc, card, Mone::None);
+        RunCardStep(doc, session, card, Mone::None);
         FirstFittedFrame(doc, buffer);
         benchmark::ClobberMemory();
     }

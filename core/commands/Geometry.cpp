@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <numbers>
+#include <utility>
 
 #include "core/document/CropRatios.h"
 #include "core/document/Undo.h"
@@ -19,22 +20,26 @@ void reselect(Document& doc, Layer& l) {
 }
 }  // namespace
 
-void TurnLayer(Document& doc, bool clockwise) {
+LayerPicture TurnedLayer(const Bitmap32& bitmap, const FloatRect& p, bool clockwise) {
+    return {Turned90(bitmap, clockwise),
+            FloatRect{p.left, p.top, p.left + (p.bottom - p.top), p.top + (p.right - p.left)}};
+}
+
+void CommitTurn(Document& doc, LayerPicture turned) {
     if (!doc.bitmapSelected()) return;
     Layer& l = *doc.selection();
     RecordUndo(doc, UndoKind::Geom);
-    const FloatRect p = l.location;
-    l.bitmap = Turned90(l.bitmap, clockwise);
+    l.bitmap = std::move(turned.bitmap);
     doc.layerPixelsChanged(l);
-    doc.SetLayerLocation(l, FloatRect{p.left, p.top, p.left + (p.bottom - p.top), p.top + (p.right - p.left)});
+    doc.SetLayerLocation(l, turned.location);
     reselect(doc, l);
 }
 
-void MirrorLayer(Document& doc, bool topToBottom) {
+void CommitMirror(Document& doc, Bitmap32 mirrored) {
     if (!doc.bitmapSelected()) return;
     Layer& l = *doc.selection();
     RecordUndo(doc, UndoKind::Effect);
-    l.bitmap = Mirrored(l.bitmap, topToBottom);
+    l.bitmap = std::move(mirrored);
     doc.layerPixelsChanged(l);
     doc.notify(kLayersChanged);
 }

@@ -8,11 +8,20 @@
 
 namespace viramo {
 
-// "На 90° вправо/влево": "geom" undo, the bitmap turned, width and height of
-// the placement swapped about its top-left corner, the layer reselected.
-void TurnLayer(Document& doc, bool clockwise);
-// "Отразить": "effect" undo, then the mirrored bitmap.
-void MirrorLayer(Document& doc, bool topToBottom);
+// A layer's new bitmap and placement.
+struct LayerPicture {
+    Bitmap32 bitmap;
+    FloatRect location;
+};
+
+// "На 90° вправо/влево", the pure half: the bitmap turned, width and height of
+// the placement swapped about its top-left corner. Reports its progress.
+LayerPicture TurnedLayer(const Bitmap32& bitmap, const FloatRect& placement, bool clockwise);
+// The commit: "geom" undo, the selected layer takes the turned picture and is reselected.
+void CommitTurn(Document& doc, LayerPicture turned);
+// "Отразить": the pure half is Mirrored; the commit records the "effect" undo,
+// then the selected layer takes the mirrored bitmap.
+void CommitMirror(Document& doc, Bitmap32 mirrored);
 
 // What TPovor turns: the layer's untouched bitmap and placement, as its preview session keeps them.
 struct RotationCopy {
@@ -20,11 +29,6 @@ struct RotationCopy {
     FloatRect location;
 };
 
-// A layer's new bitmap and placement.
-struct LayerPicture {
-    Bitmap32 bitmap;
-    FloatRect location;
-};
 // Free rotation by whole degrees of a layer as the copy holds it: resampled to
 // its shown size, then turned (see Rotated); the placement keeps its top-left.
 LayerPicture RotatedLayer(const RotationCopy& copy, int degrees, bool linear);

@@ -1,5 +1,7 @@
 #include "core/composition/CardStep.h"
 
+#include <utility>
+
 #include "core/codecs/Picture.h"
 #include "core/commands/Editing.h"
 #include "core/composition/TemplateCatalogue.h"
@@ -121,25 +123,54 @@ CardStepLoss CardStepWouldRemove(const Document& doc, const CardSession& session
     return session.active() ? CardStepLoss::DropLayers : CardStepLoss::MergeLayers;
 }
 
+namespace {
+
+// Whether the document's picture as seen is more than its canvas.
+bool drawsLayers(const Document& doc) {
+    for (int i = 0; i < doc.layerCount(); ++i) {
+        const Layer& l = doc.layer(i);
+        if (l.isBitmap() && l.visible && !l.bitmap.empty()) return true;
+    }
+    return false;
+}
+
+}  // namespace
+
 CardStepWork PrepareCardStep(const Document& doc, const CardSession& session, const std::string& cardPath,
                              Mone mone) {
     CardStepWork work;
+    const Bitmap32* photo = &doc.sourcePhoto();
+    double from = 0;
     if (!session.active()) {
-        ProgressScope seeing(0.0, 0.3);
-        work.seen = doc.Flatten();
-        work.seen.copyAttributesFrom(doc.canvas());
+        // Nothing drawn over the canvas: the canvas is what the user sees, and
+        // is read as it is rather than copied.
+        work.seenIsCanvas = !drawsLayers(doc) && !doc.canvasEmpty();
+        if (work.seenIsCanvas) {
+            photo = &doc.canvas();
+        } else {
+            ProgressScope seeing(0.0, 0.3);
+            work.seen = doc.Flatten();
+            work.seen.copyAttributesFrom(doc.canvas());
+            photo = &work.seen;
+            from = 0.3;
+        }
     }
-    ProgressScope preparing(session.active() ? 0.0 : 0.3, 1.0);
-    work.parts = PrepareCard(session.active() ? doc.sourcePhoto() : work.seen, cardPath, mone);
+    ProgressScope preparing(from, 1.0);
+    work.parts = PrepareCard(*photo, cardPath, mone);
     return work;
 }
 
 void CommitCardStep(Document& doc, CardSession& session, CardStepWork work) {
     if (!session.active()) {
         // Taken before the step empties the document, so that "Снять рамку"
-        // brings it back even when the step stops half-way on a bad file.
-        session.before = doc.TakeSnapshot();
-        doc.SetSourcePhoto(std::move(work.seen));
+        // brings it back even when the step stops half-way on a bad file. A
+        // card that was read replaces the canvas and every layer at once, so
+        // they move into the snapshot rather than being copied.
+        const bool replaced = work.parts.stage != CardParts::Stage::None;
+        session.before = replaced ? doc.MoveIntoSnapshot() : doc.TakeSnapshot();
+        session.canvasIsPhoto = work.seenIsCanvas && replaced;
+        if (session.canvasIsPhoto) doc.SetSourcePhoto(std::exchange(session.before.canvas, Bitmap32()));
+        else doc.SetSourcePhoto(work.seenIsCanvas ? doc.canvas() : std::move(work.seen));
     }
     session.card = session.photo = nullptr;
     CommitCard(doc, std::move(work.parts));
@@ -158,6 +189,7 @@ void RunCardStep(Document& doc, CardSession& session, const std::string& cardPat
 void TakeOffFrame(Document& doc, CardSession& session) {
     if (!session.active()) return DiscardTemplate(doc);
     DocumentSnapshot before = std::move(session.before);
+    if (session.canvasIsPhoto) before.canvas = doc.sourcePhoto();
     session = CardSession{};
     doc.RestoreSnapshot(std::move(before));
 }

@@ -57,6 +57,9 @@ void ApplyChosenCard(Document& doc, const std::string& cardPath, Mone mone);
 // doc.sourcePhoto(), taken as the picture looked then.
 struct CardSession {
     DocumentSnapshot before;
+    // The canvas of before is doc.sourcePhoto() itself (nothing was drawn
+    // over it), kept once instead of twice.
+    bool canvasIsPhoto = false;
     const Layer* card = nullptr;
     const Layer* photo = nullptr;
     bool active() const { return before.taken; }
@@ -84,7 +87,8 @@ inline const char* const kDropLayersQuestion =
 // run and makes the seen picture the photograph, then commits the card. On
 // an error the session stays, so "Снять рамку" still brings the document back.
 struct CardStepWork {
-    Bitmap32 seen;  // the first run's photograph; empty on later runs
+    Bitmap32 seen;            // the first run's photograph when layers are drawn over the canvas
+    bool seenIsCanvas = false;  // the first run's photograph is the canvas as it is
     CardParts parts;
 };
 CardStepWork PrepareCardStep(const Document& doc, const CardSession& session, const std::string& cardPath, Mone mone);

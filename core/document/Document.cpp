@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <utility>
 
 #include "core/gfx/Blend.h"
 #include "core/gfx/Resample.h"
@@ -282,6 +283,22 @@ Bitmap32 Document::Flatten() const {
         if (l->isBitmap() && l->visible && !l->bitmap.empty())
             StretchDraw(out, l->location, out.boundsRect(), l->bitmap, l->bitmap.boundsRect());
     return out;
+}
+
+DocumentSnapshot Document::MoveIntoSnapshot() {
+    DocumentSnapshot s;
+    s.taken = true;
+    for (const auto& l : layers_) {
+        if (!l->isBitmap()) continue;
+        if (l.get() == selection_) s.selected = static_cast<int>(s.layers.size());
+        s.layers.push_back(std::move(*l));
+    }
+    s.modifiedMark = modifiedMark_;
+    s.canvas = std::exchange(canvas_, Bitmap32());
+    ResetDocument(Zoom::Keep);
+    canvasPixelsChanged();
+    notify(kCanvasChanged);
+    return s;
 }
 
 DocumentSnapshot Document::TakeSnapshot() const {

@@ -132,6 +132,10 @@ public:
 
     // The canvas, the bitmap layers, the selected one and the modified mark.
     DocumentSnapshot TakeSnapshot() const;
+    // The same snapshot with the pictures moved out instead of copied, for a
+    // command that replaces them at once: the document is left with no
+    // layers and an empty canvas.
+    DocumentSnapshot MoveIntoSnapshot();
     // Empties the document and puts back what the snapshot holds, the modified mark included.
     void RestoreSnapshot(DocumentSnapshot snapshot);
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <numbers>
 #include <utility>
 
@@ -9,32 +10,53 @@
 #include "core/gfx/RaiseRect.h"
 #include "core/gfx/Transform.h"
 #include "core/util/Numbers.h"
+#include "core/util/Parallel.h"
 
 namespace viramo {
 
 Bitmap32 Turned90(const Bitmap32& src, bool clockwise) {
     const int w = src.width(), h = src.height();
-    Bitmap32 out(h, w);
+    Bitmap32 out = Bitmap32::Uninitialised(h, w);
     out.copyAttributesFrom(src);
-    for (int y = 0; y < h; ++y) {
-        const Color32* s = src.scanLine(y);
-        for (int x = 0; x < w; ++x) {
-            if (clockwise) out.setPixel(h - 1 - y, x, s[x]);
-            else out.setPixel(y, w - 1 - x, s[x]);
+    if (src.empty()) return out;
+    const Color32* s = src.bits();
+    const std::ptrdiff_t stride = w;
+    // Result row y is source column y (read upwards when clockwise) or W - 1 - y
+    // (read downwards). The result is written a band of rows at a time, each
+    // band being one piece of the progress, and within a band a few source
+    // rows at a time, so the reads stay within a few pages of the source.
+    constexpr int kSourceRows = 64;
+    ParallelRows(w, static_cast<long long>(w) * h, [&](int first, int last) {
+        for (int x0 = 0; x0 < h; x0 += kSourceRows) {
+            const int x1 = std::min(h, x0 + kSourceRows);
+            for (int y = first; y < last; ++y) {
+                Color32* d = out.scanLine(y);
+                if (clockwise) {
+                    const Color32* column = s + y;
+                    for (int x = x0; x < x1; ++x) d[x] = column[(h - 1 - x) * stride];
+                } else {
+                    const Color32* column = s + (w - 1 - y);
+                    for (int x = x0; x < x1; ++x) d[x] = column[x * stride];
+                }
+            }
         }
-    }
+    });
     return out;
 }
 
 Bitmap32 Mirrored(const Bitmap32& src, bool topToBottom) {
     const int w = src.width(), h = src.height();
-    Bitmap32 out(w, h);
+    Bitmap32 out = Bitmap32::Uninitialised(w, h);
     out.copyAttributesFrom(src);
-    for (int y = 0; y < h; ++y) {
-        const Color32* s = src.scanLine(topToBottom ? h - 1 - y : y);
-        Color32* d = out.scanLine(y);
-        for (int x = 0; x < w; ++x) d[x] = topToBottom ? s[x] : s[w - 1 - x];
-    }
+    if (src.empty()) return out;
+    ParallelRows(h, static_cast<long long>(w) * h, [&](int first, int last) {
+        for (int y = first; y < last; ++y) {
+            const Color32* s = src.scanLine(topToBottom ? h - 1 - y : y);
+            Color32* d = out.scanLine(y);
+            if (topToBottom) std::copy(s, s + w, d);
+            else std::reverse_copy(s, s + w, d);
+        }
+    });
     return out;
 }
 

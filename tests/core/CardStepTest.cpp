@@ -193,6 +193,56 @@ TEST(CardStep, FinishFlattensAndDiscardBringsThePhotographBack) {
     EXPECT_EQ(d.undo().undoKind, UndoKind::None);
 }
 
+// The session's first run keeps the document as it was, layers, selection
+// and mark included, whether the card was read (the pictures move into the
+// session) or not (the canvas stays), with layers over the canvas or none;
+// "Снять рамку" puts it back exactly.
+TEST(CardStep, TheSessionKeepsTheDocumentForTakingTheFrameOff) {
+    const std::string folder = test::FreshFolder();
+    const std::string card = SimpleCard(folder);
+    for (const bool readable : {true, false})
+        for (const bool layers : {true, false}) {
+            SCOPED_TRACE(std::string(readable ? "readable" : "unreadable") + (layers ? ", layers" : ", canvas only"));
+            Document d;
+            d.setCanvas(test::Pattern(60, 40));
+            if (layers) {
+                Layer& first = d.AddPhotograph(Bitmap32(10, 10, 0xFF00FF00), 20, 20);
+                d.AddPhotograph(Bitmap32(8, 6, 0xFFFF0000), 30, 30);
+                d.SetSelection(&first);
+            }
+            d.MarkSaved();
+            const Bitmap32 canvas = d.canvas();
+            const Bitmap32 seen = d.Flatten();
+            CardSession session;
+            if (readable) {
+                RunCardStep(d, session, card, Mone::None);
+                EXPECT_EQ(d.bitmapLayerCount(), 2);
+                EXPECT_EQ(d.canvas().width(), 300);
+                // A second template keeps the photograph and the kept document.
+                RunCardStep(d, session, card, Mone::None);
+            } else {
+                EXPECT_THROW(RunCardStep(d, session, folder + "/none.jpg", Mone::None), FileError);
+                EXPECT_TRUE(d.canvas().samePixels(canvas));
+            }
+            EXPECT_TRUE(d.sourcePhoto().samePixels(seen));
+            ASSERT_TRUE(session.active());
+            TakeOffFrame(d, session);
+            EXPECT_FALSE(session.active());
+            EXPECT_TRUE(d.canvas().samePixels(canvas));
+            EXPECT_TRUE(d.sourcePhoto().samePixels(seen));
+            EXPECT_EQ(d.modifiedMark(), kMarkSaved);
+            if (!layers) {
+                EXPECT_EQ(d.layerCount(), 0);
+                continue;
+            }
+            ASSERT_EQ(d.bitmapLayerCount(), 2);
+            EXPECT_EQ(d.layer(0).bitmap.pixel(1, 1), 0xFF00FF00u);
+            EXPECT_EQ(d.layer(1).bitmap.pixel(1, 1), 0xFFFF0000u);
+            EXPECT_TRUE(d.bitmapSelected());
+            EXPECT_EQ(d.selection()->bitmap.width(), 10);
+        }
+}
+
 namespace {
 
 // The pixels of the card's window at least `inset` pixels from its edge

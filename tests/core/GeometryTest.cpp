@@ -35,18 +35,35 @@ TEST(Geometry, QuarterTurnsAndMirrorsMoveEveryPixel) {
     EXPECT_EQ(Mirrored(p, true).pixel(2, 0), p.pixel(2, 4));
 }
 
+// Large enough to be shared out in bands: every pixel still lands where one by one it would.
+TEST(Geometry, QuarterTurnsAndMirrorsOfALargePictureMoveEveryPixel) {
+    const Bitmap32 p = test::Pattern(1201, 703, false);
+    const int w = p.width(), h = p.height();
+    const Bitmap32 r = Turned90(p, true), l = Turned90(p, false);
+    const Bitmap32 v = Mirrored(p, true), m = Mirrored(p, false);
+    ASSERT_EQ(r.width(), h);
+    ASSERT_EQ(r.height(), w);
+    ASSERT_EQ(l.width(), h);
+    bool same = true;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            same = same && r.pixel(h - 1 - y, x) == p.pixel(x, y) && l.pixel(y, w - 1 - x) == p.pixel(x, y) &&
+                   v.pixel(x, h - 1 - y) == p.pixel(x, y) && m.pixel(w - 1 - x, y) == p.pixel(x, y);
+    EXPECT_TRUE(same);
+}
+
 TEST(Geometry, TurningALayerSwapsItsPlacementAboutTheTopLeftAndUndoes) {
     Document d;
     d.setCanvas(Bitmap32(100, 100));
     Layer& l = d.AddPhotograph(Bitmap32(30, 10), 0, 0);
     d.SetLayerLocation(l, {5, 6, 65, 26});
-    TurnLayer(d, true);
+    CommitTurn(d, TurnedLayer(l.bitmap, l.location, true));
     EXPECT_EQ(l.location, (FloatRect{5, 6, 25, 66}));
     EXPECT_EQ(l.bitmap.width(), 10);
     EXPECT_EQ(d.rubberBand()->location, l.location);
     ASSERT_TRUE(Undo(d));
     EXPECT_EQ(l.location, (FloatRect{5, 6, 65, 26}));
-    MirrorLayer(d, false);
+    CommitMirror(d, Mirrored(l.bitmap, false));
     EXPECT_EQ(d.undo().undoKind, UndoKind::Effect);
 }
 

@@ -2,8 +2,8 @@
 // repaints and the progress moves; "Отмена" leaves the document as it was;
 // an allocation that fails ends in a message, not a broken document.
 #include <QAction>
-#include <QApplication>
 #include <QComboBox>
+#include <QApplication>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSpinBox>
@@ -19,6 +19,7 @@
 #include "core/util/FileIO.h"
 #include "ui/app/MainUnit.h"
 #include "ui/document/CompMode.h"
+#include "ui/output/PrintG32.h"
 #include "ui/processing/DeFocus.h"
 #include "ui/processing/Im_rasm.h"
 #include "ui/text/TextUnit.h"
@@ -63,6 +64,45 @@ private slots:
             return true;
         };
         return w.SaveAsClick(entry);
+    }
+
+    // Runs a command on a 6000 x 4000 picture (the command opens its own when
+    // there is no canvas): the window paints while it runs and the progress rises.
+    // counts, when given, says which moments of the command the samples are taken from.
+    void runsOffTheWindowThread(const char* name, const std::function<bool(TMainForm&)>& run, bool canvas,
+                                const std::function<bool(TMainForm&)>& counts = nullptr) {
+        TMainForm w;
+        w.resize(900, 600);
+        w.show();
+        w.messageHandler = [&](const QString& text) { QFAIL(qPrintable(QString::fromUtf8(name) + ": " + text)); };
+        Document& d = w.document();
+        if (canvas) {
+            d.setCanvas(Photo(6000, 4000));
+            d.notify(kCanvasChanged);
+        }
+        PaintCounter counter;
+        w.view()->viewport()->installEventFilter(&counter);
+        std::vector<double> seen;
+        int paintsAtStart = -1, paintsAtEnd = -1;
+        QTimer sampler;
+        // Often enough to see a mirror of 24 MP (some 30 ms) several times.
+        sampler.setInterval(2);
+        connect(&sampler, &QTimer::timeout, [&] {
+            const double p = w.jobProgress();
+            if (p < 0 || (counts && !counts(w))) return;
+            if (paintsAtStart < 0) paintsAtStart = counter.paints;
+            paintsAtEnd = counter.paints;
+            seen.push_back(p);
+            w.view()->viewport()->update();  // the window must still paint
+        });
+        sampler.start();
+        QVERIFY2(run(w), name);
+        sampler.stop();
+        QVERIFY2(seen.size() >= 2, name);
+        QVERIFY2(seen.back() > seen.front(), name);
+        QVERIFY2(paintsAtEnd > paintsAtStart, name);
+        QVERIFY(!w.busy());
+        d.MarkSaved();
     }
 
     void aLongBlurRepaintsShowsProgressAndCancelsCleanly() {
@@ -160,54 +200,76 @@ private slots:
                      [](TCompress* c) { c->findChild<QPushButton*>(QStringLiteral("Button1"))->click(); });
                  return saveAs(w, QStringLiteral("card.jpg"), 3);
              }},
-            {"caption",
+        };
+        for (const Case& c : cases) runsOffTheWindowThread(c.name, c.run, QByteArray(c.name) != "open");
+    }
+
+    // A caption over a 6000 x 4000 picture: its text is drawn on the worker, as above.
+    void captionIsDrawnOffTheWindowThread() {
+        runsOffTheWindowThread(
+            "caption",
+            [](TMainForm& w) {
+                // Sixty long lines in a large font: a caption of several thousand pixels each way.
+                QStringList text;
+                for (int i = 0; i < 60; ++i)
+                    text << QStringLiteral("Поздравляем с праздником! Счастья, здоровья и тепла, строка %1").arg(i);
+                whenShown<TTexter>([&](TTexter* t) {
+                    t->findChild<QComboBox*>(QStringLiteral("FoSize"))->setEditText(QStringLiteral("64"));
+                    t->findChild<QTextEdit*>(QStringLiteral("Rtf"))->setPlainText(text.join(QLatin1Char('\n')));
+                    t->findChild<QPushButton*>(QStringLiteral("Button1"))->click();
+                });
+                w.action(QStringLiteral("actAddCaption"))->trigger();
+                return w.document().bitmapLayerCount() == 1;
+            },
+            true);
+    }
+
+    // Turning, mirroring and printing a 6000 x 4000 picture: as above.
+    void layerAndPrintCommandsRunOffTheWindowThread() {
+        const auto withLayer = [](TMainForm& w) {
+            Document& d = w.document();
+            Layer& l = d.AddPhotograph(Photo(6000, 4000), 3000, 2000);
+            d.SetLayerLocation(l, {0, 0, 6000, 4000});
+            w.view()->viewport()->repaint();  // shown before the command, as a user sees it
+            return &l;
+        };
+        const QString pdf = dir_.filePath(QStringLiteral("print.pdf"));
+        struct Case {
+            const char* name;
+            std::function<bool(TMainForm&)> run;
+            std::function<bool(TMainForm&)> counts;
+        } cases[] = {
+            {"turn",
              [&](TMainForm& w) {
-                 // Sixty long lines in a large font: a caption of some 4000 x 7000 pixels.
-                 QStringList text;
-                 for (int i = 0; i < 60; ++i)
-                     text << QStringLiteral("Поздравляем с праздником! Счастья, здоровья и тепла, строка %1").arg(i);
-                 whenShown<TTexter>([&](TTexter* t) {
-                     t->findChild<QComboBox*>(QStringLiteral("FoSize"))->setEditText(QStringLiteral("64"));
-                     t->findChild<QTextEdit*>(QStringLiteral("Rtf"))->setPlainText(text.join(QLatin1Char('\n')));
-                     t->findChild<QPushButton*>(QStringLiteral("Button1"))->click();
+                 const Layer* l = withLayer(w);
+                 w.action(QStringLiteral("actRotateRight"))->trigger();
+                 return l->bitmap.width() == 4000 && w.document().undo().undoKind == UndoKind::Geom;
+             }},
+            {"mirror",
+             [&](TMainForm& w) {
+                 const Layer* l = withLayer(w);
+                 const Color32 corner = l->bitmap.pixel(5999, 0);
+                 w.action(QStringLiteral("actMirrorHorizontal"))->trigger();
+                 return l->bitmap.pixel(0, 0) == corner && w.document().undo().undoKind == UndoKind::Effect;
+             }},
+            {"print to PDF",
+             [&](TMainForm& w) {
+                 whenShown<TZRTPrint>([&](TZRTPrint* dialog) {
+                     dialog->pdfNameProvider = [&] { return pdf; };
+                     auto* printers = dialog->findChild<QComboBox*>(QStringLiteral("MyPrinters"));
+                     printers->setCurrentIndex(printers->count() - 1);
+                     dialog->findChild<QPushButton*>(QStringLiteral("Button1"))->click();
                  });
-                 w.action(QStringLiteral("actAddCaption"))->trigger();
-                 return w.document().bitmapLayerCount() == 1;
+                 w.action(QStringLiteral("actPrint"))->trigger();
+                 return QFileInfo(pdf).size() > 0 && !w.findChild<TZRTPrint*>()->isVisible();
+             },
+             // The printing itself, not the composition made before the dialog opens.
+             [](TMainForm& w) {
+                 auto* dialog = w.findChild<TZRTPrint*>();
+                 return dialog && dialog->isVisible();
              }},
         };
-        for (const Case& c : cases) {
-            TMainForm w;
-            w.resize(900, 600);
-            w.show();
-            w.messageHandler = [&](const QString& text) { QFAIL(qPrintable(QString::fromUtf8(c.name) + ": " + text)); };
-            Document& d = w.document();
-            if (QByteArray(c.name) != "open") {
-                d.setCanvas(Photo(6000, 4000));
-                d.notify(kCanvasChanged);
-            }
-            PaintCounter counter;
-            w.view()->viewport()->installEventFilter(&counter);
-            std::vector<double> seen;
-            int paintsAtStart = -1, paintsAtEnd = -1;
-            QTimer sampler;
-            sampler.setInterval(10);
-            connect(&sampler, &QTimer::timeout, [&] {
-                const double p = w.jobProgress();
-                if (p < 0) return;
-                if (paintsAtStart < 0) paintsAtStart = counter.paints;
-                paintsAtEnd = counter.paints;
-                seen.push_back(p);
-                w.view()->viewport()->update();  // the window must still paint
-            });
-            sampler.start();
-            QVERIFY2(c.run(w), c.name);
-            sampler.stop();
-            QVERIFY2(seen.size() >= 2, c.name);
-            QVERIFY2(seen.back() > seen.front(), c.name);
-            QVERIFY2(paintsAtEnd > paintsAtStart, c.name);
-            QVERIFY(!w.busy());
-            d.MarkSaved();
-        }
+        for (const Case& c : cases) runsOffTheWindowThread(c.name, c.run, true, c.counts);
     }
 
     void anAllocationThatFailsEndsInAMessageAndLeavesTheDocument() {

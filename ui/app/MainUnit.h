@@ -245,6 +245,8 @@ private:
     void N13Click();   // free rotation
     void N24Click();   // mirror top to bottom
     void N53Click();   // mirror left to right
+    void turnLayer(bool clockwise);      // the selected layer turned on the worker, then committed
+    void mirrorLayer(bool topToBottom);  // the same for mirroring
     void N37Click();   // image size
     void N114Click();  // crop the canvas
     void CropsPChange();

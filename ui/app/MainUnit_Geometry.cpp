@@ -30,13 +30,29 @@ void TMainForm::buildGeometry() {
 }
 
 // "На 90° вправо" ("Выделение/Повернуть", the layer pop-up).
-void TMainForm::N901Click() { TurnLayer(doc_, true); }
+void TMainForm::N901Click() { turnLayer(true); }
 // "На 90° влево" ("Выделение/Повернуть", the layer pop-up).
-void TMainForm::N902Click() { TurnLayer(doc_, false); }
+void TMainForm::N902Click() { turnLayer(false); }
 // "По вертикали" ("Выделение/Отразить"; "По горизонтали" in the layer pop-up).
-void TMainForm::N24Click() { MirrorLayer(doc_, true); }
+void TMainForm::N24Click() { mirrorLayer(true); }
 // "По горизонтали (зеркальное)" ("Выделение/Отразить"; "По вертикали (зеркальное)" in the layer pop-up).
-void TMainForm::N53Click() { MirrorLayer(doc_, false); }
+void TMainForm::N53Click() { mirrorLayer(false); }
+
+void TMainForm::turnLayer(bool clockwise) {
+    if (!doc_.bitmapSelected()) return;
+    const Layer& l = *doc_.selection();
+    LayerPicture turned;
+    RunJob(QStringLiteral("Поворот слоя…"), [&] { turned = TurnedLayer(l.bitmap, l.location, clockwise); });
+    CommitTurn(doc_, std::move(turned));
+}
+
+void TMainForm::mirrorLayer(bool topToBottom) {
+    if (!doc_.bitmapSelected()) return;
+    const Bitmap32& bitmap = doc_.selection()->bitmap;
+    Bitmap32 mirrored;
+    RunJob(QStringLiteral("Отражение слоя…"), [&] { mirrored = Mirrored(bitmap, topToBottom); });
+    CommitMirror(doc_, std::move(mirrored));
+}
 
 // "Произвольный угол" ("Выделение/Повернуть", the layer pop-up): the rotation dialog.
 void TMainForm::N13Click() {

@@ -1,4 +1,6 @@
 // TMainForm: "Печать" and "Параметры печати" of the "Файл" menu.
+#include <utility>
+
 #include "ui/app/MainUnit.h"
 #include "ui/output/PrintG32.h"
 #include "ui/widgets/ImgView.h"
@@ -14,10 +16,16 @@ TZRTPrint* TMainForm::zrtPrint() {
 // "Печать" ("Файл", Ctrl+P, the tool bar).
 void TMainForm::N70Click() {
     if (doc_.canvasEmpty()) return;
-    doc_.RenderComposite();  // clears the selection too
+    // The composition, as RenderComposite makes it: the selection cleared here,
+    // the flattening on the worker.
+    doc_.SetSelection(nullptr);
+    Bitmap32 composite;
+    RunJob(QStringLiteral("Подготовка к печати…"), [&] { composite = doc_.Flatten(); });
     TZRTPrint* dialog = zrtPrint();
-    dialog->setPicture(doc_.compositeImage());
+    dialog->setPicture(std::move(composite));
+    dialog->runJob = [this](const QString& what, const std::function<void()>& work) { RunJob(what, work, false); };
     dialog->exec();
+    dialog->runJob = nullptr;
     view_->viewport()->update();
 }
 

@@ -19,9 +19,11 @@
 #include <QRadioButton>
 #include <QShowEvent>
 #include <QSpinBox>
+#include <QThread>
 #include <QVBoxLayout>
 
 #include "core/document/Zoom.h"
+#include "core/util/Progress.h"
 #include "ui/common/ErrorText.h"
 #include "ui/common/PictureImage.h"
 #include "ui/widgets/ImgView.h"
@@ -191,6 +193,7 @@ void TZRTPrint::showEvent(QShowEvent* e) {
 }
 
 void TZRTPrint::done(int result) {
+    if (printing_) return;  // the page being printed stays where the job reads it
     FormClose();
     QDialog::done(result);
 }
@@ -198,6 +201,12 @@ void TZRTPrint::done(int result) {
 void TZRTPrint::setProgress(int step) {
     Prog->setValue(step);
     Prog->repaint();
+}
+
+void TZRTPrint::reachStep(int step) {
+    if (QThread::currentThread() == thread()) return setProgress(step);
+    const auto show = [this, step] { setProgress(step); };
+    QMetaObject::invokeMethod(this, show, Qt::QueuedConnection);
 }
 
 void TZRTPrint::tell(const QString& text) {
@@ -449,18 +458,46 @@ void TZRTPrint::Button1Click() {
         }
         setProgress(1);
         setProgress(2);
-        const Bitmap32 printed = PrintedPicture(image_->bitmap, layout_.placement);
-        setProgress(3);
-        const QImage picture = ImageOf(printed, QImage::Format_RGB32);
-        setProgress(4);
-        QPainter painter;
-        // A printer that refuses the job ends the step, as the printer system's errors do.
-        if (!painter.begin(printer_.get())) {
+        // Scaling the picture for the page and painting it onto the printer
+        // are long for a large picture: they run on the worker when there is
+        // one, the dialog taking no input meanwhile.
+        const Bitmap32& composite = image_->bitmap;
+        const FloatRect placement = layout_.placement;
+        bool started = false;
+        auto work = [&] {
+            Bitmap32 printed;
+            {
+                ProgressScope scaling(0.0, 0.5);
+                printed = PrintedPicture(composite, placement);
+            }
+            reachStep(3);
+            const QImage picture = ImageOf(printed, QImage::Format_RGB32);
+            reachStep(4);
+            QPainter painter;
+            // A printer that refuses the job ends the step, as the printer system's errors do.
+            if (!painter.begin(printer_.get())) return;
+            started = true;
+            painter.drawImage(QPoint(at.x, at.y), picture);
+            painter.end();
+        };
+        if (runJob) {
+            printing_ = true;
+            setEnabled(false);
+            struct Thaw {
+                TZRTPrint* d;
+                ~Thaw() {
+                    d->printing_ = false;
+                    d->setEnabled(true);
+                }
+            } thaw{this};
+            runJob(QStringLiteral("Печать…"), work);
+        } else {
+            work();
+        }
+        if (!started) {
             setProgress(0);
             return;
         }
-        painter.drawImage(QPoint(at.x, at.y), picture);
-        painter.end();
         setProgress(5);
     } catch (const std::exception& e) {
         setProgress(0);

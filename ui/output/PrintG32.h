@@ -38,6 +38,9 @@ public:
     std::function<QString()> pdfNameProvider;
     // Shows a message about a picture that cannot be printed; tests read it instead.
     std::function<void(const QString&)> messageHandler;
+    // Runs the long part of printing (what it says, the work): the main window
+    // hands it to its worker. Without it the work runs here.
+    std::function<void(const QString& what, const std::function<void()>& work)> runJob;
 
     // The printer the dialog works with; "Параметры печати" of the main window sets it up too.
     QPrinter* printer() const { return printer_.get(); }
@@ -85,6 +88,7 @@ private:
     void ShowZoom();
     void setZoom(float zoom);
     void setProgress(int step);
+    void reachStep(int step);  // setProgress from whichever thread does the printing
     void tell(const QString& text);
 
     viramo::Document page_;
@@ -93,6 +97,7 @@ private:
     viramo::Layer* image_ = nullptr;    // the image layer, holding the composition while placed
     std::unique_ptr<QPrinter> printer_;
     bool showing_ = false;              // the dialog writes the placement: not the user's handles
+    bool printing_ = false;             // the job is being made: the dialog stays open as it is
 
     ImgView* PrintView;
     QComboBox* MyPrinters;
