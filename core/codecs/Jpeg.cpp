@@ -4,8 +4,10 @@
 #include <csetjmp>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <jpeglib.h>
@@ -221,35 +223,65 @@ void CheckJpegHeader(const HeaderSource& file) {
     }
 }
 
-Bytes EncodeJpeg(const Bitmap32& bmp, int quality) {
-    if (bmp.empty()) throw PictureError("", "JPEG: cannot write an empty picture", PictureProblem::CannotEncode);
+namespace {
+
+// The file written straight into the Bytes it is returned in, through a small
+// buffer the library fills: no second copy of the whole file, and the pages
+// of the result are touched once.
+struct BytesDestination {
+    jpeg_destination_mgr mgr;
+    Bytes* out;
+    unsigned char buffer[256 * 1024];
+};
+
+void initDestination(j_compress_ptr cinfo) {
+    auto* d = reinterpret_cast<BytesDestination*>(cinfo->dest);
+    d->mgr.next_output_byte = d->buffer;
+    d->mgr.free_in_buffer = sizeof d->buffer;
+}
+
+boolean emptyDestination(j_compress_ptr cinfo) {
+    auto* d = reinterpret_cast<BytesDestination*>(cinfo->dest);
+    d->out->insert(d->out->end(), d->buffer, d->buffer + sizeof d->buffer);
+    d->mgr.next_output_byte = d->buffer;
+    d->mgr.free_in_buffer = sizeof d->buffer;
+    return TRUE;
+}
+
+void termDestination(j_compress_ptr cinfo) {
+    auto* d = reinterpret_cast<BytesDestination*>(cinfo->dest);
+    d->out->insert(d->out->end(), d->buffer, d->buffer + (sizeof d->buffer - d->mgr.free_in_buffer));
+}
+
+// Rows [first, first + rows) of the picture as a JPEG file of their own,
+// with a restart marker every restartRows MCU rows (0: none). Only the
+// first band carries the colour profile: the others' headers are dropped.
+Bytes encodeBand(const Bitmap32& bmp, int first, int rows, int quality, int restartRows, bool profile,
+                 bool reportProgress) {
     jpeg_compress_struct cinfo;
     ErrorState err;
-    unsigned char* buffer = nullptr;
-    // Ours; the library moves to a buffer of its own if ours is outgrown.
-    unsigned char* volatile first = nullptr;
-    unsigned long size = 0;
+    Bytes result;
+    auto dest = std::make_unique<BytesDestination>();
+    dest->out = &result;
+    dest->mgr.init_destination = initDestination;
+    dest->mgr.empty_output_buffer = emptyDestination;
+    dest->mgr.term_destination = termDestination;
     cinfo.err = jpeg_std_error(&err.mgr);
     err.mgr.error_exit = onError;
     err.mgr.emit_message = onMessage;
     err.message[0] = 0;
     if (setjmp(err.jump)) {
         jpeg_destroy_compress(&cinfo);
-        if (first != buffer) std::free(first);
-        std::free(buffer);
         throw PictureError("", std::string("JPEG: ") + err.message, PictureProblem::CannotEncode);
     }
     jpeg_create_compress(&cinfo);
-    // Room for the largest likely file at once: a buffer grown step by step
-    // is copied at every step, each time into memory never touched before.
-    // Pages of it that the file does not reach are never touched at all.
-    size = static_cast<unsigned long>(bmp.width()) * static_cast<unsigned long>(bmp.height()) * 3 + 65536;
-    buffer = static_cast<unsigned char*>(std::malloc(size));
-    first = buffer;
-    if (!buffer) size = 0;
-    jpeg_mem_dest(&cinfo, &buffer, &size);
+    // Room for a file as large as the picture is likely ever to make, so the
+    // result is never moved while it grows; pages the file does not reach are
+    // never touched.
+    result.reserve(static_cast<std::size_t>(bmp.width()) * static_cast<std::size_t>(rows) * 3 / 2 + 65536);
+    cinfo.dest = &dest->mgr;
     cinfo.image_width = static_cast<JDIMENSION>(bmp.width());
-    cinfo.image_height = static_cast<JDIMENSION>(bmp.height());
+    cinfo.image_height = static_cast<JDIMENSION>(rows);
     cinfo.input_components = 4;
     cinfo.in_color_space = JCS_EXT_BGRX;  // $AARRGGBB read as bytes, alpha ignored
     jpeg_set_defaults(&cinfo);
@@ -262,21 +294,110 @@ Bytes EncodeJpeg(const Bitmap32& bmp, int quality) {
             cinfo.comp_info[i].h_samp_factor = 1;
             cinfo.comp_info[i].v_samp_factor = 1;
         }
+    cinfo.restart_in_rows = restartRows;
     jpeg_start_compress(&cinfo, TRUE);
     // The samples are sRGB, and the file says so.
     const ColourProfile& srgb = SrgbProfile();
-    if (!srgb.empty()) jpeg_write_icc_profile(&cinfo, srgb.data(), static_cast<unsigned>(srgb.size()));
+    if (profile && !srgb.empty()) jpeg_write_icc_profile(&cinfo, srgb.data(), static_cast<unsigned>(srgb.size()));
     while (cinfo.next_scanline < cinfo.image_height) {
-        if ((cinfo.next_scanline & 63) == 0) ReportProgress(double(cinfo.next_scanline) / cinfo.image_height);
-        JSAMPROW p = reinterpret_cast<JSAMPROW>(const_cast<Color32*>(bmp.scanLine(static_cast<int>(cinfo.next_scanline))));
+        if ((cinfo.next_scanline & 63) == 0) {
+            if (reportProgress) ReportProgress(double(cinfo.next_scanline) / cinfo.image_height);
+            CheckCancelled();
+        }
+        const int y = first + static_cast<int>(cinfo.next_scanline);
+        JSAMPROW p = reinterpret_cast<JSAMPROW>(const_cast<Color32*>(bmp.scanLine(y)));
         jpeg_write_scanlines(&cinfo, &p, 1);
     }
     jpeg_finish_compress(&cinfo);
     jpeg_destroy_compress(&cinfo);
-    if (first != buffer) std::free(first);
-    Bytes result(buffer, buffer + size);
-    std::free(buffer);
     return result;
+}
+
+// Where the entropy-coded data of a file written by encodeBand begins: just
+// after its start-of-scan segment. Also finds the frame header's height field.
+std::size_t scanDataStart(const Bytes& file, std::size_t* heightField) {
+    std::size_t p = 2;  // after SOI
+    while (p + 4 <= file.size() && file[p] == 0xFF) {
+        const std::uint8_t marker = file[p + 1];
+        const std::size_t length = static_cast<std::size_t>(file[p + 2]) << 8 | file[p + 3];
+        if (marker == 0xC0 && heightField) *heightField = p + 5;
+        p += 2 + length;
+        if (marker == 0xDA) return p;
+    }
+    throw PictureError("", "JPEG: the written band has no scan", PictureProblem::CannotEncode);
+}
+
+}  // namespace
+
+Bytes EncodeJpeg(const Bitmap32& bmp, int quality, int bands) {
+    if (bmp.empty()) throw PictureError("", "JPEG: cannot write an empty picture", PictureProblem::CannotEncode);
+    // Bands are written side by side on the machine's cores, each one a
+    // whole number of restart intervals: at a restart the coder starts afresh,
+    // so the bands' coded data join into one file with a restart marker
+    // between them, and decode to exactly the pixels one pass would give.
+    const int mcuWidth = quality >= kFullChromaQuality ? 8 : 16, mcuHeight = mcuWidth;
+    const int mcusPerRow = (bmp.width() + mcuWidth - 1) / mcuWidth;
+    const int restartRows = std::min(64, 65535 / mcusPerRow);  // an interval counts at most 65535 MCUs
+    if (bands <= 0) {
+        const long long pixels = static_cast<long long>(bmp.width()) * bmp.height();
+        bands = pixels >= (2 << 20) ? static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, 4u)) : 1;
+    }
+    const int intervalRows = std::max(1, restartRows) * mcuHeight;
+    const int intervals = (bmp.height() + intervalRows - 1) / intervalRows;
+    bands = std::min(bands, intervals);
+    if (bands <= 1 || restartRows < 1) return encodeBand(bmp, 0, bmp.height(), quality, 0, true, true);
+
+    std::vector<Bytes> parts(static_cast<size_t>(bands));
+    std::vector<int> firstInterval(static_cast<size_t>(bands));
+    std::vector<std::exception_ptr> errors(static_cast<size_t>(bands));
+    const ProgressContext progress = CurrentProgress();
+    auto write = [&](int b) {
+        AdoptProgress(progress);
+        const int i0 = intervals * b / bands, i1 = intervals * (b + 1) / bands;
+        firstInterval[static_cast<size_t>(b)] = i0;
+        const int y0 = i0 * intervalRows, y1 = std::min(bmp.height(), i1 * intervalRows);
+        try {
+            parts[static_cast<size_t>(b)] = encodeBand(bmp, y0, y1 - y0, quality, restartRows, b == 0, b == 0);
+        } catch (...) {
+            errors[static_cast<size_t>(b)] = std::current_exception();
+        }
+    };
+    std::vector<std::thread> helpers;
+    for (int b = 1; b < bands; ++b) helpers.emplace_back(write, b);
+    write(0);
+    for (std::thread& t : helpers) t.join();
+    for (const std::exception_ptr& e : errors)
+        if (e) std::rethrow_exception(e);
+
+    // The first band's headers, its height made the picture's, then each
+    // band's coded data, a restart marker before every band after the first,
+    // the markers inside a band renumbered to count on from the bands before.
+    std::size_t heightField = 0;
+    Bytes& out = parts[0];
+    scanDataStart(out, &heightField);
+    if (heightField == 0) throw PictureError("", "JPEG: the written band has no frame header", PictureProblem::CannotEncode);
+    out[heightField] = static_cast<std::uint8_t>(bmp.height() >> 8);
+    out[heightField + 1] = static_cast<std::uint8_t>(bmp.height() & 0xFF);
+    out.resize(out.size() - 2);  // its end-of-image marker
+    std::size_t total = out.size() + 2;
+    for (int b = 1; b < bands; ++b) total += parts[static_cast<size_t>(b)].size();
+    out.reserve(total);
+    for (int b = 1; b < bands; ++b) {
+        Bytes& part = parts[static_cast<size_t>(b)];
+        const int shift = firstInterval[static_cast<size_t>(b)];
+        out.push_back(0xFF);
+        out.push_back(static_cast<std::uint8_t>(0xD0 + (shift - 1) % 8));
+        const std::size_t from = scanDataStart(part, nullptr), to = part.size() - 2;
+        const std::size_t at = out.size();
+        out.insert(out.end(), part.begin() + static_cast<std::ptrdiff_t>(from), part.begin() + static_cast<std::ptrdiff_t>(to));
+        Bytes().swap(part);
+        // In coded data a 0xFF is followed by a stuffed 0 or by a marker.
+        for (std::uint8_t* p = out.data() + at; (p = static_cast<std::uint8_t*>(std::memchr(p, 0xFF, static_cast<size_t>(out.data() + out.size() - 1 - p)))) != nullptr; ++p)
+            if (p[1] >= 0xD0 && p[1] <= 0xD7) p[1] = static_cast<std::uint8_t>(0xD0 + (p[1] - 0xD0 + shift) % 8);
+    }
+    out.push_back(0xFF);
+    out.push_back(0xD9);
+    return out;
 }
 
 }  // namespace viramo

@@ -22,6 +22,9 @@ void CheckJpegHeader(const HeaderSource& file);
 constexpr int kFullChromaQuality = 90;
 
 // 24-bit JPEG; quality is clamped to 1..100. The alpha channel is dropped.
-Bytes EncodeJpeg(const Bitmap32& bmp, int quality);
+// A large picture is written in bands, one per core (bands 0: chosen by the
+// picture's size and the machine), joined at restart markers; the pixels
+// read back are the same for any number of bands.
+Bytes EncodeJpeg(const Bitmap32& bmp, int quality, int bands = 0);
 
 }  // namespace viramo

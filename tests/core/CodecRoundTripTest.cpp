@@ -32,6 +32,33 @@ TEST(RoundTrip, LargePngsAreCompressedInPiecesThatJoinIntoOneStream) {
     EXPECT_TRUE(DecodePng(file).samePixels(big));
 }
 
+// A large picture is written in bands on several threads, joined at restart
+// markers: whatever the number of bands, at full and at halved colour
+// resolution, with widths and heights off the blocks' grid and a last band
+// shorter than the others, it reads back to exactly the pixels of one pass.
+TEST(RoundTrip, JpegWrittenInBandsReadsBackAsOnePass) {
+    struct Case {
+        int w, h, quality;
+    };
+    // Intervals of 64 MCU rows: 512 rows at full colour, 1024 at halved;
+    // 1500 wide: 188 or 94 MCUs a row; 9000 wide at full colour: 58 MCU rows an interval.
+    const Case cases[] = {{1500, 2100, 90}, {1500, 2100, 75}, {1501, 1500, 95}, {9000, 1000, 90}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.w) + " x " + std::to_string(c.h) + " q" + std::to_string(c.quality));
+        const Bitmap32 src = test::Pattern(c.w, c.h);
+        const Bytes one = EncodeJpeg(src, c.quality, 1);
+        const Bitmap32 expected = DecodeJpeg(one);
+        for (int bands : {2, 3, 4}) {
+            const Bytes file = EncodeJpeg(src, c.quality, bands);
+            EXPECT_NE(file, one) << bands << " bands";  // restart markers between the bands
+            const Bitmap32 back = DecodeJpeg(file);
+            ASSERT_EQ(back.width(), c.w);
+            ASSERT_EQ(back.height(), c.h);
+            EXPECT_TRUE(back.samePixels(expected)) << bands << " bands";
+        }
+    }
+}
+
 TEST(RoundTrip, JpegStaysCloseAndQualityMatters) {
     const Bitmap32 src = test::Smooth(64, 48);
     for (int q : {1, 70, 100}) {
