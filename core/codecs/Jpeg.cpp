@@ -375,7 +375,8 @@ Bytes EncodeJpeg(const Bitmap32& bmp, int quality, int bands) {
     std::size_t heightField = 0;
     Bytes& out = parts[0];
     scanDataStart(out, &heightField);
-    if (heightField == 0) throw PictureError("", "JPEG: the written band has no frame header", PictureProblem::CannotEncode);
+    if (heightField == 0)
+        throw PictureError("", "JPEG: the written band has no frame header", PictureProblem::CannotEncode);
     out[heightField] = static_cast<std::uint8_t>(bmp.height() >> 8);
     out[heightField + 1] = static_cast<std::uint8_t>(bmp.height() & 0xFF);
     out.resize(out.size() - 2);  // its end-of-image marker
@@ -389,11 +390,16 @@ Bytes EncodeJpeg(const Bitmap32& bmp, int quality, int bands) {
         out.push_back(static_cast<std::uint8_t>(0xD0 + (shift - 1) % 8));
         const std::size_t from = scanDataStart(part, nullptr), to = part.size() - 2;
         const std::size_t at = out.size();
-        out.insert(out.end(), part.begin() + static_cast<std::ptrdiff_t>(from), part.begin() + static_cast<std::ptrdiff_t>(to));
+        out.insert(out.end(), part.begin() + static_cast<std::ptrdiff_t>(from),
+                   part.begin() + static_cast<std::ptrdiff_t>(to));
         Bytes().swap(part);
         // In coded data a 0xFF is followed by a stuffed 0 or by a marker.
-        for (std::uint8_t* p = out.data() + at; (p = static_cast<std::uint8_t*>(std::memchr(p, 0xFF, static_cast<size_t>(out.data() + out.size() - 1 - p)))) != nullptr; ++p)
+        std::uint8_t* p = out.data() + at;
+        std::uint8_t* const last = out.data() + out.size() - 1;
+        while ((p = static_cast<std::uint8_t*>(std::memchr(p, 0xFF, static_cast<size_t>(last - p)))) != nullptr) {
             if (p[1] >= 0xD0 && p[1] <= 0xD7) p[1] = static_cast<std::uint8_t>(0xD0 + (p[1] - 0xD0 + shift) % 8);
+            ++p;
+        }
     }
     out.push_back(0xFF);
     out.push_back(0xD9);

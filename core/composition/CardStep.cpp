@@ -87,7 +87,8 @@ void CommitCard(Document& doc, CardParts parts) {
     if (parts.stage != CardParts::Stage::None) {
         doc.setCanvas(std::move(parts.canvas));
         auto made = std::make_unique<Layer>();
-        made->location = FloatRect{0, 0, static_cast<float>(parts.card.width()), static_cast<float>(parts.card.height())};
+        made->location =
+            FloatRect{0, 0, static_cast<float>(parts.card.width()), static_cast<float>(parts.card.height())};
         made->bitmap = std::move(parts.card);
         made->pixelVersion = NextPixelVersion();
         // The card takes no clicks from here on, also when its in-mask or its
@@ -136,8 +137,7 @@ bool drawsLayers(const Document& doc) {
 
 }  // namespace
 
-CardStepWork PrepareCardStep(const Document& doc, const CardSession& session, const std::string& cardPath,
-                             Mone mone) {
+CardStepWork PrepareCardStep(const Document& doc, const CardSession& session, const std::string& cardPath, Mone mone) {
     CardStepWork work;
     const Bitmap32* photo = &doc.sourcePhoto();
     double from = 0;

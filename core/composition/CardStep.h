@@ -87,7 +87,7 @@ inline const char* const kDropLayersQuestion =
 // run and makes the seen picture the photograph, then commits the card. On
 // an error the session stays, so "Снять рамку" still brings the document back.
 struct CardStepWork {
-    Bitmap32 seen;            // the first run's photograph when layers are drawn over the canvas
+    Bitmap32 seen;              // the first run's photograph when layers are drawn over the canvas
     bool seenIsCanvas = false;  // the first run's photograph is the canvas as it is
     CardParts parts;
 };

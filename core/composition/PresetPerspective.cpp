@@ -92,7 +92,8 @@ void ApplyPresetPerspective(Document& doc, int preset, bool round) {
     const bool onLayer = doc.bitmapSelected();
     if (!onLayer && doc.canvasEmpty()) return;
     PreviewSession session(doc, onLayer ? UndoKind::Geom : UndoKind::Holst);
-    CommitPresetPerspective(doc, session, PresetPerspective(session.original(), preset, round ? &mask : nullptr, onLayer));
+    CommitPresetPerspective(doc, session,
+                            PresetPerspective(session.original(), preset, round ? &mask : nullptr, onLayer));
 }
 
 }  // namespace viramo
