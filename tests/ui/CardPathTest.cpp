@@ -8,6 +8,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include "UiTestUtil.h"
+
 #include "core/codecs/Jpeg.h"
 #include "core/codecs/Picture.h"
 #include "core/document/Files.h"
@@ -22,23 +24,6 @@ using namespace viramo;
 namespace {
 
 constexpr int kW = 6000, kH = 4000;
-
-Bitmap32 Photo(int w, int h) {
-    Bitmap32 b(w, h);
-    for (int y = 0; y < h; ++y) {
-        Color32* row = b.scanLine(y);
-        for (int x = 0; x < w; ++x) row[x] = MakeColor32(x & 255, y & 255, (x ^ y) & 255);
-    }
-    return b;
-}
-
-struct PaintCounter : QObject {
-    int paints = 0;
-    bool eventFilter(QObject*, QEvent* e) override {
-        if (e->type() == QEvent::Paint) ++paints;
-        return false;
-    }
-};
 
 // What the window did while one command ran.
 struct Watched {
@@ -92,7 +77,7 @@ private slots:
         WriteFileAtomic(classic + "/Inmask/01.jpg", EncodePicture(mask, PictureFormat::Png));
         const std::string ini = "[Frame]\r\nx0=800\r\ny0=500\r\nx1=4400\r\ny1=3000\r\n";
         WriteFileAtomic(classic + "/01.INI", Bytes(ini.begin(), ini.end()));
-        Bitmap32 decoration = Photo(kW, kH);
+        Bitmap32 decoration = GradientPicture(kW, kH);
         decoration.setPixel(1, kH - 1, 0xFFFFFFFFu);
         WriteFileAtomic(program + "/Decor/01.png", EncodePicture(decoration, PictureFormat::Png));
         SetProgramFolder(program);
@@ -105,7 +90,7 @@ private slots:
         w.show();
         w.messageHandler = [&](const QString& text) { QFAIL(qPrintable(text)); };
         Document& d = w.document();
-        d.setCanvas(Photo(kW, kH));
+        d.setCanvas(GradientPicture(kW, kH));
         d.TakeCanvasAsPhoto();
         d.notify(kCanvasChanged);
         auto* matview = w.findChild<TThumbStrip*>(QStringLiteral("MATVIEW"));
@@ -145,7 +130,7 @@ private slots:
         w.resize(1000, 700);
         w.show();
         Document& d = w.document();
-        d.setCanvas(Photo(kW, kH));
+        d.setCanvas(GradientPicture(kW, kH));
         d.TakeCanvasAsPhoto();
         d.notify(kCanvasChanged);
         d.MarkSaved();

@@ -28,28 +28,6 @@
 
 using namespace viramo;
 
-namespace {
-
-Bitmap32 Photo(int w, int h) {
-    Bitmap32 b(w, h);
-    for (int y = 0; y < h; ++y) {
-        Color32* row = b.scanLine(y);
-        for (int x = 0; x < w; ++x) row[x] = MakeColor32(x & 255, y & 255, (x ^ y) & 255);
-    }
-    return b;
-}
-
-// Counts the paint events a widget receives.
-struct PaintCounter : QObject {
-    int paints = 0;
-    bool eventFilter(QObject*, QEvent* e) override {
-        if (e->type() == QEvent::Paint) ++paints;
-        return false;
-    }
-};
-
-}  // namespace
-
 class CommandPathTest : public QObject {
     Q_OBJECT
     QTemporaryDir dir_;
@@ -77,7 +55,7 @@ private slots:
         w.messageHandler = [&](const QString& text) { QFAIL(qPrintable(QString::fromUtf8(name) + ": " + text)); };
         Document& d = w.document();
         if (canvas) {
-            d.setCanvas(Photo(6000, 4000));
+            d.setCanvas(GradientPicture(6000, 4000));
             d.notify(kCanvasChanged);
         }
         PaintCounter counter;
@@ -110,7 +88,7 @@ private slots:
         w.resize(1000, 700);
         w.show();
         Document& d = w.document();
-        d.setCanvas(Photo(6000, 4000));
+        d.setCanvas(GradientPicture(6000, 4000));
         d.notify(kCanvasChanged);
         d.MarkSaved();
         const Bitmap32 before = d.canvas();
@@ -157,7 +135,7 @@ private slots:
         TMainForm w;
         w.show();
         Document& d = w.document();
-        d.setCanvas(Photo(1200, 800));
+        d.setCanvas(GradientPicture(1200, 800));
         d.notify(kCanvasChanged);
         const Bitmap32 before = d.canvas();
         bool enabledWhileRunning = true;
@@ -180,7 +158,7 @@ private slots:
     // the worker, the window keeps painting and the progress rises.
     void fileCommandsRunOffTheWindowThread() {
         const QString photo = dir_.filePath(QStringLiteral("big.jpg"));
-        WriteFileAtomic(photo.toStdString(), EncodePicture(Photo(6000, 4000), PictureFormat::Jpeg));
+        WriteFileAtomic(photo.toStdString(), EncodePicture(GradientPicture(6000, 4000), PictureFormat::Jpeg));
         struct Case {
             const char* name;
             std::function<bool(TMainForm&)> run;
@@ -228,7 +206,7 @@ private slots:
     void layerAndPrintCommandsRunOffTheWindowThread() {
         const auto withLayer = [](TMainForm& w) {
             Document& d = w.document();
-            Layer& l = d.AddPhotograph(Photo(6000, 4000), 3000, 2000);
+            Layer& l = d.AddPhotograph(GradientPicture(6000, 4000), 3000, 2000);
             d.SetLayerLocation(l, {0, 0, 6000, 4000});
             w.view()->viewport()->repaint();  // shown before the command, as a user sees it
             return &l;
@@ -276,7 +254,7 @@ private slots:
         TMainForm w;
         w.show();
         Document& d = w.document();
-        d.setCanvas(Photo(3000, 3000));
+        d.setCanvas(GradientPicture(3000, 3000));
         d.notify(kCanvasChanged);
         d.MarkSaved();
         const Bitmap32 before = d.canvas();
