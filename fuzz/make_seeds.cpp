@@ -156,18 +156,21 @@ Bytes animation(const Bitmap32& a, const Bitmap32& b) {
     return out;
 }
 
-// Copies the hostile files whose names start with prefix into dir.
-void hostile(const std::string& prefix, const std::string& dir) {
+// Copies the hostile files whose names start with prefix (and end with suffix) into dir.
+void hostile(const std::string& prefix, const std::string& dir, const std::string& suffix = "") {
 #ifdef VIRAMO_HOSTILE_DIR
     DIR* d = ::opendir(VIRAMO_HOSTILE_DIR);
     while (const dirent* e = d ? ::readdir(d) : nullptr) {
         const std::string name = e->d_name;
-        if (name.rfind(prefix, 0) == 0) put(dir, "hostile-" + name, ReadFileBytes(std::string(VIRAMO_HOSTILE_DIR) + "/" + name));
+        if (name.rfind(prefix, 0) == 0 && name.size() >= suffix.size() &&
+            name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0)
+            put(dir, "hostile-" + name, ReadFileBytes(std::string(VIRAMO_HOSTILE_DIR) + "/" + name));
     }
     if (d) ::closedir(d);
 #else
     (void)prefix;
     (void)dir;
+    (void)suffix;
 #endif
 }
 
@@ -237,6 +240,9 @@ int main(int argc, char** argv) {
         put(out + "/roundtrip", name, ReadFileBytes(out + "/project/" + name));
     hostile("project-", out + "/project");
     hostile("project-", out + "/roundtrip");
+    hostile("picture-", out + "/picture");
+    hostile("picture-", out + "/heif", ".heic");
+    hostile("picture-", out + "/avif", ".avif");
 
     // The settings files as the editor writes them, and as others may.
     put(out + "/view", "chess.atp", text("CHESS"));

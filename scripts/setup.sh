@@ -11,7 +11,7 @@ set -euo pipefail
 packages=(
   g++ cmake ninja-build pkg-config git
   zlib1g-dev libpng-dev libjpeg62-turbo-dev libgif-dev libtiff-dev
-  libheif-dev libwebp-dev liblcms2-dev
+  libheif-dev libdav1d-dev libde265-dev libwebp-dev liblcms2-dev
   libheif-examples webp libavif-bin
   qt6-base-dev qt6-base-dev-tools qt6-translations-l10n libgl-dev fonts-dejavu-core
   librsvg2-bin fonts-liberation2 fonts-lobster fonts-comfortaa fonts-oldstandard fonts-open-sans fonts-paratype

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "core/codecs/Exif.h"
+#include "core/codecs/HeifDecoders.h"
 #include "core/util/Errors.h"
 
 namespace viramo {
@@ -32,10 +33,13 @@ struct Context {
 };
 
 [[noreturn]] void fail(const heif_error& e, const char* what) {
-    const PictureProblem problem = e.code == heif_error_Unsupported_feature || e.code == heif_error_Unsupported_filetype
-                                       ? PictureProblem::Unsupported
-                                       : e.code == heif_error_Memory_allocation_error ? PictureProblem::NoMemory
-                                                                                      : PictureProblem::Damaged;
+    // A size past the limits it was given is the file's fault, not a lack of memory.
+    const PictureProblem problem =
+        e.code == heif_error_Unsupported_feature || e.code == heif_error_Unsupported_filetype
+            ? PictureProblem::Unsupported
+        : e.code == heif_error_Memory_allocation_error && e.subcode != heif_suberror_Security_limit_exceeded
+            ? PictureProblem::NoMemory
+            : PictureProblem::Damaged;
     throw PictureError("", std::string("HEIF: ") + what + ": " + (e.message ? e.message : "error"), problem);
 }
 
@@ -87,31 +91,122 @@ bool findBox(const Bytes& data, std::size_t at, std::size_t end, const char* typ
     return false;
 }
 
-// Whether the file's item properties turn or mirror a picture (irot, imir).
-// A file that does so has shown its pictures upright already; an EXIF
-// orientation beside them describes the camera, and applying it would turn
-// the picture twice. The meta box is read on its own; it is small.
-bool hasOwnTransformations(const HeaderSource& file) {
+// The file's meta box, whole; empty when it has none or it is absurdly large.
+// It is small: the items' descriptions, not their pixels.
+Bytes readMeta(const HeaderSource& file) {
     std::uint64_t at = 0;
     for (int step = 0; step < 64; ++step) {
         std::uint8_t h[16];
         const std::size_t got = file.read(at, h, 16);
-        if (got < 8) return false;
+        if (got < 8) return {};
         std::uint64_t size = be(h, 4);
         if (size == 1 && got == 16) size = be(h + 8, 8);
         if (size == 0) size = file.size() - at;
-        if (size < 8) return false;
+        if (size < 8) return {};
         if (std::memcmp(h + 4, "meta", 4) == 0) {
-            if (size > (16u << 20)) return false;
+            if (size > (16u << 20)) return {};
             Bytes meta(static_cast<std::size_t>(size));
             meta.resize(file.read(at, meta.data(), meta.size()));
-            std::size_t a = 0, b = 0, c = 0, d = 0;
-            // meta is a full box: its children start after version and flags.
-            if (!findBox(meta, 12, meta.size(), "iprp", a, b) || !findBox(meta, a, b, "ipco", c, d)) return false;
-            std::size_t x = 0, y = 0;
-            return findBox(meta, c, d, "irot", x, y) || findBox(meta, c, d, "imir", x, y);
+            return meta;
         }
         at += size;
+    }
+    return {};
+}
+
+// Whether the file's item properties turn or mirror a picture (irot, imir).
+// A file that does so has shown its pictures upright already; an EXIF
+// orientation beside them describes the camera, and applying it would turn
+// the picture twice.
+bool hasOwnTransformations(const Bytes& meta) {
+    std::size_t a = 0, b = 0, c = 0, d = 0;
+    // meta is a full box: its children start after version and flags.
+    if (meta.size() < 12 || !findBox(meta, 12, meta.size(), "iprp", a, b) || !findBox(meta, a, b, "ipco", c, d))
+        return false;
+    std::size_t x = 0, y = 0;
+    return findBox(meta, c, d, "irot", x, y) || findBox(meta, c, d, "imir", x, y);
+}
+
+// The canvas a primary picture made of other pictures (a grid of tiles, or
+// an overlay) is drawn on, as its own description gives it. libheif sizes
+// the canvas by that description, not by the picture's size box, so the two
+// are compared before anything is decoded. False when the primary picture
+// is not made that way, or its description cannot be found.
+bool primaryCanvas(const HeaderSource& file, const Bytes& meta, std::uint64_t& width, std::uint64_t& height) {
+    std::size_t a = 0, b = 0;
+    if (meta.size() < 12 || !findBox(meta, 12, meta.size(), "pitm", a, b) || b - a < 6) return false;
+    const bool wideId = meta[a] != 0;
+    if (wideId && b - a < 8) return false;
+    const std::uint64_t primary = be(meta.data() + a + 4, wideId ? 4 : 2);
+    // Its type, from the item infos (version 2 and 3 entries name it).
+    if (!findBox(meta, 12, meta.size(), "iinf", a, b) || b - a < 6) return false;
+    bool grid = false, overlay = false;
+    for (std::size_t e = a + (meta[a] ? 8 : 6), eBody = 0, eEnd = 0; findBox(meta, e, b, "infe", eBody, eEnd);
+         e = eEnd) {
+        const int version = meta[eBody];
+        const std::size_t idBytes = version == 3 ? 4 : 2;
+        if (version < 2 || eEnd - eBody < 4 + idBytes + 2 + 4) continue;
+        if (be(meta.data() + eBody + 4, static_cast<int>(idBytes)) != primary) continue;
+        const std::uint8_t* type = meta.data() + eBody + 4 + idBytes + 2;
+        grid = std::memcmp(type, "grid", 4) == 0;
+        overlay = std::memcmp(type, "iovl", 4) == 0;
+        break;
+    }
+    if (!grid && !overlay) return false;
+    // Where its description lies, from the item locations.
+    if (!findBox(meta, 12, meta.size(), "iloc", a, b) || b - a < 8) return false;
+    const int version = meta[a];
+    if (version > 2) return false;
+    const int offsetSize = meta[a + 4] >> 4, lengthSize = meta[a + 4] & 15, baseSize = meta[a + 5] >> 4;
+    const int indexSize = version ? meta[a + 5] & 15 : 0;
+    const int idBytes = version < 2 ? 2 : 4;
+    std::size_t p = a + 6;
+    auto take = [&](int bytes, std::uint64_t& v) {
+        if (bytes < 0 || bytes > 8 || b - p < static_cast<std::size_t>(bytes)) return false;
+        v = be(meta.data() + p, bytes);
+        p += static_cast<std::size_t>(bytes);
+        return true;
+    };
+    std::uint64_t count = 0;
+    if (!take(idBytes, count)) return false;
+    for (std::uint64_t i = 0; i < count; ++i) {
+        std::uint64_t id = 0, method = 0, reference = 0, base = 0, extents = 0;
+        if (!take(idBytes, id) || (version && !take(2, method)) || !take(2, reference) || !take(baseSize, base) ||
+            !take(2, extents))
+            return false;
+        std::uint64_t offset = 0, length = 0, first = 0;
+        bool found = false;
+        for (std::uint64_t k = 0; k < extents; ++k) {
+            std::uint64_t index = 0;
+            if ((indexSize && !take(indexSize, index)) || !take(offsetSize, offset) || !take(lengthSize, length))
+                return false;
+            if (k == 0) {
+                first = offset;
+                found = true;
+            }
+        }
+        if (id != primary || !found) continue;
+        // Version, flags, and for a grid its rows and columns; for an overlay
+        // four fill values; then the canvas's width and height.
+        std::uint8_t d[20] = {};
+        std::size_t got = 0;
+        const std::uint64_t at = base + first;
+        if ((method & 15) == 0) {
+            got = at < file.size() ? file.read(at, d, sizeof d) : 0;
+        } else if ((method & 15) == 1) {
+            std::size_t i0 = 0, i1 = 0;
+            if (!findBox(meta, 12, meta.size(), "idat", i0, i1) || at >= i1 - i0) return false;
+            got = std::min<std::size_t>(sizeof d, i1 - i0 - static_cast<std::size_t>(at));
+            std::memcpy(d, meta.data() + i0 + at, got);
+        } else {
+            return false;
+        }
+        const bool wide = (d[1] & 1) != 0;
+        const std::size_t sizeAt = grid ? 4 : 10, field = wide ? 4 : 2;
+        if (got < sizeAt + 2 * field) return false;
+        width = be(d + sizeAt, static_cast<int>(field));
+        height = be(d + sizeAt + field, static_cast<int>(field));
+        return true;
     }
     return false;
 }
@@ -155,6 +250,7 @@ bool IsHeifSignature(const std::uint8_t* head, std::size_t size, bool* avif) {
 }
 
 Bitmap32 DecodeHeif(const HeaderSource& file, ColourProfile* profile) {
+    UseBoundedHeifDecoders();
     SourceStream stream(file);
     heif_reader reader{};
     reader.reader_api_version = 1;
@@ -173,6 +269,21 @@ Bitmap32 DecodeHeif(const HeaderSource& file, ColourProfile* profile) {
     CheckPictureSize(w, h, static_cast<std::size_t>(file.size()), kPixelsPerByte, "HEIF");
     CheckPictureSize(heif_image_handle_get_ispe_width(c.handle), heif_image_handle_get_ispe_height(c.handle),
                      static_cast<std::size_t>(file.size()), kPixelsPerByte, "HEIF");
+    // A coded frame is the picture's size, rounded up to whole coding blocks;
+    // a grid's tiles may reach a tile past its edges. Anything larger is
+    // refused before it is allocated.
+    const std::int64_t cw = std::max(heif_image_handle_get_ispe_width(c.handle), 1024) + 64;
+    const std::int64_t ch = std::max(heif_image_handle_get_ispe_height(c.handle), 1024) + 64;
+    const Bytes meta = readMeta(file);
+    std::uint64_t gw = 0, gh = 0;
+    if (primaryCanvas(file, meta, gw, gh)) {
+        CheckPictureSize(static_cast<std::int64_t>(std::min<std::uint64_t>(gw, 1u << 31)),
+                         static_cast<std::int64_t>(std::min<std::uint64_t>(gh, 1u << 31)),
+                         static_cast<std::size_t>(file.size()), kPixelsPerByte, "HEIF");
+        if (static_cast<std::int64_t>(gw * gh) > cw * ch)
+            throw PictureError("",
+                               "HEIF: the canvas of the picture's tiles is larger than the picture the file declares");
+    }
     const bool alpha = heif_image_handle_has_alpha_channel(c.handle) != 0;
     const int bits = heif_image_handle_get_luma_bits_per_pixel(c.handle);
     const bool wide = bits > 8;
@@ -182,7 +293,14 @@ Bitmap32 DecodeHeif(const HeaderSource& file, ColourProfile* profile) {
     if (!c.options) throw std::bad_alloc();
     c.options->ignore_transformations = 0;
     c.options->convert_hdr_to_8bit = 0;  // its conversion cuts the low bits off; ours rounds
-    e = heif_decode_image(c.handle, &c.image, heif_colorspace_RGB, chroma, c.options);
+    {
+        // The frames our decoders make, and the canvases libheif draws
+        // several of them on (of the alpha picture too), stay within it.
+        HeifFrameLimit limit(cw * ch);
+        heif_context_set_maximum_image_size_limit(c.ctx,
+                                                  static_cast<int>(std::min<std::int64_t>(std::max(cw, ch), 32768)));
+        e = heif_decode_image(c.handle, &c.image, heif_colorspace_RGB, chroma, c.options);
+    }
     if (e.code != heif_error_Ok) fail(e, "the picture cannot be decoded");
     const int iw = heif_image_get_width(c.image, heif_channel_interleaved);
     const int ih = heif_image_get_height(c.image, heif_channel_interleaved);
@@ -211,7 +329,7 @@ Bitmap32 DecodeHeif(const HeaderSource& file, ColourProfile* profile) {
             }
         }
     }
-    if (!hasOwnTransformations(file)) {
+    if (!hasOwnTransformations(meta)) {
         const int orientation = exifOrientation(c.handle);
         if (orientation != 1) out = ApplyOrientation(out, orientation);
     }

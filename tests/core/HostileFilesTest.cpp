@@ -1,7 +1,7 @@
 // The regression corpus in tests/data/hostile: every file, read the way the
 // program reads it, ends in a typed error or in its contents, and none makes a
 // large allocation. Projects named "project-ok-*" must read; "project-bad-*"
-// must be refused. Settings files never fail; a few must give stated values.
+// and pictures named "picture-bad-*" must be refused. Settings files never fail; a few must give stated values.
 #include <gtest/gtest.h>
 
 #include <dirent.h>
@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "TestUtil.h"
+#include "core/codecs/Picture.h"
 #include "core/document/Locations.h"
 #include "core/document/ProjectFile.h"
 #include "core/document/Settings.h"
@@ -118,7 +119,7 @@ TEST(HostileFiles, EachEndsInATypedErrorOrItsContentsWithoutLargeAllocations) {
         {"dirs-60k-newlines.lst", "/found/late.jpg"},  // blank lines are skipped
         {"dirs-old-code-page.lst", "/home/Фото.jpg"},
     };
-    int projects = 0, settings = 0;
+    int projects = 0, pictures = 0, settings = 0;
     for (const std::string& name : files) {
         SCOPED_TRACE(name);
         const long before = PeakKb();
@@ -130,6 +131,9 @@ TEST(HostileFiles, EachEndsInATypedErrorOrItsContentsWithoutLargeAllocations) {
             } else {
                 EXPECT_NE(outcome, "ok");
             }
+        } else if (StartsWith(name, "picture-bad-")) {
+            ++pictures;
+            EXPECT_THROW(LoadPicture(kCorpus + "/" + name), PictureError);
         } else {
             ++settings;
             const std::string realName = StartsWith(name, "view-")    ? "View.atp"
@@ -157,6 +161,7 @@ TEST(HostileFiles, EachEndsInATypedErrorOrItsContentsWithoutLargeAllocations) {
         EXPECT_LT(PeakKb() - before, kMostGrowthKb) << "kB more at the peak";
     }
     EXPECT_GT(projects, 0);
+    EXPECT_GT(pictures, 0);
     EXPECT_GT(settings, 0);
     SetProjectMemoryLimit(0);
     SetProgramFolder("");

@@ -17,12 +17,15 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "TestUtil.h"
 #include "core/codecs/ColourProfile.h"
 #include "core/codecs/Exif.h"
 #include "core/codecs/Heif.h"
+#include "core/codecs/HeifDecoders.h"
 #include "core/codecs/Jpeg.h"
 #include "core/codecs/Picture.h"
 #include "core/codecs/Png.h"
@@ -731,5 +734,83 @@ TEST(PhonePictures, GridHeicIsOnePicture) {
             EXPECT_LE(std::abs(static_cast<int>((got >> s) & 255) - static_cast<int>((colours[i] >> s) & 255)), 6)
                 << "tile " << i;
     }
+    // A grid whose description asks for a canvas of 1500 x 1500 behind a
+    // size box of 192 x 128 is refused before its canvas is made.
+    Bytes file = ReadFileBytes(grid);
+    const std::size_t idat = std::string_view(reinterpret_cast<const char*>(file.data()), file.size()).find("idat");
+    ASSERT_NE(idat, std::string_view::npos);
+    for (std::size_t at : {idat + 8, idat + 10}) {
+        file[at] = 1500 >> 8;
+        file[at + 1] = 1500 & 255;
+    }
+    try {
+        DecodeHeif(file);
+        ADD_FAILURE() << "a 1500 x 1500 canvas was made";
+    } catch (const PictureError& e) {
+        EXPECT_NE(e.cause().find("canvas of the picture's tiles is larger"), std::string::npos) << e.cause();
+    }
     for (const std::string& p : {png, heic, grid}) ::unlink(p.c_str());
+}
+
+// A file whose boxes declare a small picture while its coded stream holds a
+// large frame: the decoders refuse the frame before allocating it, instead of
+// decoding megapixels for a file of a few hundred bytes.
+TEST(PhonePictures, CodedFrameLargerThanDeclaredIsRefused) {
+    NEED_TOOL("heif-enc");
+    NEED_TOOL("avifenc");
+    const std::string png = test::TempPath("large-flat.png");
+    Write(png, EncodePng(Bitmap32(1600, 1600, MakeColor32(200, 120, 40))));
+    for (const auto& [name, command] :
+         {std::pair<std::string, std::string>{"large.heic", "heif-enc -q 50 -o '%o' '%i'"},
+          {"large.avif", "avifenc -s 10 '%i' '%o'"}}) {
+        const std::string path = test::TempPath(name);
+        std::string c = command;
+        c.replace(c.find("%i"), 2, png);
+        c.replace(c.find("%o"), 2, path);
+        RunTool(c);
+        Bytes file = ReadFileBytes(path);
+        EXPECT_EQ(DecodeHeif(file).width(), 1600) << name;
+        // Every size box now says 64 x 48.
+        int boxes = 0;
+        for (std::size_t at = 0;
+             (at = std::string_view(reinterpret_cast<const char*>(file.data()), file.size()).find("ispe", at)) !=
+             std::string_view::npos;
+             at += 4, ++boxes)
+            for (int i = 0; i < 8; ++i) file[at + 8 + static_cast<std::size_t>(i)] = i == 3 ? 64 : i == 7 ? 48 : 0;
+        ASSERT_GT(boxes, 0) << name;
+        // libheif compares the size its configuration box gives; our decoders
+        // compare the frame the stream itself holds. Either refuses first.
+        try {
+            DecodeHeif(file);
+            ADD_FAILURE() << name << " was decoded";
+        } catch (const PictureError& e) {
+            EXPECT_EQ(e.problem(), PictureProblem::Damaged) << name;
+            EXPECT_TRUE(e.cause().find("larger than the picture the file declares") != std::string::npos ||
+                        e.cause().find("exceeds the maximum image size 1088x1088") != std::string::npos)
+                << name << ": " << e.cause();
+        }
+        // The HEVC size check reads the sequence parameter set itself.
+        if (name == "large.heic") {
+            const heifbox::Coded coded = heifbox::TakeCoded(ReadFileBytes(path));
+            const Bytes& h = coded.hvcC;  // box header, 22 bytes of configuration, then arrays of NAL units
+            bool found = false;
+            for (std::size_t at = 8 + 23, arrays = h.size() > 30 ? h[30] : 0; arrays-- > 0 && at + 3 <= h.size();) {
+                const std::size_t units = heifbox::Be(h, at + 1, 2);
+                at += 3;
+                for (std::size_t u = 0; u < units && at + 2 <= h.size(); ++u) {
+                    const std::size_t size = heifbox::Be(h, at, 2);
+                    std::uint64_t w = 0, hh = 0;
+                    if (HevcPictureSize(h.data() + at + 2, size, w, hh)) {
+                        EXPECT_EQ(w, 1600u);
+                        EXPECT_EQ(hh, 1600u);
+                        found = true;
+                    }
+                    at += 2 + size;
+                }
+            }
+            EXPECT_TRUE(found) << "no sequence parameter set in the configuration";
+        }
+        ::unlink(path.c_str());
+    }
+    ::unlink(png.c_str());
 }
