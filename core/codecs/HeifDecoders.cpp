@@ -6,6 +6,7 @@
 #include <libheif/heif_plugin.h>
 
 #include <algorithm>
+#include <cstdarg>
 #include <cstring>
 #include <mutex>
 #include <new>
@@ -87,30 +88,32 @@ heif_error toHeifImage(const Planes& p, heif_image** out) {
     return ok();
 }
 
-// ---- AV1 through dav1d, whose own frame size limit refuses a frame before
-// it allocates it.
-
-struct Av1Decoder {
+// Both decoders gather the coded stream as libheif pushes it and decode it
+// whole: the limit is checked on all of it before a frame is made.
+struct Stream {
     std::vector<std::uint8_t> data;
 };
-
-const char* av1Name() { return "viramo: dav1d with a frame limit"; }
-int av1Supports(heif_compression_format format) { return format == heif_compression_AV1 ? kPriority : 0; }
-heif_error av1New(void** decoder) {
-    *decoder = new (std::nothrow) Av1Decoder;
+heif_error newStream(void** decoder) {
+    *decoder = new (std::nothrow) Stream;
     return *decoder ? ok() : heif_error{heif_error_Memory_allocation_error, heif_suberror_Unspecified, "no memory"};
 }
-void av1Free(void* decoder) { delete static_cast<Av1Decoder*>(decoder); }
-heif_error av1Push(void* decoder, const void* data, size_t size) {
-    auto* d = static_cast<Av1Decoder*>(decoder);
+void freeStream(void* decoder) { delete static_cast<Stream*>(decoder); }
+heif_error push(void* decoder, const void* data, size_t size) {
+    auto* d = static_cast<Stream*>(decoder);
     const auto* bytes = static_cast<const std::uint8_t*>(data);
     d->data.insert(d->data.end(), bytes, bytes + size);
     return ok();
 }
+
+// ---- AV1 through dav1d, whose own frame size limit refuses a frame before
+// it allocates it.
+
+const char* av1Name() { return "viramo: dav1d with a frame limit"; }
+int av1Supports(heif_compression_format format) { return format == heif_compression_AV1 ? kPriority : 0; }
 void quiet(void*, const char*, va_list) {}
 
 heif_error av1Decode(void* decoder, heif_image** out) {
-    auto* d = static_cast<Av1Decoder*>(decoder);
+    auto* d = static_cast<Stream*>(decoder);
     *out = nullptr;
     const std::int64_t limit = HeifFrameLimitHere();
     // The stream's largest frame, from its (last) sequence header; dav1d's own
@@ -189,33 +192,19 @@ heif_error av1Decode(void* decoder, heif_image** out) {
     return toHeifImage(p, out);
 }
 
-const heif_decoder_plugin kAv1Plugin{3,       av1Name, nullptr,   nullptr, av1Supports,   av1New,
-                                     av1Free, av1Push, av1Decode, lenient, "viramo-dav1d"};
+const heif_decoder_plugin kAv1Plugin{3,          av1Name, nullptr,   nullptr, av1Supports,   newStream,
+                                     freeStream, push,    av1Decode, lenient, "viramo-dav1d"};
 
 // ---- HEVC through libde265, which has no limit of its own: every sequence
 // parameter set pushed is read first, and a picture size above the limit
 // refuses the stream before libde265 sees it.
 
-struct HevcDecoder {
-    std::vector<std::uint8_t> data;  // NAL units, each after a 4-byte big-endian length
-};
-
 const char* hevcName() { return "viramo: libde265 with a frame limit"; }
 int hevcSupports(heif_compression_format format) { return format == heif_compression_HEVC ? kPriority : 0; }
-heif_error hevcNew(void** decoder) {
-    *decoder = new (std::nothrow) HevcDecoder;
-    return *decoder ? ok() : heif_error{heif_error_Memory_allocation_error, heif_suberror_Unspecified, "no memory"};
-}
-void hevcFree(void* decoder) { delete static_cast<HevcDecoder*>(decoder); }
-heif_error hevcPush(void* decoder, const void* data, size_t size) {
-    auto* d = static_cast<HevcDecoder*>(decoder);
-    const auto* bytes = static_cast<const std::uint8_t*>(data);
-    d->data.insert(d->data.end(), bytes, bytes + size);
-    return ok();
-}
 
+// The stream is NAL units, each after a 4-byte big-endian length.
 heif_error hevcDecode(void* decoder, heif_image** out) {
-    auto* d = static_cast<HevcDecoder*>(decoder);
+    auto* d = static_cast<Stream*>(decoder);
     *out = nullptr;
     const std::int64_t limit = HeifFrameLimitHere();
     struct Nal {
@@ -284,8 +273,8 @@ heif_error hevcDecode(void* decoder, heif_image** out) {
     return failed("the HEVC stream holds no picture");
 }
 
-const heif_decoder_plugin kHevcPlugin{3,        hevcName, nullptr,    nullptr, hevcSupports,     hevcNew,
-                                      hevcFree, hevcPush, hevcDecode, lenient, "viramo-libde265"};
+const heif_decoder_plugin kHevcPlugin{3,          hevcName, nullptr,    nullptr, hevcSupports,     newStream,
+                                      freeStream, push,     hevcDecode, lenient, "viramo-libde265"};
 
 // Reads bits from an RBSP, dropping the emulation prevention bytes.
 class Bits {
