@@ -218,6 +218,7 @@ heif_error hevcDecode(void* decoder, heif_image** out) {
         const std::size_t size = std::size_t{h[0]} << 24 | std::size_t{h[1]} << 16 | std::size_t{h[2]} << 8 | h[3];
         at += 4;
         if (size > d->data.size() - at) return failed("the HEVC stream is cut short");
+        if (size > 0x7FFFFFFF) return failed("an HEVC unit is too long");
         nals.push_back({d->data.data() + at, size});
         std::uint64_t w = 0, hgt = 0;
         if (HevcPictureSize(d->data.data() + at, size, w, hgt) &&
