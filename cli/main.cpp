@@ -21,6 +21,7 @@
 #include "core/composition/OwnTemplates.h"
 #include "core/composition/PresetPerspective.h"
 #include "core/composition/TemplateCatalogue.h"
+#include "core/document/DocumentEdit.h"
 #include "core/document/Files.h"
 #include "core/document/ProjectFile.h"
 #include "core/document/Thumbnail.h"
@@ -367,7 +368,10 @@ void previewCard(Document& doc, const std::string& photo, const CardJob& job) {
     ApplyOpenedFile(doc, ReadDocumentFile(photo));
     // The card replaces the canvas at once, so the photograph moves over
     // rather than being copied (one large picture less per card in memory).
-    doc.SetSourcePhoto(std::exchange(doc.canvas(), Bitmap32()));
+    DocumentEdit edit(doc, UndoKind::None);
+    edit.SetCanvas(Bitmap32());
+    edit.SetSourcePhoto(edit.TakeUntouched(nullptr));
+    edit.Commit();
     ApplyChosenCard(doc, job.templatePath, job.mone);
     // Centred, as the editor places it in a view that shows the whole card.
     if (job.caption)

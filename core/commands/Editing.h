@@ -10,9 +10,9 @@
 namespace viramo {
 
 // "Выделить": a 64 x 64 selection area centred on canvas point (cx, cy), selected.
-Layer& SelectArea(Document& doc, double cx, double cy);
+const Layer& SelectArea(Document& doc, double cx, double cy);
 // "Выделить всё": the selection area over the whole canvas.
-Layer& SelectAll(Document& doc, double cx, double cy);
+const Layer& SelectAll(Document& doc, double cx, double cy);
 
 // The composite's rectangle under the selection area (placement rounded,
 // halves to even); the area is left in place, no longer selected.
@@ -34,7 +34,7 @@ inline const char* const kCutRefusedMessage =
 CutResult CutSelection(Document& doc);
 
 // "Вставить": an opaque layer of the picture at its natural size centred on (cx, cy), selected.
-Layer& PastePicture(Document& doc, Bitmap32 picture, double cx, double cy);
+const Layer& PastePicture(Document& doc, Bitmap32 picture, double cx, double cy);
 // "Вставить как новый": the picture becomes the canvas of an emptied document (zoom kept).
 void PasteAsNewPicture(Document& doc, Bitmap32 picture);
 // "Склеить все слои": every visible bitmap layer blended into the canvas; no undo.
@@ -42,7 +42,7 @@ void FlattenLayers(Document& doc);
 // The second half of it, once doc.Flatten() has been worked out elsewhere.
 void CommitFlatten(Document& doc, Bitmap32 flat);
 // The canvas becomes a selected full-size layer over a transparent canvas.
-Layer& CanvasToLayer(Document& doc);
+const Layer& CanvasToLayer(Document& doc);
 
 // The colour of the selected layer's bitmap under canvas point (x, y); the
 // bitmap's outer colour outside it. Empty when no bitmap layer is selected.

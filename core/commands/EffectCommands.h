@@ -16,11 +16,12 @@ namespace viramo {
 // parameter the effect does not have.
 Bitmap32 EffectResult(const Bitmap32& target, bool layer, const std::string& name, const EffectArgs& args,
                       Random& random);
-// Replaces the target's pixels (the selected bitmap layer's, else the canvas's) and tells the listeners.
+// Replaces the target's pixels (the selected bitmap layer's, else the canvas's), recording nothing.
 void SetTargetPixels(Document& doc, Bitmap32 picture);
-// The menu's effect command after EffectResult: records the "effect" undo and
-// shows the result. The untouched pixels become the undo record as they are,
-// so the command costs the effect's own pass and no copy of the target.
-void CommitEffectResult(Document& doc, Bitmap32 picture);
+// The menu's effect command after EffectResult: records the "effect" undo
+// named `name` and shows the result. The untouched pixels become the undo
+// record as they are, so the command costs the effect's own pass and no copy
+// of the target.
+void CommitEffectResult(Document& doc, Bitmap32 picture, const std::string& name = {});
 
 }  // namespace viramo

@@ -44,6 +44,8 @@ void ApplyCropProportions(Document& doc, int entry, bool portrait);
 // "ОК" of the crop panel: "crop" undo; the canvas cut to the frame (clamped),
 // layers moved to stay on the same part of the picture and clipped to it.
 void CanvasCrop(Document& doc);
+// The canvas's area (clamped to it) as a picture of width x height, drawn 1:1 with the nearest pixel.
+Bitmap32 CroppedCanvas(const Bitmap32& canvas, const Rect& area, int width, int height);
 // TCropLa's OK: "geom" undo; the selected layer's bitmap cut to the region (in
 // bitmap pixels, clamped), shown at the same scale from the same top-left.
 void LayerCrop(Document& doc, const FloatRect& region);

@@ -11,6 +11,7 @@
 #include <limits>
 
 #include "core/codecs/Bmp.h"
+#include "core/document/DocumentEdit.h"
 #include "core/util/Errors.h"
 #include "core/util/Numbers.h"
 #include "core/util/Progress.h"
@@ -396,13 +397,13 @@ ProjectContents DecodeProject(const Bytes& data) {
 }
 
 void ApplyProject(Document& doc, ProjectContents contents) {
-    doc.ResetDocument();
-    doc.setCanvas(std::move(contents.canvas));
-    Layer* top = nullptr;
-    for (auto& l : contents.layers) top = &doc.AdoptLayer(std::move(l));
-    doc.SetSelection(nullptr);
-    if (top) doc.SetSelection(top);
-    doc.notify(kCanvasChanged | kLayersChanged);
+    DocumentEdit edit(doc, UndoKind::None);
+    edit.Reset(Document::Zoom::To100);
+    edit.SetCanvas(std::move(contents.canvas));
+    const Layer* top = nullptr;
+    for (auto& l : contents.layers) top = &edit.Append(std::move(l));
+    edit.Select(top);
+    edit.Commit();
 }
 
 ProjectContents ReadProjectFile(const std::string& path) {

@@ -5,6 +5,7 @@
 #include <numbers>
 #include <utility>
 
+#include "EditFixture.h"
 #include "TestUtil.h"
 #include "core/commands/EffectCommands.h"
 #include "core/commands/PreviewSession.h"
@@ -218,8 +219,8 @@ TEST(Effects, EveryEffectAndFilterKeepsALayersAlphaMask) {
         const std::string name = e.name;
         Document d;
         d.setCanvas(Bitmap32(200, 100, 0xFF000000));
-        Layer& l = d.AddPhotograph(Bitmap32(1, 1), 0, 0);
-        l.bitmap = picture;
+        const Layer& l = d.AddPhotograph(Bitmap32(1, 1), 0, 0);
+        test::SetPixels(d, l, picture);
         Random r(7);
         EffectArgs s;
         if (name == "spray") s.set("amount", 5);
@@ -234,8 +235,8 @@ TEST(Effects, EveryEffectAndFilterKeepsALayersAlphaMask) {
     for (int i = 0; i < 9; ++i) {
         Document d;
         d.setCanvas(Bitmap32(200, 100, 0xFF000000));
-        Layer& l = d.AddPhotograph(Bitmap32(1, 1), 0, 0);
-        l.bitmap = picture;
+        const Layer& l = d.AddPhotograph(Bitmap32(1, 1), 0, 0);
+        test::SetPixels(d, l, picture);
         Random r(3);
         // As "Каталог эффектов" applies its chosen entry.
         Bitmap32 result = d.target();
@@ -279,8 +280,8 @@ TEST(PreviewProtocol, CancelOkAndRepeatedPreviews) {
     const Bitmap32 pic = test::Pattern(64, 48, false);
     Document d;
     d.setCanvas(Bitmap32(100, 100));
-    Layer& l = d.AddPhotograph(Bitmap32(1, 1), 0, 0);
-    l.bitmap = pic;
+    const Layer& l = d.AddPhotograph(Bitmap32(1, 1), 0, 0);
+    test::SetPixels(d, l, pic);
     Random r(11);
     EffectArgs s;
     {  // preview, then Cancel: bit for bit as before, no undo
@@ -315,7 +316,7 @@ TEST(PreviewProtocol, OkAfterPreviewsRecordsTheUntouchedPictureAndPlacement) {
     const Bitmap32 pic = test::Pattern(40, 30);
     Document d;
     d.setCanvas(Bitmap32(100, 100, 0xFF102030));
-    Layer& l = d.AddPhotograph(pic, 50, 50);
+    const Layer& l = d.AddPhotograph(pic, 50, 50);
     const FloatRect at = l.location;
     {  // a layer: turned in the preview and on OK, both with a new placement
         PreviewSession session(d, UndoKind::Geom);
@@ -349,9 +350,10 @@ TEST(PreviewProtocol, TheMenusEffectCommandRecordsTheUntouchedTarget) {
     const Bitmap32 pic = test::Pattern(40, 30, false);
     Document d;
     d.setCanvas(Bitmap32(100, 100, 0xFF102030));
-    Layer& l = d.AddPhotograph(pic, 50, 50);
-    l.bitmap = pic;
-    l.bitmap.masterAlpha = 120;
+    const Layer& l = d.AddPhotograph(pic, 50, 50);
+    Bitmap32 shown = pic;
+    shown.masterAlpha = 120;
+    test::SetPixels(d, l, std::move(shown));
     const FloatRect at = l.location;
     Random r(5);
     Bitmap32 expected = EffectResult(d.target(), true, "invert", {}, r);

@@ -6,6 +6,7 @@
 
 #include <cstring>
 
+#include "EditFixture.h"
 #include "TestUtil.h"
 #include "core/codecs/Bmp.h"
 #include "core/document/ProjectFile.h"
@@ -29,15 +30,17 @@ void ThreeLayers(Document& d) {
     d.setCanvas(test::Pattern(40, 30));
     const FloatRect places[3] = {{1.25f, 2.5f, 31.125f, 22.75f}, {-5.5f, 0.1f, 10.3f, 9.9f}, {7, 8, 9, 10}};
     for (int i = 0; i < 3; ++i) {
-        Layer& l = d.AddPhotograph(test::Pattern(8 + i, 5, i == 1), 0, 0);
+        const Layer& l = d.AddPhotograph(test::Pattern(8 + i, 5, i == 1), 0, 0);
         d.SetLayerLocation(l, places[i]);
         d.SetLayerOpacity(100 + 50 * i);
         d.SetLayerInterpolation(i != 2);
-        l.cropped = i == 0;
+        test::SetSettings(d, l, [&](LayerSettings& s) { s.cropped = i == 0; });
     }
     // AddPhotograph makes every alpha opaque: put a partly transparent picture back.
-    d.layer(1).bitmap = test::Pattern(9, 5, false);
-    d.layer(1).bitmap.drawMode = DrawMode::Blend;
+    Bitmap32 partly = test::Pattern(9, 5, false);
+    partly.copyAttributesFrom(d.layer(1).bitmap);
+    partly.drawMode = DrawMode::Blend;
+    test::SetPixels(d, d.layer(1), std::move(partly));
 }
 
 }  // namespace

@@ -35,9 +35,9 @@ Difference channelDifference(const Bitmap32& a, const Bitmap32& b) {
 // outside and see-through.
 void Composition(Document& d) {
     d.setCanvas(test::Smooth(300, 200));
-    Layer& a = d.AddPhotograph(test::Smooth(120, 90), 0, 0);
+    const Layer& a = d.AddPhotograph(test::Smooth(120, 90), 0, 0);
     d.SetLayerLocation(a, FloatRect{20.5f, 30, 140.5f, 120});
-    Layer& b = d.AddPhotograph(test::Smooth(200, 100), 0, 0);
+    const Layer& b = d.AddPhotograph(test::Smooth(200, 100), 0, 0);
     d.SetLayerLocation(b, FloatRect{220, 120, 420, 220});
     d.SetLayerOpacity(128);
 }

@@ -92,7 +92,6 @@ private slots:
         Document& d = w.document();
         d.setCanvas(GradientPicture(kW, kH));
         d.TakeCanvasAsPhoto();
-        d.notify(kCanvasChanged);
         auto* matview = w.findChild<TThumbStrip*>(QStringLiteral("MATVIEW"));
         auto* davis = w.findChild<TThumbStrip*>(QStringLiteral("DAVIS"));
         QTRY_VERIFY_WITH_TIMEOUT(matview->count() == 1 && davis->count() == 1, 20000);
@@ -132,7 +131,6 @@ private slots:
         Document& d = w.document();
         d.setCanvas(GradientPicture(kW, kH));
         d.TakeCanvasAsPhoto();
-        d.notify(kCanvasChanged);
         d.MarkSaved();
         auto* matview = w.findChild<TThumbStrip*>(QStringLiteral("MATVIEW"));
         QTRY_VERIFY_WITH_TIMEOUT(matview->count() == 1, 20000);

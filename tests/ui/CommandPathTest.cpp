@@ -56,7 +56,6 @@ private slots:
         Document& d = w.document();
         if (canvas) {
             d.setCanvas(GradientPicture(6000, 4000));
-            d.notify(kCanvasChanged);
         }
         PaintCounter counter;
         w.view()->viewport()->installEventFilter(&counter);
@@ -89,7 +88,6 @@ private slots:
         w.show();
         Document& d = w.document();
         d.setCanvas(GradientPicture(6000, 4000));
-        d.notify(kCanvasChanged);
         d.MarkSaved();
         const Bitmap32 before = d.canvas();
         PaintCounter counter;
@@ -136,7 +134,6 @@ private slots:
         w.show();
         Document& d = w.document();
         d.setCanvas(GradientPicture(1200, 800));
-        d.notify(kCanvasChanged);
         const Bitmap32 before = d.canvas();
         bool enabledWhileRunning = true;
         QTimer sampler;
@@ -206,7 +203,7 @@ private slots:
     void layerAndPrintCommandsRunOffTheWindowThread() {
         const auto withLayer = [](TMainForm& w) {
             Document& d = w.document();
-            Layer& l = d.AddPhotograph(GradientPicture(6000, 4000), 3000, 2000);
+            const Layer& l = d.AddPhotograph(GradientPicture(6000, 4000), 3000, 2000);
             d.SetLayerLocation(l, {0, 0, 6000, 4000});
             w.view()->viewport()->repaint();  // shown before the command, as a user sees it
             return &l;
@@ -255,7 +252,6 @@ private slots:
         w.show();
         Document& d = w.document();
         d.setCanvas(GradientPicture(3000, 3000));
-        d.notify(kCanvasChanged);
         d.MarkSaved();
         const Bitmap32 before = d.canvas();
         QString message;

@@ -11,6 +11,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include "../core/EditFixture.h"
 #include "UiTestUtil.h"
 
 #include "core/codecs/Picture.h"
@@ -121,7 +122,7 @@ private slots:
         TMainForm w;
         w.show();
         QVERIFY(w.OpenFileByPath(picture(QStringLiteral("base.bmp"))));
-        Layer& l = w.document().AddPhotograph(Bitmap32(8, 8, 0x80FF00FF), 20, 20);
+        const Layer& l = w.document().AddPhotograph(Bitmap32(8, 8, 0x80FF00FF), 20, 20);
         w.document().SetLayerLocation(l, {1.5f, 2.25f, 9.5f, 10.25f});
         w.saveNameProvider = [&](QString& name, int& entry) {
             name = path(QStringLiteral("work"));
@@ -254,8 +255,7 @@ private slots:
         w.show();
         QVERIFY(w.OpenFileByPath(picture(QStringLiteral("u.png"))));
         RecordUndo(w.document(), UndoKind::Effect);
-        w.document().canvas().clear(0xFF000000);
-        w.document().canvasPixelsChanged();
+        test::Edit(w.document(), [](DocumentEdit& e) { e.canvas().clear(0xFF000000); });
         QVERIFY(w.action(QStringLiteral("actUndo"))->isEnabled());
         QVERIFY(w.action(QStringLiteral("tbUndo"))->isEnabled());
         w.action(QStringLiteral("actUndo"))->trigger();

@@ -353,7 +353,6 @@ private slots:
         QVERIFY(w.action(QStringLiteral("actPrintSetup"))->isEnabled());
         Document& d = w.document();
         d.setCanvas(Bitmap32(640, 480, 0xFF336699));
-        d.notify(kCanvasChanged);
         d.AddPhotograph(Bitmap32(100, 80, 0xFFCC2222), 320, 240);
         QVERIFY(w.action(QStringLiteral("actPrint"))->isEnabled());
         QVERIFY(d.selection());

@@ -133,7 +133,6 @@ private slots:
         w.show();
         Document& d = w.document();
         d.setCanvas(Picture());
-        d.notify(kCanvasChanged);
         // A layer to merge for "Склеить все слои"; the others work on the canvas.
         d.AddPhotograph(Bitmap32(40, 30, MakeColor32(20, 200, 60)), 150, 80);
         d.SetSelection(nullptr);

@@ -99,7 +99,8 @@ void TMainForm::buildLayout() {
     statusBar()->addWidget(d_->status1);
 
     connect(view_, &ImgView::scrolled, this, [this] {
-        // Scrolling is a change of the view.
+        // Scrolling is a change of the view, and counts as a change of the document.
+        doc_.MarkChanged();
         ViewChanged();
     });
     connect(view_, &ImgView::wheelTurned, this, &TMainForm::WheelZoom);
@@ -347,7 +348,7 @@ void TMainForm::documentChanged(unsigned changes) {
 
 void TMainForm::UpdateSelectionPanels() {
     updatingPanels_ = true;
-    Layer* s = doc_.selection();
+    const Layer* s = doc_.selection();
     d_->pnlBitmapLayer->setVisible(s && s->isBitmap());
     d_->crops->setVisible(s && s->isFrame() && s->tag == kCropFrameTag);
     if (s && s->isBitmap()) {
@@ -358,7 +359,6 @@ void TMainForm::UpdateSelectionPanels() {
 }
 
 void TMainForm::ViewChanged() {
-    doc_.MarkChanged();
     UpdateActions();
     showCanvasSize();
     d_->panel1->setVisible(!doc_.canvasEmpty());

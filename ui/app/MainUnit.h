@@ -298,7 +298,6 @@ private:
     QString documentPath_;
     // Once a template has been applied the document is a card made from the
     // photograph, not the photograph: "Сохранить" asks for a name of its own.
-    viramo::CardSession cardSession_;
     bool cardFromPhotograph_ = false;
     QString pathBeforeCard_;
     QTimer* autosaveTimer_ = nullptr;

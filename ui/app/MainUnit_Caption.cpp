@@ -55,7 +55,7 @@ bool TMainForm::MakeCaptionLayer() {
         const QRect v = view_->viewport()->rect();
         const QPointF c = view_->controlToCanvas(QPointF((v.left() + v.left() + v.width()) / 2,
                                                          (v.top() + v.top() + v.height()) / 2));
-        d_->captionSession->ShowLayer([&]() -> Layer& {
+        d_->captionSession->ShowLayer([&]() -> const Layer& {
             return AddCaptionLayer(doc_, CaptionLayer(std::move(picture), draft.style.transparency, c.x(), c.y()));
         });
         made = true;

@@ -252,7 +252,7 @@ void TMainForm::Button3Click() {
         return;
     }
     // Layers of the user's are never merged or dropped without a question.
-    const CardStepLoss loss = CardStepWouldRemove(doc_, cardSession_);
+    const CardStepLoss loss = CardStepWouldRemove(doc_);
     if (loss != CardStepLoss::None) {
         const char* question = loss == CardStepLoss::MergeLayers ? kMergeLayersQuestion : kDropLayersQuestion;
         if (askQuestion(QString::fromUtf8(question), QMessageBox::Yes | QMessageBox::No) != QMessageBox::Yes) return;
@@ -264,8 +264,8 @@ void TMainForm::Button3Click() {
     // ("Отмена" leaves it as it was).
     CardStepWork work;
     RunJob(QStringLiteral("Открытка «%1»…").arg(QFileInfo(QString::fromStdString(card)).completeBaseName()),
-           [&] { work = PrepareCardStep(doc_, cardSession_, card, mone); });
-    if (!cardSession_.active()) {
+           [&] { work = PrepareCardStep(doc_, card, mone); });
+    if (!doc_.cardSession().active()) {
         pathBeforeCard_ = documentPath_;
         cardFromPhotograph_ = !documentPath_.isEmpty();
     }
@@ -280,7 +280,7 @@ void TMainForm::Button3Click() {
             w->FitClick();
         }
     } refit{this};
-    CommitCardStep(doc_, cardSession_, std::move(work));
+    CommitCardStep(doc_, std::move(work));
     d_->button6->setEnabled(true);
 }
 
@@ -296,7 +296,7 @@ void TMainForm::Button6Click() {
 
 // "Снять рамку": the card goes, the photograph stays.
 void TMainForm::Button18Click() {
-    if (!cardSession_.active()) {
+    if (!doc_.cardSession().active()) {
         // No template to take off: the photograph as it was opened comes back,
         // never over layers without a question, never as an empty canvas.
         if (doc_.sourcePhoto().empty()) return;
@@ -310,7 +310,7 @@ void TMainForm::Button18Click() {
     }
     // The view answers clicks again, as after "Готово".
     view_->setMouseHandlerEnabled(true);
-    TakeOffFrame(doc_, cardSession_);
+    TakeOffFrame(doc_);
     {
         // The document comes back with the changed-mark it had; showing it is no change.
         const Document::KeepMark keep(doc_);

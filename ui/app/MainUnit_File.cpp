@@ -16,6 +16,7 @@
 #include "core/codecs/Picture.h"
 #include "core/codecs/Quantize.h"
 #include "core/commands/Editing.h"
+#include "core/document/DocumentEdit.h"
 #include "core/document/Enabling.h"
 #include "core/document/Files.h"
 #include "core/document/Undo.h"
@@ -163,7 +164,7 @@ bool TMainForm::OpenFileByPath(const QString& path) {
 
 void TMainForm::ForgetCard() {
     ForgetRecovery();
-    cardSession_ = CardSession{};
+    EndCardSession(doc_);
     cardFromPhotograph_ = false;
     pathBeforeCard_.clear();
 }
@@ -385,9 +386,10 @@ bool TMainForm::SaveAsClick(int entry) {
 }
 
 void TMainForm::NewCanvas(int width, int height, Color32 colour) {
-    doc_.ResetDocument();
-    doc_.setCanvas(Bitmap32(width, height, colour));
-    doc_.notify(kCanvasChanged);
+    DocumentEdit edit(doc_, UndoKind::None);
+    edit.Reset(Document::Zoom::To100);
+    edit.SetCanvas(Bitmap32(width, height, colour));
+    edit.Commit();
     ShowZoomText();
     d_->pnlImage->setVisible(!doc_.canvasEmpty());
 }

@@ -95,7 +95,7 @@ void TMainForm::N114Click() {
     doc_.SetAreaShade(255);
     doc_.DropFrameLayer();
     const QPoint c = view_->visibleCentrePixel();
-    Layer& frame = doc_.CreateFrameLayer(c.x(), c.y(), kCropFrameTag);
+    const Layer& frame = doc_.CreateFrameLayer(c.x(), c.y(), kCropFrameTag);
     doc_.SetSelection(&frame);
 }
 

@@ -1,6 +1,7 @@
 #include "ui/output/PrintG32.h"
 
 #include <QCheckBox>
+#include <cmath>
 #include <QComboBox>
 #include <QDoubleSpinBox>
 #include <QFileDialog>
@@ -22,6 +23,7 @@
 #include <QThread>
 #include <QVBoxLayout>
 
+#include "core/document/DocumentEdit.h"
 #include "core/document/Zoom.h"
 #include "core/util/Progress.h"
 #include "ui/common/ErrorText.h"
@@ -243,7 +245,6 @@ void TZRTPrint::FormClose() {
     RemoveImageLayer();
     page_.ResetDocument();
     page_.setCanvas(Bitmap32());
-    page_.notify(kCanvasChanged);
     layout_.DropLayer();
     picture_ = Bitmap32();  // the main window hands over a fresh composite at the next opening
 }
@@ -293,18 +294,21 @@ void TZRTPrint::SetPage32() {
         page_.setCanvas(Bitmap32());
         tell(ErrorText(e));
     }
-    page_.notify(kCanvasChanged);
     setZoom(PrintPageZoom(w, h, PrintView->viewport()->width(), PrintView->viewport()->height()));
 }
 
 void TZRTPrint::RemoveImageLayer() {
     if (!image_) return;
-    picture_ = std::move(image_->bitmap);
+    DocumentEdit edit(page_, UndoKind::None);
+    edit.Reset(Document::Zoom::Keep);
+    // The picture moves back out of its layer, not copied.
+    for (auto& l : edit.TakeRemovedLayers())
+        if (l.get() == image_) picture_ = std::move(l->bitmap);
     image_ = nullptr;
-    page_.ResetDocument(Document::Zoom::Keep);
+    edit.Commit();
 }
 
-void TZRTPrint::SetSelection(Layer* layer) {
+void TZRTPrint::SetSelection(const Layer* layer) {
     showing_ = true;
     page_.SetSelection(nullptr);
     page_.SetSelection(layer);
@@ -358,13 +362,16 @@ void TZRTPrint::documentChanged(unsigned changes) {
     if (changes & kDocumentReset) PrintView->keepScale(1.f);
     if (changes & kCanvasChanged) PrintView->documentResized();
     if (!showing_ && image_ && (changes & kLayersChanged)) {
-        if (page_.modifiedMark() == kMarkChanged) {
-            // The handles resized the picture (a move leaves the mark alone): "Пользовательский".
-            page_.MarkUnchanged();
-            layout_.Resized(image_->location);
+        const FloatRect& now = image_->location;
+        const FloatRect& was = layout_.placement;
+        // A move keeps the size (to float rounding); the handles change it: "Пользовательский".
+        const bool resized =
+            std::abs(now.width() - was.width()) > 1e-2f || std::abs(now.height() - was.height()) > 1e-2f;
+        if (resized) {
+            layout_.Resized(now);
             ShowPlacement();
-        } else if (!(image_->location == layout_.placement)) {
-            layout_.Moved(image_->location);
+        } else if (!(now == was)) {
+            layout_.Moved(now);
         }
     }
     PrintView->viewport()->update();

@@ -82,7 +82,7 @@ protected:
 private:
     void SetPage32();
     void SetLayer();
-    void SetSelection(viramo::Layer* layer);
+    void SetSelection(const viramo::Layer* layer);
     void RemoveImageLayer();
     void ShowPlacement();  // the layer, the handles, the fields and the mode as the layout has them
     void ShowZoom();
@@ -94,7 +94,7 @@ private:
     viramo::Document page_;
     viramo::PrintLayout layout_;
     viramo::Bitmap32 picture_;          // the composition while it is not on the page
-    viramo::Layer* image_ = nullptr;    // the image layer, holding the composition while placed
+    const viramo::Layer* image_ = nullptr;  // the image layer, holding the composition while placed
     std::unique_ptr<QPrinter> printer_;
     bool showing_ = false;              // the dialog writes the placement: not the user's handles
     bool printing_ = false;             // the job is being made: the dialog stays open as it is

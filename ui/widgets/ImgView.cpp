@@ -238,7 +238,7 @@ void ImgView::mousePressEvent(QMouseEvent* e) {
     const QPointF c = controlToCanvas(e->position());
     if (pickMode()) {
         // A layer's own click still selects it first.
-        if (Layer* hit = doc_.LayerAt(c.x(), c.y())) doc_.SetSelection(hit);
+        if (const Layer* hit = doc_.LayerAt(c.x(), c.y())) doc_.SetSelection(hit);
         emit picked(c);
         return;
     }
@@ -250,10 +250,14 @@ void ImgView::mousePressEvent(QMouseEvent* e) {
     } else if (!onBand) {
         // While a card is placed only the layers' own clicks work: the
         // photograph can be picked and dragged, an empty click keeps it selected.
-        if (Layer* hit = doc_.LayerAt(c.x(), c.y())) doc_.SetSelection(hit);
+        if (const Layer* hit = doc_.LayerAt(c.x(), c.y())) doc_.SetSelection(hit);
     }
     if (!onBand) state = handleAt(e->position(), &onBand);  // a newly selected layer can be dragged at once
     if (onBand && doc_.selection()) {
+        endDrag();
+        if (!doc_.editing())
+            dragEdit_ = std::make_unique<DocumentEdit>(
+                doc_, doc_.selection()->isBitmap() ? UndoKind::Layers : UndoKind::None, "Перемещение слоя");
         dragging_ = true;
         drag_ = state;
         dragStart_ = e->position();
@@ -308,11 +312,20 @@ void ImgView::mouseMoveEvent(QMouseEvent* e) {
     // Only where the layer and its band were and are now is repainted.
     const QRect before = bandArea();
     const ResizeResult r = doc_.DragRubberBand(p, drag_, ctx);
+    if (dragEdit_) dragEdit_->Show();
     if (!r.statusText.empty()) emit resizeStatus(QString::fromStdString(r.statusText));
     viewport()->update(before.united(bandArea()));
 }
 
-void ImgView::mouseReleaseEvent(QMouseEvent*) { dragging_ = false; }
+void ImgView::mouseReleaseEvent(QMouseEvent*) { endDrag(); }
+
+void ImgView::endDrag() {
+    dragging_ = false;
+    if (!dragEdit_) return;
+    // A press without a move changes nothing and leaves no step.
+    if (dragEdit_->changedAnything()) dragEdit_->Commit();
+    dragEdit_.reset();
+}
 
 void ImgView::wheelEvent(QWheelEvent* e) {
     const int dy = e->angleDelta().y();

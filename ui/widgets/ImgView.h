@@ -12,6 +12,7 @@
 #include <memory>
 
 #include "core/document/Document.h"
+#include "core/document/DocumentEdit.h"
 #include "core/document/ViewRender.h"
 
 class ImgView : public QAbstractScrollArea {
@@ -46,7 +47,7 @@ public:
     // While the window's work runs, the view scrolls and zooms but edits nothing.
     void setEditing(bool on) {
         editing_ = on;
-        if (!on) dragging_ = false;
+        if (!on) endDrag();
     }
     // The cross-hair of the transparent-colour pick.
     bool pickMode() const { return pick_; }
@@ -101,6 +102,9 @@ private:
     bool mouseHandler_ = true;
     bool editing_ = true;
     bool dragging_ = false;
+    // A drag is one change of the document, however many steps it takes.
+    std::unique_ptr<viramo::DocumentEdit> dragEdit_;
+    void endDrag();
     viramo::DragState drag_ = viramo::DragState::Move;
     QPointF dragStart_;
     viramo::FloatRect startLocation_;
