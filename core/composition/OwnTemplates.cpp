@@ -180,6 +180,13 @@ void removeQuietly(const std::string& path) {
 
 }  // namespace
 
+bool HasSeeThroughPixels(const Bitmap32& picture) {
+    const Color32* p = picture.bits();
+    for (size_t i = 0; i < picture.pixelCount(); ++i)
+        if (AlphaOf(p[i]) < 128) return true;
+    return false;
+}
+
 Bitmap32 WithMask(const Bitmap32& picture, const Bitmap32& mask) {
     Bitmap32 out = picture;
     if (mask.empty()) return out;

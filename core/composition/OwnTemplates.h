@@ -29,6 +29,8 @@ struct OwnTemplateWindow {
 // The picture's alpha with the mask's intensity (white opaque, black
 // transparent), the mask stretched nearest-neighbour to the picture.
 Bitmap32 WithMask(const Bitmap32& picture, const Bitmap32& mask);
+// Whether any pixel is more than half transparent: a window could be found in it.
+bool HasSeeThroughPixels(const Bitmap32& picture);
 
 // The largest connected area (4-neighbours) of alpha below 128. Throws
 // TemplateError (path names the picture in messages): NoTransparentWindow when

@@ -147,7 +147,8 @@ void Document::SetLayerIndex(const Layer& layer, int index) {
     if (from < 0) return;
     index = std::clamp(index, 0, layerCount() - 1);
     if (index == from) return;
-    DocumentEdit edit(*this, UndoKind::Layers, "Порядок слоёв");
+    // Frames are editing aids: moving them is no step of the history.
+    DocumentEdit edit(*this, layer.isBitmap() ? UndoKind::Layers : UndoKind::None, "Порядок слоёв");
     edit.Move(layer, index);
     edit.Commit();
 }
@@ -166,7 +167,7 @@ void Document::MoveDown() {
 }
 
 void Document::SetLayerLocation(const Layer& layer, const FloatRect& location) {
-    DocumentEdit edit(*this, UndoKind::Layers, "Перемещение слоя");
+    DocumentEdit edit(*this, layer.isBitmap() ? UndoKind::Layers : UndoKind::None, "Перемещение слоя");
     edit.SetPlacement(layer, location);
     edit.Commit();
 }
@@ -180,10 +181,7 @@ ResizeResult Document::DragRubberBand(const FloatRect& proposed, DragState drag,
     }
     ctx.cropPanelVisible = selection_->isFrame() && selection_->tag == kCropFrameTag;
     ResizeResult r = RubberBandResizing(selection_->location, proposed, drag, ctx);
-    // A frame is an editing aid: moving it is no step of the history.
-    DocumentEdit edit(*this, selection_->isBitmap() ? UndoKind::Layers : UndoKind::None, "Перемещение слоя");
-    edit.SetPlacement(*selection_, r.location);
-    edit.Commit();
+    SetLayerLocation(*selection_, r.location);
     if (r.changed) modifiedMark_ = kMarkChanged;
     return r;
 }

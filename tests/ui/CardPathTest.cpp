@@ -39,7 +39,7 @@ Watched Watch(TMainForm& w, const std::function<void()>& command) {
     QTimer sampler;
     sampler.setInterval(10);
     QObject::connect(&sampler, &QTimer::timeout, [&] {
-        const double p = w.jobProgress();
+        const double p = w.runner().progress();
         if (p < 0) return;
         if (paintsAtStart < 0) paintsAtStart = counter.paints;
         seen.paintsWhileRunning = counter.paints - paintsAtStart;
@@ -118,7 +118,7 @@ private slots:
             QVERIFY2(seen.progress.size() >= 2, s.name);
             QVERIFY2(seen.progress.back() > seen.progress.front(), s.name);
             QVERIFY2(seen.paintsWhileRunning > 0, s.name);
-            QVERIFY(!w.busy());
+            QVERIFY(!w.runner().busy());
         }
         d.MarkSaved();
     }
@@ -138,7 +138,7 @@ private slots:
         QTimer canceller;
         canceller.setInterval(5);
         connect(&canceller, &QTimer::timeout, [&] {
-            if (w.jobProgress() >= 0) w.findChild<QPushButton*>(QStringLiteral("JobCancel"))->click();
+            if (w.runner().progress() >= 0) w.findChild<QPushButton*>(QStringLiteral("JobCancel"))->click();
         });
         canceller.start();
         button(w, "Button3")->click();
@@ -147,7 +147,7 @@ private slots:
         QCOMPARE(d.canvas().width(), kW);
         QCOMPARE(d.modifiedMark(), kMarkSaved);
         QVERIFY(!button(w, "Button6")->isEnabled());
-        QVERIFY(!w.busy());
+        QVERIFY(!w.runner().busy());
     }
 };
 

@@ -65,7 +65,7 @@ private slots:
         // Often enough to see a mirror of 24 MP (some 30 ms) several times.
         sampler.setInterval(2);
         connect(&sampler, &QTimer::timeout, [&] {
-            const double p = w.jobProgress();
+            const double p = w.runner().progress();
             if (p < 0 || (counts && !counts(w))) return;
             if (paintsAtStart < 0) paintsAtStart = counter.paints;
             paintsAtEnd = counter.paints;
@@ -78,7 +78,7 @@ private slots:
         QVERIFY2(seen.size() >= 2, name);
         QVERIFY2(seen.back() > seen.front(), name);
         QVERIFY2(paintsAtEnd > paintsAtStart, name);
-        QVERIFY(!w.busy());
+        QVERIFY(!w.runner().busy());
         d.MarkSaved();
     }
 
@@ -98,7 +98,7 @@ private slots:
         QTimer sampler;
         sampler.setInterval(25);
         connect(&sampler, &QTimer::timeout, [&] {
-            const double p = w.jobProgress();
+            const double p = w.runner().progress();
             if (p < 0) return;
             if (paintsWhileRunning < 0) paintsWhileRunning = counter.paints;
             seen.push_back(p);
@@ -124,7 +124,7 @@ private slots:
         QVERIFY(d.canvas().samePixels(before));
         QCOMPARE(d.undo().undoKind, UndoKind::None);
         QCOMPARE(d.modifiedMark(), kMarkSaved);
-        QVERIFY(!w.busy());
+        QVERIFY(!w.runner().busy());
         QVERIFY(QApplication::overrideCursor() == nullptr);
         QVERIFY(w.action(QStringLiteral("actBlur"))->isEnabled());
     }
@@ -139,7 +139,8 @@ private slots:
         QTimer sampler;
         sampler.setInterval(5);
         connect(&sampler, &QTimer::timeout, [&] {
-            if (w.busy()) enabledWhileRunning = enabledWhileRunning && w.action(QStringLiteral("actInvert"))->isEnabled();
+            if (w.runner().busy())
+                enabledWhileRunning = enabledWhileRunning && w.action(QStringLiteral("actInvert"))->isEnabled();
         });
         sampler.start();
         w.action(QStringLiteral("actInvert"))->trigger();
@@ -269,7 +270,7 @@ private slots:
         QCOMPARE(d.undo().undoKind, UndoKind::None);
         QCOMPARE(d.modifiedMark(), kMarkSaved);
         QVERIFY(QApplication::overrideCursor() == nullptr);
-        QVERIFY(!w.busy());
+        QVERIFY(!w.runner().busy());
     }
 };
 

@@ -12,6 +12,7 @@
 #include "core/document/Locations.h"
 #include "core/fx/Filters.h"
 #include "ui/app/MainUnit.h"
+#include "ui/widgets/ImgView.h"
 #include "ui/processing/BridContr.h"
 #include "ui/processing/Brosa.h"
 #include "ui/processing/Effect_gen.h"
@@ -102,7 +103,9 @@ private slots:
         int opacityWhileOpen = 0;
         Color32 afterContrast = 0, afterBrightnessAgain = 0;
         whenShown<TBrid>([&](TBrid* b) {
-            opacityWhileOpen = l.bitmap.masterAlpha;
+            // Shown opaque by the view; the layer keeps its own opacity.
+            opacityWhileOpen = w.view()->background().shownOpaque == &l ? 255 : l.bitmap.masterAlpha;
+            QCOMPARE(l.bitmap.masterAlpha, 128);
             auto* g1 = b->findChild<TGaugeBar*>(QStringLiteral("GaugeBar1"));
             auto* g2 = b->findChild<TGaugeBar*>(QStringLiteral("GaugeBar2"));
             g1->setPosition(100);

@@ -3,6 +3,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QMessageBox>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QDragEnterEvent>
@@ -45,6 +46,18 @@ TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent), d_(std::make_unique
     d_->compress = new TCompress(this);
     d_->gifType = new TGifType(this);
     buildLayout();
+    runner_ = new CommandRunner(this, statusBar());
+    // While a job runs the view scrolls and zooms but edits nothing; after it
+    // every enabling rule is applied afresh.
+    runner_->onBusy = [this](bool on) {
+        view_->setEditing(!on);
+        if (!on) UpdateActions();
+    };
+    runner_->Register(d_->sidePanel);
+    runner_->messageHandler = [this](const QString& text) {
+        if (messageHandler) messageHandler(text);
+        else QMessageBox::warning(this, QStringLiteral("Фото ВИРАМО"), text);
+    };
     buildMenus();
     buildProcessing();
     buildEditing();
@@ -104,10 +117,11 @@ void TMainForm::buildLayout() {
         ViewChanged();
     });
     connect(view_, &ImgView::wheelTurned, this, &TMainForm::WheelZoom);
-    connect(view_, &ImgView::deletePressed, this, [this] { Execute([this] { DeleteClick(); }); });
+    connect(view_, &ImgView::deletePressed, this, [this] { runner_->Execute([this] { DeleteClick(); }); });
     connect(view_, &ImgView::contextMenuWanted, this, &TMainForm::ShowLayerPopup);
     connect(view_, &ImgView::resizeStatus, this, [this](const QString& t) { setStatus(1, t); });
-    connect(view_, &ImgView::filesDropped, this, [this](const QStringList& p) { Execute([&] { FilesDropped(p); }); });
+    connect(view_, &ImgView::filesDropped, this,
+            [this](const QStringList& p) { runner_->Execute([&] { FilesDropped(p); }); });
 }
 
 void TMainForm::buildSidePanel() {
@@ -142,7 +156,7 @@ void TMainForm::buildSidePanel() {
         auto* caption = new QPushButton(QStringLiteral("Добавить надпись"));
         caption->setObjectName(QStringLiteral("btnAddCaption"));
         d_->pnlImage->body()->addWidget(caption);
-        connect(caption, &QPushButton::clicked, this, [this] { Execute([this] { N33Click(); }); });
+        connect(caption, &QPushButton::clicked, this, [this] { runner_->Execute([this] { N33Click(); }); });
         connect(d_->scaleCombo, &QComboBox::currentTextChanged, this, &TMainForm::ScaleComboChange);
         connect(d_->imageInterpolate, &QCheckBox::clicked, this, &TMainForm::ImageInterpolateClick);
     }
@@ -193,7 +207,7 @@ void TMainForm::buildSidePanel() {
         auto* ok = new QPushButton(QStringLiteral("ОК"));
         ok->setObjectName(QStringLiteral("CropOk"));
         auto* cancel = new QPushButton(QStringLiteral("Отмена"));
-        connect(ok, &QPushButton::clicked, this, [this] { Execute([this] { CropOkClick(); }); });
+        connect(ok, &QPushButton::clicked, this, [this] { runner_->Execute([this] { CropOkClick(); }); });
         connect(d_->cropsP, &QComboBox::currentIndexChanged, this, &TMainForm::CropsPChange);
         connect(d_->obrat, &QCheckBox::clicked, this, &TMainForm::CropsPChange);
         buttons->addWidget(ok);
@@ -263,7 +277,7 @@ void TMainForm::buildStartPage(QVBoxLayout* layout) {
         b->setIcon(QPixmap::fromImage(reader.read()));
         b->setIconSize(QSize(46, 60));
         b->setToolTip(QString::fromUtf8(TemplateCategories()[static_cast<size_t>(c)].name));
-        connect(b, &QToolButton::clicked, this, [this, c] { Execute([this, c] { StartTemplateClick(c); }); });
+        connect(b, &QToolButton::clicked, this, [this, c] { runner_->Execute([this, c] { StartTemplateClick(c); }); });
         row->addWidget(b);
     }
     row->addStretch(1);
@@ -294,10 +308,11 @@ void TMainForm::buildStartPage(QVBoxLayout* layout) {
     };
     onClick(help, [this] { HelpClick(); });
     onClick(site, [this] { OpenLink(nullptr); });
-    onClick(other, [this] { FileOpenClick(); });
+    onClick(other, [this] { runner_->Execute([this] { FileOpenClick(); }); });
     for (int i = 0; i < 4; ++i)
         onClick(d_->labs[static_cast<size_t>(i)], [this, i] {
-            if (d_->labs[static_cast<size_t>(i)]->text() != QStringLiteral("Пусто")) OpenRecentFile(i);
+            if (d_->labs[static_cast<size_t>(i)]->text() != QStringLiteral("Пусто"))
+                runner_->Execute([this, i] { OpenRecentFile(i); });
         });
 }
 
@@ -407,19 +422,19 @@ void TMainForm::dragEnterEvent(QDragEnterEvent* e) {
 
 // Files dropped on the window (see FilesDropped).
 void TMainForm::dropEvent(QDropEvent* e) {
-    if (busy_) return;
+    if (runner_->busy()) return;
     QStringList paths;
     for (const QUrl& u : e->mimeData()->urls())
         if (u.isLocalFile()) paths << u.toLocalFile();
     if (paths.isEmpty()) return;
     e->acceptProposedAction();
-    Execute([&] { FilesDropped(paths); });
+    runner_->Execute([&] { FilesDropped(paths); });
 }
 
 void TMainForm::closeEvent(QCloseEvent* e) {
-    if (busy_) {
+    if (runner_->busy()) {
         // The work under way is stopped first; the window closes on the next request.
-        CancelJob();
+        runner_->Cancel();
         e->ignore();
         return;
     }

@@ -22,6 +22,7 @@
 #include "core/document/Settings.h"
 #include "core/fx/Random.h"
 #include "core/fx/Registry.h"
+#include "ui/app/CommandRunner.h"
 #include "ui/common/ErrorText.h"
 
 class ImgView;
@@ -82,17 +83,8 @@ public:
     // its dialog, the colour chooser, or its values at once.
     void EffectMenuClick(const viramo::EffectDef& effect, const viramo::EffectMenuEntry& entry);
 
-    // The command path. Every menu command runs through Execute: while a job
-    // runs the commands that touch the document are off, every error ends as
-    // one Russian message, and the cursor comes back. RunJob runs work on a
-    // worker thread while the window repaints and a progress bar moves
-    // ("Отмена" stops it where it can); it throws Cancelled or the work's
-    // error, so the code after it, which changes the document, does not run.
-    void Execute(const std::function<void()>& command);
-    void RunJob(const QString& what, const std::function<void()>& work, bool cancellable = true);
-    bool busy() const { return busy_; }
-    void CancelJob();
-    double jobProgress() const;
+    // The one command path: every command of the window runs through it.
+    CommandRunner& runner() const { return *runner_; }
 
     TTemplates* templates() const;
     TCompress* compress() const;
@@ -159,21 +151,7 @@ private:
     void ShowLayerPopup(const QPoint& globalPos);
     bool clipboardHasPicture() const;
 
-    // MainUnit_Commands.cpp
-    void ShowError(const QString& text);
-    // What a tool dialog's preview or OK puts on the target: its picture and, for a layer, maybe a placement.
-    struct PreviewResult {
-        viramo::Bitmap32 picture;
-        std::optional<viramo::FloatRect> placement;
-    };
-    // Reads the dialog's values on the window's thread and returns the work that makes the result from them.
-    using PreviewWork = std::function<std::function<PreviewResult()>()>;
-    // The preview protocol of every tool dialog: "Просмотр" (and a gauge released) shows work()'s result
-    // worked out on the worker thread, "Сброс" shows the untouched target, OK commits a result worked out
-    // afresh; Cancel leaves the target as it was. after() runs once a result is on the document.
-    bool RunPreviewDialog(TToolDialog* dialog, viramo::PreviewSession& session, const QString& what,
-                          const PreviewWork& work, const std::function<void()>& after = {});
-    void setBusy(bool on, const QString& what, bool cancellable);
+    using PreviewResult = CommandRunner::PreviewResult;
 
     // MainUnit_File.cpp
     void FileOpenClick();
@@ -185,12 +163,6 @@ private:
     void RebuildRecentMenu();
     void FilesDropped(const QStringList& paths);
     bool writeDocument(const QString& path, int target, int jpegQuality, int gifBits);
-    // Runs file work under a busy cursor; an error is shown as one message and gives false.
-    bool withErrorMessage(const std::function<void()>& work, ErrorAction action = ErrorAction::Opening);
-    // The same on the worker, the window repainting and showing progress
-    // meanwhile (not cancellable: reading and writing files end on their own).
-    bool onWorkerWithErrorMessage(const QString& what, const std::function<void()>& work,
-                                  ErrorAction action = ErrorAction::Opening);
     void afterOpen();  // fit, marks and undo after an open command
     void ForgetCard();  // a new document: no template session, its own file again
     // MainUnit_Recovery.cpp
@@ -317,6 +289,6 @@ private:
     bool firstShow_ = true;
     bool leftForOtherProgram_ = false;
     bool updatingPanels_ = false;
-    bool busy_ = false;
+    CommandRunner* runner_ = nullptr;
     QStringList pendingCommandLine_;
 };

@@ -124,18 +124,19 @@ void TMainForm::buildComposition() {
     d_->masTime->setInterval(100);
     connect(d_->masTime, &QTimer::timeout, this, &TMainForm::MasTimeTimer);
     connect(d_->fMode, &QComboBox::currentIndexChanged, this, &TMainForm::FModeChange);
-    connect(d_->matview, &TThumbStrip::doubleClicked, this, [this] { Execute([this] { Button3Click(); }); });
-    connect(d_->button3, &QPushButton::clicked, this, [this] { Execute([this] { Button3Click(); }); });
-    connect(d_->button6, &QPushButton::clicked, this, [this] { Execute([this] { Button6Click(); }); });
-    connect(d_->button18, &QPushButton::clicked, this, [this] { Execute([this] { Button18Click(); }); });
-    connect(d_->button10, &QPushButton::clicked, this, [this] { Execute([this] { Button10Click(); }); });
-    connect(d_->button9, &QPushButton::clicked, this, [this] { Execute([this] { Button9Click(); }); });
-    connect(d_->button13, &QPushButton::clicked, this, [this] { Execute([this] { Button13Click(); }); });
+    connect(d_->matview, &TThumbStrip::doubleClicked, this, [this] { runner_->Execute([this] { Button3Click(); }); });
+    connect(d_->button3, &QPushButton::clicked, this, [this] { runner_->Execute([this] { Button3Click(); }); });
+    connect(d_->button6, &QPushButton::clicked, this, [this] { runner_->Execute([this] { Button6Click(); }); });
+    connect(d_->button18, &QPushButton::clicked, this, [this] { runner_->Execute([this] { Button18Click(); }); });
+    connect(d_->button10, &QPushButton::clicked, this, [this] { runner_->Execute([this] { Button10Click(); }); });
+    connect(d_->button9, &QPushButton::clicked, this, [this] { runner_->Execute([this] { Button9Click(); }); });
+    connect(d_->button13, &QPushButton::clicked, this, [this] { runner_->Execute([this] { Button13Click(); }); });
     // A double click on a decoration adds it, as "Добавить украшение" does and
     // as a double click on a template runs "Просмотр"; the help says so.
-    connect(d_->davis, &TThumbStrip::doubleClicked, this, [this] { Execute([this] { Button9Click(); }); });
-    connect(d_->addTemplate, &QPushButton::clicked, this, [this] { Execute([this] { AddTemplateClick(); }); });
-    connect(d_->removeTemplate, &QPushButton::clicked, this, [this] { Execute([this] { RemoveTemplateClick(); }); });
+    connect(d_->davis, &TThumbStrip::doubleClicked, this, [this] { runner_->Execute([this] { Button9Click(); }); });
+    connect(d_->addTemplate, &QPushButton::clicked, this, [this] { runner_->Execute([this] { AddTemplateClick(); }); });
+    connect(d_->removeTemplate, &QPushButton::clicked, this,
+            [this] { runner_->Execute([this] { RemoveTemplateClick(); }); });
     connect(d_->matview, &TThumbStrip::selectionChanged, this, [this] { UpdateTemplateButtons(); });
 }
 
@@ -173,17 +174,14 @@ void TMainForm::AddTemplateClick() {
                        "*.tiff *.bmp *.jpg *.jpeg *.gif *.heic *.avif)"));
     if (path.isEmpty()) return;
     Bitmap32 picture;
-    if (!withErrorMessage([&] { picture = ReadPictureFile(path.toStdString()); })) return;
-    // A picture without see-through pixels may come with a mask of its own.
     bool seeThrough = false;
-    for (int y = 0; y < picture.height() && !seeThrough; ++y) {
-        const Color32* row = picture.scanLine(y);
-        for (int x = 0; x < picture.width(); ++x)
-            if (AlphaOf(row[x]) < 128) {
-                seeThrough = true;
-                break;
-            }
-    }
+    const QString name = QFileInfo(path).fileName();
+    if (!runner_->FileJob(QStringLiteral("Открытие «%1»…").arg(name), [&] {
+            picture = ReadPictureFile(path.toStdString());
+            seeThrough = HasSeeThroughPixels(picture);
+        }))
+        return;
+    // A picture without see-through pixels may come with a mask of its own.
     if (!seeThrough &&
         askQuestion(QStringLiteral("В картинке нет прозрачных мест. Указать к ней маску (белое — открытка, чёрное — "
                                    "окно для фотографии)?"),
@@ -191,15 +189,18 @@ void TMainForm::AddTemplateClick() {
         const QString maskPath = askOpenName(QStringLiteral("Маска шаблона"),
                                              QStringLiteral("Картинки (*.png *.webp *.tif *.tiff *.bmp *.jpg *.jpeg *.gif)"));
         if (maskPath.isEmpty()) return;
-        Bitmap32 mask;
-        if (!withErrorMessage([&] { mask = ReadPictureFile(maskPath.toStdString()); })) return;
-        picture = WithMask(picture, mask);
+        if (!runner_->FileJob(QStringLiteral("Открытие «%1»…").arg(QFileInfo(maskPath).fileName()),
+                              [&] { picture = WithMask(picture, ReadPictureFile(maskPath.toStdString())); }))
+            return;
     }
     OwnTemplateResult made;
+    // The window is found and the template's files written on the worker.
     try {
-        made = AddOwnTemplate(picture, category, {}, path.toStdString());
+        runner_->Job(
+            QStringLiteral("Добавление шаблона «%1»…").arg(name),
+            [&] { made = AddOwnTemplate(picture, category, {}, path.toStdString()); }, false);
     } catch (const FileError& e) {
-        ShowError(ErrorText(e, ErrorAction::Saving));
+        runner_->ShowError(ErrorText(e, ErrorAction::Saving));
         return;
     }
     FModeChange();
@@ -263,8 +264,8 @@ void TMainForm::Button3Click() {
     // the document is only read meanwhile, and changes once they are ready
     // ("Отмена" leaves it as it was).
     CardStepWork work;
-    RunJob(QStringLiteral("Открытка «%1»…").arg(QFileInfo(QString::fromStdString(card)).completeBaseName()),
-           [&] { work = PrepareCardStep(doc_, card, mone); });
+    runner_->Job(QStringLiteral("Открытка «%1»…").arg(QFileInfo(QString::fromStdString(card)).completeBaseName()),
+                 [&] { work = PrepareCardStep(doc_, card, mone); });
     if (!doc_.cardSession().active()) {
         pathBeforeCard_ = documentPath_;
         cardFromPhotograph_ = !documentPath_.isEmpty();
@@ -287,7 +288,7 @@ void TMainForm::Button3Click() {
 // "Готово": the card step ends, the card becomes the picture.
 void TMainForm::Button6Click() {
     Bitmap32 flat;
-    RunJob(QStringLiteral("Склеивание открытки…"), [&] { flat = doc_.Flatten(); });
+    runner_->Job(QStringLiteral("Склеивание открытки…"), [&] { flat = doc_.Flatten(); });
     view_->setMouseHandlerEnabled(true);
     FinishTemplate(doc_, std::move(flat), d_->imageInterpolate->isChecked());
     d_->button6->setEnabled(false);
@@ -343,7 +344,7 @@ void TMainForm::Button9Click() {
     if (i < 0) return;
     const std::string path = d_->davis->files().at(i).toStdString();
     DecorationPictures pictures;
-    RunJob(QStringLiteral("Украшение…"), [&] { pictures = PrepareDecoration(LoadPicture(path)); });
+    runner_->Job(QStringLiteral("Украшение…"), [&] { pictures = PrepareDecoration(LoadPicture(path)); });
     AddDecoration(doc_, std::move(pictures));
 }
 
@@ -357,7 +358,7 @@ void TMainForm::Button13Click() {
     PreviewSession session(doc_, onLayer ? UndoKind::Geom : UndoKind::Holst);
     Bitmap32 result;
     // A missing rounding mask ends the command before anything changes.
-    RunJob(QStringLiteral("Перспектива…"), [&] {
+    runner_->Job(QStringLiteral("Перспектива…"), [&] {
         Bitmap32 mask;
         if (round) mask = LoadPicture(RoundingMaskPath());
         result = PresetPerspective(session.original(), preset, round ? &mask : nullptr, onLayer);
@@ -377,7 +378,7 @@ void TMainForm::N61Click() {
     PreviewSession session(doc_, onLayer ? UndoKind::Geom : UndoKind::Effect);
     TSbor* dialog = d_->sbor;
     // Closing the dialog by its frame puts the target back, as "Cancel" does.
-    RunPreviewDialog(dialog, session, QStringLiteral("Границы…"), [&] {
+    runner_->RunPreviewDialog(dialog, session, QStringLiteral("Границы…"), [&] {
         if (const QString missing = dialog->missingOrnament(); !missing.isEmpty())
             statusBar()->showMessage(QStringLiteral("Нет файла орнамента «%1»: полоса будет залита цветом.").arg(missing),
                                      8000);
@@ -399,7 +400,7 @@ void TMainForm::N124Click() {
     const TProGeomo::Params p = dialog->params();
     PreviewSession session(doc_, onLayer ? UndoKind::Geom : UndoKind::Holst);
     Bitmap32 result;
-    RunJob(QStringLiteral("Перспективная коррекция…"), [&] {
+    runner_->Job(QStringLiteral("Перспективная коррекция…"), [&] {
         result = CorrectedPicture(session.original(), p.previewWidth, p.corners, onLayer, p.linear, p.background);
     });
     result.drawMode = DrawMode::Blend;

@@ -52,7 +52,7 @@ void TMainForm::buildEditing() {
     d_->stc = new TSTC(this);
     d_->stc->hide();
     connect(QApplication::clipboard(), &QClipboard::dataChanged, this, [this] { UpdateActions(); });
-    connect(view_, &ImgView::picked, this, [this](const QPointF& c) { Execute([&] { Pick(c); }); });
+    connect(view_, &ImgView::picked, this, [this](const QPointF& c) { runner_->Execute([&] { Pick(c); }); });
     connect(view_, &ImgView::pointerMoved, this, [this](const QPointF& c) {
         // The swatch follows the pointer over a layer while a bitmap layer is selected.
         if (!d_->stc->isVisible() || !doc_.LayerAt(c.x(), c.y())) return;
@@ -119,7 +119,7 @@ void TMainForm::N47Click() {
 // "Склеить все слои" ("Обработка").
 void TMainForm::mnFlattenClick() {
     Bitmap32 flat;
-    RunJob(QStringLiteral("Склеивание слоёв…"), [&] { flat = doc_.Flatten(); });
+    runner_->Job(QStringLiteral("Склеивание слоёв…"), [&] { flat = doc_.Flatten(); });
     CommitFlatten(doc_, std::move(flat));
 }
 

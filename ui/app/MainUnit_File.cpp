@@ -68,29 +68,6 @@ void showStartLabel(QLabel* label, const QString& text) {
 
 }  // namespace
 
-bool TMainForm::withErrorMessage(const std::function<void()>& work, ErrorAction action) {
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    try {
-        work();
-    } catch (const std::exception& e) {
-        ShowError(ErrorText(e, action));
-        return false;
-    }
-    QApplication::restoreOverrideCursor();
-    return true;
-}
-
-bool TMainForm::onWorkerWithErrorMessage(const QString& what, const std::function<void()>& work, ErrorAction action) {
-    if (busy_) return withErrorMessage(work, action);  // inside a job already: on its worker
-    try {
-        RunJob(what, work, false);
-    } catch (const std::exception& e) {
-        ShowError(ErrorText(e, action));
-        return false;
-    }
-    return true;
-}
-
 void TMainForm::UpdateTitle() {
     setWindowTitle(documentTitle(doc_, documentPath_));
     // Zooming passes through a change of the view and then puts the mark back:
@@ -138,8 +115,8 @@ int TMainForm::askChoice(const QString& question, const QStringList& answers) {
 bool TMainForm::OpenFileByPath(const QString& path) {
     OpenedFile file;
     // Read completely first: a file that cannot be read leaves the open document as it was.
-    if (!onWorkerWithErrorMessage(QStringLiteral("Открытие «%1»…").arg(QFileInfo(path).fileName()),
-                                  [&] { file = ReadDocumentFile(path.toStdString()); }))
+    if (!runner_->FileJob(QStringLiteral("Открытие «%1»…").arg(QFileInfo(path).fileName()),
+                          [&] { file = ReadDocumentFile(path.toStdString()); }))
         return false;
     documentPath_ = path;
     lastFolder_ = QFileInfo(path).absolutePath();
@@ -256,10 +233,9 @@ bool TMainForm::writeDocument(const QString& path, int target, int jpegQuality, 
     // The composition is made here (it clears the selection); encoding and
     // writing run on the worker.
     doc_.RenderComposite();
-    if (!onWorkerWithErrorMessage(
+    if (!runner_->FileJob(
             QStringLiteral("Сохранение «%1»…").arg(QFileInfo(path).fileName()),
-            [&] { WriteRenderedDocument(doc_, path.toStdString(), static_cast<SaveTarget>(target), options); },
-            ErrorAction::Saving))
+            [&] { WriteRenderedDocument(doc_, path.toStdString(), static_cast<SaveTarget>(target), options); }, true))
         return false;
     doc_.MarkSaved();                 // only once the file is written
     ForgetRecovery();                 // saved: the file is the work now
@@ -440,7 +416,8 @@ void TMainForm::RebuildRecentMenu() {
         a->setObjectName(QStringLiteral("recent%1").arg(i));
         a->setCheckable(true);
         a->setChecked(static_cast<int>(i) == recent_.marked());
-        connect(a, &QAction::triggered, this, [this, i] { OpenRecentFile(static_cast<int>(i)); });
+        connect(a, &QAction::triggered, this,
+                [this, i] { runner_->Execute([&] { OpenRecentFile(static_cast<int>(i)); }); });
     }
 }
 

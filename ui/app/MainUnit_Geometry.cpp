@@ -42,7 +42,7 @@ void TMainForm::turnLayer(bool clockwise) {
     if (!doc_.bitmapSelected()) return;
     const Layer& l = *doc_.selection();
     LayerPicture turned;
-    RunJob(QStringLiteral("Поворот слоя…"), [&] { turned = TurnedLayer(l.bitmap, l.location, clockwise); });
+    runner_->Job(QStringLiteral("Поворот слоя…"), [&] { turned = TurnedLayer(l.bitmap, l.location, clockwise); });
     CommitTurn(doc_, std::move(turned));
 }
 
@@ -50,7 +50,7 @@ void TMainForm::mirrorLayer(bool topToBottom) {
     if (!doc_.bitmapSelected()) return;
     const Bitmap32& bitmap = doc_.selection()->bitmap;
     Bitmap32 mirrored;
-    RunJob(QStringLiteral("Отражение слоя…"), [&] { mirrored = Mirrored(bitmap, topToBottom); });
+    runner_->Job(QStringLiteral("Отражение слоя…"), [&] { mirrored = Mirrored(bitmap, topToBottom); });
     CommitMirror(doc_, std::move(mirrored));
 }
 
@@ -59,7 +59,7 @@ void TMainForm::N13Click() {
     if (!doc_.bitmapSelected()) return;
     PreviewSession session(doc_, UndoKind::Geom);
     TPovor* dialog = d_->povor;
-    RunPreviewDialog(
+    runner_->RunPreviewDialog(
         dialog, session, QStringLiteral("Поворот…"),
         [&] {
             const TPovor::Params p = dialog->params();
@@ -83,7 +83,8 @@ void TMainForm::N37Click() {
     const TRasm::Params p = d_->rasm->params();
     const Bitmap32& canvas = doc_.canvas();
     Bitmap32 resized;
-    RunJob(QStringLiteral("Изменение размера…"), [&] { resized = ResizedCanvas(canvas, p.width, p.height, p.method); });
+    runner_->Job(QStringLiteral("Изменение размера…"),
+                 [&] { resized = ResizedCanvas(canvas, p.width, p.height, p.method); });
     CommitImageSize(doc_, std::move(resized));
     view_->documentResized();
     showCanvasSize();
@@ -122,7 +123,7 @@ void TMainForm::N7Click() {
     PreviewSession session(doc_, UndoKind::Geom);
     TRaiser* dialog = d_->raiser;
     // Each preview and OK start from the untouched layer, then fit the view.
-    RunPreviewDialog(
+    runner_->RunPreviewDialog(
         dialog, session, QStringLiteral("Рельефный контур…"),
         [&] {
             return [&, p = dialog->params()] {
@@ -140,7 +141,7 @@ void TMainForm::N121Click() {
     PreviewSession session(doc_, doc_.bitmapSelected() ? UndoKind::Geom : UndoKind::Effect);
     TEButos* dialog = d_->eButos;
     dialog->FormActivate(session.original().width());
-    if (RunPreviewDialog(dialog, session, QStringLiteral("Эффект кнопки…"), [&] {
+    if (runner_->RunPreviewDialog(dialog, session, QStringLiteral("Эффект кнопки…"), [&] {
             return [&, p = dialog->params()] {
                 Bitmap32 result = session.original();
                 ButtonEffect(result, p.width, p.depth, p.ridge);

@@ -335,8 +335,9 @@ void TMainForm::buildMenus() {
         if (row.rule == Rule::FileMenu || selectionRule(row.rule)) a->setEnabled(false);
         if (row.run) {
             const auto run = row.run;
-            connect(a, &QAction::triggered, this, [this, run] { Execute([&] { run(*this); }); });
+            connect(a, &QAction::triggered, this, [this, run] { runner_->Execute([&] { run(*this); }); });
         }
+        runner_->Register(a, row.viewOnly);
         if (row.menu) menuFor(QString::fromUtf8(row.menu))->addAction(a);
         else QMainWindow::addAction(a);  // shortcut or tool bar only
         d_->actions[a->objectName()] = a;
@@ -345,6 +346,7 @@ void TMainForm::buildMenus() {
     menus[QStringLiteral("Обработка")]->setObjectName(QStringLiteral("mnProcessing"));
     menus[QStringLiteral("Выделение")]->setObjectName(QStringLiteral("mnSelection"));
     d_->recentMenu = new QMenu(QStringLiteral("Недавние фото"), this);
+    runner_->Register(d_->recentMenu->menuAction());
     menus[QStringLiteral("Файл")]->insertMenu(menus[QStringLiteral("Файл/Экспорт изображения")]->menuAction(),
                                               d_->recentMenu);
     QAction* chess = action(QStringLiteral("actChess"));
@@ -421,13 +423,13 @@ void TMainForm::buildMenus() {
         d_->popupRows[a] = static_cast<int>(i);
         if (row.run) {
             const auto run = row.run;
-            connect(a, &QAction::triggered, this, [this, run] { Execute([&] { run(*this); }); });
+            connect(a, &QAction::triggered, this, [this, run] { runner_->Execute([&] { run(*this); }); });
         }
     }
 }
 
 void TMainForm::UpdateActions(MenuOpening opening) {
-    if (busy_) return;  // everything that touches the document waits for the work under way
+    if (runner_->busy()) return;  // everything that touches the document waits for the work under way
     const bool clipboard = clipboardHasPicture();
     for (const ActionRow& row : actionTable()) {
         if (!row.name || row.rule == Rule::Manual) continue;
@@ -444,7 +446,7 @@ void TMainForm::ShowLayerPopup(const QPoint& globalPos) {
     const auto& rows = actionTable();
     for (auto& [a, index] : d_->popupRows) {
         const ActionRow& row = rows[static_cast<size_t>(index)];
-        a->setEnabled(!busy_ && (row.rule == Rule::AnySelected || bitmap));
+        a->setEnabled(!runner_->busy() && (row.rule == Rule::AnySelected || bitmap));
     }
     d_->layerPopup->popup(globalPos);
 }

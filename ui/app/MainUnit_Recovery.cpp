@@ -49,7 +49,8 @@ void TMainForm::StartAutosave() {
 }
 
 void TMainForm::Autosave() {
-    if (recoveryFolder_.isEmpty() || busy_ || doc_.canvasEmpty() || doc_.modifiedMark() != kMarkChanged) return;
+    if (recoveryFolder_.isEmpty() || runner_->busy() || doc_.canvasEmpty() || doc_.modifiedMark() != kMarkChanged)
+        return;
     if (autosaving_.load()) return;  // the last one is still being written
     WaitForAutosave();
     if (recoveryId_.empty()) recoveryId_ = NewRecoveryId();
@@ -109,7 +110,8 @@ void TMainForm::OfferRecovery() {
         } else if (answer == 0) {
             if (!doc_.canvasEmpty() && !AskSaveChanges()) return;
             OpenedFile file;
-            if (!withErrorMessage([&] { file = ReadDocumentFile(e.project); })) continue;
+            if (!runner_->FileJob(QStringLiteral("Восстановление…"), [&] { file = ReadDocumentFile(e.project); }))
+                continue;
             ForgetRecovery();
             ForgetCard();
             // A project comes back to its own file; a picture's file is left
