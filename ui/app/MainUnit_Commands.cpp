@@ -23,6 +23,7 @@
 #include "ui/common/ErrorText.h"
 #include "ui/processing/ToolDialog.h"
 #include "ui/widgets/ImgView.h"
+#include "ui/widgets/PlainText.h"
 
 using namespace viramo;
 
@@ -45,7 +46,7 @@ void TMainForm::Execute(const std::function<void()>& command) {
 void TMainForm::ShowError(const QString& text) {
     while (QApplication::overrideCursor()) QApplication::restoreOverrideCursor();
     if (messageHandler) messageHandler(text);
-    else QMessageBox::warning(this, QStringLiteral("Фото ВИРАМО"), text);
+    else TMessageBox::ask(this, QMessageBox::Warning, QStringLiteral("Фото ВИРАМО"), text);
 }
 
 void TMainForm::setBusy(bool on, const QString& what, bool cancellable) {

@@ -7,7 +7,6 @@
 #include <algorithm>
 #include <cstdlib>
 #include <QFileInfo>
-#include <QMessageBox>
 #include <QPixmap>
 #include <QPushButton>
 #include <QTimer>
@@ -20,6 +19,7 @@
 #include "ui/app/MainForms.h"
 #include "ui/app/MainUnit.h"
 #include "ui/widgets/ImgView.h"
+#include "ui/widgets/PlainText.h"
 #include "ui/widgets/TaskPanel.h"
 
 using namespace viramo;
@@ -94,7 +94,7 @@ void TMainForm::OfferRecovery() {
         if (choiceHandler) {
             answer = choiceHandler(question, {QStringLiteral("Восстановить"), QStringLiteral("Удалить")});
         } else {
-            QMessageBox box(QMessageBox::Question, QStringLiteral("Фото ВИРАМО"), question, QMessageBox::NoButton, this);
+            TMessageBox box(QMessageBox::Question, QStringLiteral("Фото ВИРАМО"), question, QMessageBox::NoButton, this);
             QPixmap thumb(QString::fromStdString(e.thumbnail));
             if (!thumb.isNull()) box.setIconPixmap(thumb);
             QPushButton* restore = box.addButton(QStringLiteral("Восстановить"), QMessageBox::AcceptRole);
