@@ -335,6 +335,11 @@ OwnTemplateResult AddOwnTemplate(const Bitmap32& picture, int category, const st
                                  const std::string& sourcePath) {
     if (category < 0 || category >= kTemplateCategoryCount)
         throw TemplateError(sourcePath, "no such template category", TemplateProblem::NotFound);
+    if (UserTemplateFolder(category).empty())
+        throw TemplateError(sourcePath,
+                            "no home folder to keep templates of your own in (HOME is not set, nor is one in the "
+                            "password database)",
+                            TemplateProblem::NoHomeFolder);
     OwnTemplateResult result;
     result.window = FindTemplateWindow(picture, sourcePath);
     const std::string fileName = chooseName(category, name, sourcePath);

@@ -50,9 +50,9 @@ struct OwnTemplateResult {
 // "Inmask" and the description, each file atomically and all or none. name is
 // the template's file name (".jpg" added when missing); empty takes the next
 // free number ("01.jpg", "02.jpg", ...) among the category's templates.
-// Throws TemplateError (no window, too small, a bad or taken name) before
-// anything is written, FileError when a file cannot be written (what was
-// written is removed again).
+// Throws TemplateError (no window, too small, a bad or taken name, no home
+// folder to keep it in) before anything is written, FileError when a file
+// cannot be written (what was written is removed again).
 OwnTemplateResult AddOwnTemplate(const Bitmap32& picture, int category, const std::string& name = {},
                                  const std::string& sourcePath = {});
 

@@ -270,5 +270,19 @@ check "template remove" "$cli" template remove Classic/mine.jpg
 [[ -z $(find "$work/data/fotoviramo/Mixes/Classic" -type f) ]] || { echo "FAIL: template remove left files"; failures=$((failures + 1)); }
 unset XDG_DATA_HOME
 
+# Without HOME and without a home in the password database (a user id nobody
+# has), nothing of the user's is written anywhere, /tmp included, and it says why.
+if [[ $(id -u) -eq 0 ]] && command -v setpriv >/dev/null; then
+  shared=$(mktemp -d)
+  chmod 755 "$shared"
+  cp "$work/own.bmp" "$shared/"
+  chmod 644 "$shared/own.bmp"
+  refuse "template add without a home" env -u HOME -u XDG_DATA_HOME setpriv --reuid 54321 --regid 54321 --clear-groups \
+    "$cli" template add "$shared/own.bmp" --category Classic
+  grep -q "no home folder" "$work/err" || { echo "FAIL: template add without a home said: $(cat "$work/err")"; failures=$((failures + 1)); }
+  [[ ! -e /tmp/.local/share/fotoviramo ]] || { echo "FAIL: templates went to /tmp"; failures=$((failures + 1)); }
+  rm -rf "$shared"
+fi
+
 echo "$(( total - failures )) passed, $failures failed"
 [[ $failures -eq 0 ]]
