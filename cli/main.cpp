@@ -110,8 +110,9 @@ int usage() {
                  "      WebP with alpha, or any picture and a mask: white card, black window); written\n"
                  "      to $XDG_DATA_HOME/fotoviramo/Mixes/CATEGORY, named NAME.jpg or the next\n"
                  "      free number; with several windows the largest is used\n"
-                 "  fotoviramo-cli template remove CATEGORY/NAME.jpg\n"
-                 "      removes a template of your own (never one that comes with the program)\n"
+                 "  fotoviramo-cli template remove CATEGORY/NAME[.jpg]\n"
+                 "      removes a template of your own, named as \"templates\" lists it, with its\n"
+                 "      description and in-mask (never one that comes with the program)\n"
                  "  fotoviramo-cli border [--width B] [--contour C] [--colour #RRGGBB]\n"
                  "                       [--contour-colour #RRGGBB] [--ornament 1..38] IN OUT\n"
                  "      a band B pixels wide (20) round the canvas, a contour C pixels wide (3)\n"
@@ -317,7 +318,7 @@ int ownTemplate(const std::vector<std::string>& args) {
     if (args.empty()) return usage();
     if (args[0] == "remove") {
         if (args.size() != 2) return usage();
-        const std::string path = FindTemplate(args[1]);
+        const std::string path = FindOwnTemplate(args[1]);
         RemoveOwnTemplate(path);
         std::printf("removed %s\n", path.c_str());
         return 0;
@@ -630,6 +631,7 @@ int thumbnail(const std::vector<std::string>& args) {
         }
     }
     if (files.size() != 2) return usage();
+    guardOutputs({files[1]}, {files[0]});
     WriteFileAtomic(files[1], ThumbnailPng(MakeThumbnail(files[0], size), files[0]));
     return 0;
 }

@@ -133,8 +133,9 @@ std::string LocateContentFolder(const std::string& relative, const std::string& 
 std::vector<std::string> ListTemplates(const std::string& folder) { return filesOf(folder, {".jpg"}); }
 
 std::string UserTemplateFolder(int category) {
-    if (category < 0 || category >= kTemplateCategoryCount) return {};
-    return UserDataFolder() + "/" + TemplateCategories()[static_cast<size_t>(category)].folder;
+    const std::string data = UserDataFolder();
+    if (category < 0 || category >= kTemplateCategoryCount || data.empty()) return {};
+    return data + "/" + TemplateCategories()[static_cast<size_t>(category)].folder;
 }
 
 std::vector<std::string> ListCategoryTemplates(int category, const std::string& explicitRoot) {

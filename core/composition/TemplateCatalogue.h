@@ -32,7 +32,8 @@ std::string LocateContentFolder(const std::string& relative, const std::string& 
 // in name order. A missing folder has none.
 std::vector<std::string> ListTemplates(const std::string& folder);
 // The folder of the user's own templates of a category
-// (UserDataFolder()/Mixes/<category folder>), whether it exists or not.
+// (UserDataFolder()/Mixes/<category folder>), whether it exists or not; empty
+// when the user has no folder of their own (no home).
 std::string UserTemplateFolder(int category);
 // The templates of category index: those under the content roots, then the
 // user's own (UserTemplateFolder), each group in name order.

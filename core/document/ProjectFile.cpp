@@ -117,8 +117,9 @@ Bytes EncodeProject(const Document& doc) {
     return out;
 }
 
-void SaveProject(const Document& doc, const std::string& path) {
-    WriteFileAtomic(path, [&doc](const ByteSink& sink) { streamProject(doc, sink); });
+void SaveProject(const Document& doc, const std::string& path, LinkAtPath links) {
+    WriteFileAtomic(
+        path, [&doc](const ByteSink& sink) { streamProject(doc, sink); }, links);
 }
 
 namespace {

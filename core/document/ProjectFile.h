@@ -15,8 +15,9 @@ namespace viramo {
 // The file's bytes for the document (the rubber band is not saved; frame
 // layers get a record of zeros and no picture).
 Bytes EncodeProject(const Document& doc);
-// Writes beside path and renames over it when complete. Throws FileError.
-void SaveProject(const Document& doc, const std::string& path);
+// Writes beside path and renames over it when complete (see WriteFileAtomic
+// for links). Throws FileError.
+void SaveProject(const Document& doc, const std::string& path, LinkAtPath links = LinkAtPath::Follow);
 
 struct ProjectContents {
     Bitmap32 canvas;

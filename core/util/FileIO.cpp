@@ -184,11 +184,12 @@ bool isOurTemporary(std::string_view name) {
 
 constexpr std::time_t kFreshSeconds = 10;
 
-// Removes temporaries of ours that a killed save left in folder. A save
-// holds a lock on its temporary while it writes, which the system lets go
-// when the process ends however it ends: a temporary whose lock can be taken
-// belongs to no running save.
-void removeStaleTemporaries(const std::string& folder) {
+}  // namespace
+
+// A save holds a lock on its temporary while it writes, which the system lets
+// go when the process ends however it ends: a temporary whose lock can be
+// taken belongs to no running save.
+void RemoveStaleTemporaries(const std::string& folder) {
     DIR* dir = ::opendir(folder.c_str());
     if (!dir) return;
     const int dfd = ::dirfd(dir);
@@ -210,6 +211,8 @@ void removeStaleTemporaries(const std::string& folder) {
     }
     ::closedir(dir);
 }
+
+namespace {
 
 // The extended attributes of the replaced file (a desktop's tags, a comment,
 // where it was downloaded from) go with its new contents, where the file
@@ -274,17 +277,22 @@ void syncFolder(const std::string& folder, const std::string& path) {
 
 }  // namespace
 
-void WriteFileAtomic(const std::string& path, const Bytes& data) {
-    WriteFileAtomic(path, [&](const ByteSink& sink) { sink(data.data(), data.size()); });
+void WriteFileAtomic(const std::string& path, const Bytes& data, LinkAtPath links) {
+    WriteFileAtomic(
+        path, [&](const ByteSink& sink) { sink(data.data(), data.size()); }, links);
 }
 
-void WriteFileAtomic(const std::string& path, const std::function<void(const ByteSink&)>& produce) {
-    const std::string real = followLinks(path);
+void WriteFileAtomic(const std::string& path, const std::function<void(const ByteSink&)>& produce, LinkAtPath links) {
+    const std::string real = links == LinkAtPath::Follow ? followLinks(path) : path;
     const std::string folder = folderOf(real);
-    removeStaleTemporaries(folder);
+    RemoveStaleTemporaries(folder);
 
     struct stat old {};
-    const bool replacing = ::stat(real.c_str(), &old) == 0;
+    const bool replacing =
+        (links == LinkAtPath::Follow ? ::stat(real.c_str(), &old) : ::lstat(real.c_str(), &old)) == 0;
+    // The rename below replaces a link planted later by the link itself, never what it points to.
+    if (replacing && S_ISLNK(old.st_mode))
+        throw FileError(path, "is a symbolic link, which is not followed here", ELOOP);
     if (replacing && S_ISDIR(old.st_mode)) throw FileError(path, "is a folder, not a file", EISDIR);
     if (replacing && !S_ISREG(old.st_mode)) throw FileError(path, "is not a plain file", EINVAL);
 
@@ -294,7 +302,7 @@ void WriteFileAtomic(const std::string& path, const std::function<void(const Byt
     Fd f;
     f.fd = createTemporary(folder, nameOf(real), replacing ? 0600 : 0666, tmp);
     if (f.fd < 0) throw FileError(path, "cannot create: " + errnoText(), errno);
-    // Held until the temporary is renamed or removed: see removeStaleTemporaries.
+    // Held until the temporary is renamed or removed: see RemoveStaleTemporaries.
     (void)::flock(f.fd, LOCK_EX | LOCK_NB);
     auto fail = [&](const std::string& why) {
         ::close(f.fd);

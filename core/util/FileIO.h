@@ -66,12 +66,22 @@ Bytes ReadFileBytes(const std::string& path, std::uint64_t maxBytes);
 // - Temporaries of this pattern left by a save that was killed (no running
 //   save holds their lock) are removed from the folder when it is next written.
 // Saves to one path at once each write a whole file; the last rename wins.
-void WriteFileAtomic(const std::string& path, const Bytes& data);
+// With LinkAtPath::Refuse (files of a folder the program owns) a symbolic link
+// at path is not followed: the save fails with FileError (ELOOP) and the link
+// and what it points to stay as they were.
+enum class LinkAtPath { Follow, Refuse };
+void WriteFileAtomic(const std::string& path, const Bytes& data, LinkAtPath links = LinkAtPath::Follow);
 // The same for a file made piece by piece: produce hands each piece to the
 // sink it is given, in order, so a large file needs no copy of itself in
 // memory. Whatever produce throws ends the save as a failed write does.
 using ByteSink = std::function<void(const std::uint8_t* data, std::size_t size)>;
-void WriteFileAtomic(const std::string& path, const std::function<void(const ByteSink&)>& produce);
+void WriteFileAtomic(const std::string& path, const std::function<void(const ByteSink&)>& produce,
+                     LinkAtPath links = LinkAtPath::Follow);
+
+// Removes from folder the temporaries of WriteFileAtomic that a save which was
+// killed left there: those no running save holds and that are more than a few
+// seconds old. Every save does this for its own folder.
+void RemoveStaleTemporaries(const std::string& folder);
 
 // Test hook: when set, called before each chunk written by WriteFileAtomic with
 // the chunk index; returning false makes that write fail as a full disk would.

@@ -220,6 +220,44 @@ check "thumbnail not enlarged info" "$cli" info "$work/big-thumb.png"
 grep -q "1600 x 1067 pixels" "$work/out" || { echo "FAIL: enlarged thumbnail: $(cat "$work/out")"; failures=$((failures + 1)); }
 refuse "thumbnail of size 0" "$cli" thumbnail -s 0 "$work/card.zrt" "$work/t0.png"
 refuse "thumbnail of a missing project" "$cli" thumbnail "$work/missing.zrt" "$work/t1.png"
+# A thumbnail never goes over its input, nor over a file that exists without --overwrite.
+cp "$work/card.zrt" "$work/keep.zrt"
+cp "$work/s.png" "$work/keep.png"
+ln -s keep.zrt "$work/keep-link.png"
+refuse "thumbnail over its own project" "$cli" thumbnail -s 256 "$work/keep.zrt" "$work/keep.zrt"
+refuse "thumbnail over its own picture" "$cli" thumbnail "$work/keep.png" "$work/keep.png"
+refuse "thumbnail over its project through a link" "$cli" thumbnail --overwrite "$work/keep.zrt" "$work/keep-link.png"
+refuse "thumbnail over its project even with --overwrite" "$cli" thumbnail --overwrite "$work/keep.zrt" "$work/./keep.zrt"
+refuse "thumbnail over an existing file" "$cli" thumbnail "$work/card.zrt" "$work/keep.png"
+total=$((total + 1))
+cmp -s "$work/card.zrt" "$work/keep.zrt" && cmp -s "$work/s.png" "$work/keep.png" && [[ -L "$work/keep-link.png" ]] ||
+  { echo "FAIL: a refused thumbnail changed a file"; failures=$((failures + 1)); }
+check "thumbnail over an existing file with --overwrite" "$cli" thumbnail --overwrite "$work/card.zrt" "$work/keep.png"
+# As a file manager calls it through the thumbnailer entry: into a path of its
+# own, fresh (GNOME's sandbox) or made empty beforehand (others).
+entry=$(sed -n 's/^Exec=//p' "$(dirname "$0")/../../packaging/fotoviramo.thumbnailer")
+thumbnailer() {  # IN OUT
+  local word args=()
+  for word in $entry; do
+    case $word in
+      fotoviramo-cli) args+=("$cli") ;;
+      %s) args+=(128) ;;
+      %i) args+=("$1") ;;
+      %o) args+=("$2") ;;
+      *) args+=("$word") ;;
+    esac
+  done
+  "${args[@]}"
+}
+mkdir "$work/fm"
+check "thumbnailer entry, fresh output" thumbnailer "$work/card.zrt" "$work/fm/fresh.png"
+: >"$work/fm/made-empty.png"
+check "thumbnailer entry, output made empty" thumbnailer "$work/card.zrt" "$work/fm/made-empty.png"
+for f in fresh made-empty; do
+  check "thumbnailer entry, $f: info" "$cli" info "$work/fm/$f.png"
+  grep -q "PNG picture, 91 x 128 pixels" "$work/out" || { echo "FAIL: thumbnailer $f: $(cat "$work/out")"; failures=$((failures + 1)); }
+done
+refuse "thumbnailer entry over its input" thumbnailer "$work/keep.zrt" "$work/keep.zrt"
 check "version" "$cli" --version
 grep -q "^fotoviramo-cli [0-9][0-9.]*$" "$work/out" || { echo "FAIL: version: $(cat "$work/out")"; failures=$((failures + 1)); }
 
@@ -266,9 +304,34 @@ refuse "template add without a window" "$cli" template add "$sample" --category 
 refuse "template add to an unknown category" "$cli" template add "$work/own.bmp" --category Nope
 refuse "template remove of a shipped one" "$cli" template remove Classic/01.jpg
 [[ -f "$bin/Mixes/Classic/01.jpg" ]] || { echo "FAIL: a shipped template was removed"; failures=$((failures + 1)); }
+# Only a template's name: never its description or in-mask alone, never another letter case.
+for name in Classic/mine.INI Classic/Inmask/mine.jpg Classic/MINE.jpg Classic/mine.jp Mine.jpg TV/mine.jpg; do
+  refuse "template remove $name" "$cli" template remove "$name"
+  grep -q "CATEGORY/NAME or CATEGORY/NAME.jpg.*yours: Classic/mine.jpg" "$work/err" ||
+    { echo "FAIL: template remove $name said: $(cat "$work/err")"; failures=$((failures + 1)); }
+done
+[[ $(find "$work/data/fotoviramo/Mixes/Classic" -type f | wc -l) -eq 3 ]] ||
+  { echo "FAIL: a refused template remove removed files"; failures=$((failures + 1)); }
+check "template remove by its name alone" "$cli" template remove Classic/mine
+[[ -z $(find "$work/data/fotoviramo/Mixes/Classic" -type f) ]] || { echo "FAIL: template remove left files"; failures=$((failures + 1)); }
+check "template add again" "$cli" template add "$work/own.bmp" --category Classic --name mine
 check "template remove" "$cli" template remove Classic/mine.jpg
 [[ -z $(find "$work/data/fotoviramo/Mixes/Classic" -type f) ]] || { echo "FAIL: template remove left files"; failures=$((failures + 1)); }
 unset XDG_DATA_HOME
+
+# Without HOME and without a home in the password database (a user id nobody
+# has), nothing of the user's is written anywhere, /tmp included, and it says why.
+if [[ $(id -u) -eq 0 ]] && command -v setpriv >/dev/null; then
+  shared=$(mktemp -d)
+  chmod 755 "$shared"
+  cp "$work/own.bmp" "$shared/"
+  chmod 644 "$shared/own.bmp"
+  refuse "template add without a home" env -u HOME -u XDG_DATA_HOME setpriv --reuid 54321 --regid 54321 --clear-groups \
+    "$cli" template add "$shared/own.bmp" --category Classic
+  grep -q "no home folder" "$work/err" || { echo "FAIL: template add without a home said: $(cat "$work/err")"; failures=$((failures + 1)); }
+  [[ ! -e /tmp/.local/share/fotoviramo ]] || { echo "FAIL: templates went to /tmp"; failures=$((failures + 1)); }
+  rm -rf "$shared"
+fi
 
 echo "$(( total - failures )) passed, $failures failed"
 [[ $failures -eq 0 ]]

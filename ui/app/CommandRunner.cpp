@@ -17,6 +17,7 @@
 #include "core/fx/Filters.h"
 #include "core/util/Progress.h"
 #include "ui/common/ErrorText.h"
+#include "ui/widgets/PlainText.h"
 #include "ui/processing/ToolDialog.h"
 
 using namespace viramo;
@@ -59,7 +60,7 @@ void CommandRunner::Register(QWidget* widget) {
 void CommandRunner::ShowError(const QString& text) {
     while (QApplication::overrideCursor()) QApplication::restoreOverrideCursor();
     if (messageHandler) messageHandler(text);
-    else QMessageBox::warning(window_, QStringLiteral("Фото ВИРАМО"), text);
+    else TMessageBox::ask(window_, QMessageBox::Warning, QStringLiteral("Фото ВИРАМО"), text);
 }
 
 void CommandRunner::report(const std::exception_ptr& error) {

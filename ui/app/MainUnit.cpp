@@ -34,6 +34,7 @@
 #include "ui/widgets/ImgView.h"
 #include "ui/widgets/TaskPanel.h"
 #include "ui/widgets/ThumbStrip.h"
+#include "ui/widgets/PlainText.h"
 
 using namespace viramo;
 
@@ -56,7 +57,7 @@ TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent), d_(std::make_unique
     runner_->Register(d_->sidePanel);
     runner_->messageHandler = [this](const QString& text) {
         if (messageHandler) messageHandler(text);
-        else QMessageBox::warning(this, QStringLiteral("Фото ВИРАМО"), text);
+        else TMessageBox::ask(this, QMessageBox::Warning, QStringLiteral("Фото ВИРАМО"), text);
     };
     buildMenus();
     buildProcessing();
@@ -337,7 +338,10 @@ void TMainForm::showCanvasSize() {
     setStatus(1, QStringLiteral("%1x%2").arg(doc_.canvas().width()).arg(doc_.canvas().height()));
 }
 
-void TMainForm::setStatus(int panel, const QString& text) { (panel == 0 ? d_->status0 : d_->status1)->setText(text); }
+// The panels show paths: plain text, whatever they hold.
+void TMainForm::setStatus(int panel, const QString& text) {
+    SetPlainText(panel == 0 ? d_->status0 : d_->status1, text);
+}
 QString TMainForm::statusText(int panel) const { return (panel == 0 ? d_->status0 : d_->status1)->text(); }
 
 std::array<QString, 4> TMainForm::startLabelTexts() const {

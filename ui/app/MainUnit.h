@@ -19,6 +19,7 @@
 
 #include "core/composition/CardStep.h"
 #include "core/document/Document.h"
+#include "core/document/Recovery.h"
 #include "core/document/Settings.h"
 #include "core/fx/Random.h"
 #include "core/fx/Registry.h"
@@ -111,7 +112,8 @@ public:
     // Unsaved work kept against a crash (MainUnit_Recovery.cpp): Autosave
     // writes the document's recovery off the window's thread while it has
     // unsaved changes (the timer calls it every few minutes); OfferRecovery
-    // offers what a program that did not close normally left.
+    // tells what start-up found wrong and offers what an editor that did not
+    // close normally left.
     void Autosave();
     void WaitForAutosave();
     void OfferRecovery();
@@ -273,8 +275,14 @@ private:
     bool cardFromPhotograph_ = false;
     QString pathBeforeCard_;
     QTimer* autosaveTimer_ = nullptr;
-    QString recoveryFolder_;
+    QString recoveryFolder_;                          // empty: nothing is kept against a crash
+    std::unique_ptr<viramo::EditorLock> editorLock_;  // for the window's life: its recoveries are its own
     std::string recoveryId_;
+    // A restored recovery stays, under its editor's lock, until the document has one of its own.
+    std::string restoredRecovery_;
+    std::unique_ptr<viramo::EditorLock> restoredLock_;
+    QStringList startNotes_;  // told once the window is up
+    QString optionProblems_;  // the values of "Options.txt" not taken, for the status bar
     std::thread autosaveThread_;
     std::atomic<bool> autosaving_{false};
     QString lastFolder_;  // of the last file opened or saved, for the dialogs

@@ -34,6 +34,7 @@
 #include "ui/widgets/ImgView.h"
 #include "ui/widgets/TaskPanel.h"
 #include "ui/widgets/ThumbStrip.h"
+#include "ui/widgets/PlainText.h"
 
 using namespace viramo;
 
@@ -241,7 +242,7 @@ void TMainForm::RemoveTemplateClick() {
 
 void TMainForm::ShowInformation(const QString& text) {
     if (messageHandler) messageHandler(text);
-    else QMessageBox::information(this, QStringLiteral("Фото ВИРАМО"), text);
+    else TMessageBox::ask(this, QMessageBox::Information, QStringLiteral("Фото ВИРАМО"), text);
 }
 
 // "Просмотр" (and a double click on a template): the card step.

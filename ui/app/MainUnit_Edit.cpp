@@ -15,6 +15,7 @@
 #include "ui/document/SetaTrans.h"
 #include "ui/widgets/ImgView.h"
 #include "ui/widgets/TaskPanel.h"
+#include "ui/widgets/PlainText.h"
 
 using namespace viramo;
 
@@ -71,7 +72,7 @@ void TMainForm::N21Click() {
 void TMainForm::N20Click() {
     const CutResult r = CutSelection(doc_);
     if (r.refused)
-        QMessageBox::information(this, windowTitle(), QString::fromUtf8(kCutRefusedMessage));
+        TMessageBox::ask(this, QMessageBox::Information, windowTitle(), QString::fromUtf8(kCutRefusedMessage));
     if (r.picture) putOnClipboard(*r.picture);
     view_->viewport()->update();
 }

@@ -32,6 +32,7 @@
 #include "ui/document/CompMode.h"
 #include "ui/document/Gifus.h"
 #include "ui/widgets/TaskPanel.h"
+#include "ui/widgets/PlainText.h"
 
 using namespace viramo;
 
@@ -61,7 +62,7 @@ QString documentTitle(const Document& doc, const QString& path) {
 void showStartLabel(QLabel* label, const QString& text) {
     if (!label->property("linkStyle").isValid()) label->setProperty("linkStyle", label->styleSheet());
     const bool empty = text == QString::fromUtf8(kEmptyRecent);
-    label->setText(text);
+    SetPlainText(label, text);
     label->setStyleSheet(empty ? QStringLiteral("color: black;") : label->property("linkStyle").toString());
     label->setCursor(empty ? Qt::ArrowCursor : Qt::PointingHandCursor);
 }
@@ -95,12 +96,12 @@ QString TMainForm::askOpenName(const QString& caption, const QString& filter) {
 
 QMessageBox::StandardButton TMainForm::askQuestion(const QString& question, QMessageBox::StandardButtons buttons) {
     if (questionHandler) return questionHandler(question);
-    return QMessageBox::question(this, kProgramName, question, buttons);
+    return TMessageBox::ask(this, QMessageBox::Question, kProgramName, question, buttons);
 }
 
 int TMainForm::askChoice(const QString& question, const QStringList& answers) {
     if (choiceHandler) return choiceHandler(question, answers);
-    QMessageBox box(QMessageBox::Question, kProgramName, question, QMessageBox::NoButton, this);
+    TMessageBox box(QMessageBox::Question, kProgramName, question, QMessageBox::NoButton, this);
     QList<QAbstractButton*> buttons;
     for (int i = 0; i < answers.size(); ++i)
         buttons << box.addButton(answers[i], i + 1 == answers.size() ? QMessageBox::RejectRole : QMessageBox::AcceptRole);
@@ -412,7 +413,9 @@ void TMainForm::RebuildRecentMenu() {
     d_->recentMenu->clear();
     const auto& captions = recent_.captions();
     for (size_t i = 0; i < captions.size(); ++i) {
-        QAction* a = d_->recentMenu->addAction(QString::fromStdString(captions[i]));
+        // A '&' in a path is a letter of the name, not a shortcut's mark.
+        QAction* a = d_->recentMenu->addAction(
+            QString::fromStdString(captions[i]).replace(QLatin1Char('&'), QStringLiteral("&&")));
         a->setObjectName(QStringLiteral("recent%1").arg(i));
         a->setCheckable(true);
         a->setChecked(static_cast<int>(i) == recent_.marked());

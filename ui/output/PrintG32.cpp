@@ -29,6 +29,7 @@
 #include "ui/common/ErrorText.h"
 #include "ui/common/PictureImage.h"
 #include "ui/widgets/ImgView.h"
+#include "ui/widgets/PlainText.h"
 
 using namespace viramo;
 
@@ -213,7 +214,7 @@ void TZRTPrint::reachStep(int step) {
 
 void TZRTPrint::tell(const QString& text) {
     if (messageHandler) messageHandler(text);
-    else QMessageBox::warning(this, windowTitle(), text);
+    else TMessageBox::ask(this, QMessageBox::Warning, windowTitle(), text);
 }
 
 void TZRTPrint::FormActivate() {

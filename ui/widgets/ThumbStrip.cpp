@@ -31,6 +31,7 @@
 #include "core/gfx/Resample.h"
 #include "core/util/Errors.h"
 #include "core/util/Progress.h"
+#include "ui/widgets/PlainText.h"
 
 namespace {
 
@@ -573,7 +574,7 @@ bool TThumbStrip::viewportEvent(QEvent* event) {
             QToolTip::hideText();
             event->ignore();
         } else {
-            QToolTip::showText(help->globalPos(), itemToolTip(index), viewport(), itemRect(index));
+            QToolTip::showText(help->globalPos(), PlainToolTip(itemToolTip(index)), viewport(), itemRect(index));
         }
         return true;
     }
