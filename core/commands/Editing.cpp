@@ -40,21 +40,44 @@ Rect roundedArea(const FloatRect& p) { return Rect{RndI(p.left), RndI(p.top), Rn
 
 Bitmap32 CopyFragment(Document& doc) {
     const Layer* frame = selectionFrame(doc);
-    const FloatRect p = frame ? frame->location : FloatRect{};
-    doc.SetAreaShade(0);
-    doc.RenderComposite();
-    doc.SetAreaShade(255);
+    CopySource source;
+    source.area = frame ? frame->location : FloatRect{};
+    doc.SetSelection(nullptr);
+    return *CopiedPicture(doc, source);
+}
+
+std::optional<Bitmap32> CopySelection(Document& doc) { return CopiedPicture(doc, PrepareCopy(doc)); }
+
+CopySource PrepareCopy(Document& doc) {
+    CopySource source;
+    if (const Layer* frame = selectionFrame(doc)) {
+        source.area = frame->location;
+        doc.SetSelection(nullptr);
+    } else if (doc.bitmapSelected()) {
+        source.layer = doc.selection();
+    }
+    return source;
+}
+
+std::optional<Bitmap32> CopiedPicture(const Document& doc, const CopySource& source) {
+    if (source.layer) return source.layer->bitmap;
+    if (!source.area) return std::nullopt;
+    const FloatRect& p = *source.area;
     Bitmap32 f(std::abs(RndI(p.right - p.left)), std::abs(RndI(p.bottom - p.top)));
     if (f.empty()) return f;
     StretchDraw(f, FloatRect{0, 0, static_cast<float>(f.width()), static_cast<float>(f.height())}, f.boundsRect(),
-                doc.compositeImage(), roundedArea(p), DrawMode::Opaque, StretchFilter::Nearest);
+                doc.Flatten(), roundedArea(p), DrawMode::Opaque, StretchFilter::Nearest);
     return f;
 }
 
-std::optional<Bitmap32> CopySelection(Document& doc) {
-    if (selectionFrame(doc)) return CopyFragment(doc);
-    if (doc.bitmapSelected()) return doc.selection()->bitmap;
-    return std::nullopt;
+Bitmap32 CanvasWithHole(const Bitmap32& canvas, const FloatRect& area) {
+    Bitmap32 holed = canvas;
+    const Rect hole = Intersect(roundedArea(area), holed.boundsRect());
+    for (int y = hole.top; y < hole.bottom; ++y) {
+        Color32* row = holed.scanLine(y);
+        for (int x = hole.left; x < hole.right; ++x) row[x] = 0x00FFFFFFu;  // written as is, not blended
+    }
+    return holed;
 }
 
 CutResult CutSelection(Document& doc) {
@@ -76,12 +99,7 @@ CutResult CutSelection(Document& doc) {
     const FloatRect p = s->location;
     DocumentEdit edit(doc, UndoKind::Holst, "Вырезать");
     r.picture = CopyFragment(doc);
-    const Rect hole = Intersect(roundedArea(p), doc.canvas().boundsRect());
-    Bitmap32& canvas = edit.canvas();
-    for (int y = hole.top; y < hole.bottom; ++y) {
-        Color32* row = canvas.scanLine(y);
-        for (int x = hole.left; x < hole.right; ++x) row[x] = 0x00FFFFFFu;  // written as is, not blended
-    }
+    edit.SetCanvas(CanvasWithHole(doc.canvas(), p));
     edit.Commit();
     return r;
 }
@@ -163,8 +181,19 @@ void LiftColour(Bitmap32& b, Color32 colour) {
 
 void MakeColourTransparent(Document& doc, Color32 colour) {
     if (!doc.bitmapSelected()) return;
+    CommitColourTransparent(doc, ColourLifted(doc.selection()->bitmap, colour));
+}
+
+Bitmap32 ColourLifted(const Bitmap32& picture, Color32 colour) {
+    Bitmap32 lifted = picture;
+    LiftColour(lifted, colour);
+    return lifted;
+}
+
+void CommitColourTransparent(Document& doc, Bitmap32 lifted) {
+    if (!doc.bitmapSelected()) return;
     DocumentEdit edit(doc, UndoKind::Effect, "Прозрачный цвет");
-    LiftColour(edit.pixels(*doc.selection()), colour);
+    edit.SetPixels(*doc.selection(), std::move(lifted));
     edit.Commit();
 }
 

@@ -21,6 +21,21 @@ Bitmap32 CopyFragment(Document& doc);
 // layer's own bitmap; nothing for anything else.
 std::optional<Bitmap32> CopySelection(Document& doc);
 
+// "Копировать" and "Вырезать" in halves. The window's thread notes what is
+// taken: the selected bitmap layer, or the area under the selection area
+// (which is then no longer selected, as after a render of the composite).
+struct CopySource {
+    const Layer* layer = nullptr;
+    std::optional<FloatRect> area;
+};
+CopySource PrepareCopy(Document& doc);
+// The worker: the picture taken (the composite flattened for an area); none
+// when nothing was.
+std::optional<Bitmap32> CopiedPicture(const Document& doc, const CopySource& source);
+// The worker, for "Вырезать" of an area of a flat picture: the canvas with
+// the area's hole of transparent white (see CutSelection).
+Bitmap32 CanvasWithHole(const Bitmap32& canvas, const FloatRect& area);
+
 struct CutResult {
     std::optional<Bitmap32> picture;  // what goes on the clipboard
     bool refused = false;             // a fragment while other layers exist: the message is shown
@@ -52,5 +67,8 @@ std::optional<Color32> PickLayerColour(const Document& doc, double x, double y);
 void LiftColour(Bitmap32& picture, Color32 colour);
 // "effect" undo, then LiftColour on the selected bitmap layer.
 void MakeColourTransparent(Document& doc, Color32 colour);
+// Its halves: the lifted copy, made on a worker, and the commit.
+Bitmap32 ColourLifted(const Bitmap32& picture, Color32 colour);
+void CommitColourTransparent(Document& doc, Bitmap32 lifted);
 
 }  // namespace viramo

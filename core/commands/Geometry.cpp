@@ -93,12 +93,11 @@ void ApplyCropProportions(Document& doc, int entry, bool portrait) {
     edit.Commit();
 }
 
-void CanvasCrop(Document& doc) {
+std::optional<CanvasCropArea> CanvasCropAreaOf(const Document& doc) {
     const Layer* frame = nullptr;
     for (int i = 0; i < doc.layerCount(); ++i)
         if (doc.layer(i).isFrame() && doc.layer(i).tag == kCropFrameTag) frame = &doc.layer(i);
-    if (!frame || doc.canvasEmpty()) return;
-    DocumentEdit edit(doc, UndoKind::Crop, "Обрезать холст");
+    if (!frame || doc.canvasEmpty()) return std::nullopt;
     FloatRect p = frame->location;
     if (p.left > p.right) std::swap(p.left, p.right);
     if (p.top > p.bottom) std::swap(p.top, p.bottom);
@@ -106,14 +105,28 @@ void CanvasCrop(Document& doc) {
     p.top = std::max(p.top, 0.f);
     p.right = std::min(p.right, static_cast<float>(doc.canvas().width()));
     p.bottom = std::min(p.bottom, static_cast<float>(doc.canvas().height()));
-    const int a = RndI(p.left), b = RndI(p.top);
-    edit.SetCropOffset(a, b);
-    const int nw = std::abs(RndI(p.right - p.left)), nh = std::abs(RndI(p.bottom - p.top));
-    if (nw > 0 && nh > 0) {
-        edit.SetCanvas(CroppedCanvas(doc.canvas(), Rect{a, b, RndI(p.right), RndI(p.bottom)}, nw, nh));
-    }
+    CanvasCropArea a;
+    a.area = Rect{RndI(p.left), RndI(p.top), RndI(p.right), RndI(p.bottom)};
+    a.width = std::abs(RndI(p.right - p.left));
+    a.height = std::abs(RndI(p.bottom - p.top));
+    return a;
+}
+
+Bitmap32 CroppedCanvas(const Bitmap32& canvas, const CanvasCropArea& a) {
+    if (a.width <= 0 || a.height <= 0) return {};
+    return CroppedCanvas(canvas, a.area, a.width, a.height);
+}
+
+void CanvasCrop(Document& doc) {
+    if (const auto a = CanvasCropAreaOf(doc)) CommitCanvasCrop(doc, *a, CroppedCanvas(doc.canvas(), *a));
+}
+
+void CommitCanvasCrop(Document& doc, const CanvasCropArea& a, Bitmap32 cut) {
+    DocumentEdit edit(doc, UndoKind::Crop, "Обрезать холст");
+    edit.SetCropOffset(a.area.left, a.area.top);
+    if (!cut.empty()) edit.SetCanvas(std::move(cut));
     doc.DropFrameLayer();
-    const float fa = static_cast<float>(a), fb = static_cast<float>(b);
+    const float fa = static_cast<float>(a.area.left), fb = static_cast<float>(a.area.top);
     for (int i = 0; i < doc.layerCount(); ++i) {
         const Layer& l = doc.layer(i);
         if (l.kind == LayerKind::RubberBand) continue;
@@ -136,28 +149,47 @@ Bitmap32 CroppedCanvas(const Bitmap32& canvas, const Rect& area, int width, int 
     return cut;
 }
 
-void LayerCrop(Document& doc, const FloatRect& region) {
-    if (!doc.bitmapSelected()) return;
-    const Layer& l = *doc.selection();
-    DocumentEdit edit(doc, UndoKind::Geom, "Обрезать слой");
+namespace {
+// The crop region in the layer's bitmap pixels, in order and clamped to it.
+FloatRect clampedRegion(const Bitmap32& bitmap, const FloatRect& region) {
     FloatRect r = region;
     if (r.left > r.right) std::swap(r.left, r.right);
     if (r.top > r.bottom) std::swap(r.top, r.bottom);
     r.left = std::max(r.left, 0.f);
     r.top = std::max(r.top, 0.f);
-    r.right = std::min(r.right, static_cast<float>(l.bitmap.width()));
-    r.bottom = std::min(r.bottom, static_cast<float>(l.bitmap.height()));
-    const double sx = std::fabs(static_cast<double>(l.location.right) - l.location.left) / l.bitmap.width();
-    const double sy = std::fabs(static_cast<double>(l.location.bottom) - l.location.top) / l.bitmap.height();
-    edit.SetCropOffset(RndI(r.left), RndI(r.top));
+    r.right = std::min(r.right, static_cast<float>(bitmap.width()));
+    r.bottom = std::min(r.bottom, static_cast<float>(bitmap.height()));
+    return r;
+}
+}  // namespace
+
+void LayerCrop(Document& doc, const FloatRect& region) {
+    if (doc.bitmapSelected()) CommitLayerCrop(doc, region, LayerCropped(doc.selection()->bitmap, region));
+}
+
+Bitmap32 LayerCropped(const Bitmap32& bitmap, const FloatRect& region) {
+    const FloatRect r = clampedRegion(bitmap, region);
     const int nw = std::abs(RndI(r.right - r.left)), nh = std::abs(RndI(r.bottom - r.top));
-    if (nw <= 0 || nh <= 0) return edit.Commit();
+    if (nw <= 0 || nh <= 0) return {};
     Bitmap32 cut(nw, nh);
     const int x0 = RndI(r.left), y0 = RndI(r.top);
     for (int y = 0; y < nh; ++y)
-        for (int x = 0; x < nw; ++x) cut.setPixel(x, y, l.bitmap.pixelS(x0 + x, y0 + y));
-    cut.copyAttributesFrom(l.bitmap);
+        for (int x = 0; x < nw; ++x) cut.setPixel(x, y, bitmap.pixelS(x0 + x, y0 + y));
+    cut.copyAttributesFrom(bitmap);
     cut.drawMode = DrawMode::Blend;
+    return cut;
+}
+
+void CommitLayerCrop(Document& doc, const FloatRect& region, Bitmap32 cut) {
+    if (!doc.bitmapSelected()) return;
+    const Layer& l = *doc.selection();
+    DocumentEdit edit(doc, UndoKind::Geom, "Обрезать слой");
+    const FloatRect r = clampedRegion(l.bitmap, region);
+    const double sx = std::fabs(static_cast<double>(l.location.right) - l.location.left) / l.bitmap.width();
+    const double sy = std::fabs(static_cast<double>(l.location.bottom) - l.location.top) / l.bitmap.height();
+    edit.SetCropOffset(RndI(r.left), RndI(r.top));
+    if (cut.empty()) return edit.Commit();
+    const int nw = cut.width(), nh = cut.height();
     edit.SetPixels(l, std::move(cut));
     doc.LayerResetScaleClick();
     const FloatRect p = l.location;

@@ -73,9 +73,19 @@ void ApplyBorder(Document& doc, const BorderSettings& s) {
 }
 
 void RemoveMask(Document& doc) {
+    if (doc.bitmapSelected()) CommitRemoveMask(doc, Unmasked(doc.selection()->bitmap));
+}
+
+Bitmap32 Unmasked(const Bitmap32& picture) {
+    Bitmap32 opaque = picture;
+    opaque.setAllAlpha(255);
+    return opaque;
+}
+
+void CommitRemoveMask(Document& doc, Bitmap32 unmasked) {
     if (!doc.bitmapSelected()) return;
     DocumentEdit edit(doc, UndoKind::Effect, "Снять маску");
-    edit.pixels(*doc.selection()).setAllAlpha(255);
+    edit.SetPixels(*doc.selection(), std::move(unmasked));
     edit.Commit();
 }
 

@@ -126,17 +126,22 @@ bool SaveLosesLayers(const Document& doc, SaveTarget target) {
 }
 
 void WriteDocumentFile(Document& doc, const std::string& path, SaveTarget target, const SaveOptions& options) {
-    // Every save renders the composition first, a project too: the selection
-    // is cleared, so what was saved is what the view shows without handles.
-    doc.RenderComposite();
+    // Every save clears the selection first, a project's too: what was saved
+    // is what the view shows without handles.
+    doc.SetSelection(nullptr);
     WriteRenderedDocument(doc, path, target, options);
 }
 
-void WriteRenderedDocument(const Document& doc, const std::string& path, SaveTarget target,
-                           const SaveOptions& options) {
+Bitmap32 WriteRenderedDocument(const Document& doc, const std::string& path, SaveTarget target,
+                               const SaveOptions& options, const Bitmap32* flat) {
     if (target == SaveTarget::Project) {
         SaveProject(doc, path);
-        return;
+        return {};
+    }
+    Bitmap32 made;
+    if (!flat) {
+        made = doc.Flatten();
+        flat = &made;
     }
     PictureFormat format = PictureFormat::Bmp;
     switch (target) {
@@ -149,11 +154,12 @@ void WriteRenderedDocument(const Document& doc, const std::string& path, SaveTar
     }
     Bytes data;
     try {
-        data = EncodePicture(doc.compositeImage(), format, options);
+        data = EncodePicture(*flat, format, options);
     } catch (const PictureError& e) {
         throw PictureError(path, e);
     }
     WriteFileAtomic(path, data);
+    return flat == &made ? std::move(made) : *flat;
 }
 
 }  // namespace viramo

@@ -164,7 +164,9 @@ private:
     void WriteRecentList();
     void RebuildRecentMenu();
     void FilesDropped(const QStringList& paths);
-    bool writeDocument(const QString& path, int target, int jpegQuality, int gifBits);
+    // Writes the document; `flat`, when given, is the flattened composition to
+    // write (made before) or receives the one written.
+    bool writeDocument(const QString& path, int target, int jpegQuality, int gifBits, viramo::Bitmap32* flat = nullptr);
     void afterOpen();  // fit, marks and undo after an open command
     void ForgetCard();  // a new document: no template session, its own file again
     // MainUnit_Recovery.cpp

@@ -370,7 +370,13 @@ void TMainForm::Button13Click() {
 }
 
 // "Снять маску" ("Выделение", the layer pop-up).
-void TMainForm::N109Click() { RemoveMask(doc_); }
+void TMainForm::N109Click() {
+    if (!doc_.bitmapSelected()) return;
+    const Bitmap32& bitmap = doc_.selection()->bitmap;
+    Bitmap32 unmasked;
+    runner_->Job(QStringLiteral("Снятие маски…"), [&] { unmasked = Unmasked(bitmap); });
+    CommitRemoveMask(doc_, std::move(unmasked));
+}
 
 // "Границы" ("Изображение") and "Добавить границы" ("Выделение"): the border dialog.
 void TMainForm::N61Click() {

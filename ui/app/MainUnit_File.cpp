@@ -224,20 +224,27 @@ const char* const kSaveFilters[7] = {
 };
 }  // namespace
 
-bool TMainForm::writeDocument(const QString& path, int target, int jpegQuality, int gifBits) {
+bool TMainForm::writeDocument(const QString& path, int target, int jpegQuality, int gifBits, Bitmap32* flat) {
     SaveOptions options;
     options.jpegQuality = jpegQuality;
     options.gifBits = gifBits;
     // WebP at the best quality keeps every pixel.
     options.webpLossless = target == static_cast<int>(SaveTarget::Webp) && jpegQuality >= 100;
     // On failure the document stays marked as changed, so closing still asks.
-    // The composition is made here (it clears the selection); encoding and
-    // writing run on the worker.
-    doc_.RenderComposite();
+    // The selection is cleared here; the composition is flattened, encoded and
+    // written on the worker (a flattened composition made before is used as it is).
+    doc_.SetSelection(nullptr);
+    Bitmap32 written;
+    const Bitmap32* ready = flat && !flat->empty() ? flat : nullptr;
     if (!runner_->FileJob(
             QStringLiteral("Сохранение «%1»…").arg(QFileInfo(path).fileName()),
-            [&] { WriteRenderedDocument(doc_, path.toStdString(), static_cast<SaveTarget>(target), options); }, true))
+            [&] {
+                written =
+                    WriteRenderedDocument(doc_, path.toStdString(), static_cast<SaveTarget>(target), options, ready);
+            },
+            true))
         return false;
+    if (flat && !ready) *flat = std::move(written);
     doc_.MarkSaved();                 // only once the file is written
     ForgetRecovery();                 // saved: the file is the work now
     UpdateTitle();
@@ -265,10 +272,11 @@ bool TMainForm::SaveClick() {
         if (answer != 1) return false;
     }
     const int quality = 100;  // "Сохранить" writes JPEG at the best quality
-    const bool ok = writeDocument(documentPath_, static_cast<int>(target), quality, 24);
+    Bitmap32 written;
+    const bool ok = writeDocument(documentPath_, static_cast<int>(target), quality, 24, &written);
     if (ok && flatten) {
         // What the window shows is what the file holds: the picture just written.
-        CommitFlatten(doc_, doc_.compositeImage());
+        CommitFlatten(doc_, std::move(written));
         doc_.MarkSaved();
         UpdateTitle();
     }
@@ -338,9 +346,19 @@ bool TMainForm::SaveAsClick(int entry) {
         d_->compress->exec();
         d_->compress->save = nullptr;
     } else if (target == SaveTarget::Gif) {
-        doc_.RenderComposite();
-        d_->gifType->setColourCount(CountColors(doc_.compositeImage()));
-        d_->gifType->save = [&](int bits) { return written = writeDocument(path, static_cast<int>(target), 100, bits); };
+        // The dialog offers as many colours as the picture has: counted on the
+        // worker, and the composition made for it written as it is.
+        doc_.SetSelection(nullptr);
+        Bitmap32 flat;
+        int colours = 0;
+        runner_->Job(QStringLiteral("Подсчёт цветов…"), [&] {
+            flat = doc_.Flatten();
+            colours = CountColors(flat);
+        });
+        d_->gifType->setColourCount(colours);
+        d_->gifType->save = [&](int bits) {
+            return written = writeDocument(path, static_cast<int>(target), 100, bits, &flat);
+        };
         d_->gifType->exec();
         d_->gifType->save = nullptr;
     } else {

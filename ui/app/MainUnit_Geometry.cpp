@@ -105,7 +105,11 @@ void TMainForm::CropsPChange() { ApplyCropProportions(doc_, d_->cropsP->currentI
 
 // "ОК" of the panel "Обрезка холста": the canvas cut to the frame.
 void TMainForm::CropOkClick() {
-    CanvasCrop(doc_);
+    const auto area = CanvasCropAreaOf(doc_);
+    if (!area) return;
+    Bitmap32 cut;
+    runner_->Job(QStringLiteral("Обрезка холста…"), [&] { cut = CroppedCanvas(doc_.canvas(), *area); });
+    CommitCanvasCrop(doc_, *area, std::move(cut));
     view_->documentResized();
     showCanvasSize();
 }
@@ -114,7 +118,12 @@ void TMainForm::CropOkClick() {
 void TMainForm::N54Click() {
     if (!doc_.bitmapSelected()) return;
     d_->cropLa->setPicture(doc_.selection()->bitmap);
-    if (d_->cropLa->exec() == QDialog::Accepted) LayerCrop(doc_, d_->cropLa->params());
+    if (d_->cropLa->exec() != QDialog::Accepted) return;
+    const FloatRect region = d_->cropLa->params();
+    const Bitmap32& bitmap = doc_.selection()->bitmap;
+    Bitmap32 cut;
+    runner_->Job(QStringLiteral("Обрезка слоя…"), [&] { cut = LayerCropped(bitmap, region); });
+    CommitLayerCrop(doc_, region, std::move(cut));
 }
 
 // "Рельефный контур" ("Выделение/Границы и контур", the layer pop-up).
