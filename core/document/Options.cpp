@@ -54,6 +54,7 @@ struct IntOption {
 };
 const IntOption kIntOptions[] = {
     {"autosave-minutes", &EditorOptions::autosaveMinutes, 0, 24 * 60},
+    {"undo-steps", &EditorOptions::undoSteps, 1, 1000},
 };
 
 }  // namespace

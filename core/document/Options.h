@@ -39,6 +39,9 @@ struct OptionProblem {
 struct EditorOptions {
     // Minutes between two autosaves of unsaved work; 0 turns autosaving off.
     int autosaveMinutes = 2;
+    // How many changes "Отменить" can take back; 1 keeps one undo and one
+    // redo record as the one-step table has them.
+    int undoSteps = 20;
     std::vector<OptionProblem> problems;  // each bad value once, in the file's key order
 };
 

@@ -132,6 +132,7 @@ private slots:
         TMainForm w;
         w.show();
         Document& d = w.document();
+        d.SetUndoSteps(1);  // the one-step table: a layer added or merged is no record
         d.setCanvas(Picture());
         // A layer to merge for "Склеить все слои"; the others work on the canvas.
         d.AddPhotograph(Bitmap32(40, 30, MakeColor32(20, 200, 60)), 150, 80);

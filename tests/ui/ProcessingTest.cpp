@@ -45,6 +45,7 @@ private slots:
         TMainForm w;
         w.show();
         Document& d = w.document();
+        d.SetUndoSteps(1);  // the one-step table: the photograph added is no record
         d.setCanvas(Bitmap32(200, 100, 0xFF000000));
         const Layer& l = d.AddPhotograph(Bitmap32(1, 1), 50, 50);
         Bitmap32 soft = Picture();

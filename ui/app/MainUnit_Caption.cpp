@@ -22,7 +22,7 @@ void TMainForm::N33Click() {
             if (d_->captionSession) d_->captionSession->Restore();
         };
     }
-    PreviewSession session(doc_, PreviewSession::NewLayer{});
+    PreviewSession session(doc_, PreviewSession::NewLayer{}, "Надпись");
     struct Opening {
         PreviewSession*& current;
         ~Opening() { current = nullptr; }

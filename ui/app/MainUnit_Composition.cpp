@@ -356,7 +356,7 @@ void TMainForm::Button13Click() {
     const int preset = d_->cpvis->selectedIndex();
     const bool round = d_->pRound->isChecked();
     const bool onLayer = doc_.bitmapSelected();
-    PreviewSession session(doc_, onLayer ? UndoKind::Geom : UndoKind::Holst);
+    PreviewSession session(doc_, onLayer ? UndoKind::Geom : UndoKind::Holst, "Перспектива");
     Bitmap32 result;
     // A missing rounding mask ends the command before anything changes.
     runner_->Job(QStringLiteral("Перспектива…"), [&] {
@@ -382,7 +382,7 @@ void TMainForm::N109Click() {
 void TMainForm::N61Click() {
     if (doc_.canvasEmpty()) return;
     const bool onLayer = doc_.bitmapSelected();
-    PreviewSession session(doc_, onLayer ? UndoKind::Geom : UndoKind::Effect);
+    PreviewSession session(doc_, onLayer ? UndoKind::Geom : UndoKind::Effect, "Границы");
     TSbor* dialog = d_->sbor;
     // Closing the dialog by its frame puts the target back, as "Cancel" does.
     runner_->RunPreviewDialog(dialog, session, QStringLiteral("Границы…"), [&] {
@@ -405,7 +405,7 @@ void TMainForm::N124Click() {
     dialog->FormActivate(doc_.target(), onLayer);
     if (dialog->exec() != QDialog::Accepted) return;
     const TProGeomo::Params p = dialog->params();
-    PreviewSession session(doc_, onLayer ? UndoKind::Geom : UndoKind::Holst);
+    PreviewSession session(doc_, onLayer ? UndoKind::Geom : UndoKind::Holst, "Перспективная коррекция");
     Bitmap32 result;
     runner_->Job(QStringLiteral("Перспективная коррекция…"), [&] {
         result = CorrectedPicture(session.original(), p.previewWidth, p.corners, onLayer, p.linear, p.background);

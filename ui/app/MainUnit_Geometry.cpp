@@ -57,7 +57,7 @@ void TMainForm::mirrorLayer(bool topToBottom) {
 // "Произвольный угол" ("Выделение/Повернуть", the layer pop-up): the rotation dialog.
 void TMainForm::N13Click() {
     if (!doc_.bitmapSelected()) return;
-    PreviewSession session(doc_, UndoKind::Geom);
+    PreviewSession session(doc_, UndoKind::Geom, "Поворот");
     TPovor* dialog = d_->povor;
     runner_->RunPreviewDialog(
         dialog, session, QStringLiteral("Поворот…"),
@@ -129,7 +129,7 @@ void TMainForm::N54Click() {
 // "Рельефный контур" ("Выделение/Границы и контур", the layer pop-up).
 void TMainForm::N7Click() {
     if (!doc_.bitmapSelected()) return;
-    PreviewSession session(doc_, UndoKind::Geom);
+    PreviewSession session(doc_, UndoKind::Geom, "Рельефный контур");
     TRaiser* dialog = d_->raiser;
     // Each preview and OK start from the untouched layer, then fit the view.
     runner_->RunPreviewDialog(
@@ -147,7 +147,7 @@ void TMainForm::N7Click() {
 // "Эффект кнопки" ("Изображение").
 void TMainForm::N121Click() {
     // One Undo takes the button back, as for every other tool.
-    PreviewSession session(doc_, doc_.bitmapSelected() ? UndoKind::Geom : UndoKind::Effect);
+    PreviewSession session(doc_, doc_.bitmapSelected() ? UndoKind::Geom : UndoKind::Effect, "Эффект кнопки");
     TEButos* dialog = d_->eButos;
     dialog->FormActivate(session.original().width());
     if (runner_->RunPreviewDialog(dialog, session, QStringLiteral("Эффект кнопки…"), [&] {

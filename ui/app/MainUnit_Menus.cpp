@@ -21,6 +21,7 @@
 #include "ui/app/MainUnit.h"
 #include "ui/common/Links.h"
 #include "ui/widgets/ImgView.h"
+#include "ui/widgets/PlainText.h"
 
 using namespace viramo;
 
@@ -437,6 +438,16 @@ void TMainForm::UpdateActions(MenuOpening opening) {
         // A change of an empty canvas leaves "Выделение" as it was; opening it applies its rule.
         if (selectionRule(row.rule) && doc_.canvasEmpty() && opening != MenuOpening::Selection) continue;
         enable(QString::fromUtf8(row.name), ruleHolds(row.rule, doc_, clipboard));
+    }
+    // "Отменить" and "Повторить" say what they would do, in the menu and the tool-tip.
+    const QString undo = QString::fromStdString(UndoCaption(doc_)), redo = QString::fromStdString(RedoCaption(doc_));
+    for (const char* name : {"actUndo", "tbUndo"}) {
+        action(QString::fromUtf8(name))->setText(undo);
+        action(QString::fromUtf8(name))->setToolTip(undo);
+    }
+    for (const char* name : {"actRedo", "tbRedo"}) {
+        action(QString::fromUtf8(name))->setText(redo);
+        action(QString::fromUtf8(name))->setToolTip(redo);
     }
 }
 

@@ -71,7 +71,7 @@ void TMainForm::buildProcessing() {
 
 void TMainForm::runEffectDialog(const EffectDef& effect) {
     TEffectDialog* dialog = d_->effectDialogs.at(effect.name);
-    PreviewSession session(doc_, UndoKind::Effect);
+    PreviewSession session(doc_, UndoKind::Effect, effect.title);
     const std::string name = effect.name;
     runner_->RunPreviewDialog(dialog, session, doing(dialog->windowTitle()), [&] {
         return [&, args = dialog->params()] {
@@ -89,7 +89,7 @@ void TMainForm::EffectCommand(const EffectDef& effect, const EffectArgs& args) {
     Bitmap32 result;
     runner_->Job(doing(QString::fromUtf8(effect.title)),
                  [&] { result = EffectResult(target, layer, name, args, random_); });
-    CommitEffectResult(doc_, std::move(result));
+    CommitEffectResult(doc_, std::move(result), effect.title);
 }
 
 bool TMainForm::askColour(PlatformColor& colour) {
@@ -127,7 +127,7 @@ void TMainForm::EffectMenuClick(const EffectDef& effect, const EffectMenuEntry& 
 }
 
 void TMainForm::N38Click() {
-    PreviewSession session(doc_, UndoKind::Effect);
+    PreviewSession session(doc_, UndoKind::Effect, "Яркость/контраст");
     TBrid* dialog = d_->brid;
     FullOpacity full(doc_, view_, d_->layerOpacity);
     runner_->RunPreviewDialog(dialog, session, doing(dialog->windowTitle()), [&] {
@@ -142,7 +142,7 @@ void TMainForm::N38Click() {
 
 void TMainForm::N39Click() {
     if (doc_.canvasEmpty()) return;  // the tool button is there before any picture
-    PreviewSession session(doc_, UndoKind::Effect);
+    PreviewSession session(doc_, UndoKind::Effect, "Цветовой баланс");
     TGamma* dialog = d_->gamma;
     FullOpacity full(doc_, view_, d_->layerOpacity);
     runner_->RunPreviewDialog(dialog, session, doing(dialog->windowTitle()), [&] {
@@ -186,5 +186,5 @@ void TMainForm::N72Click() {
                      [&] { ApplyCatalogueOperation(result, index, false, random_); });
     // OK without a chosen entry still takes its undo record, as it always did;
     // the untouched target becomes the record, as for the menu's effects.
-    CommitEffectResult(doc_, std::move(result));
+    CommitEffectResult(doc_, std::move(result), "Каталог эффектов");
 }

@@ -100,6 +100,7 @@ void TMainForm::StartAutosave() {
     // Every key of "Options.txt" is read here, once.
     const EditorOptions options = ParseOptions(ReadSettingsFile(kOptionsFile));
     optionProblems_ = optionProblemsText(options.problems);
+    doc_.SetUndoSteps(options.undoSteps);
     if (options.autosaveMinutes == 0 || recoveryFolder_.isEmpty()) return;
     autosaveTimer_ = new QTimer(this);
     autosaveTimer_->setInterval(options.autosaveMinutes * 60 * 1000);
