@@ -117,10 +117,12 @@ void TMainForm::CropOkClick() {
 // "Обрезать слой" ("Выделение", the layer pop-up): the layer crop dialog.
 void TMainForm::N54Click() {
     if (!doc_.bitmapSelected()) return;
-    d_->cropLa->setPicture(doc_.selection()->bitmap);
+    const Bitmap32& bitmap = doc_.selection()->bitmap;
+    TCropLa::Shown shown;
+    runner_->Job(QStringLiteral("Обрезка слоя…"), [&] { shown = TCropLa::Prepare(bitmap); });
+    d_->cropLa->setPicture(std::move(shown));
     if (d_->cropLa->exec() != QDialog::Accepted) return;
     const FloatRect region = d_->cropLa->params();
-    const Bitmap32& bitmap = doc_.selection()->bitmap;
     Bitmap32 cut;
     runner_->Job(QStringLiteral("Обрезка слоя…"), [&] { cut = LayerCropped(bitmap, region); });
     CommitLayerCrop(doc_, region, std::move(cut));

@@ -13,6 +13,7 @@
 
 #include "core/document/Document.h"
 #include "core/document/DocumentEdit.h"
+#include "core/document/Pyramid.h"
 #include "core/document/ViewRender.h"
 
 class ImgView : public QAbstractScrollArea {
@@ -54,7 +55,7 @@ public:
     void setPickMode(bool on);
 
     // Pictures whose halved copies are still being made (tests wait for none).
-    int pyramidsPending() const { return static_cast<int>(pyramidQueue_.size()) + (pyramidBusy_ ? 1 : 0); }
+    int pyramidsPending() const { return static_cast<int>(pyramidQueue_.size()) + (pyramidBusy_ || halving_ ? 1 : 0); }
 
     // Supplies the settings the resizing rule reads (Ctrl is added here).
     std::function<viramo::ResizeContext()> resizeContext;
@@ -112,6 +113,13 @@ private:
     bool pick_ = false;
     std::deque<viramo::ViewCache::PyramidRequest> pyramidQueue_;
     bool pyramidBusy_ = false;
+    // The first halving under way, a band of rows at a time.
+    struct Halving {
+        viramo::ViewCache::PyramidRequest request;
+        viramo::BandedHalving rows;
+    };
+    std::unique_ptr<Halving> halving_;
+    const viramo::Bitmap32* pictureOf(const viramo::ViewCache::PyramidRequest& r) const;
     std::shared_ptr<std::atomic<bool>> stopPyramids_ = std::make_shared<std::atomic<bool>>(false);
     QThreadPool pyramidPool_;  // last, so it is finished with first
 };
