@@ -213,7 +213,7 @@ int main(int argc, char** argv) {
     }
     Document doc;
     doc.setCanvas(picture(6, 4));
-    Layer& l = doc.AddPhotograph(picture(3, 2), 2, 2);
+    const Layer& l = doc.AddPhotograph(picture(3, 2), 2, 2);
     doc.SetLayerOpacity(100);
     (void)l;
     doc.CreateFrameLayer(1, 1, kSelectionFrameTag);

@@ -15,9 +15,17 @@ void SetTargetPixels(Document& doc, Bitmap32 picture) {
     edit.Commit();
 }
 
-void CommitEffectResult(Document& doc, Bitmap32 picture, const std::string& name) {
-    DocumentEdit edit(doc, UndoKind::Effect, name);
+void CommitEffectResult(Document& doc, Bitmap32 picture, const std::string& name, std::optional<FloatRect> placement) {
+    if (placement && !doc.bitmapSelected()) return;
+    DocumentEdit edit(doc, placement ? UndoKind::Geom : UndoKind::Effect, name);
     edit.SetTarget(std::move(picture));
+    if (placement) {
+        // The handles follow the grown layer.
+        const Layer& layer = *doc.selection();
+        edit.SetPlacement(layer, *placement);
+        edit.Select(nullptr);
+        edit.Select(&layer);
+    }
     edit.Commit();
 }
 

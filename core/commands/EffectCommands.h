@@ -3,6 +3,7 @@
 // target's picture goes through the effect's frame (a layer keeps its alpha
 // mask unchanged, the canvas comes out opaque) and replaces the target.
 // Recording the undo is the caller's affair (see PreviewSession).
+#include <optional>
 #include <string>
 
 #include "core/document/Document.h"
@@ -22,6 +23,9 @@ void SetTargetPixels(Document& doc, Bitmap32 picture);
 // named `name` and shows the result. The untouched pixels become the undo
 // record as they are, so the command costs the effect's own pass and no copy
 // of the target.
-void CommitEffectResult(Document& doc, Bitmap32 picture, const std::string& name = {});
+// An effect that grows the picture (a shadow) gives the selected layer's new
+// placement too, and records a "geom" undo instead.
+void CommitEffectResult(Document& doc, Bitmap32 picture, const std::string& name = {},
+                        std::optional<FloatRect> placement = std::nullopt);
 
 }  // namespace viramo

@@ -335,12 +335,37 @@ void RunKernel(const EffectDef& effect, Bitmap32& picture, const EffectArgs& arg
     effect.kernel(picture, values.data(), random);
 }
 
+EffectMargins MarginsOf(const EffectDef& effect, const EffectArgs& args, int width) {
+    if (!effect.margins) return {};
+    return effect.margins(ResolveArgs(effect, args, width).data());
+}
+
+FloatRect GrownPlacement(const FloatRect& p, int bitmapWidth, int bitmapHeight, const EffectMargins& m) {
+    if (bitmapWidth <= 0 || bitmapHeight <= 0) return p;
+    const double sx = (static_cast<double>(p.right) - p.left) / bitmapWidth;
+    const double sy = (static_cast<double>(p.bottom) - p.top) / bitmapHeight;
+    return FloatRect{static_cast<float>(p.left - m.left * sx), static_cast<float>(p.top - m.top * sy),
+                     static_cast<float>(p.right + m.right * sx), static_cast<float>(p.bottom + m.bottom * sy)};
+}
+
 Bitmap32 ApplyEffect(const Bitmap32& source, bool keepAlpha, const EffectDef& effect, const EffectArgs& args,
                      Random& random) {
     // A layer keeps its mask; the direct frame keeps alpha as the kernel did,
     // which leaves it; the canvas comes out opaque.
     const AlphaRule rule = keepAlpha || effect.frame == EffectFrame::Direct ? AlphaRule::Kept() : AlphaRule::Opaque();
     const std::vector<int> values = ResolveArgs(effect, args, source.width());
+    if (effect.margins && !source.empty()) {
+        // The picture inside a transparent one grown by the margins.
+        const EffectMargins m = effect.margins(values.data());
+        Bitmap32 grown(source.width() + m.left + m.right, source.height() + m.top + m.bottom);
+        grown.copyAttributesFrom(source);
+        for (int y = 0; y < source.height(); ++y)
+            std::copy_n(source.scanLine(y), source.width(), grown.scanLine(y + m.top) + m.left);
+        Bitmap32 out = Bitmap32::Uninitialised(grown.width(), grown.height());
+        out.copyAttributesFrom(source);
+        effect.fused(grown, out, values.data(), random, rule);
+        return out;
+    }
     Bitmap32 out = Bitmap32::Uninitialised(source.width(), source.height());
     out.copyAttributesFrom(source);
     effect.fused(source, out, values.data(), random, rule);

@@ -132,7 +132,9 @@ std::vector<ActionRow> withEffectEntries(std::vector<ActionRow> table) {
             const EffectMenuEntry& entry = *item.entry;
             if (entry.lineBefore) rows.push_back({nullptr, entry.menu, "-", {}, Rule::Always, nullptr});
             const auto run = [effect = item.effect, &entry](TMainForm& f) { f.EffectMenuClick(*effect, entry); };
-            rows.push_back({entry.action, entry.menu, entry.caption, {}, row.rule, run});
+            // An effect that grows its picture works on a layer only.
+            const Rule rule = item.effect->margins ? Rule::BitmapSelected : row.rule;
+            rows.push_back({entry.action, entry.menu, entry.caption, {}, rule, run});
         }
     }
     return rows;

@@ -69,13 +69,25 @@ void TMainForm::buildProcessing() {
     d_->browser = new TBrowser(this);
 }
 
+namespace {
+// Where a layer goes when an effect grows its picture (a shadow); none for an effect of the picture's size.
+std::optional<FloatRect> grownPlacement(const EffectDef& effect, const EffectArgs& args, const Bitmap32& picture,
+                                        const FloatRect& placement) {
+    if (!effect.margins) return std::nullopt;
+    return GrownPlacement(placement, picture.width(), picture.height(), MarginsOf(effect, args, picture.width()));
+}
+}  // namespace
+
 void TMainForm::runEffectDialog(const EffectDef& effect) {
     TEffectDialog* dialog = d_->effectDialogs.at(effect.name);
-    PreviewSession session(doc_, UndoKind::Effect, effect.title);
+    // An effect that grows the picture changes the layer's placement too: a "geom" step.
+    PreviewSession session(doc_, effect.margins ? UndoKind::Geom : UndoKind::Effect, effect.title);
     const std::string name = effect.name;
     runner_->RunPreviewDialog(dialog, session, doing(dialog->windowTitle()), [&] {
         return [&, args = dialog->params()] {
-            return PreviewResult{EffectResult(session.original(), session.onLayer(), name, args, random_), {}};
+            const Bitmap32& original = session.original();
+            return PreviewResult{EffectResult(original, session.onLayer(), name, args, random_),
+                                 grownPlacement(effect, args, original, session.originalPlacement())};
         };
     });
 }
@@ -85,11 +97,13 @@ void TMainForm::EffectCommand(const EffectDef& effect, const EffectArgs& args) {
     // no input while it runs) and the untouched pixels become the undo record.
     const Bitmap32& target = doc_.target();
     const bool layer = doc_.bitmapSelected();
+    const std::optional<FloatRect> placement =
+        layer ? grownPlacement(effect, args, target, doc_.selection()->location) : std::nullopt;
     const std::string name = effect.name;
     Bitmap32 result;
     runner_->Job(doing(QString::fromUtf8(effect.title)),
                  [&] { result = EffectResult(target, layer, name, args, random_); });
-    CommitEffectResult(doc_, std::move(result), effect.title);
+    CommitEffectResult(doc_, std::move(result), effect.title, placement);
 }
 
 bool TMainForm::askColour(PlatformColor& colour) {
