@@ -407,15 +407,12 @@ void ApplyProject(Document& doc, ProjectContents contents) {
 
 ProjectContents ReadProjectFile(const std::string& path) {
     try {
+        // A file that lies about its blocks, or asks for more memory than
+        // allowed, is refused having read a few of its bytes; a good one is
+        // read one picture block at a time.
         const InputFile file(path);
-        if (file.regular()) {
-            // A file that lies about its blocks, or asks for more memory than
-            // allowed, is refused having read a few of its bytes; a good one is
-            // read one picture block at a time.
-            FileSource src(file);
-            return decodeProject(src);
-        }
-        return DecodeProject(file.readAll());
+        FileSource src(file);
+        return decodeProject(src);
     } catch (const PictureError& e) {
         throw PictureError(path, e);
     } catch (const std::bad_alloc&) {

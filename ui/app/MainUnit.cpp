@@ -2,6 +2,7 @@
 #include "ui/app/MainUnit.h"
 
 #include <QAction>
+#include <QBuffer>
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -30,6 +31,8 @@
 #include "ui/document/Gifus.h"
 #include "ui/processing/Effect_gen.h"
 #include "core/document/Zoom.h"
+#include "core/util/Errors.h"
+#include "core/util/FileIO.h"
 #include "ui/widgets/ImgView.h"
 #include "ui/widgets/TaskPanel.h"
 #include "ui/widgets/ThumbStrip.h"
@@ -251,7 +254,16 @@ void TMainForm::buildStartPage(QVBoxLayout* layout) {
     for (int c = 0; c < kTemplateCategoryCount; ++c) {
         const std::vector<std::string> templates = ListCategoryTemplates(c);
         if (templates.empty()) continue;
-        QImageReader reader(QString::fromStdString(templates.front()));
+        // Read through the core's check: a pipe or a device among the
+        // user's own templates must not hold up the start. A print-size card
+        // is a few megabytes.
+        QByteArray bytes;
+        try {
+            const Bytes b = ReadFileBytes(templates.front(), std::uint64_t{64} << 20);
+            bytes = QByteArray(reinterpret_cast<const char*>(b.data()), static_cast<qsizetype>(b.size()));
+        } catch (const Error&) {}
+        QBuffer buffer(&bytes);
+        QImageReader reader(&buffer);
         const QSize full = reader.size();
         // The decoder scales while it reads, so six cards cost little at start-up.
         if (full.isValid()) reader.setScaledSize(full.scaled(46, 60, Qt::KeepAspectRatio));
