@@ -335,6 +335,7 @@ Bitmap32 DecodeBmp(const HeaderSource& file, ColourProfile* profile) {
         if (size > 0 && size <= kLargestProfile && at + size <= file.size()) {
             profile->resize(size);
             profile->resize(file.read(at, profile->data(), size));
+            if (!ProfileFits(*profile, StoredColours::Rgb)) profile->clear();  // BMP stores colour only
         }
     }
     return out;

@@ -137,6 +137,7 @@ Bitmap32 DecodeJpeg(const HeaderSource& file, ColourProfile* profile) {
     // picture (up to 6 bytes a pixel), held to what the picture needs.
     cinfo.mem->max_memory_to_use =
         (64L << 20) + 8L * static_cast<long>(cinfo.image_width) * static_cast<long>(cinfo.image_height);
+    const bool cmyk = cinfo.jpeg_color_space == JCS_CMYK || cinfo.jpeg_color_space == JCS_YCCK;
     if (profile) {
         JOCTET* icc = nullptr;
         unsigned int iccSize = 0;
@@ -144,8 +145,11 @@ Bitmap32 DecodeJpeg(const HeaderSource& file, ColourProfile* profile) {
             profile->assign(icc, icc + iccSize);
             std::free(icc);
         }
+        const StoredColours stored = cmyk                                      ? StoredColours::Cmyk
+                                     : cinfo.jpeg_color_space == JCS_GRAYSCALE ? StoredColours::Grey
+                                                                               : StoredColours::Rgb;
+        if (!ProfileFits(*profile, stored)) profile->clear();
     }
-    const bool cmyk = cinfo.jpeg_color_space == JCS_CMYK || cinfo.jpeg_color_space == JCS_YCCK;
     cinfo.out_color_space = cmyk ? JCS_CMYK : JCS_EXT_BGRA;
     jpeg_start_decompress(&cinfo);
     // Every row is written by the decoder (or the picture is thrown away).

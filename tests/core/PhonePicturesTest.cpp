@@ -9,6 +9,7 @@
 #include <lcms2.h>
 #include <libheif/heif.h>
 #include <png.h>
+#include <zlib.h>
 #include <tiffio.h>
 #include <unistd.h>
 
@@ -151,6 +152,8 @@ Bitmap32 Swatches() {
     return b;
 }
 
+// The iCCP chunk is written by hand: libpng would leave out a profile whose
+// colours are not the picture's.
 Bytes PngWithProfile(const Bitmap32& b, const ColourProfile& icc) {
     Bytes out;
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
@@ -164,8 +167,19 @@ Bytes PngWithProfile(const Bitmap32& b, const ColourProfile& icc) {
         nullptr);
     png_set_IHDR(png, info, static_cast<png_uint_32>(b.width()), static_cast<png_uint_32>(b.height()), 8,
                  PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-    png_set_iCCP(png, info, "wide", 0, icc.data(), static_cast<png_uint_32>(icc.size()));
     png_write_info(png, info);
+    // After the signature and the header chunk, before any picture data.
+    Bytes iccp = {'i', 'C', 'C', 'P', 'i', 'c', 'c', 0, 0};
+    uLongf packed = compressBound(static_cast<uLong>(icc.size()));
+    iccp.resize(9 + packed);
+    compress(iccp.data() + 9, &packed, icc.data(), static_cast<uLong>(icc.size()));
+    iccp.resize(9 + packed);
+    Bytes chunk;
+    for (int i = 3; i >= 0; --i) chunk.push_back(static_cast<std::uint8_t>((iccp.size() - 4) >> (8 * i)));
+    chunk.insert(chunk.end(), iccp.begin(), iccp.end());
+    const uLong crc = crc32(0, iccp.data(), static_cast<uInt>(iccp.size()));
+    for (int i = 3; i >= 0; --i) chunk.push_back(static_cast<std::uint8_t>(crc >> (8 * i)));
+    out.insert(out.begin() + 33, chunk.begin(), chunk.end());
     std::vector<std::uint8_t> row(static_cast<std::size_t>(b.width()) * 3);
     for (int y = 0; y < b.height(); ++y) {
         for (int x = 0; x < b.width(); ++x) {
@@ -671,6 +685,177 @@ TEST(PhonePictures, WideGamutProfilesAreConvertedToSrgb) {
         ::unlink(out.c_str());
     }
     ::unlink(png.c_str());
+}
+
+namespace {
+
+// A grey profile with a linear curve: grey 128 through it is about 188 in sRGB.
+ColourProfile LinearGreyProfile() {
+    cmsToneCurve* linear = cmsBuildGamma(nullptr, 1.0);
+    cmsHPROFILE p = cmsCreateGrayProfile(cmsD50_xyY(), linear);
+    cmsFreeToneCurve(linear);
+    cmsUInt32Number size = 0;
+    cmsSaveProfileToMem(p, nullptr, &size);
+    ColourProfile bytes(size);
+    cmsSaveProfileToMem(p, bytes.data(), &size);
+    cmsCloseProfile(p);
+    return bytes;
+}
+
+void PutLe(Bytes& b, std::uint32_t v, int bytes) {
+    for (int i = 0; i < bytes; ++i) b.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
+}
+
+// A lossless WebP in the extended layout, with the profile in its ICCP chunk.
+Bytes WebpWithProfile(const Bitmap32& b, const ColourProfile& icc) {
+    SaveOptions exact;
+    exact.webpLossless = true;
+    const Bytes simple = EncodePicture(b, PictureFormat::Webp, exact);  // RIFF, size, WEBP, one VP8L chunk
+    Bytes body = {'W', 'E', 'B', 'P', 'V', 'P', '8', 'X'};
+    PutLe(body, 10, 4);
+    body.insert(body.end(), {0x20, 0, 0, 0});  // a profile follows
+    PutLe(body, static_cast<std::uint32_t>(b.width() - 1), 3);
+    PutLe(body, static_cast<std::uint32_t>(b.height() - 1), 3);
+    body.insert(body.end(), {'I', 'C', 'C', 'P'});
+    PutLe(body, static_cast<std::uint32_t>(icc.size()), 4);
+    body.insert(body.end(), icc.begin(), icc.end());
+    if (icc.size() % 2) body.push_back(0);
+    body.insert(body.end(), simple.begin() + 12, simple.end());
+    Bytes out = {'R', 'I', 'F', 'F'};
+    PutLe(out, static_cast<std::uint32_t>(body.size()), 4);
+    out.insert(out.end(), body.begin(), body.end());
+    return out;
+}
+
+// A JPEG of one grey channel, with the profile in APP2.
+Bytes GreyJpegWithProfile(const std::vector<std::uint8_t>& grey, int w, int h, const ColourProfile& icc) {
+    jpeg_compress_struct c;
+    jpeg_error_mgr err;
+    c.err = jpeg_std_error(&err);
+    jpeg_create_compress(&c);
+    unsigned char* mem = nullptr;
+    unsigned long size = 0;
+    jpeg_mem_dest(&c, &mem, &size);
+    c.image_width = static_cast<JDIMENSION>(w);
+    c.image_height = static_cast<JDIMENSION>(h);
+    c.input_components = 1;
+    c.in_color_space = JCS_GRAYSCALE;
+    jpeg_set_defaults(&c);
+    jpeg_set_quality(&c, 100, TRUE);
+    jpeg_start_compress(&c, TRUE);
+    jpeg_write_icc_profile(&c, icc.data(), static_cast<unsigned>(icc.size()));
+    while (c.next_scanline < c.image_height) {
+        JSAMPROW row = const_cast<JSAMPROW>(grey.data() + static_cast<std::size_t>(c.next_scanline) * w);
+        jpeg_write_scanlines(&c, &row, 1);
+    }
+    jpeg_finish_compress(&c);
+    jpeg_destroy_compress(&c);
+    Bytes out(mem, mem + size);
+    std::free(mem);
+    return out;
+}
+
+// An HEIC coded by libheif's own HEVC encoder, the profile attached to the
+// picture as its ICC colour box; empty when no HEVC encoder is there.
+Bytes HeicWithProfile(const Bitmap32& b, const ColourProfile& icc) {
+    heif_context* ctx = heif_context_alloc();
+    heif_encoder* encoder = nullptr;
+    if (heif_context_get_encoder_for_format(ctx, heif_compression_HEVC, &encoder).code != heif_error_Ok) {
+        heif_context_free(ctx);
+        return {};
+    }
+    heif_encoder_set_lossy_quality(encoder, 95);
+    heif_encoder_set_parameter_string(encoder, "chroma", "444");
+    heif_image* image = nullptr;
+    heif_image_create(b.width(), b.height(), heif_colorspace_RGB, heif_chroma_interleaved_RGB, &image);
+    heif_image_add_plane(image, heif_channel_interleaved, b.width(), b.height(), 8);
+    int stride = 0;
+    std::uint8_t* plane = heif_image_get_plane(image, heif_channel_interleaved, &stride);
+    for (int y = 0; y < b.height(); ++y)
+        for (int x = 0; x < b.width(); ++x) {
+            const Color32 c = b.scanLine(y)[x];
+            std::uint8_t* p = plane + y * stride + 3 * x;
+            p[0] = RedOf(c), p[1] = GreenOf(c), p[2] = BlueOf(c);
+        }
+    heif_image_set_raw_color_profile(image, "prof", icc.data(), icc.size());
+    heif_context_encode_image(ctx, image, encoder, nullptr, nullptr);
+    heif_image_release(image);
+    heif_encoder_release(encoder);
+    Bytes out;
+    heif_writer writer{1, [](heif_context*, const void* data, size_t size, void* user) {
+                           auto* o = static_cast<Bytes*>(user);
+                           o->insert(o->end(), static_cast<const std::uint8_t*>(data),
+                                     static_cast<const std::uint8_t*>(data) + size);
+                           return heif_error{heif_error_Ok, heif_suberror_Unspecified, ""};
+                       }};
+    heif_context_write(ctx, &writer, &out);
+    heif_context_free(ctx);
+    return out;
+}
+
+}  // namespace
+
+// A grey profile in a colour picture describes some other picture: it is
+// ignored, as libpng ignores it, so pure red stays red instead of becoming
+// black (the blue taken for grey). A grey picture still goes through its
+// grey profile, and an RGB profile through lcms2 as before (above).
+TEST(PhonePictures, AProfileForOtherColoursThanThePicturesIsIgnored) {
+    const ColourProfile grey = LinearGreyProfile();
+    const Bitmap32 stored = Swatches();
+    struct Case {
+        const char* name;
+        Bytes bytes;
+        int tolerance;  // for lossy coding, against the stored swatches
+    };
+    std::vector<Case> cases = {
+        {"grey-profile.jpg", JpegWithProfile(stored, grey), 4},
+        {"grey-profile.png", PngWithProfile(stored, grey), 0},
+        {"grey-profile.webp", WebpWithProfile(stored, grey), 0},
+        {"grey-profile.tif", TiffWithProfile(test::TempPath("grey-made.tif"), stored, grey), 0},
+        {"grey-profile.bmp", BmpWithProfile(stored, grey), 0},
+        {"grey-profile.heic", HeicWithProfile(stored, grey), 12},
+    };
+    for (const Case& c : cases) {
+        if (c.bytes.empty()) {
+            std::printf("%s: libheif has no HEVC encoder here, the case is not tried\n", c.name);
+            continue;
+        }
+        const std::string path = test::TempPath(c.name);
+        Write(path, c.bytes);
+        const Bitmap32 got = LoadPicture(path);
+        EXPECT_LE(MaxDifference(got, stored), c.tolerance) << c.name;
+        const Color32 red = got.scanLine(0)[0];  // the first swatch is pure red
+        EXPECT_GE(RedOf(red), 240) << c.name;
+        EXPECT_LE(std::max(GreenOf(red), BlueOf(red)), 15) << c.name;
+        ::unlink(path.c_str());
+    }
+    // A grey JPEG with the same profile: its greys go through it.
+    const int w = 16, h = 4;
+    std::vector<std::uint8_t> levels(static_cast<std::size_t>(w) * h);
+    for (std::size_t i = 0; i < levels.size(); ++i) levels[i] = static_cast<std::uint8_t>((i % w) * 17);
+    Bitmap32 expanded(w, h);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const std::uint8_t v = levels[static_cast<std::size_t>(y * w + x)];
+            expanded.setPixel(x, y, MakeColor32(v, v, v));
+        }
+    cmsHPROFILE in = cmsOpenProfileFromMem(grey.data(), static_cast<cmsUInt32Number>(grey.size()));
+    cmsHPROFILE out = cmsCreate_sRGBProfile();
+    cmsHTRANSFORM t =
+        cmsCreateTransform(in, TYPE_GRAY_8, out, TYPE_BGRA_8, INTENT_PERCEPTUAL, cmsFLAGS_BLACKPOINTCOMPENSATION);
+    Bitmap32 expected(w, h);
+    for (int y = 0; y < h; ++y) {
+        cmsDoTransform(t, levels.data() + y * w, expected.scanLine(y), static_cast<cmsUInt32Number>(w));
+        for (int x = 0; x < w; ++x) expected.scanLine(y)[x] |= 0xFF000000u;
+    }
+    cmsDeleteTransform(t);
+    cmsCloseProfile(in);
+    cmsCloseProfile(out);
+    ASSERT_GT(MaxDifference(expected, expanded), 40) << "the profile must make a visible difference";
+    const std::string path = test::TempPath("grey-picture.jpg");
+    Write(path, GreyJpegWithProfile(levels, w, h, grey));
+    EXPECT_LE(MaxDifference(LoadPicture(path), expected), 2);
+    ::unlink(path.c_str());
 }
 
 TEST(PhonePictures, WebpIsWrittenLossyAndLossless) {
