@@ -426,6 +426,9 @@ ProjectMap MapProjectFile(const InputFile& file) {
     try {
         FileSource src(file);
         const Layout l = scanLayout(src);
+        // The same bound as for reading the project: a reader that reduces the
+        // pictures as it reads them holds little, but still takes time by their size.
+        checkMemory(l);
         ProjectMap map;
         map.canvas = {l.canvas.start, l.canvas.len};
         for (auto it = l.pictures.rbegin(); it != l.pictures.rend(); ++it) {
