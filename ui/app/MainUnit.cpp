@@ -382,13 +382,14 @@ void TMainForm::showEvent(QShowEvent* e) {
     QMainWindow::showEvent(e);
     if (!firstShow_) return;
     firstShow_ = false;
-    if (!pendingCommandLine_.isEmpty()) {
-        const QStringList args = pendingCommandLine_;
-        pendingCommandLine_.clear();
-        OpenCommandLine(args);
-    }
-    // Asked once the window is up, so the question has a window to stand over.
-    QTimer::singleShot(0, this, &TMainForm::OfferRecovery);
+    // Both once the window is up: the question has a window to stand over,
+    // and a long open shows its progress in the window instead of keeping it
+    // from appearing (the window is put on the screen only after this event).
+    const QStringList args = std::exchange(pendingCommandLine_, {});
+    QTimer::singleShot(0, this, [this, args] {
+        if (!args.isEmpty()) OpenCommandLine(args);
+        OfferRecovery();
+    });
 }
 
 

@@ -188,9 +188,10 @@ private:
     // Runs file work under a busy cursor; an error is shown as one message and gives false.
     bool withErrorMessage(const std::function<void()>& work, ErrorAction action = ErrorAction::Opening);
     // The same on the worker, the window repainting and showing progress
-    // meanwhile (not cancellable: reading and writing files end on their own).
+    // meanwhile; with "Отмена" when cancellable (an open: what has been read
+    // is dropped, and the status bar says so instead of a message).
     bool onWorkerWithErrorMessage(const QString& what, const std::function<void()>& work,
-                                  ErrorAction action = ErrorAction::Opening);
+                                  ErrorAction action = ErrorAction::Opening, bool cancellable = false);
     void afterOpen();  // fit, marks and undo after an open command
     void ForgetCard();  // a new document: no template session, its own file again
     // MainUnit_Recovery.cpp

@@ -11,6 +11,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
+#include <QStatusBar>
 #include <QTimer>
 
 #include "core/codecs/Picture.h"
@@ -23,6 +24,7 @@
 #include "core/document/TextCodec.h"
 #include "core/document/Zoom.h"
 #include "core/util/Errors.h"
+#include "core/util/Progress.h"
 #include "ui/common/ErrorText.h"
 #include "ui/app/MainForms.h"
 #include "ui/app/MainUnit.h"
@@ -79,10 +81,14 @@ bool TMainForm::withErrorMessage(const std::function<void()>& work, ErrorAction 
     return true;
 }
 
-bool TMainForm::onWorkerWithErrorMessage(const QString& what, const std::function<void()>& work, ErrorAction action) {
+bool TMainForm::onWorkerWithErrorMessage(const QString& what, const std::function<void()>& work, ErrorAction action,
+                                         bool cancellable) {
     if (busy_) return withErrorMessage(work, action);  // inside a job already: on its worker
     try {
-        RunJob(what, work, false);
+        RunJob(what, work, cancellable);
+    } catch (const Cancelled&) {
+        statusBar()->showMessage(QStringLiteral("Команда отменена."), 3000);
+        return false;
     } catch (const std::exception& e) {
         ShowError(ErrorText(e, action));
         return false;
@@ -136,9 +142,11 @@ int TMainForm::askChoice(const QString& question, const QStringList& answers) {
 
 bool TMainForm::OpenFileByPath(const QString& path) {
     OpenedFile file;
-    // Read completely first: a file that cannot be read leaves the open document as it was.
-    if (!onWorkerWithErrorMessage(QStringLiteral("Открытие «%1»…").arg(QFileInfo(path).fileName()),
-                                  [&] { file = ReadDocumentFile(path.toStdString()); }))
+    // Read completely first: a file that cannot be read, or whose reading was
+    // stopped with "Отмена", leaves the open document as it was.
+    if (!onWorkerWithErrorMessage(
+            QStringLiteral("Открытие «%1»…").arg(QFileInfo(path).fileName()),
+            [&] { file = ReadDocumentFile(path.toStdString()); }, ErrorAction::Opening, true))
         return false;
     documentPath_ = path;
     lastFolder_ = QFileInfo(path).absolutePath();
