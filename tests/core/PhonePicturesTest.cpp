@@ -102,6 +102,16 @@ Bytes JpegWithOrientation(const Bitmap32& b, int o) {
     return jpeg;
 }
 
+// The bytes of a profile lcms2 made, which is closed.
+ColourProfile Saved(cmsHPROFILE p) {
+    cmsUInt32Number size = 0;
+    cmsSaveProfileToMem(p, nullptr, &size);
+    ColourProfile bytes(size);
+    cmsSaveProfileToMem(p, bytes.data(), &size);
+    cmsCloseProfile(p);
+    return bytes;
+}
+
 // An RGB profile with Adobe RGB's primaries and a gamma of 2.2, made by lcms2.
 ColourProfile WideGamutProfile() {
     const cmsCIExyY white{0.3127, 0.3290, 1.0};
@@ -110,12 +120,7 @@ ColourProfile WideGamutProfile() {
     cmsToneCurve* curves[3] = {g, g, g};
     cmsHPROFILE p = cmsCreateRGBProfile(&white, &primaries, curves);
     cmsFreeToneCurve(g);
-    cmsUInt32Number size = 0;
-    cmsSaveProfileToMem(p, nullptr, &size);
-    ColourProfile bytes(size);
-    cmsSaveProfileToMem(p, bytes.data(), &size);
-    cmsCloseProfile(p);
-    return bytes;
+    return Saved(p);
 }
 
 // What lcms2 itself makes of the stored pixels: perceptual, black-point compensation.
@@ -521,12 +526,7 @@ ColourProfile LinearGreyProfile() {
     cmsToneCurve* linear = cmsBuildGamma(nullptr, 1.0);
     cmsHPROFILE p = cmsCreateGrayProfile(cmsD50_xyY(), linear);
     cmsFreeToneCurve(linear);
-    cmsUInt32Number size = 0;
-    cmsSaveProfileToMem(p, nullptr, &size);
-    ColourProfile bytes(size);
-    cmsSaveProfileToMem(p, bytes.data(), &size);
-    cmsCloseProfile(p);
-    return bytes;
+    return Saved(p);
 }
 
 void PutLe(Bytes& b, std::uint32_t v, int bytes) {

@@ -70,35 +70,6 @@ Bytes Bmp24(const Bitmap32& b) {
     return f;
 }
 
-// A project file of the given picture blocks, each placed at its rectangle,
-// over the canvas block.
-Bytes ProjectOf(const std::vector<Bytes>& layers, const std::vector<FloatRect>& places, const Bytes& canvas) {
-    Bytes file;
-    std::string list;
-    for (const Bytes& b : layers) {
-        file.insert(file.end(), b.begin(), b.end());
-        list += std::to_string(b.size()) + "\r\n";
-    }
-    file.insert(file.end(), canvas.begin(), canvas.end());
-    list += std::to_string(canvas.size()) + "\r\n";
-    Bytes records(108 * layers.size(), 0);
-    for (std::size_t i = 0; i < layers.size(); ++i) {
-        std::uint8_t* r = records.data() + 108 * i;
-        r[0] = 6;
-        std::memcpy(r + 1, "bitmap", 6);
-        r[72] = 255;
-        const float at[4] = {places[i].left, places[i].top, places[i].right, places[i].bottom};
-        std::memcpy(r + 76, at, sizeof at);
-        r[104] = 1;
-    }
-    file.insert(file.end(), records.begin(), records.end());
-    list += std::to_string(records.size()) + "\r\n";
-    file.insert(file.end(), list.begin(), list.end());
-    const std::int32_t t = static_cast<std::int32_t>(list.size() + 4);
-    file.insert(file.end(), reinterpret_cast<const std::uint8_t*>(&t), reinterpret_cast<const std::uint8_t*>(&t) + 4);
-    return file;
-}
-
 // An RLE8 picture of w x h in four colours: runs of every colour, rows
 // skipped by deltas, and the rows above 'upTo' left to the end-of-picture code.
 Bytes RleLayer(int w, int h, int upTo) {
@@ -159,14 +130,14 @@ TEST(Thumbnail, RleLayersAreReducedRowByRowInBoundedMemory) {
     std::vector<Bytes> plain;
     for (const Bytes& b : rle) plain.push_back(EncodeBmp(DecodeBmp(b.data(), b.size(), BmpAlpha::AsStored)));
     const std::string coded = test::TempPath("thumb-rle.zrt"), stored = test::TempPath("thumb-plain.zrt");
-    WriteFileAtomic(coded, ProjectOf(rle, places, canvas));
-    WriteFileAtomic(stored, ProjectOf(plain, places, canvas));
+    WriteFileAtomic(coded, test::AssembleProject(rle, canvas, places));
+    WriteFileAtomic(stored, test::AssembleProject(plain, canvas, places));
     for (const int size : {40, 128, 400})
         EXPECT_TRUE(MakeThumbnail(coded, size).samePixels(MakeThumbnail(stored, size))) << size;
 
     const std::string large = test::TempPath("thumb-rle-large.zrt");
-    WriteFileAtomic(large, ProjectOf({RleLayer(8192, 8192, 300), RleLayer(8192, 8192, 50)},
-                                     {{0, 0, 300, 200}, {100, 50, 200, 150}}, canvas));
+    WriteFileAtomic(large, test::AssembleProject({RleLayer(8192, 8192, 300), RleLayer(8192, 8192, 50)}, canvas,
+                                                 {{0, 0, 300, 200}, {100, 50, 200, 150}}));
     EXPECT_LT(ThumbnailGrowthKb(large, 128), 48 * 1024);
     for (const std::string& p : {coded, stored, large}) ::unlink(p.c_str());
 }
