@@ -1,7 +1,5 @@
 #include "core/document/Files.h"
 
-#include <sys/stat.h>
-
 #include "core/document/ProjectFile.h"
 #include "core/util/Errors.h"
 
@@ -13,10 +11,7 @@ Bitmap32 ReadPictureFile(const std::string& path) {
     } catch (const PictureError& e) {
         if (e.problem() != PictureProblem::Damaged) throw;
         // A decoder that fails on bytes starting like no picture format at all
-        // has read something else under a picture's name. Only a plain file is
-        // looked at again: a pipe would wait for bytes it already gave.
-        struct stat st {};
-        if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) throw;
+        // has read something else under a picture's name.
         PictureFormat head = PictureFormat::Bmp;
         try {
             head = SniffFileFormat(path);

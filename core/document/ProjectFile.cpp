@@ -409,15 +409,12 @@ void ApplyProject(Document& doc, ProjectContents contents) {
 
 ProjectContents ReadProjectFile(const std::string& path) {
     try {
+        // A file that lies about its blocks, or asks for more memory than
+        // allowed, is refused having read a few of its bytes; a good one is
+        // read one picture block at a time.
         const InputFile file(path);
-        if (file.regular()) {
-            // A file that lies about its blocks, or asks for more memory than
-            // allowed, is refused having read a few of its bytes; a good one is
-            // read one picture block at a time.
-            FileSource src(file);
-            return decodeProject(src);
-        }
-        return DecodeProject(file.readAll());
+        FileSource src(file);
+        return decodeProject(src);
     } catch (const PictureError& e) {
         throw PictureError(path, e);
     } catch (const std::bad_alloc&) {
@@ -431,6 +428,9 @@ ProjectMap MapProjectFile(const InputFile& file) {
     try {
         FileSource src(file);
         const Layout l = scanLayout(src);
+        // The same bound as for reading the project: a reader that reduces the
+        // pictures as it reads them holds little, but still takes time by their size.
+        checkMemory(l);
         ProjectMap map;
         map.canvas = {l.canvas.start, l.canvas.len};
         for (auto it = l.pictures.rbegin(); it != l.pictures.rend(); ++it) {

@@ -52,7 +52,8 @@ bool IsProjectPath(const std::string& path);  // ".zrt" or ".ZRT"
 // Where a project file's pictures lie, for readers that take what they need
 // of each picture straight from the file (a thumbnail) rather than decoding it
 // whole. Found from the trailer, the size list and the records alone, checked
-// as ReadProjectFile checks them; throws PictureError naming the file.
+// as ReadProjectFile checks them (the memory limit included); throws
+// PictureError naming the file.
 struct ProjectBlock {
     std::uint64_t start = 0, length = 0;
 };

@@ -65,6 +65,19 @@ refuse "render of a picture" "$cli" render "$sample" "$work/x.png"
 printf 'not a picture' >"$work/bad.png"
 refuse "damaged picture" "$cli" info "$work/bad.png"
 refuse "unknown command" "$cli" frobnicate
+# A device or a pipe named like a picture or a project is refused at once,
+# unread, saying what it is: a link to /dev/zero would be read without end,
+# and a pipe nobody writes to would keep the tool waiting.
+for ext in jpg png heic zrt; do
+  ln -s /dev/zero "$work/zero.$ext"
+  mkfifo "$work/fifo.$ext"
+  for name in zero fifo; do
+    refuse "info of a $name named .$ext" timeout 10 "$cli" info "$work/$name.$ext"
+    grep -q "$name.$ext: is a device or a pipe, not a plain file" "$work/err" ||
+      { echo "FAIL: info of a $name named .$ext said: $(cat "$work/err")"; failures=$((failures + 1)); }
+    refuse "thumbnail of a $name named .$ext" timeout 10 "$cli" thumbnail "$work/$name.$ext" "$work/x.png"
+  done
+done
 [[ ! -e "$work/x.png" && ! -e "$work/x.ico" ]] || { echo "FAIL: a failed command left a file"; failures=$((failures + 1)); }
 
 # Collage templates: the catalogue and cards from the templates the build puts

@@ -200,30 +200,8 @@ TEST(ProjectFile, AFailedLoadLeavesTheDocumentAsItWas) {
 
 namespace {
 
-// A project put together from raw blocks: pictures, the canvas, and one
-// "bitmap" record for each picture.
 Bytes Assemble(const std::vector<Bytes>& pictures, const Bytes& canvas, const std::string& listOverride = "") {
-    Bytes out;
-    std::string list;
-    for (const Bytes& p : pictures) {
-        out.insert(out.end(), p.begin(), p.end());
-        list += std::to_string(p.size()) + "\r\n";
-    }
-    out.insert(out.end(), canvas.begin(), canvas.end());
-    list += std::to_string(canvas.size()) + "\r\n";
-    if (!pictures.empty()) {
-        Bytes records(pictures.size() * 108, 0);
-        for (size_t i = 0; i < pictures.size(); ++i) {
-            records[i * 108] = 6;
-            std::memcpy(&records[i * 108 + 1], "bitmap", 6);
-        }
-        out.insert(out.end(), records.begin(), records.end());
-        list += std::to_string(records.size()) + "\r\n";
-    }
-    if (!listOverride.empty()) list = listOverride;
-    out.insert(out.end(), list.begin(), list.end());
-    test::Put32(out, static_cast<std::uint32_t>(list.size() + 4));
-    return out;
+    return test::AssembleProject(pictures, canvas, {}, listOverride);
 }
 
 // Only the headers of an RLE8 picture of w x h: enough for the memory check,

@@ -7,11 +7,16 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QStatusBar>
 #include <QTemporaryDir>
 #include <QTextEdit>
 #include <QtTest>
 
+#include <cstdlib>
+#include <vector>
+
 #include "UiTestUtil.h"
+#include "../core/HeifGrid.h"
 
 #include "core/document/Locations.h"
 #include "core/util/LargeAlloc.h"
@@ -127,6 +132,57 @@ private slots:
         QVERIFY(!w.runner().busy());
         QVERIFY(QApplication::overrideCursor() == nullptr);
         QVERIFY(w.action(QStringLiteral("actBlur"))->isEnabled());
+    }
+
+    // A photograph stored as a grid of tiles opens tile by tile: the progress
+    // rises with the tiles, and "Отмена" stops the reading and leaves the open
+    // document as it was.
+    void aGridPhotographOpensWithProgressAndCancelsCleanly() {
+        if (std::system("command -v heif-enc >/dev/null 2>&1") != 0)
+            QSKIP("heif-enc is missing: scripts/setup.sh installs it (package libheif-examples)");
+        std::vector<test::heifbox::Coded> tiles;
+        for (int i = 0; i < 4; ++i) {
+            const std::string png = dir_.filePath(QStringLiteral("tile.png")).toStdString();
+            const std::string heic = dir_.filePath(QStringLiteral("tile.heic")).toStdString();
+            Bitmap32 b = GradientPicture(256, 256);
+            for (std::size_t k = 0; k < b.pixelCount(); ++k) b.bits()[k] ^= static_cast<Color32>(i * 0x304050);
+            SavePicture(png, b);
+            QCOMPARE(std::system(("heif-enc -q 80 -o '" + heic + "' '" + png + "' >/dev/null 2>&1").c_str()), 0);
+            tiles.push_back(test::heifbox::TakeCoded(ReadFileBytes(heic)));
+        }
+        std::vector<test::heifbox::Coded> grid;
+        for (int i = 0; i < 16 * 16; ++i) grid.push_back(tiles[static_cast<std::size_t>(i % 4)]);
+        const QString photo = dir_.filePath(QStringLiteral("grid.heic"));
+        WriteFileAtomic(photo.toStdString(), test::heifbox::Grid(grid, 16, 16, 256, 256));
+
+        TMainForm w;
+        w.show();
+        const QString kept = dir_.filePath(QStringLiteral("kept.png"));
+        SavePicture(kept.toStdString(), GradientPicture(300, 200));
+        QVERIFY(w.OpenFileByPath(kept));
+        const Bitmap32 before = w.document().canvas();
+        const int mark = w.document().modifiedMark();
+        w.messageHandler = [&](const QString& text) { QFAIL(qPrintable(text)); };
+        std::vector<double> seen;
+        QTimer sampler;
+        sampler.setInterval(2);
+        connect(&sampler, &QTimer::timeout, [&] {
+            const double p = w.runner().progress();
+            if (p < 0 || !w.findChild<QPushButton*>(QStringLiteral("JobCancel"))->isEnabled()) return;
+            seen.push_back(p);
+            if (p > 0.05) w.findChild<QPushButton*>(QStringLiteral("JobCancel"))->click();
+        });
+        sampler.start();
+        QVERIFY(!w.OpenFileByPath(photo));
+        sampler.stop();
+        QVERIFY2(seen.size() >= 2 && seen.back() > seen.front(), "the progress rose while the tiles were read");
+        QVERIFY2(seen.back() < 0.5, "the reading was stopped part way");
+        QVERIFY(w.document().canvas().samePixels(before));
+        QCOMPARE(w.documentPath(), kept);
+        QCOMPARE(w.document().modifiedMark(), mark);
+        QCOMPARE(w.statusBar()->currentMessage(), QStringLiteral("Команда отменена."));
+        QVERIFY(!w.runner().busy());
+        w.messageHandler = nullptr;
     }
 
     void aFinishedJobChangesTheDocumentOnceWithOneUndoRecord() {

@@ -103,9 +103,9 @@ private slots:
         const QString path = picture(QStringLiteral("my summer photo.png"), 300, 200);
         TMainForm w;
         w.OpenCommandLine(path.split(QLatin1Char(' ')));
-        QCOMPARE(w.document().canvas().width(), 0);  // opened when the window is shown
+        QCOMPARE(w.document().canvas().width(), 0);  // opened once the window is shown
         w.show();
-        QCOMPARE(w.document().canvas().width(), 300);
+        QTRY_COMPARE(w.document().canvas().width(), 300);
         QCOMPARE(w.document().modifiedMark(), kMarkSaved);
         QCOMPARE(w.statusText(0), path);
         QCOMPARE(w.statusText(1), QStringLiteral("300x200"));
@@ -125,7 +125,7 @@ private slots:
         // As a file manager passes a selection: whole paths, one an argument.
         w.OpenCommandLine({first, second, third});
         w.show();
-        QCOMPARE(w.document().canvas().width(), 300);
+        QTRY_COMPARE(w.document().canvas().width(), 300);
         QCOMPARE(w.statusText(0), first);
         QList<int> widths;
         for (int i = 0; i < w.document().layerCount(); ++i)

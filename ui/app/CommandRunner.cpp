@@ -175,9 +175,12 @@ void CommandRunner::Job(const QString& what, const std::function<void()>& work, 
     if (progress.cancelRequested()) throw Cancelled();
 }
 
-bool CommandRunner::FileJob(const QString& what, const std::function<void()>& work, bool saving) {
+bool CommandRunner::FileJob(const QString& what, const std::function<void()>& work, bool saving, bool cancellable) {
     try {
-        Job(what, work, false);
+        Job(what, work, cancellable);
+    } catch (const Cancelled&) {
+        statusBar_->showMessage(QStringLiteral("Команда отменена."), 3000);
+        return false;
     } catch (const std::exception& e) {
         ShowError(ErrorText(e, saving ? ErrorAction::Saving : ErrorAction::Opening));
         return false;

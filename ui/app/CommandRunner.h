@@ -65,8 +65,9 @@ public:
     // before an open) the work runs at once on the worker it is on.
     void Job(const QString& what, const std::function<void()>& work, bool cancellable = true);
     // Job for file work: an error is shown as one message and gives false.
-    // `saving` words the message for writing.
-    bool FileJob(const QString& what, const std::function<void()>& work, bool saving = false);
+    // `saving` words the message for writing. A cancellable one (an open)
+    // stopped with "Отмена" drops what it read and says so in the status bar.
+    bool FileJob(const QString& what, const std::function<void()>& work, bool saving = false, bool cancellable = false);
 
     // The preview protocol of every tool dialog: "Просмотр" (and a gauge
     // released) shows work()'s result computed on the worker, "Сброс" shows

@@ -2,6 +2,7 @@
 #include "ui/app/MainUnit.h"
 
 #include <QAction>
+#include <QBuffer>
 #include <QApplication>
 #include <QMessageBox>
 #include <QCheckBox>
@@ -31,6 +32,8 @@
 #include "ui/document/Gifus.h"
 #include "ui/processing/Effect_gen.h"
 #include "core/document/Zoom.h"
+#include "core/util/Errors.h"
+#include "core/util/FileIO.h"
 #include "ui/widgets/ImgView.h"
 #include "ui/widgets/TaskPanel.h"
 #include "ui/widgets/ThumbStrip.h"
@@ -267,7 +270,16 @@ void TMainForm::buildStartPage(QVBoxLayout* layout) {
     for (int c = 0; c < kTemplateCategoryCount; ++c) {
         const std::vector<std::string> templates = ListCategoryTemplates(c);
         if (templates.empty()) continue;
-        QImageReader reader(QString::fromStdString(templates.front()));
+        // Read through the core's check: a pipe or a device among the
+        // user's own templates must not hold up the start. A print-size card
+        // is a few megabytes.
+        QByteArray bytes;
+        try {
+            const Bytes b = ReadFileBytes(templates.front(), std::uint64_t{64} << 20);
+            bytes = QByteArray(reinterpret_cast<const char*>(b.data()), static_cast<qsizetype>(b.size()));
+        } catch (const Error&) {}
+        QBuffer buffer(&bytes);
+        QImageReader reader(&buffer);
         const QSize full = reader.size();
         // The decoder scales while it reads, so six cards cost little at start-up.
         if (full.isValid()) reader.setScaledSize(full.scaled(46, 60, Qt::KeepAspectRatio));
@@ -389,13 +401,14 @@ void TMainForm::showEvent(QShowEvent* e) {
     QMainWindow::showEvent(e);
     if (!firstShow_) return;
     firstShow_ = false;
-    if (!pendingCommandLine_.isEmpty()) {
-        const QStringList args = pendingCommandLine_;
-        pendingCommandLine_.clear();
-        OpenCommandLine(args);
-    }
-    // Asked once the window is up, so the question has a window to stand over.
-    QTimer::singleShot(0, this, &TMainForm::OfferRecovery);
+    // Both once the window is up: the question has a window to stand over,
+    // and a long open shows its progress in the window instead of keeping it
+    // from appearing (the window is put on the screen only after this event).
+    const QStringList args = std::exchange(pendingCommandLine_, {});
+    QTimer::singleShot(0, this, [this, args] {
+        if (!args.isEmpty()) OpenCommandLine(args);
+        OfferRecovery();
+    });
 }
 
 

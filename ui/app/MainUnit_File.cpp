@@ -11,6 +11,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
+#include <QStatusBar>
 #include <QTimer>
 
 #include "core/codecs/Picture.h"
@@ -24,6 +25,7 @@
 #include "core/document/TextCodec.h"
 #include "core/document/Zoom.h"
 #include "core/util/Errors.h"
+#include "core/util/Progress.h"
 #include "ui/common/ErrorText.h"
 #include "ui/app/MainForms.h"
 #include "ui/app/MainUnit.h"
@@ -115,9 +117,11 @@ int TMainForm::askChoice(const QString& question, const QStringList& answers) {
 
 bool TMainForm::OpenFileByPath(const QString& path) {
     OpenedFile file;
-    // Read completely first: a file that cannot be read leaves the open document as it was.
-    if (!runner_->FileJob(QStringLiteral("Открытие «%1»…").arg(QFileInfo(path).fileName()),
-                          [&] { file = ReadDocumentFile(path.toStdString()); }))
+    // Read completely first: a file that cannot be read, or whose reading was
+    // stopped with "Отмена", leaves the open document as it was.
+    if (!runner_->FileJob(
+            QStringLiteral("Открытие «%1»…").arg(QFileInfo(path).fileName()),
+            [&] { file = ReadDocumentFile(path.toStdString()); }, false, true))
         return false;
     documentPath_ = path;
     lastFolder_ = QFileInfo(path).absolutePath();
