@@ -144,9 +144,9 @@ void PdfWriter::AddPage(const PdfPage& page, const Bitmap32& picture, PdfStorage
     const int contents = object();
     put("<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content + "endstream\nendobj\n");
     pages_.push_back(object());
-    put("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 " + num(page.width) + " " + num(page.height) +
-        "] /Resources << " + (image ? "/XObject << /Im1 " + std::to_string(imageObject) + " 0 R >> " : "") +
-        ">> /Contents " + std::to_string(contents) + " 0 R >>\nendobj\n");
+    put("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 " + num(page.width) + " " + num(page.height) + "] /Resources << " +
+        (image ? "/XObject << /Im1 " + std::to_string(imageObject) + " 0 R >> " : "") + ">> /Contents " +
+        std::to_string(contents) + " 0 R >>\nendobj\n");
 }
 
 void PdfWriter::Finish() {

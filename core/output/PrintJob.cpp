@@ -9,8 +9,12 @@ namespace viramo {
 PdfPage PlacedPdfPage(double widthMm, double heightMm, double areaLeftMm, double areaTopMm, const PrintRect& at,
                       int dpi) {
     const double pt = 72.0 / dpi;
-    return PdfPage{MmToPoints(widthMm),         MmToPoints(heightMm),          MmToPoints(areaLeftMm) + at.x * pt,
-                   MmToPoints(areaTopMm) + at.y * pt, at.width * pt, at.height * pt};
+    return PdfPage{MmToPoints(widthMm),
+                   MmToPoints(heightMm),
+                   MmToPoints(areaLeftMm) + at.x * pt,
+                   MmToPoints(areaTopMm) + at.y * pt,
+                   at.width * pt,
+                   at.height * pt};
 }
 
 PaperPlacement PlaceOnPaper(PrintPaper paper, bool landscape, PrintMode mode, int w, int h) {
@@ -25,9 +29,7 @@ PaperPlacement PlaceOnPaper(PrintPaper paper, bool landscape, PrintMode mode, in
     return p;
 }
 
-std::string WithPdfExtension(const std::string& name) {
-    return LowerExtension(name) == ".pdf" ? name : name + ".pdf";
-}
+std::string WithPdfExtension(const std::string& name) { return LowerExtension(name) == ".pdf" ? name : name + ".pdf"; }
 
 namespace {
 

@@ -234,7 +234,8 @@ TEST(PdfWriter, PagesLeaveAsTheyAreAddedAndTheListComesLast) {
     const fs::path dir = TempFolder("pages");
     WriteFileAtomic((dir / "three.pdf").string(), out);
     const std::string info = (dir / "info.txt").string();
-    ASSERT_EQ(std::system(("pdfinfo -f 1 -l 3 '" + (dir / "three.pdf").string() + "' > '" + info + "' 2>&1").c_str()), 0);
+    ASSERT_EQ(std::system(("pdfinfo -f 1 -l 3 '" + (dir / "three.pdf").string() + "' > '" + info + "' 2>&1").c_str()),
+              0);
     const Bytes listed = ReadFileBytes(info);
     const std::string said(listed.begin(), listed.end());
     int count = 0;

@@ -11,14 +11,14 @@ using namespace viramo;
 
 TEST(PrintJob, NamesComeInTheOrderAFileManagerShows) {
     std::vector<std::string> names = {
-        "photo10.jpg", "Photo2.jpg", "photo1.jpg", "photo02.jpg", "photo.jpg", "б.jpg", "А.jpg",
-        "Ё.jpg",       "а2.png",     "a10.png",    "a9.png",     "x-1.zrt",   "x-01.zrt",
+        "photo10.jpg", "Photo2.jpg", "photo1.jpg", "photo02.jpg", "photo.jpg", "б.jpg",    "А.jpg",
+        "Ё.jpg",       "а2.png",     "a10.png",    "a9.png",      "x-1.zrt",   "x-01.zrt",
     };
     // Names equal but for case or leading zeros keep the order of their bytes.
     std::sort(names.begin(), names.end(), NaturalLess);
     const std::vector<std::string> expected = {
-        "a9.png", "a10.png", "photo.jpg", "photo1.jpg", "Photo2.jpg", "photo02.jpg", "photo10.jpg",
-        "x-01.zrt", "x-1.zrt", "А.jpg", "а2.png", "б.jpg", "Ё.jpg",
+        "a9.png",   "a10.png", "photo.jpg", "photo1.jpg", "Photo2.jpg", "photo02.jpg", "photo10.jpg",
+        "x-01.zrt", "x-1.zrt", "А.jpg",     "а2.png",     "б.jpg",      "Ё.jpg",
     };
     EXPECT_EQ(names, expected);
     struct Case {
@@ -26,10 +26,16 @@ TEST(PrintJob, NamesComeInTheOrderAFileManagerShows) {
         const char* b;
         bool less;
     } cases[] = {
-        {"2", "10", true},        {"10", "2", false},           {"a", "a", false},
-        {"a", "B", true},         {"B", "a", false},            {"card 9 final", "card 10", true},
+        {"2", "10", true},
+        {"10", "2", false},
+        {"a", "a", false},
+        {"a", "B", true},
+        {"B", "a", false},
+        {"card 9 final", "card 10", true},
         {"99999999999999999999", "100000000000000000000", true},  // beyond any integer type
-        {"IMG_0009", "IMG_0010", true}, {"ж", "Я", true},        {"дом", "Дом2", true},
+        {"IMG_0009", "IMG_0010", true},
+        {"ж", "Я", true},
+        {"дом", "Дом2", true},
     };
     for (const Case& c : cases) EXPECT_EQ(NaturalLess(c.a, c.b), c.less) << c.a << " < " << c.b;
 }
@@ -39,8 +45,12 @@ TEST(PrintJob, APdfNameGetsItsExtension) {
         const char* typed;
         const char* written;
     } cases[] = {
-        {"card", "card.pdf"},           {"card.pdf", "card.pdf"},           {"Card.PDF", "Card.PDF"},
-        {"card.v2", "card.v2.pdf"},     {"/tmp/a.b/card", "/tmp/a.b/card.pdf"}, {"открытка", "открытка.pdf"},
+        {"card", "card.pdf"},
+        {"card.pdf", "card.pdf"},
+        {"Card.PDF", "Card.PDF"},
+        {"card.v2", "card.v2.pdf"},
+        {"/tmp/a.b/card", "/tmp/a.b/card.pdf"},
+        {"открытка", "открытка.pdf"},
         {"card.pdf.txt", "card.pdf.txt.pdf"},
     };
     for (const Case& c : cases) EXPECT_EQ(WithPdfExtension(c.typed), c.written) << c.typed;
@@ -52,8 +62,8 @@ TEST(PrintJob, APictureOnPaperIsPlacedAsTheDialogPlacesIt) {
         bool landscape;
         PrintMode mode;
         int w, h;
-        double pageW, pageH;                   // points
-        double left, top, width, height;       // millimetres, to 0.1
+        double pageW, pageH;              // points
+        double left, top, width, height;  // millimetres, to 0.1
     } cases[] = {
         // A print-size card fitted on A5 landscape: 4.2 mm margins at the ends, equal both sides.
         {PrintPaper::A5, true, PrintMode::Fit, 2480, 1754, 595.28, 419.53, 6.4, 4.2, 197.2, 139.5},

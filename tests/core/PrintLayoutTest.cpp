@@ -254,7 +254,7 @@ TEST(PrintLayout, TypedSizesResizeFromTheTopLeftCorner) {
     } cases[] = {
         // A centimetre is 600 / 2.54 dots, an inch 600.
         {PrintUnit::Cm, true, 10, true, 6000 / 2.54, 7.5 * 600 / 2.54, 7.5},  // 10 / r cm high
-        {PrintUnit::Cm, false, 6, true, 8 * 600 / 2.54, 6 * 600 / 2.54, 8},  // 6 x r cm wide
+        {PrintUnit::Cm, false, 6, true, 8 * 600 / 2.54, 6 * 600 / 2.54, 8},   // 6 x r cm wide
         {PrintUnit::Inch, true, 2, true, 1200, 900, 1.5},
         {PrintUnit::Cm, true, 10, false, 6000 / 2.54, 2.54 * 600 / 2.54, 2.54},  // the height stays
     };
@@ -376,12 +376,9 @@ TEST(PrintLayout, PaperSizesInDotsAndPoints) {
         bool landscape;
         int w, h;
     } cases[] = {
-        {PrintPaper::A4, false, 4961, 7016},
-        {PrintPaper::A4, true, 7016, 4961},
-        {PrintPaper::A5, false, 3496, 4961},
-        {PrintPaper::Photo10x15, false, 2362, 3543},
-        {PrintPaper::Photo10x15, true, 3543, 2362},
-        {PrintPaper::Letter, false, 5100, 6600},
+        {PrintPaper::A4, false, 4961, 7016},        {PrintPaper::A4, true, 7016, 4961},
+        {PrintPaper::A5, false, 3496, 4961},        {PrintPaper::Photo10x15, false, 2362, 3543},
+        {PrintPaper::Photo10x15, true, 3543, 2362}, {PrintPaper::Letter, false, 5100, 6600},
     };
     for (const Case& c : cases) {
         const PaperSize s = PaperSizeMm(c.paper, c.landscape);
@@ -396,9 +393,14 @@ TEST(PrintLayout, PapersAreNamedAndReadBackByTheirKeys) {
         const char* key;
         std::optional<PrintPaper> paper;
     } cases[] = {
-        {"A4", PrintPaper::A4},         {"a5", PrintPaper::A5},         {"10x15", PrintPaper::Photo10x15},
-        {"10X15", PrintPaper::Photo10x15}, {"letter", PrintPaper::Letter}, {"A3", std::nullopt},
-        {"", std::nullopt},             {"A4 ", std::nullopt},
+        {"A4", PrintPaper::A4},
+        {"a5", PrintPaper::A5},
+        {"10x15", PrintPaper::Photo10x15},
+        {"10X15", PrintPaper::Photo10x15},
+        {"letter", PrintPaper::Letter},
+        {"A3", std::nullopt},
+        {"", std::nullopt},
+        {"A4 ", std::nullopt},
     };
     for (const Case& c : cases) EXPECT_EQ(PaperOfKey(c.key), c.paper) << c.key;
     for (PrintPaper p : kPrintPapers) EXPECT_EQ(PaperOfKey(PaperKey(p)), p);

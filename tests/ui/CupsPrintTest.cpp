@@ -138,8 +138,14 @@ private slots:
         QVERIFY2(page, qPrintable(QStringLiteral("no picture at %1, %2 mm in ").arg(middleX).arg(middleY) + pdf));
         const bool turned = (page->paperWidth > page->paperHeight) != (mm.widthMm > mm.heightMm);
         const QString measured = QStringLiteral("paper %1 x %2, picture %3 x %4 at %5, %6 mm; the fields %7 x %8%9")
-                                     .arg(page->paperWidth).arg(page->paperHeight).arg(page->width)
-                                     .arg(page->height).arg(page->left).arg(page->top).arg(width).arg(height)
+                                     .arg(page->paperWidth)
+                                     .arg(page->paperHeight)
+                                     .arg(page->width)
+                                     .arg(page->height)
+                                     .arg(page->left)
+                                     .arg(page->top)
+                                     .arg(width)
+                                     .arg(height)
                                      .arg(turned ? QStringLiteral(", turned a quarter") : QString());
         qInfo("%s", qPrintable(measured));
         if (turned) {

@@ -294,7 +294,7 @@ private slots:
         QTest::addColumn<int>("paper");
         QTest::addColumn<bool>("landscape");
         QTest::addColumn<QString>("mode");
-        QTest::addColumn<double>("width");   // the fields, cm
+        QTest::addColumn<double>("width");  // the fields, cm
         QTest::addColumn<double>("height");
         struct Row {
             PrintPaper paper;
@@ -303,17 +303,26 @@ private slots:
             double width, height;
         } rows[] = {
             // One pixel a dot at 600 dpi, whatever the paper.
-            {PrintPaper::A4, false, "Orig", 5.25, 3.71},          {PrintPaper::A4, true, "Orig", 5.25, 3.71},
-            {PrintPaper::A5, false, "Orig", 5.25, 3.71},          {PrintPaper::A5, true, "Orig", 5.25, 3.71},
+            {PrintPaper::A4, false, "Orig", 5.25, 3.71},
+            {PrintPaper::A4, true, "Orig", 5.25, 3.71},
+            {PrintPaper::A5, false, "Orig", 5.25, 3.71},
+            {PrintPaper::A5, true, "Orig", 5.25, 3.71},
             // As large as the 4.23 mm margins allow: A4 is 201.5 mm wide inside them, A5 139.5 mm.
-            {PrintPaper::A4, false, "Fit", 20.15, 14.25},         {PrintPaper::A4, true, "Fit", 28.49, 20.15},
-            {PrintPaper::A5, false, "Fit", 13.96, 9.87},          {PrintPaper::A5, true, "Fit", 19.72, 13.95},
-            {PrintPaper::Photo10x15, false, "Fit", 9.15, 6.47},   {PrintPaper::Photo10x15, true, "Fit", 12.94, 9.15},
-            {PrintPaper::A4, false, "Fill", 20.15, 28.85},        {PrintPaper::A4, true, "Fill", 28.85, 20.15},
-            {PrintPaper::A5, false, "Fill", 13.95, 20.15},        {PrintPaper::A5, true, "Fill", 20.15, 13.95},
+            {PrintPaper::A4, false, "Fit", 20.15, 14.25},
+            {PrintPaper::A4, true, "Fit", 28.49, 20.15},
+            {PrintPaper::A5, false, "Fit", 13.96, 9.87},
+            {PrintPaper::A5, true, "Fit", 19.72, 13.95},
+            {PrintPaper::Photo10x15, false, "Fit", 9.15, 6.47},
+            {PrintPaper::Photo10x15, true, "Fit", 12.94, 9.15},
+            {PrintPaper::A4, false, "Fill", 20.15, 28.85},
+            {PrintPaper::A4, true, "Fill", 28.85, 20.15},
+            {PrintPaper::A5, false, "Fill", 13.95, 20.15},
+            {PrintPaper::A5, true, "Fill", 20.15, 13.95},
             {PrintPaper::Photo10x15, true, "Fill", 14.15, 9.15},
-            {PrintPaper::A4, false, "Custom", 10.0, 7.07},        {PrintPaper::A4, true, "Custom", 10.0, 7.07},
-            {PrintPaper::A5, false, "Custom", 10.0, 7.07},        {PrintPaper::A5, true, "Custom", 10.0, 7.07},
+            {PrintPaper::A4, false, "Custom", 10.0, 7.07},
+            {PrintPaper::A4, true, "Custom", 10.0, 7.07},
+            {PrintPaper::A5, false, "Custom", 10.0, 7.07},
+            {PrintPaper::A5, true, "Custom", 10.0, 7.07},
         };
         for (const Row& r : rows)
             QTest::addRow("%s %s %s", PaperKey(r.paper), r.landscape ? "landscape" : "portrait", r.mode)
@@ -349,12 +358,16 @@ private slots:
         child<QPushButton>(dialog, "Button1")->click();
         QCOMPARE(dialog.result(), int(QDialog::Accepted));
         const PaperSize mm = PaperSizeMm(static_cast<PrintPaper>(paper), landscape);
-        const auto page = MeasurePrintedPage(pdf, DotsToMm(at.x + at.width / 2.0, dpi),
-                                             DotsToMm(at.y + at.height / 2.0, dpi));
+        const auto page =
+            MeasurePrintedPage(pdf, DotsToMm(at.x + at.width / 2.0, dpi), DotsToMm(at.y + at.height / 2.0, dpi));
         if (!page) QSKIP("pdfinfo and pdftoppm (poppler-utils) are not installed");
         const QString said = QStringLiteral("paper %1 x %2, picture %3 x %4 at %5, %6 mm")
-                                 .arg(page->paperWidth).arg(page->paperHeight).arg(page->width).arg(page->height)
-                                 .arg(page->left).arg(page->top);
+                                 .arg(page->paperWidth)
+                                 .arg(page->paperHeight)
+                                 .arg(page->width)
+                                 .arg(page->height)
+                                 .arg(page->left)
+                                 .arg(page->top);
         QVERIFY2(std::abs(page->paperWidth - mm.widthMm) < 0.05, qPrintable(said));
         QVERIFY2(std::abs(page->paperHeight - mm.heightMm) < 0.05, qPrintable(said));
         // To a tenth of a millimetre, as far as the ruler can tell.

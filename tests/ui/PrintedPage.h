@@ -14,8 +14,8 @@
 inline constexpr double kRulerMm = 2 * 25.4 / 600;
 
 struct PrintedPage {
-    double paperWidth = 0, paperHeight = 0;             // mm
-    double left = 0, top = 0, width = 0, height = 0;    // the picture, mm from the paper's top-left corner
+    double paperWidth = 0, paperHeight = 0;           // mm
+    double left = 0, top = 0, width = 0, height = 0;  // the picture, mm from the paper's top-left corner
     double right() const { return paperWidth - left - width; }
     double bottom() const { return paperHeight - top - height; }
 };
@@ -29,11 +29,11 @@ inline QString Tool(const char* name) { return QStandardPaths::findExecutable(QS
 // The grey values of a strip x, y, w, h of the first page, in dots at kDpi.
 inline QByteArray Strip(const QString& pdf, int x, int y, int w, int h) {
     const QString stem = pdf + QStringLiteral(".strip");
-    QProcess::execute(Tool("pdftoppm"),
-                      {QStringLiteral("-r"), QString::number(kDpi), QStringLiteral("-gray"), QStringLiteral("-x"),
-                       QString::number(x), QStringLiteral("-y"), QString::number(y), QStringLiteral("-W"),
-                       QString::number(w), QStringLiteral("-H"), QString::number(h), QStringLiteral("-singlefile"),
-                       pdf, stem});
+    QProcess::execute(
+        Tool("pdftoppm"),
+        {QStringLiteral("-r"), QString::number(kDpi), QStringLiteral("-gray"), QStringLiteral("-x"), QString::number(x),
+         QStringLiteral("-y"), QString::number(y), QStringLiteral("-W"), QString::number(w), QStringLiteral("-H"),
+         QString::number(h), QStringLiteral("-singlefile"), pdf, stem});
     QFile f(stem + QStringLiteral(".pgm"));
     if (!f.open(QIODevice::ReadOnly)) return {};
     const QByteArray all = f.readAll();

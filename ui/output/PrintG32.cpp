@@ -550,10 +550,9 @@ void TZRTPrint::PrintViewMouseWheelDown() { setZoom(PrintViewWheelZoom(PrintView
 
 QString TZRTPrint::AskPdfName() {
     for (;;) {
-        const QString typed =
-            pdfNameProvider ? pdfNameProvider()
-                            : QFileDialog::getSaveFileName(this, pdfEntry(), QString(),
-                                                           QStringLiteral("Документ PDF (*.pdf)"));
+        const QString typed = pdfNameProvider ? pdfNameProvider()
+                                              : QFileDialog::getSaveFileName(this, pdfEntry(), QString(),
+                                                                             QStringLiteral("Документ PDF (*.pdf)"));
         if (typed.isEmpty()) return {};
         const QString name = QString::fromStdString(WithPdfExtension(typed.toStdString()));
         // The file dialog asked about the name it gave; a name lengthened here is asked about here.

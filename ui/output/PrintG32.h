@@ -88,7 +88,7 @@ private:
     void SetPage32();
     void SetLayer();
     void SetSelection(const viramo::Layer* layer);
-    void ShowPaper();  // the paper list as the printer has its page
+    void ShowPaper();     // the paper list as the printer has its page
     bool toFile() const;  // "Печать в файл PDF" is chosen
     void ReadChoices();
     void WriteChoices();
