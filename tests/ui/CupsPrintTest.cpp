@@ -14,7 +14,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-#include "PrintedPage.h"
+#include "PrintTestUtil.h"
 
 #include "core/document/Locations.h"
 #include "ui/output/PrintG32.h"
@@ -22,13 +22,6 @@
 using namespace viramo;
 
 namespace {
-
-template <class T>
-T* child(const QWidget& w, const char* name) {
-    T* c = w.findChild<T*>(QString::fromLatin1(name));
-    if (!c) qFatal("no control %s", name);
-    return c;
-}
 
 // A dark photograph (grain, so Qt stores it as JPEG), dark enough to measure on white paper.
 Bitmap32 DarkPhotograph(int w, int h) {

@@ -17,7 +17,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-#include "PrintedPage.h"
+#include "PrintTestUtil.h"
 #include "UiTestUtil.h"
 
 #include "core/codecs/Picture.h"
@@ -29,13 +29,6 @@
 using namespace viramo;
 
 namespace {
-
-template <class T>
-T* child(const QWidget& w, const char* name) {
-    T* c = w.findChild<T*>(QString::fromLatin1(name));
-    if (!c) qFatal("no control %s", name);
-    return c;
-}
 
 // Left half red, right half blue, the lowest sixth fully transparent black.
 Bitmap32 TwoColours(int w, int h) {
@@ -335,14 +328,19 @@ private slots:
         QFETCH(QString, mode);
         QFETCH(double, width);
         QFETCH(double, height);
+        // Paper and orientation as a run before left them (each page built once: they are large).
+        QFile kept(dir_.filePath(QString::fromLatin1(kPrintSettingsFile)));
+        QVERIFY(kept.open(QIODevice::WriteOnly));
+        kept.write(FormatPrintChoices({static_cast<PrintPaper>(paper), landscape}).c_str());
+        kept.close();
         TZRTPrint dialog(nullptr);
         dialog.setPicture(DarkPicture(1240, 877));
         dialog.show();
         QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        QCOMPARE(child<QComboBox>(dialog, "Paper")->currentData().toInt(), paper);
+        QVERIFY(child<QRadioButton>(dialog, landscape ? "Album" : "Book")->isChecked());
         auto* printers = child<QComboBox>(dialog, "MyPrinters");
         printers->setCurrentIndex(printers->count() - 1);
-        choosePaper(dialog, static_cast<PrintPaper>(paper));
-        child<QRadioButton>(dialog, landscape ? "Album" : "Book")->click();
         child<QRadioButton>(dialog, mode.toLatin1().constData())->click();
         if (mode == QStringLiteral("Custom")) child<QDoubleSpinBox>(dialog, "ImageWidth")->setValue(10);
         QCOMPARE(child<QDoubleSpinBox>(dialog, "ImageWidth")->value(), width);

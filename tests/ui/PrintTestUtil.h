@@ -1,5 +1,6 @@
 #pragma once
-// A printed page measured as a ruler would: the paper's size as pdfinfo reads
+// What the print dialog's tests share: its controls by name, and a printed
+// page measured as a ruler would: the paper's size as pdfinfo reads
 // it, and the edges of a dark picture on it found along one row and one column
 // of a rendering at 600 dots per inch: poppler draws a picture's edges on whole
 // dots, so a size comes out within a dot (0.04 mm).
@@ -8,7 +9,16 @@
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QString>
+#include <QWidget>
 #include <optional>
+
+// The dialog's control of that name; the test ends when there is none.
+template <class T>
+T* child(const QWidget& w, const char* name) {
+    T* c = w.findChild<T*>(QString::fromLatin1(name));
+    if (!c) qFatal("no control %s", name);
+    return c;
+}
 
 // What the ruler may add to a length it measures: a dot at either end.
 inline constexpr double kRulerMm = 2 * 25.4 / 600;
