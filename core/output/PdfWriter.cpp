@@ -127,7 +127,9 @@ void PdfWriter::AddPage(const PdfPage& page, const Bitmap32& picture, PdfStorage
         Bitmap32 blended;
         if (!IsOpaque(picture)) blended = OverWhitePaper(picture);
         const Bitmap32& onPaper = blended.empty() ? picture : blended;
-        const bool jpeg = storage == PdfStorage::Auto && !HasFlatColour(onPaper);
+        // JPEG holds at most 65500 pixels a side; a longer picture keeps every pixel instead.
+        const bool fitsJpeg = onPaper.width() <= 65500 && onPaper.height() <= 65500;
+        const bool jpeg = storage == PdfStorage::Auto && fitsJpeg && !HasFlatColour(onPaper);
         const Bytes data = jpeg ? EncodeJpeg(onPaper, kPdfJpegQuality) : deflateRgb(onPaper);
         imageObject = object();
         put("<< /Type /XObject /Subtype /Image /Width " + std::to_string(onPaper.width()) + " /Height " +

@@ -171,6 +171,11 @@ TEST(PdfWriter, StoresAPhotographAsJpegAndADrawingWithEveryPixel) {
         {"photograph kept whole", Photograph(120, 80), PdfStorage::Lossless, "/FlateDecode", 0},
         {"photograph half clear", faded, PdfStorage::Auto, "/DCTDecode", 24},
     };
+    // A panorama longer than JPEG can hold keeps every pixel.
+    const Bytes long_ = MakePdf(PdfPage{600, 10, 0, 0, 600, 10}, Photograph(65501, 2));
+    EXPECT_NE(std::string(long_.begin(), long_.end()).find("/Width 65501 /Height 2 /ColorSpace /DeviceRGB "
+                                                            "/BitsPerComponent 8 /Filter /FlateDecode"),
+              std::string::npos);
     const fs::path dir = TempFolder("storage");
     for (const Case& c : cases) {
         const PdfPage page{120, 80, 0, 0, 120, 80};
