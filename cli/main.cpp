@@ -27,8 +27,7 @@
 #include "core/document/Thumbnail.h"
 #include "core/fx/Registry.h"
 #include "core/fx/Filters.h"
-#include "core/output/PdfWriter.h"
-#include "core/output/PrintLayout.h"
+#include "core/output/PrintJob.h"
 #include "core/util/Errors.h"
 
 using namespace viramo;
@@ -122,12 +121,17 @@ int usage() {
                  "      the canvas drawn in one of the ready perspectives, white around it;\n"
                  "      --round cuts its corners round first\n");
     std::fprintf(stderr,
-                 "  fotoviramo-cli print FILE --pdf OUT.pdf [--mode original|fit|fill] [--paper A4|A5|Letter]\n"
-                 "                      [--landscape]\n"
-                 "      what \"Печать\" sends to the printer, as a one-page PDF at 600 dots per inch:\n"
-                 "      the picture or flattened project one pixel per dot in the middle of the page\n"
-                 "      (original, the default), as large as the 100-dot margins allow keeping its\n"
-                 "      proportions (fit) or stretched to them (fill); paper A4 portrait unless told\n");
+                 "  fotoviramo-cli print FILE... --pdf OUT.pdf [--mode original|fit|fill]\n"
+                 "                      [--paper A4|A5|10x15|Letter] [--landscape] [--lossless]\n"
+                 "  fotoviramo-cli print --each FOLDER --pdf OUT.pdf [...]\n"
+                 "      what \"Печать\" sends to the printer, as a PDF of a page a picture or\n"
+                 "      flattened project (every one of FOLDER), in the order a file manager shows\n"
+                 "      their names; the page laid out at 600 dots per inch: the picture one pixel\n"
+                 "      per dot in the middle of the page (original, the default), as large as the\n"
+                 "      100-dot margins allow keeping its proportions, in the middle (fit), or\n"
+                 "      stretched to them (fill); paper A4 portrait unless told. Pictures are stored\n"
+                 "      at their own resolution, as JPEG (quality 92) or, with few colours or\n"
+                 "      --lossless, with every pixel kept\n");
     std::fprintf(stderr, "  fotoviramo-cli --version\n");
     return 2;
 }
@@ -636,19 +640,26 @@ int thumbnail(const std::vector<std::string>& args) {
     return 0;
 }
 
-// print: the print dialog's placement on a page of the paper at 600 dots per
-// inch, and the picture it would send, written as a PDF instead of to a printer.
+// print: the print dialog's placement on a page of the paper, and the picture
+// it would send, written as a PDF instead of to a printer: a page a picture or
+// project, in the order a file manager shows their names. Pages are written as
+// they are made, one picture in memory at a time; a file that cannot be read
+// is named and the others are printed.
 int printToPdf(const std::vector<std::string>& args) {
-    constexpr int kDpi = kPrintResolution;
-    std::string out;
+    std::string out, each;
     PrintMode mode = PrintMode::Original;
     PrintPaper paper = PrintPaper::A4;
     bool landscape = false;
+    PdfStorage storage = PdfStorage::Auto;
     std::vector<std::string> files;
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
         if (a == "--landscape") {
             landscape = true;
+            continue;
+        }
+        if (a == "--lossless") {
+            storage = PdfStorage::Lossless;
             continue;
         }
         if (a.rfind("--", 0) != 0) {
@@ -658,36 +669,60 @@ int printToPdf(const std::vector<std::string>& args) {
         if (i + 1 >= args.size()) throw std::invalid_argument(a + " needs a value");
         const std::string& v = args[++i];
         if (a == "--pdf") out = v;
+        else if (a == "--each") each = v;
         else if (a == "--mode") {
             if (v == "original") mode = PrintMode::Original;
             else if (v == "fit") mode = PrintMode::Fit;
             else if (v == "fill") mode = PrintMode::Fill;
             else throw std::invalid_argument("--mode must be original, fit or fill");
         } else if (a == "--paper") {
-            if (v == "A4" || v == "a4") paper = PrintPaper::A4;
-            else if (v == "A5" || v == "a5") paper = PrintPaper::A5;
-            else if (v == "Letter" || v == "letter") paper = PrintPaper::Letter;
-            else throw std::invalid_argument("--paper must be A4, A5 or Letter");
+            const std::optional<PrintPaper> p = PaperOfKey(v);
+            if (!p) throw std::invalid_argument("--paper must be A4, A5, 10x15 or Letter");
+            paper = *p;
         } else throw std::invalid_argument("print has no option " + a);
     }
-    if (files.size() != 1) return usage();
+    if (!each.empty()) {
+        if (!files.empty()) throw std::invalid_argument("--each FOLDER goes with no other files");
+        std::error_code ec;
+        for (std::filesystem::directory_iterator it(each, ec), end; !ec && it != end; it.increment(ec))
+            if (isPhotograph(it->path()) || (IsProjectPath(it->path().string()) && it->is_regular_file(ec)))
+                files.push_back(each + "/" + it->path().filename().string());
+        if (ec) throw FileError(each, ec.message());
+        if (files.empty()) throw FileError(each, "no pictures or projects in the folder");
+    }
+    if (files.empty()) return usage();
     if (out.empty()) throw std::invalid_argument("print needs --pdf OUT.pdf");
-    guardOutputs({out}, {files[0]});
-    const Bitmap32 composite = ReadFlattened(files[0]);
-    const PaperSize mm = PaperSizeMm(paper, landscape);
-    PrintLayout layout;
-    layout.setPage(MmToDots(mm.widthMm, kDpi), MmToDots(mm.heightMm, kDpi));
-    layout.setPicture(composite.width(), composite.height());
-    layout.mode = mode;
-    // The dialog centres an original-size picture on the middle of its view, which shows the whole page.
-    layout.SetLayer(layout.pageWidth() / 2.0, layout.pageHeight() / 2.0);
-    const PrintRect r = PrintedRect(layout.placement);
-    const double pt = 72.0 / kDpi;
-    WritePdf(out,
-             PdfPage{MmToPoints(mm.widthMm), MmToPoints(mm.heightMm), r.x * pt, r.y * pt, r.width * pt, r.height * pt},
-             PrintedPicture(composite, layout.placement));
-    std::printf("%s: %d x %d dots at (%d, %d) on a page of %d x %d dots, %d dots per inch\n", out.c_str(), r.width,
-                r.height, r.x, r.y, layout.pageWidth(), layout.pageHeight(), kDpi);
+    std::stable_sort(files.begin(), files.end(), NaturalLess);
+    guardOutputs({out}, files);
+    size_t failed = 0;
+    WriteFileAtomic(out, [&](const ByteSink& sink) {
+        PdfWriter pdf(sink);
+        for (size_t n = 0; n < files.size(); ++n) {
+            const std::string& in = files[n];
+            if (files.size() > 1) std::fprintf(stderr, "%zu/%zu %s\n", n + 1, files.size(), in.c_str());
+            Bitmap32 composite;
+            try {
+                composite = ReadFlattened(in);
+            } catch (const Error& e) {
+                // Only reading is passed over: a page half written would spoil the file.
+                ++failed;
+                std::fprintf(stderr, "fotoviramo-cli: %s\n", e.what());
+                continue;
+            }
+            const PaperPlacement p = PlaceOnPaper(paper, landscape, mode, composite.width(), composite.height());
+            pdf.AddPage(p.page, composite, storage);
+            const PrintRect r = PrintedRect(p.layout.placement);
+            std::printf("%s: %d x %d dots at (%d, %d) on a page of %d x %d dots, %d dots per inch\n", in.c_str(),
+                        r.width, r.height, r.x, r.y, p.layout.pageWidth(), p.layout.pageHeight(),
+                        p.layout.resolution());
+        }
+        if (pdf.pageCount() == 0) throw FileError(out, "no page could be printed; nothing was written");
+        pdf.Finish();
+    });
+    if (failed) {
+        std::fprintf(stderr, "fotoviramo-cli: %zu of %zu files could not be printed\n", failed, files.size());
+        return 1;
+    }
     return 0;
 }
 

@@ -198,7 +198,7 @@ expect_pixel() {  # what pdf x y rrggbb: the pixel near that colour
   [[ $close -eq 6 ]] || { echo "FAIL: $1: pixel ($3, $4) is $got, not $5"; failures=$((failures + 1)); }
 }
 check "print original" "$cli" print "$work/red.bmp" --pdf "$work/orig.pdf"
-grep -q "399 x 299 dots at (2280, 3358) on a page of 4961 x 7016 dots" "$work/out" ||
+grep -q "399 x 300 dots at (2280, 3358) on a page of 4961 x 7016 dots" "$work/out" ||
   { echo "FAIL: print original placement: $(cat "$work/out")"; failures=$((failures + 1)); }
 check "print fit on Letter" "$cli" print "$work/red.bmp" --pdf "$work/fit.pdf" --mode fit --paper Letter
 check "print fill, A5 landscape" "$cli" print "$work/p.zrt" --pdf "$work/fill.pdf" --mode fill --paper A5 --landscape
@@ -208,14 +208,17 @@ refuse "print in an unknown mode" "$cli" print "$work/red.bmp" --pdf "$work/x.pd
 refuse "print on unknown paper" "$cli" print "$work/red.bmp" --pdf "$work/x.pdf" --paper A3
 [[ ! -e "$work/x.pdf" ]] || { echo "FAIL: a refused print left a file"; failures=$((failures + 1)); }
 if command -v pdftoppm >/dev/null; then
-  # Original: about 400 x 300 dots (the fields round it to 399 x 299) in the middle of A4,
+  # Original: about 400 x 300 dots (the fields round it to 399 x 300) in the middle of A4,
   # 40 x 30 pixels round (248, 351).
   expect_pixel "original, middle" "$work/orig.pdf" 248 351 ff0000
   expect_pixel "original, beside" "$work/orig.pdf" 200 351 ffffff
-  # Fit on Letter (510 x 660): from 10 pixels in, 4:3 across the page.
-  expect_pixel "fit, inside" "$work/fit.pdf" 255 150 ff0000
-  expect_pixel "fit, below" "$work/fit.pdf" 255 500 ffffff
-  expect_pixel "fit, margin" "$work/fit.pdf" 5 150 ffffff
+  # Fit on Letter (510 x 660): 4:3 across the page inside its 10-pixel margins, in the
+  # middle of it (rows 146 to 514).
+  expect_pixel "fit, inside" "$work/fit.pdf" 255 330 ff0000
+  expect_pixel "fit, above" "$work/fit.pdf" 255 130 ffffff
+  expect_pixel "fit, below" "$work/fit.pdf" 255 530 ffffff
+  expect_pixel "fit, margin" "$work/fit.pdf" 5 330 ffffff
+  expect_pixel "fit, margin right" "$work/fit.pdf" 505 330 ffffff
   # Fill of the photograph's project: something that is not paper in the middle, paper in the margin.
   total=$((total + 1))
   [[ $(pdfpixel "$work/fill.pdf" 248 175) != ffffff ]] || { echo "FAIL: fill shows no picture"; failures=$((failures + 1)); }
@@ -223,6 +226,63 @@ if command -v pdftoppm >/dev/null; then
 else
   echo "pdftoppm is not installed: the printed pages are not rendered back"
 fi
+
+# A class of 25: one PDF of a page a picture, in the order a file manager
+# shows the names (p2 before p10), from a folder or from files named. Picture n
+# is 40 + n pixels wide, so the pictures stored tell the order of the pages.
+palette_bmp() {  # width height -> an 8-bit BMP of one colour (blue) on stdout
+  local row=$((($1 + 3) / 4 * 4))
+  { printf 'BM'; le32 $((58 + row * $2)); le32 0; le32 58; le32 40; le32 "$1"; le32 "$2"; printf '\x01\x00\x08\x00'
+    le32 0; le32 $((row * $2)); le32 2835; le32 2835; le32 1; le32 0; printf '\xff\x00\x00\x00'
+    head -c $((row * $2)) /dev/zero; }
+}
+mkdir -p "$work/class"
+for n in $(seq 1 25); do palette_bmp $((40 + n)) 30 >"$work/class/p$n.bmp"; done
+printf 'notes' >"$work/class/notes.txt"
+pages_in() {  # pdf -> one line "WIDTH" per picture stored, in page order
+  pdfimages -list "$1" | awk 'NR > 2 { print $4 }' | tr '\n' ' '
+}
+order="$(seq 41 65 | tr '\n' ' ')"
+check "print --each a class of 25" "$cli" print --each "$work/class" --pdf "$work/class.pdf" --mode fit --paper A5 --landscape
+check "print 25 files named" "$cli" print "$work/class/"p*.bmp --pdf "$work/files.pdf" --paper 10x15
+if command -v pdfinfo >/dev/null; then
+  total=$((total + 1))
+  info=$(pdfinfo -f 1 -l 25 "$work/class.pdf")
+  if ! grep -q "^Pages: *25$" <<<"$info" || [[ $(grep -c "^Page *[0-9]* size: *595.276 x 419.528 pts" <<<"$info") -ne 25 ]]; then
+    echo "FAIL: 25 A5 landscape pages:"; echo "$info"; failures=$((failures + 1))
+  fi
+  total=$((total + 1))
+  info=$(pdfinfo -f 1 -l 25 "$work/files.pdf")
+  if ! grep -q "^Pages: *25$" <<<"$info" || [[ $(grep -c "^Page *[0-9]* size: *283.465 x 425.197 pts" <<<"$info") -ne 25 ]]; then
+    echo "FAIL: 25 pages of 10 x 15:"; echo "$info"; failures=$((failures + 1))
+  fi
+  for pdf in class files; do
+    total=$((total + 1))
+    [[ "$(pages_in "$work/$pdf.pdf")" == "$order" ]] ||
+      { echo "FAIL: $pdf.pdf pages in the order $(pages_in "$work/$pdf.pdf")"; failures=$((failures + 1)); }
+  done
+else
+  echo "pdfinfo is not installed: the pages of the class are not counted"
+fi
+sum_before=$(md5sum <"$work/class.pdf")
+refuse "print over an existing PDF" "$cli" print --each "$work/class" --pdf "$work/class.pdf"
+refuse "print onto an input" "$cli" print "$work/class/p1.bmp" "$work/class/p2.bmp" --pdf "$work/class/p2.bmp" --overwrite
+refuse "print --each with files too" "$cli" print --each "$work/class" "$work/red.bmp" --pdf "$work/x.pdf"
+refuse "print --each of a folder without pictures" "$cli" print --each "$work/content" --pdf "$work/x.pdf"
+total=$((total + 1))
+[[ $(md5sum <"$work/class.pdf") == "$sum_before" && $(md5sum <"$work/class/p2.bmp") == $(palette_bmp 42 30 | md5sum) &&
+  ! -e "$work/x.pdf" ]] || { echo "FAIL: a refused print changed a file"; failures=$((failures + 1)); }
+check "print over an existing PDF, --overwrite" "$cli" print --each "$work/class" --pdf "$work/class.pdf" --overwrite
+# A file that cannot be read is named; the others are printed, and the run fails.
+printf 'not a picture' >"$work/class/p7b.bmp"
+total=$((total + 1))
+if "$cli" print --each "$work/class" --pdf "$work/damaged.pdf" >"$work/out" 2>"$work/err"; then
+  echo "FAIL: print with a damaged picture succeeded"; failures=$((failures + 1))
+elif ! grep -q "p7b.bmp" "$work/err" || ! grep -q "1 of 26 files could not be printed" "$work/err" ||
+  { command -v pdfinfo >/dev/null && ! pdfinfo "$work/damaged.pdf" | grep -q "^Pages: *25$"; }; then
+  echo "FAIL: print with a damaged picture:"; cat "$work/err"; failures=$((failures + 1))
+fi
+rm "$work/class/p7b.bmp"
 
 # Thumbnails: the longer side as asked, never enlarged, always PNG.
 check "thumbnail of a card project" "$cli" thumbnail -s 256 "$work/card.zrt" "$work/thumb.png"
