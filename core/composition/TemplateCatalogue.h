@@ -22,6 +22,12 @@ const std::array<TemplateCategory, kTemplateCategoryCount>& TemplateCategories()
 // The index of the category whose folder ends in name ("Classic", "TV", …),
 // letter case ignored; -1 when none does.
 int TemplateCategoryByFolderName(const std::string& name);
+// The same, or by the category's Russian name or title ("Открытки",
+// "Классические рамки"), in any case; -1 when none is called so.
+int TemplateCategoryByName(const std::string& name);
+// "Classic (Классические рамки), TV (Телевизоры и мониторы), ...": what a
+// user may call a category.
+std::string TemplateCategoryNames();
 
 // The folders searched for content, in order (explicitRoot only when given).
 std::vector<std::string> ContentRoots(const std::string& explicitRoot = {});

@@ -172,6 +172,46 @@ refuse "caption options without a caption" "$cli" card --template Classic/01.jpg
 refuse "caption in a font not installed" "$cli" card --template Classic/01.jpg --caption a --font NoSuchFont "$sample" "$work/x.jpg"
 refuse "caption with a bad alignment" "$cli" card --template Classic/01.jpg --caption a --align middle "$sample" "$work/x.jpg"
 
+# A class's cards: each photograph's own caption from --names or its file name,
+# placed where asked; the caption layer's place and width read back from the project.
+caption_layer() {  # project -> "left top right bottom" of its topmost layer
+  "$cli" info "$1" | tail -n 1 | sed -E 's/.*at \(([-0-9.e+]+), ([-0-9.e+]+), ([-0-9.e+]+), ([-0-9.e+]+)\).*/\1 \2 \3 \4/'
+}
+printf 'pupil.jpg,Маша\n"pupil2.jpg","Александра Петровна, 5 «Б»"\n' >"$work/names.csv"
+cp "$sample" "$work/pupil.jpg"
+cp "$sample" "$work/pupil2.jpg"
+check "caption from --names" "$cli" card --template Открытки/01.jpg --caption '{name}' --names "$work/names.csv" \
+  --caption-place bottom "$work/pupil.jpg" "$work/n1.zrt"
+check "a longer caption from --names" "$cli" card --template cards/01.jpg --caption '{name}' --names "$work/names.csv" \
+  --caption-place 50%,10% "$work/pupil2.jpg" "$work/n2.zrt"
+check "a caption at X,Y in pixels" "$cli" card --template Cards/01.jpg --caption '{n}. {name}' --caption-place 300,200 \
+  "$work/pupil.jpg" "$work/n3.zrt"
+read -r l1 t1 r1 b1 <<<"$(caption_layer "$work/n1.zrt")"
+read -r l2 t2 r2 b2 <<<"$(caption_layer "$work/n2.zrt")"
+read -r l3 t3 r3 b3 <<<"$(caption_layer "$work/n3.zrt")"
+awk -v t1="$t1" -v b1="$b1" -v t2="$t2" -v b2="$b2" -v w1="$(awk "BEGIN{print $r1-$l1}")" -v w2="$(awk "BEGIN{print $r2-$l2}")" \
+  -v x3="$(awk "BEGIN{print ($l3+$r3)/2}")" -v y3="$(awk "BEGIN{print ($t3+$b3)/2}")" \
+  'BEGIN { exit !(t1 > 1800 && (t2 + b2) / 2 > 200 && (t2 + b2) / 2 < 300 && w2 > 2 * w1 && x3 > 299 && x3 < 301 && y3 > 199 && y3 < 201) }' ||
+  { echo "FAIL: captions placed at $t1..$b1 (bottom), $t2..$b2 (10 %), ($l3, $t3, $r3, $b3) (300,200); widths $l1..$r1 and $l2..$r2"; failures=$((failures + 1)); }
+refuse "--names without {name}" "$cli" card --template Cards/01.jpg --caption 'Привет' --names "$work/names.csv" "$sample" "$work/x.jpg"
+refuse "a bad caption place" "$cli" card --template Cards/01.jpg --caption a --caption-place 120%,5 "$sample" "$work/x.jpg"
+printf 'just one field\n' >"$work/bad.csv"
+refuse "a names file without texts" "$cli" card --template Cards/01.jpg --caption '{name}' --names "$work/bad.csv" "$sample" "$work/x.jpg"
+refuse "an unknown category lists the others" "$cli" card --template Письма/01.jpg "$sample" "$work/x.jpg"
+grep -q "Cards (Открытки)" "$work/err" || { echo "FAIL: unknown category said: $(cat "$work/err")"; failures=$((failures + 1)); }
+[[ ! -e "$work/x.jpg" ]] || { echo "FAIL: a refused card left a file"; failures=$((failures + 1)); }
+# Turning a photograph taken sideways, alone and on its way into a card.
+check "turn 90" "$cli" turn 90 "$sample" "$work/turned.png"
+check "info of the turned picture" "$cli" info "$work/turned.png"
+grep -q "1067 x 1600" "$work/out" || { echo "FAIL: turn 90 gave $(cat "$work/out")"; failures=$((failures + 1)); }
+refuse "turn by 45" "$cli" turn 45 "$sample" "$work/x.png"
+check "card with a turned photograph" "$cli" card --template Cards/01.jpg --turn 270 "$sample" "$work/turned.jpg"
+# Each command says how it is used, on standard output, with success.
+for c in convert render effect filter turn thumbnail info templates card template border perspective print; do
+  check "$c --help" "$cli" "$c" --help
+  grep -q "fotoviramo-cli $c" "$work/out" || { echo "FAIL: $c --help said: $(head -c 200 "$work/out")"; failures=$((failures + 1)); }
+done
+
 # Printing to a PDF: the page rendered back at 60 dots per inch (a tenth of the
 # 600 the page is laid out at), a pixel where the picture lies and one outside.
 le32() {  # a 32-bit little-endian number as four bytes

@@ -173,8 +173,9 @@ TEST(PdfWriter, StoresAPhotographAsJpegAndADrawingWithEveryPixel) {
     };
     // A panorama longer than JPEG can hold keeps every pixel.
     const Bytes long_ = MakePdf(PdfPage{600, 10, 0, 0, 600, 10}, Photograph(65501, 2));
-    EXPECT_NE(std::string(long_.begin(), long_.end()).find("/Width 65501 /Height 2 /ColorSpace /DeviceRGB "
-                                                            "/BitsPerComponent 8 /Filter /FlateDecode"),
+    EXPECT_NE(std::string(long_.begin(), long_.end())
+                  .find("/Width 65501 /Height 2 /ColorSpace /DeviceRGB "
+                        "/BitsPerComponent 8 /Filter /FlateDecode"),
               std::string::npos);
     const fs::path dir = TempFolder("storage");
     for (const Case& c : cases) {
