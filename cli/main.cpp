@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "cli/CaptionText.h"
+#include "cli/Messages.h"
 #include "core/codecs/Exif.h"
 #include "core/codecs/Picture.h"
 #include "core/composition/Borders.h"
@@ -42,6 +43,15 @@ Bitmap32 RenderCliCaption(const CliCaption&) {
 #endif
 
 namespace {
+
+// Under a Russian locale the tool speaks Russian (see Messages.h).
+const bool gRussian = RussianLocale();
+
+std::string say(const std::string& english) {
+    if (!gRussian) return english;
+    const std::string russian = RussianMessage(english);
+    return russian.empty() ? english : russian;
+}
 
 std::string effectList(EffectGroup group) {
     std::string list;
@@ -693,7 +703,7 @@ int cardsForFolder(const CardJob& job) {
                 previewCard(doc, job.each + "/" + name, job, i + 1);
                 writeCard(doc, outName(name), job.options);
             } catch (const std::exception& e) {
-                error = e.what();
+                error = ErrorLine(e, gRussian);
             }
             const std::lock_guard<std::mutex> lock(print);
             results[i] = error;
@@ -701,7 +711,7 @@ int cardsForFolder(const CardJob& job) {
                 const std::string& n = names[reported];
                 if (!results[reported]->empty()) {
                     ++failed;
-                    std::fprintf(stderr, "fotoviramo-cli: %s: %s\n", n.c_str(), results[reported]->c_str());
+                    std::fprintf(stderr, "fotoviramo-cli: %s: %s\n", n.c_str(), say(*results[reported]).c_str());
                 }
                 std::fprintf(stderr, "%zu/%zu %s\n", reported + 1, names.size(), n.c_str());
             }
@@ -713,7 +723,9 @@ int cardsForFolder(const CardJob& job) {
     worker();
     for (std::thread& t : threads) t.join();
     if (failed) {
-        std::fprintf(stderr, "fotoviramo-cli: %zu of %zu photographs failed\n", failed, names.size());
+        std::fprintf(
+            stderr, "fotoviramo-cli: %s\n",
+            say(std::to_string(failed) + " of " + std::to_string(names.size()) + " photographs failed").c_str());
         return 1;
     }
     return 0;
@@ -978,7 +990,7 @@ int printToPdf(const std::vector<std::string>& args) {
             } catch (const Error& e) {
                 // Only reading is passed over: a page half written would spoil the file.
                 ++failed;
-                std::fprintf(stderr, "fotoviramo-cli: %s\n", e.what());
+                std::fprintf(stderr, "fotoviramo-cli: %s\n", ErrorLine(e, gRussian).c_str());
                 continue;
             }
             const PaperPlacement p = PlaceOnPaper(paper, landscape, mode, composite.width(), composite.height());
@@ -992,7 +1004,9 @@ int printToPdf(const std::vector<std::string>& args) {
         pdf.Finish();
     });
     if (failed) {
-        std::fprintf(stderr, "fotoviramo-cli: %zu of %zu files could not be printed\n", failed, files.size());
+        std::fprintf(stderr, "fotoviramo-cli: %s\n",
+                     say(std::to_string(failed) + " of " + std::to_string(files.size()) + " files could not be printed")
+                         .c_str());
         return 1;
     }
     return 0;
@@ -1034,16 +1048,17 @@ int main(int argc, char** argv) {
             usage();
             return 0;
         }
-        std::fprintf(stderr, "fotoviramo-cli: unknown command %s (fotoviramo-cli --help lists them)\n", command.c_str());
+        std::fprintf(stderr, "fotoviramo-cli: %s\n",
+                     say("unknown command " + command + " (fotoviramo-cli --help lists them)").c_str());
         return 2;
     } catch (const FilterError& e) {
-        std::fprintf(stderr, "fotoviramo-cli: %s\n", e.what());
+        std::fprintf(stderr, "fotoviramo-cli: %s\n", ErrorLine(e, gRussian).c_str());
         return 1;
     } catch (const std::invalid_argument& e) {
-        std::fprintf(stderr, "fotoviramo-cli: %s\n", e.what());
+        std::fprintf(stderr, "fotoviramo-cli: %s\n", ErrorLine(e, gRussian).c_str());
         return 2;
     } catch (const std::exception& e) {
-        std::fprintf(stderr, "fotoviramo-cli: %s\n", e.what());
+        std::fprintf(stderr, "fotoviramo-cli: %s\n", ErrorLine(e, gRussian).c_str());
         return 1;
     }
 }

@@ -3,6 +3,8 @@
 # cards from the collage templates, and a one-line message with a non-zero
 # status on errors.
 set -u
+# The messages below are pinned in English; the Russian ones are asked for by name.
+export LC_ALL=C.UTF-8
 cli="$1"
 sample="$2"
 work=$(mktemp -d)
@@ -211,6 +213,21 @@ for c in convert render effect filter turn thumbnail info templates card templat
   check "$c --help" "$cli" "$c" --help
   grep -q "fotoviramo-cli $c" "$work/out" || { echo "FAIL: $c --help said: $(head -c 200 "$work/out")"; failures=$((failures + 1)); }
 done
+
+# Messages in the user's language: Russian under a Russian locale, English otherwise.
+says() {  # locale, expected text, command...
+  local locale="$1" expected="$2"
+  shift 2
+  total=$((total + 1))
+  LC_ALL="$locale" "$@" >"$work/out" 2>"$work/err"
+  grep -qF "$expected" "$work/err" || { echo "FAIL: under $locale $* said: $(cat "$work/err")"; failures=$((failures + 1)); }
+}
+says ru_RU.UTF-8 "неизвестная команда frob" "$cli" frob
+says C.UTF-8 "unknown command frob" "$cli" frob
+says ru_RU.UTF-8 "Файл «$work/nothere.jpg» не найден." "$cli" info "$work/nothere.jpg"
+says C.UTF-8 "cannot open" "$cli" info "$work/nothere.jpg"
+says ru_RU.UTF-8 "результат заменил бы исходный файл" "$cli" convert "$sample" "$sample"
+says ru_RU.UTF-8 "нет такой категории шаблонов; категории: Classic" "$cli" card --template Письма/01.jpg "$sample" "$work/x.jpg"
 
 # Printing to a PDF: the page rendered back at 60 dots per inch (a tenth of the
 # 600 the page is laid out at), a pixel where the picture lies and one outside.
