@@ -506,7 +506,8 @@ struct CardJob {
     SaveOptions options;
     std::string each, outFolder;
     std::vector<std::string> files;
-    int turn = 0;  // degrees clockwise
+    int turn = 0;     // degrees clockwise
+    int perCard = 1;  // --each: photographs a card
     std::optional<CliCaption> captionText;
     std::optional<Bitmap32> caption;  // drawn once when its text is the same on every card
     CaptionPlace place;
@@ -601,18 +602,27 @@ CaptionPlace parsePlace(const std::string& v) {
 
 // As the editor does it: the photograph opened as the document and kept as
 // the source photograph, then the chosen card ("Просмотр").
-void previewCard(Document& doc, const std::string& photo, const CardJob& job, size_t number = 1) {
-    OpenedFile file = ReadDocumentFile(photo);
+// A collage's further photographs go into its further windows in order.
+void previewCard(Document& doc, const std::vector<std::string>& photos, const CardJob& job, size_t number = 1) {
+    const std::string& photo = photos.front();
     // As the photograph should have stood: 90 is EXIF's "turn right", 270 its "turn left".
-    if (job.turn) file.canvas = ApplyOrientation(file.canvas, job.turn == 90 ? 6 : job.turn == 180 ? 3 : 8);
+    auto turned = [&](Bitmap32 picture) {
+        return job.turn ? ApplyOrientation(picture, job.turn == 90 ? 6 : job.turn == 180 ? 3 : 8) : picture;
+    };
+    OpenedFile file = ReadDocumentFile(photo);
+    file.canvas = turned(std::move(file.canvas));
     ApplyOpenedFile(doc, std::move(file));
-    // The card replaces the canvas at once, so the photograph moves over
-    // rather than being copied (one large picture less per card in memory).
-    DocumentEdit edit(doc, UndoKind::None);
-    edit.SetCanvas(Bitmap32());
-    edit.SetSourcePhoto(edit.TakeUntouched(nullptr));
-    edit.Commit();
-    ApplyChosenCard(doc, job.templatePath, job.mone);
+    // The card step takes the canvas over as the photograph (moved, not copied).
+    RunCardStep(doc, job.templatePath, job.mone);
+    const size_t windows = doc.cardSession().windows.size();
+    if (photos.size() > windows)
+        throw std::invalid_argument(job.templatePath + " has " + std::to_string(windows) + " window" +
+                                    (windows == 1 ? "" : "s") + " for " + std::to_string(photos.size()) +
+                                    " photographs");
+    for (size_t i = 1; i < photos.size(); ++i) {
+        const int window = NextEmptyWindow(doc);
+        CommitFurtherPhoto(doc, PrepareFurtherPhoto(doc, turned(ReadFlattened(photos[i])), window));
+    }
     if (!job.captionText) return;
     Bitmap32 caption;
     if (job.caption) {
@@ -681,39 +691,46 @@ int cardsForFolder(const CardJob& job) {
         const std::string stem = std::filesystem::path(n).stem().string();
         return job.outFolder + "/" + (stems[stem] > 1 ? n : stem) + ".jpg";
     };
+    // A card a photograph, or with --per-card N a card of N consecutive
+    // photographs named after its first.
+    const size_t per = static_cast<size_t>(job.perCard);
+    std::vector<std::vector<std::string>> groups;
+    for (size_t i = 0; i < names.size(); i += per)
+        groups.emplace_back(names.begin() + static_cast<std::ptrdiff_t>(i),
+                            names.begin() + static_cast<std::ptrdiff_t>(std::min(names.size(), i + per)));
     std::vector<std::string> inputs, outputs;
-    for (const std::string& n : names) {
-        inputs.push_back(job.each + "/" + n);
-        outputs.push_back(outName(n));
-    }
+    for (const std::string& n : names) inputs.push_back(job.each + "/" + n);
+    for (const auto& g : groups) outputs.push_back(outName(g.front()));
     guardOutputs(outputs, inputs);
 
     std::atomic<size_t> next{0};
     std::mutex print;
     // The lines come in the photographs' order: a card finished early waits
     // for those before it.
-    std::vector<std::optional<std::string>> results(names.size());
+    std::vector<std::optional<std::string>> results(groups.size());
     size_t reported = 0, failed = 0;
     auto worker = [&] {
-        for (size_t i = next++; i < names.size(); i = next++) {
-            const std::string& name = names[i];
+        for (size_t i = next++; i < groups.size(); i = next++) {
+            std::vector<std::string> photos;
+            for (const std::string& n : groups[i]) photos.push_back(job.each + "/" + n);
             std::string error;
             try {
                 Document doc;
-                previewCard(doc, job.each + "/" + name, job, i + 1);
-                writeCard(doc, outName(name), job.options);
+                previewCard(doc, photos, job, i + 1);
+                writeCard(doc, outName(groups[i].front()), job.options);
             } catch (const std::exception& e) {
                 error = ErrorLine(e, gRussian);
             }
             const std::lock_guard<std::mutex> lock(print);
             results[i] = error;
-            for (; reported < names.size() && results[reported]; ++reported) {
-                const std::string& n = names[reported];
+            for (; reported < groups.size() && results[reported]; ++reported) {
+                std::string n = groups[reported].front();
+                for (size_t k = 1; k < groups[reported].size(); ++k) n += ", " + groups[reported][k];
                 if (!results[reported]->empty()) {
                     ++failed;
                     std::fprintf(stderr, "fotoviramo-cli: %s: %s\n", n.c_str(), say(*results[reported]).c_str());
                 }
-                std::fprintf(stderr, "%zu/%zu %s\n", reported + 1, names.size(), n.c_str());
+                std::fprintf(stderr, "%zu/%zu %s\n", reported + 1, groups.size(), n.c_str());
             }
         }
     };
@@ -723,9 +740,8 @@ int cardsForFolder(const CardJob& job) {
     worker();
     for (std::thread& t : threads) t.join();
     if (failed) {
-        std::fprintf(
-            stderr, "fotoviramo-cli: %s\n",
-            say(std::to_string(failed) + " of " + std::to_string(names.size()) + " photographs failed").c_str());
+        std::fprintf(stderr, "fotoviramo-cli: %s\n",
+                     say(std::to_string(failed) + " of " + std::to_string(groups.size()) + " cards failed").c_str());
         return 1;
     }
     return 0;
@@ -744,7 +760,7 @@ int card(const std::vector<std::string>& args) {
         const std::string& a = args[i];
         if (a == "--template" || a == "--effect" || a == "--content" || a == "--each" || a == "--out" ||
             a == "--quality" || a == "--caption" || a == "--font" || a == "--size" || a == "--colour" ||
-            a == "--align" || a == "--caption-place" || a == "--names" || a == "--turn") {
+            a == "--align" || a == "--caption-place" || a == "--names" || a == "--turn" || a == "--per-card") {
             if (i + 1 >= args.size()) throw std::invalid_argument(a + " needs a value");
             const std::string& v = args[++i];
             if (a == "--caption") {
@@ -764,7 +780,12 @@ int card(const std::vector<std::string>& args) {
             } else if (a == "--caption-place") job.place = parsePlace(v);
             else if (a == "--names") namesFile = v;
             else if (a == "--turn") job.turn = parseTurn(v);
-            else if (a == "--template") name = v;
+            else if (a == "--per-card") {
+                job.perCard = parseInt(v, "--per-card");
+                if (job.perCard < 1 || job.perCard > kMaxTemplateWindows)
+                    throw std::invalid_argument("--per-card must lie between 1 and " +
+                                                std::to_string(kMaxTemplateWindows));
+            } else if (a == "--template") name = v;
             else if (a == "--content") content = v;
             else if (a == "--each") job.each = v;
             else if (a == "--out") job.outFolder = v;
@@ -801,12 +822,15 @@ int card(const std::vector<std::string>& args) {
             throw std::invalid_argument("--each FOLDER goes with --out FOLDER and no other files");
         return cardsForFolder(job);
     }
-    if (job.files.size() != 2) return usage();
-    guardOutputs({job.files[1]}, {job.files[0]});
+    if (job.perCard != 1) throw std::invalid_argument("--per-card N goes with --each FOLDER");
+    if (job.files.size() < 2) return usage();
+    const std::string out = job.files.back();
+    job.files.pop_back();
+    guardOutputs({out}, job.files);
     Document doc;
-    previewCard(doc, job.files[0], job);
-    if (IsProjectPath(job.files[1])) SaveProject(doc, job.files[1]);
-    else writeCard(doc, job.files[1], job.options);
+    previewCard(doc, job.files, job);
+    if (IsProjectPath(out)) SaveProject(doc, out);
+    else writeCard(doc, out, job.options);
     return 0;
 }
 

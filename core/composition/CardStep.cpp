@@ -5,6 +5,7 @@
 #include "core/codecs/Picture.h"
 #include "core/commands/Editing.h"
 #include "core/composition/TemplateCatalogue.h"
+#include "core/composition/TemplateError.h"
 #include "core/document/DocumentEdit.h"
 #include "core/gfx/Resample.h"
 #include "core/util/Progress.h"
@@ -67,6 +68,10 @@ CardParts PrepareCard(const Bitmap32& photo, const std::string& cardPath, Mone m
         const TemplateFrame frame = ReadTemplateDescription(path);
         ProgressScope placing(0.9, 1.0);
         parts.photo = PlacePhoto(photo, frame, mone, path);
+        parts.windows = {frame};
+        // A collage's further windows; one that cannot be used is told once
+        // the first photograph is in.
+        parts.windows = ReadTemplateWindows(path);
     });
     return parts;
 }
@@ -79,6 +84,7 @@ CardParts CardPartsOf(Bitmap32 card, const Bitmap32& inMask, const TemplateFrame
         ApplyInMask(parts.card, inMask);
         parts.stage = CardParts::Stage::Masked;
         parts.photo = PlacePhoto(photo, frame, mone, descriptionPath);
+        parts.windows = {frame};
     });
     return parts;
 }
@@ -173,9 +179,20 @@ CardStepWork PrepareCardStep(const Document& doc, const std::string& cardPath, M
     return work;
 }
 
-void CommitCardStep(Document& doc, CardStepWork work) {
+namespace {
+FloatRect boxOf(const TemplateFrame& w) {
+    return FloatRect{static_cast<float>(w.x0), static_cast<float>(w.y0), static_cast<float>(w.x0 + w.x1),
+                     static_cast<float>(w.y0 + w.y1)};
+}
+}  // namespace
+
+void CommitCardStep(Document& doc, CardStepWork work, const std::string& cardPath, Mone mone) {
     DocumentEdit edit(doc, UndoKind::None);
     CardSession session = doc.cardSession();
+    session.cardPath = cardPath;
+    session.tint = static_cast<int>(mone);
+    session.windows.clear();
+    for (const TemplateFrame& w : work.parts.windows) session.windows.push_back(boxOf(w));
     std::exception_ptr error;
     if (!session.active()) {
         // Kept before the step empties the document, so that "Снять рамку"
@@ -225,7 +242,82 @@ void CommitCardStep(Document& doc, CardStepWork work) {
 }
 
 void RunCardStep(Document& doc, const std::string& cardPath, Mone mone) {
-    CommitCardStep(doc, PrepareCardStep(doc, cardPath, mone));
+    CommitCardStep(doc, PrepareCardStep(doc, cardPath, mone), cardPath, mone);
+}
+
+namespace {
+
+// Whether a photograph's layer under the card covers the window's middle.
+bool filled(const Document& doc, const FloatRect& window) {
+    const CardSession& session = doc.cardSession();
+    const double cx = (window.left + window.right) / 2.0, cy = (window.top + window.bottom) / 2.0;
+    for (int i = 0; i < doc.layerCount(); ++i) {
+        const Layer& l = doc.layer(i);
+        if (&l == session.card) break;  // above the card nothing fills a window
+        if (l.isBitmap() && l.visible && !l.bitmap.empty() && l.location.left <= cx && cx <= l.location.right &&
+            l.location.top <= cy && cy <= l.location.bottom)
+            return true;
+    }
+    return false;
+}
+
+bool cardOn(const Document& doc) {
+    const CardSession& session = doc.cardSession();
+    if (!session.card || session.windows.empty()) return false;
+    for (int i = 0; i < doc.layerCount(); ++i)
+        if (&doc.layer(i) == session.card) return true;
+    return false;
+}
+
+}  // namespace
+
+int NextEmptyWindow(const Document& doc) {
+    if (!cardOn(doc)) return -1;
+    const std::vector<FloatRect>& windows = doc.cardSession().windows;
+    for (size_t i = 0; i < windows.size(); ++i)
+        if (!filled(doc, windows[i])) return static_cast<int>(i);
+    return -1;
+}
+
+int EmptyWindowAt(const Document& doc, double cx, double cy) {
+    if (!cardOn(doc)) return -1;
+    const std::vector<FloatRect>& windows = doc.cardSession().windows;
+    int best = -1;
+    double nearest = 0;
+    for (size_t i = 0; i < windows.size(); ++i) {
+        const FloatRect& w = windows[i];
+        if (cx < w.left || cx > w.right || cy < w.top || cy > w.bottom || filled(doc, w)) continue;
+        const double dx = cx - (w.left + w.right) / 2.0, dy = cy - (w.top + w.bottom) / 2.0;
+        if (best < 0 || dx * dx + dy * dy < nearest) best = static_cast<int>(i), nearest = dx * dx + dy * dy;
+    }
+    return best;
+}
+
+PlacedPhoto PrepareFurtherPhoto(const Document& doc, const Bitmap32& photo, int window) {
+    const CardSession& session = doc.cardSession();
+    const std::string path = DescriptionPathFor(session.cardPath);
+    const std::vector<TemplateFrame> windows = ReadTemplateWindows(path);
+    if (window < 0 || static_cast<size_t>(window) >= windows.size())
+        throw TemplateError(path, "the card has no window " + std::to_string(window + 1), TemplateProblem::NoWindow);
+    return PlacePhoto(photo, windows[static_cast<size_t>(window)], static_cast<Mone>(session.tint), path);
+}
+
+void CommitFurtherPhoto(Document& doc, PlacedPhoto placed) {
+    DocumentEdit edit(doc, UndoKind::Layers, "Добавить фотографию");
+    if (placed.outcome != PlacedPhoto::Outcome::None) {
+        auto made = std::make_unique<Layer>();
+        made->bitmap = std::move(placed.picture);
+        made->location = placed.location;
+        made->scaled = true;
+        made->cropped = placed.outcome == PlacedPhoto::Outcome::Placed;
+        const Layer& layer = edit.Append(std::move(made));
+        if (placed.outcome == PlacedPhoto::Outcome::Placed) {
+            edit.Select(&layer);
+            edit.Move(layer, 0);
+        }
+    }
+    edit.Commit();
+    if (placed.error) std::rethrow_exception(placed.error);
 }
 
 void TakeOffFrame(Document& doc) {

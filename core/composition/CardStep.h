@@ -5,6 +5,7 @@
 // taken off again ("Снять рамку").
 #include <exception>
 #include <string>
+#include <vector>
 
 #include "core/composition/PhotoPlacement.h"
 #include "core/document/Document.h"
@@ -32,6 +33,8 @@ struct CardParts {
     Bitmap32 canvas;  // the card's size, transparent white
     Bitmap32 card;
     PlacedPhoto photo;
+    // Every window of the card, the first included (a collage has several).
+    std::vector<TemplateFrame> windows;
     std::exception_ptr error;
 };
 
@@ -80,7 +83,8 @@ struct CardStepWork {
     CardParts parts;
 };
 CardStepWork PrepareCardStep(const Document& doc, const std::string& cardPath, Mone mone);
-void CommitCardStep(Document& doc, CardStepWork work);
+// cardPath and mone as the work was prepared with: the session keeps them for a collage's further photographs.
+void CommitCardStep(Document& doc, CardStepWork work, const std::string& cardPath, Mone mone);
 void RunCardStep(Document& doc, const std::string& cardPath, Mone mone);
 
 // "Снять рамку" after a template: the document exactly as it was before the
@@ -89,6 +93,22 @@ void RunCardStep(Document& doc, const std::string& cardPath, Mone mone);
 void TakeOffFrame(Document& doc);
 // A new document: the card session ends without putting anything back.
 void EndCardSession(Document& doc);
+
+// A collage's further windows. A window is filled while a photograph's layer
+// under the card covers its middle, so a photograph moved away or deleted
+// leaves its window empty again. The first empty window of the card on the
+// document, as an index into cardSession().windows; -1 when every window is
+// filled or no card is on.
+int NextEmptyWindow(const Document& doc);
+// The window whose middle lies nearest (cx, cy) among the empty ones inside
+// which (cx, cy) lies; -1 when there is none (a click on an empty window).
+int EmptyWindowAt(const Document& doc, double cx, double cy);
+// The pure half: the photograph made ready for that window as the first
+// photograph is for the first (fitted, warped, tinted as the card's step said).
+PlacedPhoto PrepareFurtherPhoto(const Document& doc, const Bitmap32& photo, int window);
+// The commit: its layer goes under the card, cropped and selected; one
+// "layers" step of the history. Throws TemplateError as a placement does.
+void CommitFurtherPhoto(Document& doc, PlacedPhoto placed);
 
 // "Готово": no selection, every layer flattened into the canvas (flat is
 // doc.Flatten(), worked out beforehand, off the window's thread); the canvas

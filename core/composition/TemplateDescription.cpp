@@ -18,8 +18,8 @@ constexpr std::uintmax_t kMaxDescriptionBytes = 1 << 20;
 // placement makes of coordinates this size stay exact in int and double.
 constexpr int kMaxCoordinate = 1 << 20;
 
-int wholeNumber(const IniFile& ini, const char* key, const std::string& path) {
-    const std::optional<std::string> text = ini.value("Frame", key);
+int wholeNumber(const IniFile& ini, const char* section, const char* key, const std::string& path) {
+    const std::optional<std::string> text = ini.value(section, key);
     if (!text) throw TemplateError(path, std::string("missing key \"") + key + "\"", TemplateProblem::MissingKey, key);
     const std::optional<int> v = ParseWholeNumber(*text);
     if (!v) throw TemplateError(path, std::string("\"") + key + "\" is not a whole number: \"" + *text + "\"", TemplateProblem::NotANumber, key);
@@ -30,13 +30,15 @@ int wholeNumber(const IniFile& ini, const char* key, const std::string& path) {
 
 }  // namespace
 
-TemplateFrame ParseTemplateDescription(std::string_view text, const std::string& path) {
-    const IniFile ini(text);
+namespace {
+
+// One window: the keys of the section "Frame" or of a further window's "Frame2", "Frame3", ...
+TemplateFrame windowOf(const IniFile& ini, const char* section, const std::string& path) {
     TemplateFrame f;
-    f.x0 = wholeNumber(ini, "x0", path);
-    f.y0 = wholeNumber(ini, "y0", path);
-    f.x1 = wholeNumber(ini, "x1", path);
-    f.y1 = wholeNumber(ini, "y1", path);
+    f.x0 = wholeNumber(ini, section, "x0", path);
+    f.y0 = wholeNumber(ini, section, "y0", path);
+    f.x1 = wholeNumber(ini, section, "x1", path);
+    f.y1 = wholeNumber(ini, section, "y1", path);
     // A window without area has no aspect to cover; a negative size would
     // place the photograph outside the window it names.
     if (f.x1 <= 0 || f.y1 <= 0) {
@@ -44,14 +46,14 @@ TemplateFrame ParseTemplateDescription(std::string_view text, const std::string&
                                       std::to_string(f.y1) + ")",
                             TemplateProblem::NoWindow);
     }
-    f.perspective = ini.value("Frame", "Pers").value_or("") == "1";
-    f.topEdgeWidth = ini.value("Frame", "Rotate").value_or("") == "5";
+    f.perspective = ini.value(section, "Pers").value_or("") == "1";
+    f.topEdgeWidth = ini.value(section, "Rotate").value_or("") == "5";
     if (f.perspective) {
         static const char* const kx[4] = {"px0", "px1", "px2", "px3"};
         static const char* const ky[4] = {"py0", "py1", "py2", "py3"};
         for (int i = 0; i < 4; ++i) {
-            f.px[static_cast<size_t>(i)] = wholeNumber(ini, kx[i], path);
-            f.py[static_cast<size_t>(i)] = wholeNumber(ini, ky[i], path);
+            f.px[static_cast<size_t>(i)] = wholeNumber(ini, section, kx[i], path);
+            f.py[static_cast<size_t>(i)] = wholeNumber(ini, section, ky[i], path);
         }
         // A rectangle's corners never have three in a line, and no projection
         // of it does: such corners would warp the photograph into nothing.
@@ -69,7 +71,28 @@ TemplateFrame ParseTemplateDescription(std::string_view text, const std::string&
     return f;
 }
 
-TemplateFrame ReadTemplateDescription(const std::string& path) {
+}  // namespace
+
+TemplateFrame ParseTemplateDescription(std::string_view text, const std::string& path) {
+    return windowOf(IniFile(text), "Frame", path);
+}
+
+std::vector<TemplateFrame> ParseTemplateWindows(std::string_view text, const std::string& path) {
+    const IniFile ini(text);
+    std::vector<TemplateFrame> windows{windowOf(ini, "Frame", path)};
+    for (int n = 2; n <= kMaxTemplateWindows; ++n) {
+        const std::string section = "Frame" + std::to_string(n);
+        if (!ini.value(section, "x0") && !ini.value(section, "y0") && !ini.value(section, "x1") &&
+            !ini.value(section, "y1"))
+            break;
+        windows.push_back(windowOf(ini, section.c_str(), path));
+    }
+    return windows;
+}
+
+namespace {
+
+std::string descriptionText(const std::string& path) {
     std::error_code ec;
     if (!std::filesystem::is_regular_file(path, ec)) throw TemplateError(path, "the description file is missing", TemplateProblem::NoDescription);
     const std::uintmax_t size = std::filesystem::file_size(path, ec);
@@ -81,8 +104,17 @@ TemplateFrame ReadTemplateDescription(const std::string& path) {
     } catch (const Error& e) {
         throw TemplateError(path, "cannot read the description: " + e.cause(), TemplateProblem::NoDescription);
     }
-    const std::string text(bytes.begin(), bytes.end());
-    return ParseTemplateDescription(text, path);
+    return std::string(bytes.begin(), bytes.end());
+}
+
+}  // namespace
+
+TemplateFrame ReadTemplateDescription(const std::string& path) {
+    return ParseTemplateDescription(descriptionText(path), path);
+}
+
+std::vector<TemplateFrame> ReadTemplateWindows(const std::string& path) {
+    return ParseTemplateWindows(descriptionText(path), path);
 }
 
 }  // namespace viramo

@@ -5,6 +5,7 @@
 #include <array>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace viramo {
 
@@ -27,8 +28,18 @@ struct TemplateFrame {
 // required only for a perspective window.
 TemplateFrame ParseTemplateDescription(std::string_view text, const std::string& path);
 
+// A collage of several photographs has a window for each: the first in
+// "Frame", the others in "Frame2", "Frame3", ... with the same keys (so a
+// reader that knows only "Frame" sees the first window alone). Its in-mask
+// opens them all. The windows in order; the first section without any of
+// the window's keys ends the list; a further window with a broken key is an
+// error as the first is.
+inline constexpr int kMaxTemplateWindows = 8;
+std::vector<TemplateFrame> ParseTemplateWindows(std::string_view text, const std::string& path);
+
 // Reads and parses a description file. Throws TemplateError (a missing or
 // unreadable file included).
 TemplateFrame ReadTemplateDescription(const std::string& path);
+std::vector<TemplateFrame> ReadTemplateWindows(const std::string& path);
 
 }  // namespace viramo

@@ -44,6 +44,11 @@ struct CardSession {
     bool canvasIsPhoto = false;
     const Layer* card = nullptr;
     const Layer* photo = nullptr;
+    // The card's file, its windows' boxes in card pixels (a collage has
+    // several) and the tint its photographs take (the card step's Mone).
+    std::string cardPath;
+    std::vector<FloatRect> windows;
+    int tint = 0;
     bool active() const { return before && before->taken; }
 };
 

@@ -104,6 +104,24 @@ cp "$bin/Mixes/Classic/01.INI" "$work/content/Mixes/Misc/77.ini"
 check "templates with --content" "$cli" templates --content "$work/content"
 grep -q '^    Misc/77.jpg$' "$work/out" || { echo "FAIL: --content template not listed"; failures=$((failures + 1)); }
 check "card with --content" "$cli" card --template Misc/77.jpg --content "$work/content" "$sample" "$work/own.jpg"
+# A collage of two windows: the photographs go into them in order, a card per
+# two photographs of a folder with --per-card 2.
+cp "$bin/Mixes/Classic/01.jpg" "$work/content/Mixes/Misc/78.jpg"
+cp "$bin/Mixes/Classic/Inmask/01.jpg" "$work/content/Mixes/Misc/inmask/78.jpg"
+{ cat "$bin/Mixes/Classic/01.INI"; printf '\r\n[Frame2]\r\nx0=100\r\ny0=100\r\nx1=200\r\ny1=100\r\n'; } >"$work/content/Mixes/Misc/78.ini"
+check "a collage of two photographs" "$cli" card --template Misc/78.jpg --content "$work/content" "$sample" "$work/s.png" \
+  "$work/collage.zrt"
+check "collage info" "$cli" info "$work/collage.zrt"
+grep -q "3 layers" "$work/out" && grep -q "layer 0: 1600 x 1067 pixels at (.*), opacity 255, linear filter, scaled, cropped" "$work/out" ||
+  { echo "FAIL: collage layers: $(cat "$work/out")"; failures=$((failures + 1)); }
+refuse "three photographs for two windows" "$cli" card --template Misc/78.jpg --content "$work/content" "$sample" "$sample" \
+  "$sample" "$work/x.jpg"
+mkdir -p "$work/three"
+for n in 1 2 3; do cp "$sample" "$work/three/p$n.jpg"; done
+check "--each --per-card 2" "$cli" card --template Misc/78.jpg --content "$work/content" --each "$work/three" \
+  --out "$work/collages" --per-card 2
+[[ -e "$work/collages/p1.jpg" && -e "$work/collages/p3.jpg" && ! -e "$work/collages/p2.jpg" ]] ||
+  { echo "FAIL: --per-card 2 made: $(ls "$work/collages")"; failures=$((failures + 1)); }
 # A folder of photographs, one of them damaged: the others are made, the run fails.
 mkdir -p "$work/photos"
 cp "$sample" "$work/photos/a.jpg"

@@ -304,3 +304,54 @@ TEST(CardStep, EveryShippedTemplateMakesACard) {
     }
     EXPECT_GT(cards, 0);
 }
+
+TEST(CardStep, ACollageFillsItsWindowsInOrder) {
+    for (const int count : {2, 4}) {
+        const std::string card = test::MakeCollage(test::FreshFolder(std::to_string(count)), count);
+        Document d;
+        d.SetUndoSteps(3);
+        d.setCanvas(Bitmap32(160, 120, 0xFF102030));
+        RunCardStep(d, card, Mone::SepiaPhoto);
+        ASSERT_EQ(d.cardSession().windows.size(), static_cast<size_t>(count));
+        EXPECT_EQ(d.cardSession().windows[1], (FloatRect{115, 100, 195, 160}));
+        // The first window has the document's photograph; the others wait in order.
+        EXPECT_EQ(NextEmptyWindow(d), 1);
+        EXPECT_EQ(EmptyWindowAt(d, 60, 130), -1);  // the first is filled
+        EXPECT_EQ(EmptyWindowAt(d, 300, 10), -1);  // not in a window
+        for (int w = 1; w < count; ++w) {
+            EXPECT_EQ(EmptyWindowAt(d, 20 + 95 * w + 40, 130), w);  // a click on it asks for its photograph
+            const Bitmap32 photo(40, 90, MakeColor32(200, 40 * w, 0));
+            CommitFurtherPhoto(d, PrepareFurtherPhoto(d, photo, NextEmptyWindow(d)));
+            const Layer& placed = *d.selection();
+            EXPECT_EQ(&d.layer(0), &placed);  // under the card, with the others
+            // Covered as the first: the window's width for a portrait photograph, 5 % more, centred on it.
+            EXPECT_NEAR((placed.location.left + placed.location.right) / 2, 20 + 95 * w + 40, 0.01);
+            EXPECT_NEAR(placed.location.bottom - placed.location.top, 80 * 90 / 40.0 * 1.05, 0.6);
+            EXPECT_TRUE(placed.cropped);
+            EXPECT_NE(placed.bitmap.pixel(20, 45), photo.pixel(20, 45));  // tinted as the card's step said
+        }
+        EXPECT_EQ(NextEmptyWindow(d), -1);
+        // A photograph taken back leaves its window empty again; undo brings it back.
+        ASSERT_TRUE(Undo(d));
+        EXPECT_EQ(NextEmptyWindow(d), count - 1);
+        // "Снять рамку" brings the document back whole, however many windows were filled.
+        TakeOffFrame(d);
+        EXPECT_EQ(d.canvas().pixel(0, 0), 0xFF102030u);
+        EXPECT_EQ(d.bitmapLayerCount(), 0);
+        EXPECT_EQ(NextEmptyWindow(d), -1);
+    }
+}
+
+TEST(CardStep, AFurtherWindowThatCannotBeUsedIsToldAfterTheFirstPhotograph) {
+    const std::string folder = test::FreshFolder();
+    const std::string card = test::MakeTemplate(
+        folder, "01.jpg", Bitmap32(300, 200, 0xFFC08040), test::WindowMask(300, 200, 50, 40, 200, 120),
+        test::FrameIni(50, 40, 200, 120) + "[Frame2]\r\nx0=5\r\ny0=5\r\nx1=abc\r\n");
+    Document d;
+    d.setCanvas(Bitmap32(160, 120, 0xFF102030));
+    EXPECT_THROW(RunCardStep(d, card, Mone::None), TemplateError);
+    EXPECT_EQ(d.bitmapLayerCount(), 2);  // the card and the first photograph
+    EXPECT_EQ(d.cardSession().windows.size(), 1u);
+    // A reader that knows only "Frame" sees the first window as it was.
+    EXPECT_EQ(ReadTemplateDescription(folder + "/01.INI").x1, 200);
+}

@@ -51,6 +51,27 @@ inline std::string MakeTemplate(const std::string& folder, const std::string& na
     return path;
 }
 
+// A collage: a 400 x 300 card with `count` windows of 80 x 60 in a row at
+// (20 + 95 i, 100), its in-mask open over each, its description giving them
+// as "Frame", "Frame2", ...; returns the card's path.
+inline std::string MakeCollage(const std::string& folder, int count, const std::string& name = "c.jpg") {
+    Bitmap32 mask(400, 300, 0xFFFFFFFF);
+    std::string ini;
+    for (int k = 0; k < count; ++k) {
+        const int x = 20 + 95 * k;
+        for (int j = 100; j < 160; ++j)
+            for (int i = x; i < x + 80; ++i) mask.setPixel(i, j, 0xFF000000);
+        ini += "[Frame" + (k ? std::to_string(k + 1) : std::string()) + "]\r\nx0=" + std::to_string(x) +
+               "\r\ny0=100\r\nx1=80\r\ny1=60\r\n";
+    }
+    std::filesystem::create_directories(folder + "/Inmask");
+    const std::string path = folder + "/" + name;
+    WriteExactPicture(path, Bitmap32(400, 300, 0xFF3050A0));
+    WriteExactPicture(folder + "/Inmask/" + name, mask);
+    WriteText(folder + "/" + name.substr(0, name.rfind('.')) + ".INI", ini);
+    return path;
+}
+
 // A white card whose in-mask is black over the window (x, y, w, h) and white elsewhere.
 inline Bitmap32 WindowMask(int cardWidth, int cardHeight, int x, int y, int w, int h) {
     Bitmap32 mask(cardWidth, cardHeight, 0xFFFFFFFF);
