@@ -282,7 +282,7 @@ void TMainForm::Button3Click() {
             w->FitClick();
         }
     } refit{this};
-    CommitCardStep(doc_, std::move(work));
+    CommitCardStep(doc_, std::move(work), card, mone);
     d_->button6->setEnabled(true);
 }
 
