@@ -171,12 +171,10 @@ std::optional<Color32> PickLayerColour(const Document& doc, double x, double y) 
 
 void LiftColour(Bitmap32& b, Color32 colour) {
     Color32* p = b.bits();
-    // Pixels already fully transparent stay so: the turned corners of a layer
-    // would otherwise become a dark frame over the picture.
-    for (size_t i = 0; i < b.pixelCount(); ++i) {
-        const bool clear = p[i] == colour || (p[i] & 0xFF000000u) == 0;
-        p[i] = (p[i] & 0x00FFFFFFu) | (clear ? 0u : 0xFF000000u);
-    }
+    // Every other pixel keeps its alpha: the turned corners of a layer would
+    // otherwise become a dark frame, and soft edges a hard one.
+    for (size_t i = 0; i < b.pixelCount(); ++i)
+        if (p[i] == colour) p[i] &= 0x00FFFFFFu;
 }
 
 void MakeColourTransparent(Document& doc, Color32 colour) {

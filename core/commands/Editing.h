@@ -62,8 +62,8 @@ const Layer& CanvasToLayer(Document& doc);
 // The colour of the selected layer's bitmap under canvas point (x, y); the
 // bitmap's outer colour outside it. Empty when no bitmap layer is selected.
 std::optional<Color32> PickLayerColour(const Document& doc, double x, double y);
-// Alpha 0 where the pixel equals colour exactly (alpha included) or was
-// already fully transparent, and 255 everywhere else.
+// Alpha 0 where the pixel equals colour exactly (alpha included); every other
+// pixel keeps its alpha, a half-transparent edge included.
 void LiftColour(Bitmap32& picture, Color32 colour);
 // "effect" undo, then LiftColour on the selected bitmap layer.
 void MakeColourTransparent(Document& doc, Color32 colour);

@@ -35,7 +35,8 @@ Bitmap32 BorderedPicture(const Bitmap32& target, int B, int C, Color32 bandColou
     C = std::clamp(C, 0, B);
     const int W = target.width(), H = target.height();
     Bitmap32 out(W + 2 * B, H + 2 * B);
-    if (ornament && !ornament->empty()) TilePicture(*ornament, out);
+    // An ornament chosen but missing (empty) leaves the band transparent.
+    if (ornament) TilePicture(*ornament, out);
     else out.clear(bandColour);
     for (int y = B - C; y < B + H + C; ++y) {
         Color32* line = out.scanLine(y);
@@ -51,7 +52,7 @@ BorderedTarget BorderTarget(const Bitmap32& target, const FloatRect& placement, 
     if (s.ornament > 0) {
         const std::string path = OrnamentPath(s.ornament);
         std::error_code ec;
-        if (std::filesystem::is_regular_file(path, ec)) ornament = LoadPicture(path);
+        ornament = std::filesystem::is_regular_file(path, ec) ? LoadPicture(path) : Bitmap32();
     }
     BorderedTarget out;
     out.picture = BorderedPicture(target, s.width, s.contour, PlatformColorToColor32(s.bandColour),

@@ -24,11 +24,11 @@ void TilePicture(const Bitmap32& tile, Bitmap32& target);
 // The same from a file; false (target unchanged) when the file does not exist.
 bool TilePicture(const std::string& file, Bitmap32& target);
 
-// The target in a (W+2B) x (H+2B) picture: the band (ornament tiled, else the
-// band colour), the contour rectangle (B-C, B-C)..(B+W+C, B+H+C), then the
-// target at (B, B) by its own draw mode and master alpha, so a blended
-// layer's transparent parts show the contour colour. The result keeps the
-// target's attributes.
+// The target in a (W+2B) x (H+2B) picture: the band (the ornament tiled; left
+// transparent when the ornament is empty; the band colour without one), the
+// contour rectangle (B-C, B-C)..(B+W+C, B+H+C), then the target at (B, B) by
+// its own draw mode and master alpha, so a blended layer's transparent parts
+// show the contour colour. The result keeps the target's attributes.
 Bitmap32 BorderedPicture(const Bitmap32& target, int B, int C, Color32 bandColour, Color32 contourColour,
                          const Bitmap32* ornament);
 
@@ -44,7 +44,7 @@ BorderedTarget BorderTarget(const Bitmap32& target, const FloatRect& placement, 
 // Borders the selected bitmap layer ("geom" undo; its placement keeps left and
 // top and grows by 2B canvas units at right and bottom) or the canvas
 // ("effect" undo; 2B larger each way). An ornament whose file is missing
-// leaves a plain band.
+// leaves the band transparent.
 void ApplyBorder(Document& doc, const BorderSettings& settings);
 
 // "Снять маску": the selected layer made fully opaque, after an "effect" undo

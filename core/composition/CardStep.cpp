@@ -229,12 +229,14 @@ void CommitCardStep(Document& doc, CardStepWork work, const std::string& cardPat
     } else {
         error = PutCard(doc, std::move(work.parts));
     }
+    // Known by their roles, not their places: a step stopped by its in-mask or
+    // its description leaves the card alone, and a photograph may lie over it.
     session.card = session.photo = nullptr;
     for (int i = 0; i < doc.layerCount(); ++i) {
         const Layer& l = doc.layer(i);
         if (!l.isBitmap()) continue;
-        if (!session.photo) session.photo = &l;  // placed at the bottom
-        else if (!session.card) session.card = &l;
+        if (!l.mouseInput && !session.card) session.card = &l;  // the card takes no clicks
+        else if (!session.photo) session.photo = &l;
     }
     edit.SetCardSession(std::move(session));
     edit.Commit();

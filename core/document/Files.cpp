@@ -110,6 +110,12 @@ std::string SaveAsPath(const std::string& name, int entry) {
         {".bmp"}, {".zrt"}, {".bmp"}, {".jpg", ".jpeg"}, {".gif"}, {".png"}, {".tif", ".tiff"}, {".webp"},
     };
     const std::vector<std::string>& ext = kExt[entry >= 1 && entry <= 7 ? entry : 2];
+    // A project is known by ".zrt" or ".ZRT" only: a name spelt otherwise would
+    // be written where neither opening nor "Сохранить" takes it for a project.
+    if (entry == 1) {
+        const std::string e = Extension(name);
+        return e == ".zrt" || e == ".ZRT" ? name : name + ext.front();
+    }
     const std::string given = LowerExtension(name);
     for (const std::string& e : ext)
         if (given == e) return name;

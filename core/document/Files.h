@@ -40,7 +40,8 @@ SaveTarget SaveTargetFor(const std::string& path);
 SaveTarget SaveAsTarget(int entry);
 // The file "Сохранить как..." writes: the name as it is when it already ends
 // with an extension of the entry's format in any letter case ("card.JPG",
-// "card.jpeg" for JPEG), else the name with the entry's extension appended.
+// "card.jpeg" for JPEG; a project's only as ".zrt" or ".ZRT"), else the name
+// with the entry's extension appended.
 std::string SaveAsPath(const std::string& name, int entry);
 // A card made from a photograph is saved under a name of its own, offered in
 // the photograph's folder: "dir/IMG_0042 открытка" for "dir/IMG_0042.jpg"

@@ -1,6 +1,7 @@
 #include "core/fx/Catalogue.h"
 
 #include <algorithm>
+#include <string>
 
 #include "core/gfx/Resample.h"
 #include "core/util/Numbers.h"
@@ -27,6 +28,19 @@ void ApplyCatalogueOperation(Bitmap32& bmp, int index, bool preview, Random& ran
     if (index < 0 || index >= static_cast<int>(CatalogueEntries().size())) return;
     const CatalogueEntry& e = CatalogueEntries()[static_cast<size_t>(index)];
     RunKernel(*FindEffect(e.effect), bmp, preview ? e.preview : e.applied, random);
+}
+
+void ApplyCatalogueEntry(Bitmap32& target, bool layer, int index, Random& random) {
+    if (index < 0 || index >= static_cast<int>(CatalogueEntries().size())) return;
+    const std::string effect = CatalogueEntries()[static_cast<size_t>(index)].effect;
+    const bool direct = effect == "contrast" || effect == "invert";
+    if (layer || direct) {
+        // The kernels leave alpha as it was: a layer's mask survives every entry.
+        ApplyCatalogueOperation(target, index, false, random);
+        return;
+    }
+    target.setAllAlpha(255);
+    ApplyCatalogueOperation(target, index, false, random);
 }
 
 std::vector<Bitmap32> CataloguePreviews(const Bitmap32& target, Random& random) {

@@ -20,6 +20,11 @@ const std::vector<CatalogueEntry>& CatalogueEntries();
 // Entry index on a picture, in place and without a frame (alpha as the kernel
 // leaves it); preview true gives the thumbnail's values. Other indices change nothing.
 void ApplyCatalogueOperation(Bitmap32& bmp, int index, bool preview, Random& random);
+// Entry index applied to the document's target as the catalogue's OK does: a
+// layer keeps its alpha mask; on the canvas every entry but "Контраст" and
+// "Негатив" (which work on the picture itself) works on an opaque copy and
+// leaves the canvas opaque.
+void ApplyCatalogueEntry(Bitmap32& target, bool layer, int index, Random& random);
 // The nine previews of a picture: a thumbnail 100 pixels wide, each entry applied.
 std::vector<Bitmap32> CataloguePreviews(const Bitmap32& target, Random& random);
 

@@ -33,8 +33,9 @@ void sharpenRow(const std::uint8_t* up, const std::uint8_t* mid, const std::uint
 }  // namespace
 
 void SharpenBitmap(const Bitmap32& src, Bitmap32& dst, float alpha, AlphaRule rule) {
-    if (src.width() < 3 || src.height() <= 2) throw FilterError("Bitmap must be at least 3x3");
-    if (!(alpha > 1.f && alpha < 6.f)) throw FilterError("Alpha must be >1 and <6");
+    if (src.width() < 3 || src.height() <= 2)
+        throw FilterError(FilterProblem::PictureTooSmall, "Bitmap must be at least 3x3");
+    if (!(alpha > 1.f && alpha < 6.f)) throw FilterError(FilterProblem::StrengthOutOfRange, "Alpha must be >1 and <6");
     const float beta = (alpha - 1.f) / 5.f;
     const std::int32_t B = static_cast<std::int32_t>(Rnd(static_cast<double>(beta) * 65536.0));
     const std::int32_t A = static_cast<std::int32_t>(Rnd(static_cast<double>(alpha) * 65536.0));
@@ -65,8 +66,9 @@ void SharpenBitmap(const Bitmap32& src, Bitmap32& dst, float alpha, AlphaRule ru
 }
 
 void SharpenBitmap(const Bitmap32& src, Bitmap32& dst, float alpha) {
-    if (src.width() < 3 || src.height() <= 2) throw FilterError("Bitmap must be at least 3x3");
-    if (!(alpha > 1.f && alpha < 6.f)) throw FilterError("Alpha must be >1 and <6");
+    if (src.width() < 3 || src.height() <= 2)
+        throw FilterError(FilterProblem::PictureTooSmall, "Bitmap must be at least 3x3");
+    if (!(alpha > 1.f && alpha < 6.f)) throw FilterError(FilterProblem::StrengthOutOfRange, "Alpha must be >1 and <6");
     Bitmap32 out = Bitmap32::Uninitialised(src.width(), src.height());
     out.copyAttributesFrom(src);
     SharpenBitmap(src, out, alpha, AlphaRule::Kept());

@@ -9,10 +9,16 @@
 
 namespace viramo {
 
-// A filter refused its picture or its arguments; what() is the text shown.
+// A filter refused its picture or its arguments: what() is the filter's own
+// literal text, problem() the cause a window tells in its own words.
+enum class FilterProblem { PictureTooSmall, StrengthOutOfRange };
 class FilterError : public std::runtime_error {
 public:
-    using std::runtime_error::runtime_error;
+    FilterError(FilterProblem problem, const char* text) : std::runtime_error(text), problem_(problem) {}
+    FilterProblem problem() const { return problem_; }
+
+private:
+    FilterProblem problem_;
 };
 
 // Five-point sharpening in 16.16 fixed point: inner pixels become

@@ -150,10 +150,11 @@ TEST(Borders, OrnamentFromItsFile) {
     EXPECT_EQ(d.canvas().pixel(25, 1), tile.pixel(1, 1));
     EXPECT_EQ(d.canvas().pixel(6, 6), kWhite);
 
-    // A missing ornament leaves a plain band.
+    // A missing ornament leaves the band transparent, not filled with the band colour.
     s.ornament = 20;
     ApplyBorder(d, s);
-    EXPECT_EQ(d.canvas().pixel(0, 0), kBlueBand);
+    EXPECT_EQ(d.canvas().pixel(0, 0), 0x00000000u);
+    EXPECT_EQ(d.canvas().pixel(41, 20), 0x00000000u);
 }
 
 TEST(Borders, RemoveMaskRecordsItsUndoEvenOnAnOpaqueLayer) {

@@ -172,6 +172,42 @@ TEST(CardStep, AnUnreadableCardOrInMaskEndsTheStep) {
     EXPECT_EQ(d.bitmapLayerCount(), 1);
 }
 
+// A step stopped by its in-mask or its description leaves the card layer
+// behind as the session's card: the next step has nothing of the user's to
+// ask about, and the step after it leaves only its own two layers.
+TEST(CardStep, ACardLeftByAFailedStepIsTheSessionsCard) {
+    struct Case {
+        const char* what;
+        bool breakInMask;
+        bool afterAGoodStep;
+    };
+    for (const Case c :
+         {Case{"in-mask, first step", true, false}, Case{"in-mask, second step", true, true},
+          Case{"description, first step", false, false}, Case{"description, second step", false, true}}) {
+        SCOPED_TRACE(c.what);
+        const std::string folder = test::FreshFolder(c.what);
+        const std::string good = SimpleCard(folder, "01.jpg");
+        const std::string broken = SimpleCard(folder, "02.jpg");
+        if (c.breakInMask) std::filesystem::remove(folder + "/Inmask/02.jpg");
+        else std::filesystem::remove(folder + "/02.INI");
+        Document d;
+        d.setCanvas(test::Pattern(60, 40));
+        d.TakeCanvasAsPhoto();
+        if (c.afterAGoodStep) RunCardStep(d, good, Mone::None);
+        EXPECT_ANY_THROW(RunCardStep(d, broken, Mone::None));
+        ASSERT_EQ(d.bitmapLayerCount(), 1);
+        EXPECT_EQ(d.cardSession().card, &d.layer(0));
+        EXPECT_EQ(d.cardSession().photo, nullptr);
+        EXPECT_EQ(CardStepWouldRemove(d), CardStepLoss::None);
+        RunCardStep(d, good, Mone::None);
+        EXPECT_EQ(d.bitmapLayerCount(), 2);
+        EXPECT_EQ(CardStepWouldRemove(d), CardStepLoss::None);
+        // Layers of the user's added now are asked about.
+        d.AddPhotograph(Bitmap32(5, 5), 10, 10);
+        EXPECT_EQ(CardStepWouldRemove(d), CardStepLoss::DropLayers);
+    }
+}
+
 TEST(CardStep, FinishFlattensAndDiscardBringsThePhotographBack) {
     const std::string card = SimpleCard(test::FreshFolder());
     Document d;

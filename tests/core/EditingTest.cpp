@@ -99,7 +99,8 @@ TEST(Editing, TransparentColourFromAPick) {
         b.setPixel(3, 3, 0xFFFEFFFF);  // near-white stays
         b.setPixel(4, 4, 0xFF000000);
         b.setPixel(5, 5, 0x00123456);  // fully transparent before: stays so (a turned layer's corners)
-        b.setPixel(6, 6, 0x40123456);  // partly transparent, not matching: opaque again
+        b.setPixel(6, 6, 0x40123456);  // partly transparent, not matching: a soft edge keeps its alpha
+        b.setPixel(7, 7, 0x80FFFFFF);  // half-transparent white is not the opaque colour picked
     });
     auto white = PickLayerColour(d, 2.2, 2.2);
     ASSERT_TRUE(white);
@@ -108,7 +109,8 @@ TEST(Editing, TransparentColourFromAPick) {
     EXPECT_EQ(AlphaOf(l.bitmap.pixel(0, 0)), 0);
     EXPECT_EQ(AlphaOf(l.bitmap.pixel(3, 3)), 255);
     EXPECT_EQ(l.bitmap.pixel(5, 5), 0x00123456u);
-    EXPECT_EQ(l.bitmap.pixel(6, 6), 0xFF123456u);
+    EXPECT_EQ(l.bitmap.pixel(6, 6), 0x40123456u);
+    EXPECT_EQ(l.bitmap.pixel(7, 7), 0x80FFFFFFu);
     EXPECT_EQ(d.undo().undoKind, UndoKind::Effect);
     // Outside the layer the bitmap's outer colour is picked: opaque black.
     auto outside = PickLayerColour(d, 60, 60);

@@ -279,10 +279,21 @@ TEST(Effects, EveryEffectAndFilterKeepsALayersAlphaMask) {
         Random r(3);
         // As "Каталог эффектов" applies its chosen entry.
         Bitmap32 result = d.target();
-        ApplyCatalogueOperation(result, i, false, r);
+        ApplyCatalogueEntry(result, d.bitmapSelected(), i, r);
         CommitEffectResult(d, std::move(result));
         for (size_t k = 0; k < picture.pixelCount(); ++k)
             ASSERT_EQ(AlphaOf(l.bitmap.bits()[k]), AlphaOf(picture.bits()[k])) << CatalogueEntries()[i].title;
+        // On the canvas the entries working on an opaque copy leave it opaque;
+        // "Контраст" and "Негатив" work on the picture itself.
+        Document canvas;
+        canvas.setCanvas(picture);
+        Bitmap32 flat = canvas.target();
+        ApplyCatalogueEntry(flat, canvas.bitmapSelected(), i, r);
+        const std::string effect = CatalogueEntries()[i].effect;
+        const bool direct = effect == "contrast" || effect == "invert";
+        for (size_t k = 0; k < picture.pixelCount(); ++k)
+            ASSERT_EQ(AlphaOf(flat.bits()[k]), direct ? AlphaOf(picture.bits()[k]) : 255)
+                << CatalogueEntries()[i].title;
     }
     // On the canvas every effect leaves the pixels opaque.
     Document c;

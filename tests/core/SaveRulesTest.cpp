@@ -26,6 +26,8 @@ TEST(SaveRules, SaveAsAppendsTheExtensionOnlyWhenTheNameLacksIt) {
         {"/d/card.bmp", 2, "/d/card.bmp"},
         {"/d/work", 1, "/d/work.zrt"},
         {"/d/work.ZRT", 1, "/d/work.ZRT"},
+        {"/d/work.Zrt", 1, "/d/work.Zrt.zrt"},  // a project is only ever opened as ".zrt" or ".ZRT"
+        {"/d/work.zRT", 1, "/d/work.zRT.zrt"},
         {"/d/work.zrt", 5, "/d/work.zrt.png"},
         {"/d/scan.tiff", 6, "/d/scan.tiff"},
         {"/d/scan.TIF", 6, "/d/scan.TIF"},

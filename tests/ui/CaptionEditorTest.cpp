@@ -122,6 +122,21 @@ private slots:
         QCOMPARE(t.fontChoice().points, 48);
     }
 
+    // "Огненный" on a machine with neither its family nor its stand-in: the
+    // font chosen stays, whatever this machine has installed.
+    void theFieryEntryWithoutItsFontChangesNothing() {
+        TTexter t(nullptr);
+        auto* fonts = child<QComboBox>(&t, "Fontos");
+        const SpecialFont& fiery = SpecialFonts().back();
+        QCOMPARE(QString::fromUtf8(fiery.caption), QStringLiteral("Огненный"));
+        for (const char* family : {fiery.family, fiery.standIn})
+            if (const int at = fonts->findData(QString::fromUtf8(family)); at >= 0) fonts->removeItem(at);
+        const CaptionFontChoice before = t.fontChoice();
+        child<QComboBox>(&t, "Spec")->setCurrentText(QString::fromUtf8(fiery.caption));
+        QCOMPARE(t.fontChoice().family, before.family);
+        QCOMPARE(t.fontChoice().points, before.points);
+    }
+
     void specialFontsWriteInTheirFamilyElseInACyrillicStandIn() {
         // The table: the named family wins where installed, the stand-in answers otherwise.
         for (const SpecialFont& f : SpecialFonts()) {

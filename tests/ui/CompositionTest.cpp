@@ -14,6 +14,7 @@
 
 #include "UiTestUtil.h"
 
+#include "core/codecs/Picture.h"
 #include "core/document/Files.h"
 #include "core/document/Locations.h"
 #include "core/document/ProjectFile.h"
@@ -35,6 +36,25 @@ class CompositionTest : public QObject {
     static QTabWidget* tabs(TMainForm& w) { return w.findChild<QTabWidget*>(QStringLiteral("CompositionTabs")); }
     static void waitFilled(TThumbStrip* s) {
         QTRY_VERIFY_WITH_TIMEOUT(s->count() > 0 && !s->filling(), 20000);
+    }
+
+    static void writeText(const QString& path, const QByteArray& text) {
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(text);
+    }
+    // A 1600 x 1000 card with a window (400, 250)-(1200, 750), its in-mask and description.
+    static QString makeCard(const QString& folder, const QString& name) {
+        QDir().mkpath(folder + QStringLiteral("/Inmask"));
+        Bitmap32 mask(1600, 1000, 0xFFFFFFFF);
+        for (int y = 250; y < 750; ++y)
+            for (int x = 400; x < 1200; ++x) mask.setPixel(x, y, 0xFF000000);
+        const QString path = folder + QLatin1Char('/') + name;
+        SavePicture(path.toStdString(), Bitmap32(1600, 1000, 0xFFC08040));
+        SavePicture((folder + QStringLiteral("/Inmask/") + name).toStdString(), mask);
+        writeText(folder + QLatin1Char('/') + QFileInfo(name).completeBaseName() + QStringLiteral(".INI"),
+                  "[Frame]\r\nx0=400\r\ny0=250\r\nx1=800\r\ny1=500\r\n");
+        return path;
     }
 
 private slots:
@@ -162,6 +182,107 @@ private slots:
         QCOMPARE(d.layerCount(), 0);
         QVERIFY(d.canvas().samePixels(photo));
         QCOMPARE(d.undo().undoKind, UndoKind::None);
+        d.MarkSaved();
+    }
+
+    // The card step stopped on the way: nothing chosen, a card, an in-mask or
+    // a description that cannot be read. The view is fitted to what the step
+    // left, takes clicks only when no card was placed, and the next step asks
+    // about no layers of the user's, for there are none.
+    void aCardStepStoppedOnTheWay_data() {
+        QTest::addColumn<QString>("broken");  // what is spoilt; empty: nothing chosen
+        QTest::addColumn<int>("layers");      // bitmap layers the step leaves
+        QTest::addColumn<bool>("finishOn");   // "Готово" enabled
+        QTest::newRow("nothing chosen") << QString() << 0 << true;
+        QTest::newRow("card") << QStringLiteral("card") << 0 << false;
+        QTest::newRow("in-mask") << QStringLiteral("inmask") << 1 << false;
+        QTest::newRow("description") << QStringLiteral("description") << 1 << false;
+    }
+
+    void aCardStepStoppedOnTheWay() {
+        QFETCH(QString, broken);
+        QFETCH(int, layers);
+        QFETCH(bool, finishOn);
+        QTemporaryDir folder;
+        const QString good = makeCard(folder.path(), QStringLiteral("good.png"));
+        const QString card = makeCard(folder.path(), QStringLiteral("bad.png"));
+        if (broken == QStringLiteral("card")) writeText(card, "not a picture");
+        if (broken == QStringLiteral("inmask")) QFile::remove(folder.path() + QStringLiteral("/Inmask/bad.png"));
+        if (broken == QStringLiteral("description")) QFile::remove(folder.path() + QStringLiteral("/bad.INI"));
+        TMainForm w;
+        w.resize(900, 640);
+        w.show();
+        QTest::qWait(200);  // the strips filled at start are filled
+        Document& d = w.document();
+        d.setCanvas(Bitmap32(400, 300, 0xFF3060A0));
+        d.TakeCanvasAsPhoto();
+        w.view()->setScale(1.f);
+        QStringList messages, questions;
+        w.messageHandler = [&](const QString& text) { messages << text; };
+        w.questionHandler = [&](const QString& q) {
+            questions << q;
+            return QMessageBox::Yes;
+        };
+        auto* matview = w.findChild<TThumbStrip*>(QStringLiteral("MATVIEW"));
+        matview->setFiles({card, good});
+        matview->setSelectedIndex(broken.isEmpty() ? -1 : 0);
+        auto* step = tabs(w)->findChild<QPushButton*>(QStringLiteral("Button3"));
+        step->click();
+        QCOMPARE(messages.size(), 1);
+        if (broken.isEmpty()) QCOMPARE(messages.front(), QStringLiteral("Пожалуйста, выберите открытку."));
+        QCOMPARE(d.bitmapLayerCount(), layers);
+        QCOMPARE(tabs(w)->findChild<QPushButton*>(QStringLiteral("Button6"))->isEnabled(), finishOn);
+        QCOMPARE(w.view()->mouseHandlerEnabled(), layers == 0);
+        if (layers > 0) {
+            QCOMPARE(d.canvas().width(), 1600);
+            // Fitted to the window, as a card that went through is.
+            QVERIFY(w.view()->scale() < 1.f);
+            QVERIFY(1600 * w.view()->scale() <= w.view()->width());
+            QVERIFY(1000 * w.view()->scale() <= w.view()->height());
+        }
+        // The next step replaces what was left without a question.
+        matview->setSelectedIndex(1);
+        step->click();
+        QCOMPARE(questions, QStringList());
+        QCOMPARE(d.bitmapLayerCount(), 2);
+        QVERIFY(!w.view()->mouseHandlerEnabled());
+        d.MarkSaved();
+    }
+
+    // "Снять рамку" brings the photograph back before any template and after
+    // "Готово" too; the view takes clicks again.
+    void takingTheFrameOffWithoutATemplateOnTheView_data() {
+        QTest::addColumn<bool>("finished");
+        QTest::newRow("before any template") << false;
+        QTest::newRow("after Готово") << true;
+    }
+
+    void takingTheFrameOffWithoutATemplateOnTheView() {
+        QFETCH(bool, finished);
+        QTemporaryDir folder;
+        const QString card = makeCard(folder.path(), QStringLiteral("card.png"));
+        TMainForm w;
+        w.show();
+        QTest::qWait(200);  // the strips filled at start are filled
+        Document& d = w.document();
+        const Bitmap32 photo(400, 300, 0xFF3060A0);
+        d.setCanvas(photo);
+        d.TakeCanvasAsPhoto();
+        w.questionHandler = [](const QString&) { return QMessageBox::Yes; };
+        if (finished) {
+            auto* matview = w.findChild<TThumbStrip*>(QStringLiteral("MATVIEW"));
+            matview->setFiles({card});
+            matview->setSelectedIndex(0);
+            tabs(w)->findChild<QPushButton*>(QStringLiteral("Button3"))->click();
+            tabs(w)->findChild<QPushButton*>(QStringLiteral("Button6"))->click();
+            QCOMPARE(d.canvas().width(), 1600);
+        } else {
+            d.AddPhotograph(Bitmap32(20, 20, 0xFFFF0000), 50, 50);
+        }
+        tabs(w)->findChild<QPushButton*>(QStringLiteral("Button18"))->click();
+        QCOMPARE(d.bitmapLayerCount(), 0);
+        QVERIFY(d.canvas().samePixels(photo));
+        QVERIFY(w.view()->mouseHandlerEnabled());
         d.MarkSaved();
     }
 

@@ -1,6 +1,8 @@
 // The clipboard, the image-size dialog's linked fields and the colour pick, offscreen.
 #include <QAction>
 #include <QClipboard>
+#include <QContextMenuEvent>
+#include <QMenu>
 #include <QScrollBar>
 #include <QSpinBox>
 #include <QTemporaryDir>
@@ -160,6 +162,8 @@ private slots:
         w.action(QStringLiteral("actTransparentColour"))->trigger();
         QVERIFY(w.view()->pickMode());
         QVERIFY(w.stc()->isVisible());
+        const QRect main = w.frameGeometry();
+        QCOMPARE(w.stc()->pos(), QPoint(main.left() + main.width() - 340, main.top() + 60));
         const QPoint at = w.view()->canvasToControl(QPointF(200, 150)).toPoint();
         QTest::mouseMove(w.view()->viewport(), at);
         QCOMPARE(w.stc()->shownColour(), 0xFFFFFFFFu);
@@ -168,6 +172,49 @@ private slots:
         QVERIFY(!w.stc()->isVisible());
         QCOMPARE(AlphaOf(l.bitmap.pixel(0, 0)), 0);
         QCOMPARE(AlphaOf(l.bitmap.pixel(10, 10)), 255);
+        d.MarkSaved();
+    }
+
+    // Any button selects the layer under it, so the pop-up's «Удалить» removes
+    // the layer right-clicked; a right click beside every layer keeps the selection.
+    void rightClickSelectsTheLayerThePopupActsOn_data() {
+        QTest::addColumn<QPointF>("at");
+        QTest::addColumn<int>("removed");  // index of the layer «Удалить» takes, in the order added
+        QTest::newRow("the other layer") << QPointF(100, 100) << 0;
+        QTest::newRow("the selected layer") << QPointF(300, 200) << 1;
+        QTest::newRow("beside both") << QPointF(380, 20) << 1;
+    }
+
+    void rightClickSelectsTheLayerThePopupActsOn() {
+        QFETCH(QPointF, at);
+        QFETCH(int, removed);
+        TMainForm w;
+        w.resize(900, 700);
+        w.show();
+        Document& d = w.document();
+        d.setCanvas(Bitmap32(400, 300, 0xFF000000));
+        const Layer* layers[2] = {&d.AddPhotograph(Bitmap32(60, 60, 0xFFFF0000), 100, 100),
+                                  &d.AddPhotograph(Bitmap32(60, 60, 0xFF00FF00), 300, 200)};
+        QCOMPARE(d.selection(), layers[1]);
+        QWidget* viewport = w.view()->viewport();
+        const QPoint p = w.view()->canvasToControl(at).toPoint();
+        QTest::mousePress(viewport, Qt::RightButton, {}, p);
+        QTest::mouseRelease(viewport, Qt::RightButton, {}, p);
+        QCOMPARE(d.selection(), layers[removed]);
+        QContextMenuEvent menuEvent(QContextMenuEvent::Mouse, p, viewport->mapToGlobal(p));
+        QApplication::sendEvent(viewport, &menuEvent);
+        QMenu* popup = nullptr;
+        for (QWidget* t : QApplication::topLevelWidgets())
+            if (auto* m = qobject_cast<QMenu*>(t); m && m->isVisible()) popup = m;
+        QVERIFY(popup);
+        QAction* remove = nullptr;
+        for (QAction* a : popup->actions())
+            if (a->text() == QStringLiteral("Удалить")) remove = a;
+        QVERIFY(remove);
+        popup->close();
+        remove->trigger();
+        QCOMPARE(d.bitmapLayerCount(), 1);
+        QVERIFY(d.LayerAt(layers[1 - removed]->location.left + 1, layers[1 - removed]->location.top + 1));
         d.MarkSaved();
     }
 

@@ -13,6 +13,7 @@
 #include "core/codecs/Picture.h"
 #include "core/document/Files.h"
 #include "core/composition/TemplateError.h"
+#include "core/fx/Filters.h"
 #include "core/util/Errors.h"
 #include "core/util/FileIO.h"
 #include "ui/common/ErrorText.h"
@@ -134,6 +135,15 @@ private slots:
     }
 
     // The errors the core really throws reach the same messages.
+    // The filters' own refusals reach the window in Russian, with their cause.
+    void filterRefusalsAreToldInRussian() {
+        Bitmap32 out;
+        const QString tooSmall = messageOf([&] { SharpenBitmap(Bitmap32(2, 5), out, 2.f); }, ErrorAction::Command);
+        QCOMPARE(tooSmall, QStringLiteral("Резкость не изменена: изображение должно быть не меньше 3×3 точек."));
+        const QString strength = messageOf([&] { SharpenBitmap(Bitmap32(9, 8), out, 6.f); }, ErrorAction::Command);
+        QCOMPARE(strength, QStringLiteral("Резкость не изменена: сила резкости должна быть больше 1 и меньше 6."));
+    }
+
     void realFailuresNameTheirCause() {
         QTemporaryDir dir;
         const std::string folder = dir.path().toStdString();

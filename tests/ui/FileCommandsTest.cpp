@@ -115,6 +115,18 @@ private slots:
         w.action(QStringLiteral("actSaveAs"))->trigger();
         QCOMPARE(offered, (QList<int>{2, 5, 3, 3}));
         QVERIFY(QFile::exists(path(QStringLiteral("entries-saved.png"))));
+        // WebP, the last entry, is remembered as itself, also when its quality dialog is closed.
+        offered.clear();
+        w.saveNameProvider = [&](QString& name, int& entry) {
+            offered << entry;
+            name = path(QStringLiteral("entries-webp"));
+            entry = 7;
+            return offered.size() == 1;
+        };
+        whenShown<TCompress>([](TCompress* c) { c->reject(); });
+        w.action(QStringLiteral("actSaveAs"))->trigger();
+        w.action(QStringLiteral("actSaveAs"))->trigger();
+        QCOMPARE(offered, (QList<int>{3, 7}));
         w.document().MarkSaved();
     }
 
@@ -131,7 +143,7 @@ private slots:
         };
         QVERIFY(w.SaveAsClick(2));
         QCOMPARE(w.documentPath(), path(QStringLiteral("card.bmp")));
-        QCOMPARE(w.document().modifiedMark(), kMarkSaved);
+        QCOMPARE(w.document().modifiedMark(), kMarkChanged);  // the layer is in no file but flattened
         QCOMPARE(DecodePicture(bytes(path(QStringLiteral("card.bmp"))), PictureFormat::Bmp).pixel(30, 20), 0xFFFF0000u);
         answer = path(QStringLiteral("card.bmp"));
         w.questionHandler = [](const QString&) { return QMessageBox::Yes; };  // replace it

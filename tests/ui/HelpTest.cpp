@@ -3,6 +3,7 @@
 // pages, and F1 on a system without a browser opens the program's own help
 // window at the contents page.
 #include <QAction>
+#include <QDesktopServices>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -40,6 +41,11 @@ QStringList pageNames() { return QDir(kHelpFolder).entryList({QStringLiteral("*.
 class HelpTest : public QObject {
     Q_OBJECT
     QTemporaryDir program_;
+
+    QList<QUrl> mailed_;
+
+public slots:
+    void mailTo(const QUrl& url) { mailed_ << url; }
 
 private slots:
     void init() {
@@ -113,10 +119,8 @@ private slots:
         const struct {
             const char* action;
             const char* page;
-        } entries[] = {{"actSupport", links::kSupport},
-                       {"actExamples", links::kExamples},
-                       {"actNewTemplates", links::kTemplates},
-                       {"actSite", links::kSite}};
+        } entries[] = {
+            {"actExamples", links::kExamples}, {"actNewTemplates", links::kTemplates}, {"actSite", links::kSite}};
         for (const auto& e : entries) {
             QAction* a = w.action(QString::fromUtf8(e.action));
             QVERIFY(a);
@@ -134,6 +138,18 @@ private slots:
         // The support page gives the address the About box writes to.
         const QString mail = QString::fromUtf8(links::kSupportMail).section(QLatin1Char(':'), 1);
         QVERIFY(readText(kHelpFolder + QStringLiteral("/support.html")).contains(mail));
+    }
+
+    // "Техническая поддержка" starts a new message to the support address in the mail program.
+    void supportWritesANewMessage() {
+        TMainForm w;
+        mailed_.clear();
+        QDesktopServices::setUrlHandler(QStringLiteral("mailto"), this, "mailTo");
+        w.action(QStringLiteral("actSupport"))->trigger();
+        QDesktopServices::unsetUrlHandler(QStringLiteral("mailto"));
+        QCOMPARE(mailed_, QList<QUrl>{QUrl(QString::fromUtf8(links::kSupportMail))});
+        auto* help = w.findChild<THelpWindow*>();
+        QVERIFY(!help || !help->isVisible());
     }
 
     void f1WithoutBrowserOpensTheHelpWindowAtTheContents() {

@@ -221,6 +221,61 @@ private slots:
         }
     }
 
+    // Cancel of "Сохранить изображение?" during an open keeps the work, its
+    // file and its mark; closing still asks. Whatever the window shows becomes
+    // the photograph and "Готово" is off, whichever way the open was asked for.
+    void cancellingTheQuestionOfAnOpenKeepsTheWork_data() {
+        QTest::addColumn<bool>("recent");
+        QTest::newRow("Открыть") << false;
+        QTest::newRow("recent list") << true;
+    }
+
+    void cancellingTheQuestionOfAnOpenKeepsTheWork() {
+        QFETCH(bool, recent);
+        const QString photo = photograph(QStringLiteral("work.jpg"));
+        const QString other = photograph(QStringLiteral("other.jpg"));
+        TMainForm w;
+        w.show();
+        open(w, other);
+        open(w, photo);
+        chooseTemplate(w);
+        Document& d = w.document();
+        QVERIFY(d.modifiedMark() == kMarkChanged);
+        const Bitmap32 shown = d.canvas();
+        QStringList questions;
+        w.questionHandler = [&](const QString& q) {
+            questions << q;
+            return QMessageBox::Cancel;
+        };
+        bool offered = false;
+        w.openNameProvider = [&] {
+            offered = true;
+            return other;
+        };
+        if (recent) {
+            QAction* entry = nullptr;
+            for (QAction* a : w.findChildren<QAction*>())
+                if (a->objectName().startsWith(QStringLiteral("recent")) && a->text() == other) entry = a;
+            QVERIFY(entry);
+            entry->trigger();
+        } else {
+            w.action(QStringLiteral("actOpen"))->trigger();
+        }
+        QCOMPARE(questions, QStringList{QStringLiteral("Сохранить изображение?")});
+        QVERIFY(!offered);
+        QCOMPARE(w.documentPath(), photo);
+        QCOMPARE(d.modifiedMark(), kMarkChanged);
+        QVERIFY(d.canvas().samePixels(shown));
+        QCOMPARE(d.bitmapLayerCount(), 2);
+        if (recent) {
+            QVERIFY(d.sourcePhoto().samePixels(shown));
+            QVERIFY(!w.findChild<QPushButton*>(QStringLiteral("Button6"))->isEnabled());
+        }
+        QVERIFY(!w.close());
+        QCOMPARE(questions.size(), 2);
+        d.MarkSaved();
+    }
+
     void unsavedWorkComesBackAfterACrash() {
         QDir(path(QStringLiteral("state"))).removeRecursively();
         const Bitmap32 seen = crashWithUnsavedWork(QStringLiteral("crash.jpg"));

@@ -1,6 +1,7 @@
 // The main window under the offscreen platform: start-up from settings files,
 // opening from the command line, menu enabling, closing and the start page.
 #include <QAction>
+#include <QClipboard>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
@@ -150,14 +151,15 @@ private slots:
     void atStartOnlySaveUndoAndRedoWaitOnTheToolBar() {
         TMainForm w;
         w.show();
-        // "Вставить" and the reordering buttons follow the clipboard and the selection from the start.
         const QList<QAction*> bar = w.findChild<QToolBar*>(QStringLiteral("ToolBar5"))->actions();
-        for (const char* name : {"actOpen", "tbPrint", "actCut", "actCopy", "tbAddPhoto", "tbAddCaption",
-                                 "tbColourBalance", "tbEffectCatalogue", "actZoom100", "actFit", "tbFullScreen"}) {
+        for (const char* name :
+             {"actOpen", "tbPrint", "actCut", "actCopy", "actPaste", "tbAddPhoto", "tbAddCaption", "tbColourBalance",
+              "tbEffectCatalogue", "tbBringToFront", "tbSendToBack", "actZoom100", "actFit", "tbFullScreen"}) {
             QVERIFY2(bar.contains(w.action(QString::fromLatin1(name))), name);
             QVERIFY2(w.action(QString::fromLatin1(name))->isEnabled(), name);
         }
         for (const char* name : {"tbSave", "tbUndo", "tbRedo"}) QVERIFY2(!w.action(QString::fromLatin1(name))->isEnabled(), name);
+        QCOMPARE(w.statusText(1), QString());  // no canvas, no size
         // Nothing is selected: "Выделение" has its entries off, at start and when it opens.
         auto selectionEntriesOff = [&] {
             for (const char* name : {"actClone", "actDelete", "actRotateRight", "actRotateFree", "actBringToFront"})
@@ -174,8 +176,9 @@ private slots:
             return QString();
         };
         auto dialogs = std::make_shared<QStringList>();  // outlives the last check for a dialog
-        for (const char* name : {"tbPrint", "tbAddPhoto", "tbAddCaption", "tbColourBalance", "tbEffectCatalogue",
-                                 "tbFullScreen"}) {
+        QApplication::clipboard()->setImage(QImage(8, 8, QImage::Format_RGB32));
+        for (const char* name : {"tbPrint", "actPaste", "tbAddPhoto", "tbAddCaption", "tbColourBalance",
+                                 "tbEffectCatalogue", "tbBringToFront", "tbSendToBack", "tbFullScreen"}) {
             whenShown<QDialog>(
                 [dialogs, name](QDialog* d) {
                     *dialogs << QString::fromLatin1(name);

@@ -4,7 +4,9 @@
 // changed-mark is set. The entries are read from the menu itself, so an effect
 // added to the registry is checked here without a line of its own.
 #include <QAction>
+#include <QComboBox>
 #include <QDialog>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
 #include <QPushButton>
@@ -23,6 +25,7 @@
 #include "ui/app/MainUnit.h"
 #include "ui/processing/Brosa.h"
 #include "ui/processing/EffectDialog.h"
+#include "ui/processing/Povorot.h"
 #include "ui/widgets/GaugeBar.h"
 
 using namespace viramo;
@@ -179,6 +182,97 @@ private slots:
             QCOMPARE(layer.bitmap.width(), 40);
             QCOMPARE(layer.location.right, place.right);
         }
+        d.MarkSaved();
+    }
+
+    // Noise is drawn afresh at each application and at each start of the program.
+    void noiseDiffersEachTime_data() {
+        QTest::addColumn<QString>("action");
+        QTest::newRow("colour") << QStringLiteral("actNoiseColour");
+        QTest::newRow("mono") << QStringLiteral("actNoiseMono");
+    }
+
+    void noiseDiffersEachTime() {
+        QFETCH(QString, action);
+        const Bitmap32 picture(64, 48, MakeColor32(120, 130, 140));
+        auto noisy = [&](TMainForm& w) {
+            w.document().setCanvas(picture);
+            w.action(action)->trigger();
+            Bitmap32 made = w.document().canvas();
+            w.document().MarkSaved();
+            return made;
+        };
+        TMainForm first, second;
+        const Bitmap32 a = noisy(first), b = noisy(first), c = noisy(second);
+        QVERIFY(!a.samePixels(picture));
+        QVERIFY(!a.samePixels(b));  // applied again
+        QVERIFY(!a.samePixels(c));  // another start of the program
+    }
+
+    // "Частота" of the wave dialog starts from "Низкая" at each opening; the gauges keep their places.
+    void theWaveFrequencyStartsLowAtEachOpening() {
+        TMainForm w;
+        w.show();
+        w.document().setCanvas(Bitmap32(60, 40, MakeColor32(90, 100, 110)));
+        QList<int> frequencies, amplitudes;
+        auto answer = [&] {
+            whenShown<TEffectDialog>([&](TEffectDialog* dialog) {
+                auto* nu = dialog->findChild<QComboBox*>(QStringLiteral("Nu"));
+                auto* value = dialog->findChild<TGaugeBar*>(QStringLiteral("Value"));
+                frequencies << nu->currentIndex();
+                amplitudes << value->position();
+                nu->setCurrentIndex(2);
+                value->setPosition(30);
+                dialog->reject();
+            });
+        };
+        answer();
+        w.action(QStringLiteral("actWaves"))->trigger();
+        answer();
+        w.action(QStringLiteral("actWaves"))->trigger();
+        QCOMPARE(frequencies, (QList<int>{0, 0}));
+        QCOMPARE(amplitudes, (QList<int>{1, 30}));
+        w.document().MarkSaved();
+    }
+
+    // An angle typed outside -180..180 is named in a message and leaves the gauge where it was.
+    void theRotationAngleKeepsToItsRange() {
+        TMainForm w;
+        w.show();
+        Document& d = w.document();
+        d.setCanvas(Bitmap32(200, 150, 0xFFFFFFFF));
+        d.AddPhotograph(Bitmap32(40, 30, 0xFF204060), 100, 75);
+        struct Case {
+            const char* typed;
+            bool refused;
+            int gauge;
+        };
+        const Case cases[] = {{"90", false, 90},     {"200", true, 90},   {"-181", true, 90},
+                              {"-180", false, -180}, {"180", false, 180}, {"-", false, 180}};
+        QStringList failures;
+        whenShown<TPovor>([&](TPovor* dialog) {
+            QStringList messages;
+            dialog->message = [&](const QString& m) { messages << m; };
+            auto* edit = dialog->findChild<QLineEdit*>(QStringLiteral("Edit1"));
+            auto* angle = dialog->findChild<TGaugeBar*>(QStringLiteral("Angle"));
+            for (const Case& c : cases) {
+                messages.clear();
+                edit->setText(QString::fromLatin1(c.typed));
+                const QStringList expected =
+                    c.refused
+                        ? QStringList{QStringLiteral("Значения могут лежать в диапазоне от -180 до 180 градусов.")}
+                        : QStringList{};
+                if (messages != expected || angle->position() != c.gauge)
+                    failures << QStringLiteral("%1: %2 message(s), gauge %3")
+                                    .arg(QString::fromLatin1(c.typed))
+                                    .arg(messages.size())
+                                    .arg(angle->position());
+            }
+            dialog->message = nullptr;
+            dialog->reject();
+        });
+        w.action(QStringLiteral("actRotateFree"))->trigger();
+        QVERIFY2(failures.isEmpty(), qPrintable(failures.join(QStringLiteral("; "))));
         d.MarkSaved();
     }
 };

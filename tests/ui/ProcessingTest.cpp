@@ -86,7 +86,7 @@ private slots:
         QString message;
         w.messageHandler = [&](const QString& text) { message = text; };
         w.action(QStringLiteral("actQuickSharpen"))->trigger();
-        QCOMPARE(message, QStringLiteral("Bitmap must be at least 3x3"));
+        QCOMPARE(message, QStringLiteral("Резкость не изменена: изображение должно быть не меньше 3×3 точек."));
         QCOMPARE(w.effectWin()->findChild<TGaugeBar*>(QStringLiteral("Value"))->position(), 5);
         QCOMPARE(w.document().canvas().pixel(0, 0), 0xFF102030u);
         QCOMPARE(w.document().undo().undoKind, UndoKind::None);
@@ -144,6 +144,37 @@ private slots:
         d.MarkSaved();
     }
 
+    // A gauge moved by the keyboard previews at once, so OK applies what the
+    // window showed, in both tone dialogs.
+    void aGaugeMovedByKeyShowsWhatOkApplies_data() {
+        QTest::addColumn<QString>("command");
+        QTest::newRow("brightness") << QStringLiteral("actBrightness");
+        QTest::newRow("colour balance") << QStringLiteral("actColourBalance");
+    }
+
+    void aGaugeMovedByKeyShowsWhatOkApplies() {
+        QFETCH(QString, command);
+        TMainForm w;
+        w.show();
+        Document& d = w.document();
+        d.setCanvas(Bitmap32(6, 6, MakeColor32(100, 150, 200)));
+        const Bitmap32 start = d.canvas();
+        Color32 shown = 0;
+        whenShown<QDialog>([&](QDialog* dialog) {
+            auto* gauge = dialog->findChild<TGaugeBar*>(QStringLiteral("GaugeBar1"));
+            if (!gauge) return;
+            gauge->slider()->setFocus();
+            for (int i = 0; i < 5; ++i) QTest::keyClick(gauge->slider(), Qt::Key_PageUp);
+            QVERIFY(gauge->position() != 0);
+            shown = d.canvas().pixel(0, 0);
+            dialog->accept();
+        });
+        w.action(command)->trigger();
+        QVERIFY(shown != start.pixel(0, 0));
+        QCOMPARE(d.canvas().pixel(0, 0), shown);
+        d.MarkSaved();
+    }
+
     void catalogueShowsNineTitledEntriesAndAppliesOne() {
         TMainForm w;
         w.show();
@@ -158,6 +189,7 @@ private slots:
             count = b->count();
             last = b->title(8);
             auto* view = b->findChild<QListWidget*>(QStringLiteral("FView"));
+            QVERIFY(view->item(3)->toolTip().contains(QStringLiteral("Оттенки серого")));  // whole in the hint
             view->setCurrentRow(4);  // "Негатив"
             view->currentItem()->setSelected(true);
             b->findChild<QPushButton*>()->click();  // OK is the first button

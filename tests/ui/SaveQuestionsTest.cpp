@@ -203,6 +203,61 @@ private slots:
         QCOMPARE(asked, 0);
     }
 
+    // "Сохранить как..." and the exports write a layered document as one flat
+    // picture without asking: the layers are still in no file, so the work
+    // stays unsaved and closing says why.
+    void aLayeredDocumentWrittenFlatStaysUnsaved_data() {
+        QTest::addColumn<int>("entry");
+        QTest::newRow("BMP") << 2;
+        QTest::newRow("PNG") << 5;
+        QTest::newRow("TIFF") << 6;
+    }
+
+    void aLayeredDocumentWrittenFlatStaysUnsaved() {
+        QFETCH(int, entry);
+        TMainForm w;
+        w.show();
+        QVERIFY(w.OpenFileByPath(picture(QStringLiteral("layered.bmp"), 100, 60, 0xFFFFFFFF)));
+        w.document().AddPhotograph(Bitmap32(20, 20, 0xFFFF0000), 50, 30);
+        w.saveNameProvider = [&](QString& name, int&) {
+            name = path(QStringLiteral("flat-%1").arg(entry));
+            return true;
+        };
+        w.questionHandler = [](const QString&) { return QMessageBox::Yes; };  // replacing an earlier row's file
+        QVERIFY(w.SaveAsClick(entry));
+        const QString written = w.documentPath();
+        QCOMPARE(LoadPicture(written.toStdString()).pixel(50, 30), 0xFFFF0000u);
+        QCOMPARE(w.document().bitmapLayerCount(), 1);
+        QCOMPARE(w.document().modifiedMark(), kMarkChanged);
+        QString question;
+        w.questionHandler = [&](const QString& q) {
+            question = q;
+            return QMessageBox::Cancel;
+        };
+        QVERIFY(!w.AskSaveChanges());
+        QCOMPARE(question, QStringLiteral("Слои документа сохранены только склеенными, в файле «%1»: проект со слоями "
+                                          "не сохранён.\n\nСохранить изображение?")
+                               .arg(QFileInfo(written).fileName()));
+        // Saved as a project, the work is saved and the question is the plain one again.
+        w.saveNameProvider = [&](QString& name, int& e) {
+            name = path(QStringLiteral("layered-%1.Zrt").arg(entry));  // a spelling no open takes for a project
+            e = 1;
+            return true;
+        };
+        QVERIFY(w.SaveAsClick(1));
+        const QString project = path(QStringLiteral("layered-%1.Zrt.zrt").arg(entry));
+        QCOMPARE(w.documentPath(), project);
+        QCOMPARE(w.recentList().captions().front(), project.toStdString());
+        QCOMPARE(w.document().modifiedMark(), kMarkSaved);
+        QVERIFY(w.AskSaveChanges());
+        w.document().MarkChanged();
+        QVERIFY(!w.AskSaveChanges());
+        QCOMPARE(question, QStringLiteral("Сохранить изображение?"));
+        w.document().MarkSaved();
+        QVERIFY(w.OpenFileByPath(project));
+        QCOMPARE(w.document().bitmapLayerCount(), 1);
+    }
+
     // The real question box, as the user sees it.
     void theLayersQuestionBoxHasThreeAnswers() {
         TMainForm w;

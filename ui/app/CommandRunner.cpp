@@ -68,8 +68,6 @@ void CommandRunner::report(const std::exception_ptr& error) {
         std::rethrow_exception(error);
     } catch (const Cancelled&) {
         statusBar_->showMessage(QStringLiteral("Команда отменена."), 3000);
-    } catch (const FilterError& e) {
-        ShowError(QString::fromUtf8(e.what()));  // the filter's own words about its picture
     } catch (const std::exception& e) {
         ShowError(ErrorText(e));
     } catch (...) {

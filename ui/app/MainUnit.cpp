@@ -71,7 +71,15 @@ TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent), d_(std::make_unique
     // Timer1: one shot, 100 ms after start.
     QTimer::singleShot(100, this, &TMainForm::FillCatalogueStrips);
     StartAutosave();
-    ViewChanged();
+    // The start state: the rules hold from the first change of the view on.
+    // Until then the tool bar waits only with "Сохранить", "Отменить" and
+    // "Повторить" (its other commands do nothing on an empty canvas), and the
+    // status bar shows no size of a canvas there is not.
+    UpdateActions();
+    for (const char* name : {"actPaste", "tbBringToFront", "tbSendToBack"}) enable(QString::fromUtf8(name), true);
+    d_->panel1->setVisible(!doc_.canvasEmpty());
+    UpdateSaveEntries();
+    UpdateTitle();
     d_->pnlImage->setVisible(!doc_.canvasEmpty());
     UpdateSelectionPanels();
     doc_.MarkUnchanged();

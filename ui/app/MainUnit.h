@@ -14,6 +14,7 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <random>
 #include <optional>
 #include <thread>
 
@@ -269,6 +270,7 @@ private:
     void ChessClick(bool on);
     void HelpClick();
     void OpenLink(const char* address);
+    void SupportClick();  // "Техническая поддержка"
 
     viramo::Document doc_;
     QString documentPath_;
@@ -276,6 +278,9 @@ private:
     // photograph, not the photograph: "Сохранить" asks for a name of its own.
     bool cardFromPhotograph_ = false;
     QString pathBeforeCard_;
+    // The flat picture last written while the document had layers: the layers
+    // are in no file yet, and closing says so.
+    QString layersWrittenFlatTo_;
     QTimer* autosaveTimer_ = nullptr;
     QString recoveryFolder_;                          // empty: nothing is kept against a crash
     std::unique_ptr<viramo::EditorLock> editorLock_;  // for the window's life: its recoveries are its own
@@ -293,7 +298,8 @@ private:
     viramo::FormSettings formSettings_;
     viramo::PlatformColor backgroundColor_ = viramo::clGray;
     viramo::PlatformColor allColor_ = 7847880;  // AllColor: the colorize dialog's colour, the sepia tint at first
-    viramo::Random random_;
+    // Seeded afresh at each start: the noise and spray effects differ from one run to the next.
+    viramo::Random random_{(static_cast<std::uint64_t>(std::random_device{}()) << 32) ^ std::random_device{}()};
     ImgView* view_ = nullptr;
     std::unique_ptr<MainForms> d_;
     bool firstShow_ = true;

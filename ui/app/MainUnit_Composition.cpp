@@ -271,12 +271,13 @@ void TMainForm::Button3Click() {
         pathBeforeCard_ = documentPath_;
         cardFromPhotograph_ = !documentPath_.isEmpty();
     }
-    // The photograph is moved behind the card's window with the handles;
-    // clicks beside it select nothing until "Готово".
-    view_->setMouseHandlerEnabled(false);
     struct Refit {
         TMainForm* w;
         ~Refit() {
+            // Once a card is placed, the photograph is moved behind its window
+            // with the handles and clicks beside it select nothing until
+            // "Готово"; a card that could not be read placed nothing.
+            w->view_->setMouseHandlerEnabled(!w->doc_.cardSession().card);
             w->d_->pnlImage->setVisible(!w->doc_.canvasEmpty());
             w->view_->documentResized();
             w->FitClick();

@@ -113,6 +113,7 @@ void TMainForm::N20Click() {
 
 // "Вставить" ("Правка", Ctrl+V, the tool bar).
 void TMainForm::N22Click() {
+    if (doc_.canvasEmpty()) return;  // the tool button is there before any picture
     const QImage content = clipboardContent();
     if (content.isNull()) return;
     std::optional<Bitmap32> picture;
@@ -167,11 +168,10 @@ void TMainForm::mnFlattenClick() {
 // "Прозрачный цвет" ("Выделение", the layer pop-up): pick mode.
 void TMainForm::N23Click() {
     view_->setPickMode(true);
-    // Inside the window, at the top right of the view, so it covers neither
-    // the side panel nor anything past the window's edge.
-    const QPoint corner = view_->mapToGlobal(QPoint(view_->width(), 0));
+    // Over the window's top right, where the user expects its tool windows.
+    const QRect main = frameGeometry();
     d_->stc->adjustSize();
-    d_->stc->move(corner.x() - d_->stc->frameGeometry().width() - 8, corner.y() + 8);
+    d_->stc->move(main.left() + main.width() - 340, main.top() + 60);
     d_->stc->show();
     d_->stc->raise();
 }

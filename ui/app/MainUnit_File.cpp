@@ -149,6 +149,7 @@ void TMainForm::ForgetCard() {
     EndCardSession(doc_);
     cardFromPhotograph_ = false;
     pathBeforeCard_.clear();
+    layersWrittenFlatTo_.clear();
 }
 
 void TMainForm::afterOpen() {
@@ -203,18 +204,32 @@ void TMainForm::OpenRecentFile(int entry) {
     if (entry < 0 || entry >= static_cast<int>(captions.size())) return;
     const QString caption = QString::fromStdString(captions[static_cast<size_t>(entry)]);
     if (caption == QString::fromUtf8(kEmptyRecent)) return;
-    if (!doc_.canvasEmpty() && !AskSaveChanges()) return;  // cancelled: the document stays as it was
-    recent_.mark(entry);
-    RebuildRecentMenu();
-    if (!OpenFileByPath(caption)) return;
+    if (doc_.canvasEmpty() || AskSaveChanges()) {
+        recent_.mark(entry);
+        RebuildRecentMenu();
+        if (OpenFileByPath(caption)) {
+            doc_.TakeCanvasAsPhoto();
+            afterOpen();
+            return;
+        }
+    }
+    // Cancelled or not opened, the document stays as it was, and whatever the
+    // window shows becomes the photograph, as «Вставить как новый» does.
     doc_.TakeCanvasAsPhoto();
-    afterOpen();
+    d_->button6->setEnabled(false);
 }
 
 bool TMainForm::AskSaveChanges() {
     if (doc_.modifiedMark() != kMarkChanged) return true;
-    const QMessageBox::StandardButton answer = askQuestion(
-        QStringLiteral("Сохранить изображение?"), QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+    QString question = QStringLiteral("Сохранить изображение?");
+    if (!layersWrittenFlatTo_.isEmpty() && doc_.bitmapLayerCount() > 0)
+        question = QStringLiteral(
+                       "Слои документа сохранены только склеенными, в файле «%1»: проект со слоями не "
+                       "сохранён.\n\n")
+                       .arg(QFileInfo(layersWrittenFlatTo_).fileName()) +
+                   question;
+    const QMessageBox::StandardButton answer =
+        askQuestion(question, QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
     if (answer == QMessageBox::Cancel) return false;
     // A save that did not happen (cancelled or failed) keeps the work open.
     if (answer == QMessageBox::Yes) return SaveClick();
@@ -238,6 +253,7 @@ bool TMainForm::writeDocument(const QString& path, int target, int jpegQuality, 
     // The selection is cleared here; the composition is flattened, encoded and
     // written on the worker (a flattened composition made before is used as it is).
     doc_.SetSelection(nullptr);
+    const bool losesLayers = SaveLosesLayers(doc_, static_cast<SaveTarget>(target));
     Bitmap32 written;
     const Bitmap32* ready = flat && !flat->empty() ? flat : nullptr;
     if (!runner_->FileJob(
@@ -249,8 +265,15 @@ bool TMainForm::writeDocument(const QString& path, int target, int jpegQuality, 
             true))
         return false;
     if (flat && !ready) *flat = std::move(written);
-    doc_.MarkSaved();                 // only once the file is written
-    ForgetRecovery();                 // saved: the file is the work now
+    if (losesLayers) {
+        // The picture holds the layers only flattened: the work itself is not
+        // saved, so its mark stays (closing still asks) and the recovery is kept.
+        layersWrittenFlatTo_ = path;
+    } else {
+        layersWrittenFlatTo_.clear();
+        doc_.MarkSaved();  // only once the file is written
+        ForgetRecovery();  // saved: the file is the work now
+    }
     UpdateTitle();
     return true;
 }
@@ -281,7 +304,9 @@ bool TMainForm::SaveClick() {
     if (ok && flatten) {
         // What the window shows is what the file holds: the picture just written.
         CommitFlatten(doc_, std::move(written));
+        layersWrittenFlatTo_.clear();
         doc_.MarkSaved();
+        ForgetRecovery();
         UpdateTitle();
     }
     view_->viewport()->update();
@@ -292,9 +317,9 @@ bool TMainForm::askSaveName(QString& name, int& entry) {
     // The dialog starts on the entry it had last ("Bitmaps" the first time)
     // unless the command chose one; the entry chosen is kept for the next time.
     if (entry == kLastSaveEntry) entry = saveEntry_;
-    saveEntry_ = std::clamp(entry, 1, 6);
+    saveEntry_ = std::clamp(entry, 1, 7);
     const bool chosen = saveNameProvider ? saveNameProvider(name, entry) : askSaveNameInDialog(name, entry);
-    if (chosen) saveEntry_ = std::clamp(entry, 1, 6);
+    if (chosen) saveEntry_ = std::clamp(entry, 1, 7);
     return chosen;
 }
 

@@ -236,7 +236,7 @@ const std::vector<ActionRow>& TMainForm::actionTable() {
         // "Справка": every entry opens a page of the help beside the program.
         {"actHelp", "Справка", "Справка", QKeySequence(Qt::Key_F1), Rule::Always, &F::HelpClick, nullptr, true},
         {"actAbout", "Справка", "О программе Фото ВИРАМО", {}, Rule::Always, &F::N30Click, nullptr, true},
-        {"actSupport", "Справка", "Техническая поддержка", {}, Rule::Always, [](F& f) { f.OpenLink(links::kSupport); },
+        {"actSupport", "Справка", "Техническая поддержка", {}, Rule::Always, &F::SupportClick,
          nullptr, true},
         {"actExamples", "Справка", "Примеры композиций", {}, Rule::Always, [](F& f) { f.OpenLink(links::kExamples); },
          nullptr, true},

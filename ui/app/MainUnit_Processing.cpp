@@ -197,7 +197,7 @@ void TMainForm::N72Click() {
     Bitmap32 result = doc_.target();
     if (index >= 0)
         runner_->Job(QStringLiteral("Применение эффекта из каталога…"),
-                     [&] { ApplyCatalogueOperation(result, index, false, random_); });
+                     [&, layer = doc_.bitmapSelected()] { ApplyCatalogueEntry(result, layer, index, random_); });
     // OK without a chosen entry still takes its undo record, as it always did;
     // the untouched target becomes the record, as for the menu's effects.
     CommitEffectResult(doc_, std::move(result), "Каталог эффектов");

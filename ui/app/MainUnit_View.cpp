@@ -2,8 +2,10 @@
 #include <QAction>
 #include <QColorDialog>
 #include <QComboBox>
+#include <QDesktopServices>
 #include <QLineEdit>
 #include <QScreen>
+#include <QUrl>
 
 #include "core/document/Locations.h"
 #include "core/document/Zoom.h"
@@ -78,6 +80,12 @@ void TMainForm::HelpClick() { OpenLink(links::kHelpPage); }
 
 // The other entries of "Справка": a page of the help beside the program.
 void TMainForm::OpenLink(const char* address) { ShowHelpPage(this, QString::fromUtf8(address ? address : links::kSite)); }
+
+// "Техническая поддержка": a new e-mail message to the support address; without
+// a mail program, the help page that gives the address.
+void TMainForm::SupportClick() {
+    if (!QDesktopServices::openUrl(QUrl(QString::fromUtf8(links::kSupportMail)))) OpenLink(links::kSupport);
+}
 
 // "Полноэкранный просмотр" ("Вид", the tool bar).
 void TMainForm::N34Click() {

@@ -8,6 +8,7 @@
 #include <new>
 
 #include "core/composition/TemplateError.h"
+#include "core/fx/Filters.h"
 #include "core/util/Errors.h"
 
 using namespace viramo;
@@ -194,6 +195,11 @@ QString ErrorText(const std::exception& error, ErrorAction action) {
             QStringLiteral(" Программа открывает изображения BMP, JPEG, GIF, PNG, TIFF, ICO и проекты ZRT.");
         if (e->path().empty()) return QStringLiteral("Формат изображения не поддерживается.") + known;
         return QStringLiteral("Формат файла «%1» не поддерживается.").arg(shown(e->path())) + known;
+    }
+    if (auto e = dynamic_cast<const FilterError*>(&error)) {
+        if (e->problem() == FilterProblem::PictureTooSmall)
+            return QStringLiteral("Резкость не изменена: изображение должно быть не меньше 3×3 точек.");
+        return QStringLiteral("Резкость не изменена: сила резкости должна быть больше 1 и меньше 6.");
     }
     if (dynamic_cast<const std::bad_alloc*>(&error))
         return QStringLiteral(

@@ -9,8 +9,12 @@
 TSTC::TSTC(QWidget* parent) : QWidget(parent, Qt::Tool | Qt::WindowStaysOnTopHint) {
     setWindowTitle(QStringLiteral("Прозрачный цвет"));
     auto* col = new QVBoxLayout(this);
-    col->addWidget(new QLabel(
-        QStringLiteral("Укажите цвет, который будет принят за прозрачный.\r\nДля применения - кликните левой кнопкой мыши.")));
+    auto* note = new QLabel(QStringLiteral(
+        "Укажите цвет, который будет принят за прозрачный.\r\nДля применения - кликните левой кнопкой мыши."));
+    note->setWordWrap(true);
+    col->addWidget(note);
+    // Placed 340 pixels left of the main window's right edge: it stays inside it.
+    setMaximumWidth(330);
     panel1_ = new QWidget;
     panel1_->setObjectName(QStringLiteral("Panel1"));
     panel1_->setFixedHeight(24);

@@ -21,6 +21,9 @@ TBrid::TBrid(QWidget* parent) : TToolDialog(QStringLiteral("Яркость/ко�
     col->addWidget(group);
     connect(GaugeBar1, &TGaugeBar::mouseUp, this, &TBrid::GaugeBar1MouseUp);
     connect(GaugeBar2, &TGaugeBar::mouseUp, this, &TBrid::GaugeBar2MouseUp);
+    // A gauge moved by the keyboard shows its result too: OK applies what was seen.
+    connect(GaugeBar1, &TGaugeBar::stepped, this, &TBrid::GaugeBar1MouseUp);
+    connect(GaugeBar2, &TGaugeBar::stepped, this, &TBrid::GaugeBar2MouseUp);
     const DialogButtons b = AddDialogButtons(this, col, QStringLiteral("Сброс"));
     connect(b.first, &QPushButton::clicked, this, &TBrid::Button3Click);
     connect(b.ok, &QPushButton::clicked, this, &QDialog::accept);

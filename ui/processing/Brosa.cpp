@@ -1,6 +1,9 @@
 #include "ui/processing/Brosa.h"
 
+#include <algorithm>
+
 #include <QDir>
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QListWidget>
@@ -25,6 +28,10 @@ TBrowser::TBrowser(QWidget* parent) : QDialog(parent) {
     FView->setResizeMode(QListView::Adjust);
     FView->setMovement(QListView::Static);
     FView->setWordWrap(true);
+    // Wide enough for the longest word of a title under its 60-pixel square, two lines high.
+    const QFontMetrics m = FView->fontMetrics();
+    FView->setGridSize(
+        QSize(std::max(60, m.horizontalAdvance(QStringLiteral("Разбрызгивание"))) + 12, 60 + 2 * m.lineSpacing() + 12));
     col->addWidget(FView);
     auto* buttons = new QHBoxLayout;
     auto* ok = new QPushButton(QStringLiteral("OK"));
@@ -58,7 +65,11 @@ void TBrowser::loadFolder(const QString& folder) {
     }
     const auto& entries = viramo::CatalogueEntries();
     if (FView->count() == static_cast<int>(entries.size()))
-        for (int i = 0; i < FView->count(); ++i) FView->item(i)->setText(QString::fromUtf8(entries[static_cast<size_t>(i)].title));
+        for (int i = 0; i < FView->count(); ++i) {
+            const QString title = QString::fromUtf8(entries[static_cast<size_t>(i)].title);
+            FView->item(i)->setText(title);
+            FView->item(i)->setToolTip(PlainToolTip(title));  // whole, where the square is too narrow for it
+        }
 }
 
 int TBrowser::selectedIndex() const { return FView->currentItem() && FView->currentItem()->isSelected() ? FView->currentRow() : -1; }

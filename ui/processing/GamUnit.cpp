@@ -25,6 +25,7 @@ TGamma::TGamma(QWidget* parent) : TToolDialog(QStringLiteral("Цветовой �
         grid->addWidget(gauges[i], i, 1);
         grid->addWidget(new QLabel(QString::fromUtf8(ends[i][1])), i, 2);
         connect(gauges[i], &TGaugeBar::mouseUp, this, &TGamma::requestPreview);
+        connect(gauges[i], &TGaugeBar::stepped, this, &TGamma::requestPreview);  // OK applies what was seen
     }
     col->addWidget(group);
     auto* mode = new QGroupBox(QStringLiteral("Параметры"));

@@ -1,6 +1,7 @@
 #include "ui/widgets/GaugeBar.h"
 
 #include <QEvent>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QSlider>
@@ -21,11 +22,17 @@ TGaugeBar::TGaugeBar(int minimum, int maximum, int position, QWidget* parent) : 
     connect(slider_, &QSlider::valueChanged, this, [this](int v) {
         value_->setText(QString::number(v));
         emit changed(v);
+        // A drag or a click in the groove ends with mouseUp; anything else moved it for good.
+        if (!setting_ && !slider_->isSliderDown() && QGuiApplication::mouseButtons() == Qt::NoButton) emit stepped();
     });
 }
 
 int TGaugeBar::position() const { return slider_->value(); }
-void TGaugeBar::setPosition(int value) { slider_->setValue(value); }
+void TGaugeBar::setPosition(int value) {
+    setting_ = true;
+    slider_->setValue(value);
+    setting_ = false;
+}
 
 bool TGaugeBar::eventFilter(QObject* watched, QEvent* event) {
     if (watched == slider_ && event->type() == QEvent::MouseButtonRelease) {

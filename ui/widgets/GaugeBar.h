@@ -11,12 +11,14 @@ class TGaugeBar : public QWidget {
 public:
     TGaugeBar(int minimum, int maximum, int position, QWidget* parent = nullptr);
     int position() const;
-    void setPosition(int value);  // raises no mouseUp
+    void setPosition(int value);  // raises neither mouseUp nor stepped
     QSlider* slider() const { return slider_; }
 
 signals:
     void changed(int value);
     void mouseUp();
+    // The user moved it without the mouse (a key, the wheel): the value is final at once.
+    void stepped();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -24,4 +26,5 @@ protected:
 private:
     QSlider* slider_;
     QLabel* value_;
+    bool setting_ = false;
 };

@@ -259,7 +259,15 @@ void ImgView::mousePressEvent(QMouseEvent* e) {
         emit picked(c);
         return;
     }
-    if (e->button() != Qt::LeftButton) return;
+    if (e->button() != Qt::LeftButton) {
+        // Any button selects the layer under it, so the layer pop-up acts on
+        // the layer the user clicked.
+        if (const Layer* hit = doc_.LayerAt(c.x(), c.y()); hit && !dragging_ && hit != doc_.selection()) {
+            doc_.SetSelection(hit);
+            viewport()->update();
+        }
+        return;
+    }
     bool onBand = false;
     DragState state = handleAt(e->position(), &onBand);
     if (mouseHandler_) {

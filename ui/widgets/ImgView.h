@@ -45,6 +45,7 @@ public:
 
     // Off while a template is being placed.
     void setMouseHandlerEnabled(bool on) { mouseHandler_ = on; }
+    bool mouseHandlerEnabled() const { return mouseHandler_; }
     // While the window's work runs, the view scrolls and zooms but edits nothing.
     void setEditing(bool on) {
         editing_ = on;

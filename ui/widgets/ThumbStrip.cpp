@@ -39,7 +39,7 @@ constexpr int kDefaultGap = 10;  // between squares and around them
 constexpr int kFrame = 3;   // the selection frame, drawn in the gap around the square
 constexpr int kCacheEntries = 200;
 
-const QColor kSelection(0xE0, 0x1B, 0x24);
+const QColor kSelection(0xFF, 0x00, 0x00);  // the catalogues' red frame
 const QColor kPlaceholder(0xEE, 0xF0, 0xF3);
 const QColor kHover(0xF2, 0xF5, 0xF9);
 const QColor kEmptyFrame(0xC8, 0xCC, 0xD2);
