@@ -473,6 +473,11 @@ TEST(ProjectFile, ACaptionKeepsItsMakingAndARulesReaderSeesItsPicture) {
     Document back;
     ApplyProject(back, std::move(c));
     ASSERT_NE(back.layer(1).liveCaption(), nullptr);  // put into the stack, still a caption
+    // As an autosave keeps it and a restore brings it back.
+    Document recovered;
+    recovered.RestoreSnapshot(d.TakeSnapshot());
+    ASSERT_NE(recovered.layer(1).liveCaption(), nullptr);
+    EXPECT_EQ(*recovered.layer(1).liveCaption(), source);
 
     Bitmap32 canvas;
     const std::vector<RulesLayer> seen = ReadByTheRules(f, canvas);
