@@ -68,7 +68,7 @@ if [[ "$here" != /home/* && "$build" != /home/* && "$work" != /home/* ]] &&
 fi
 shoot() {
   local run=(env XDG_CONFIG_HOME="$work" XDG_CACHE_HOME="$work" LANG=ru_RU.UTF-8
-    xvfb-run -a -s "-screen 0 1280x1024x24" "$bin/fotoviramo-shots")
+    xvfb-run -a -s "-screen 0 1920x1080x24" "$bin/fotoviramo-shots")
   if [[ $private_home -eq 1 ]]; then
     # shellcheck disable=SC2016  # expanded by the inner shell
     unshare -rm bash -c 'mount -t tmpfs tmpfs /home && mkdir -p "$(dirname "$2")" && cp "$1" "$2" &&

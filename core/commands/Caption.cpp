@@ -149,6 +149,26 @@ const Layer& AddCaptionLayer(Document& doc, std::unique_ptr<Layer> layer) {
     return added;
 }
 
+const Layer& ReplaceCaptionLayer(Document& doc, const Layer& old, std::unique_ptr<Layer> layer) {
+    const FloatRect& o = old.location;
+    const double sx = old.bitmap.width() > 0 ? (double(o.right) - o.left) / old.bitmap.width() : 1.0;
+    const double sy = old.bitmap.height() > 0 ? (double(o.bottom) - o.top) / old.bitmap.height() : 1.0;
+    const double cx = (double(o.left) + o.right) / 2.0, cy = (double(o.top) + o.bottom) / 2.0;
+    const double w = layer->bitmap.width() * sx, h = layer->bitmap.height() * sy;
+    layer->location = FloatRect{static_cast<float>(cx - w / 2), static_cast<float>(cy - h / 2),
+                                static_cast<float>(cx + w / 2), static_cast<float>(cy + h / 2)};
+    layer->bitmap.filter = old.bitmap.filter;
+    layer->scaled = old.scaled;
+    layer->cropped = old.cropped;
+    DocumentEdit edit(doc, UndoKind::Layers, "Изменить надпись");
+    const int at = doc.indexOf(&old);
+    edit.Remove(old);
+    const Layer& put = edit.Insert(std::move(layer), at);
+    edit.Select(&put);
+    edit.Commit();
+    return put;
+}
+
 const Layer& MakeCaptionLayer(Document& doc, Bitmap32 picture, int transparencyPercent, double cx, double cy,
                               const Layer* previousPreview) {
     RemoveCaptionPreview(doc, previousPreview);

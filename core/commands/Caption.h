@@ -5,16 +5,10 @@
 #include <string>
 #include <vector>
 
+#include "core/document/CaptionSource.h"
 #include "core/document/Document.h"
 
 namespace viramo {
-
-enum class CaptionAlignment { Left, Centre, Right };  // a justified paragraph counts as left
-
-struct CaptionLine {
-    std::string text;  // UTF-8, leading tabs included
-    CaptionAlignment alignment = CaptionAlignment::Left;
-};
 
 // A caption's one font: measuring and anti-aliased drawing of a line. The
 // window system supplies it; the core only arranges the lines.
@@ -50,13 +44,6 @@ struct CaptionLayout {
 // an indented line never runs off the surface.
 CaptionLayout LayoutCaption(const std::vector<CaptionLine>& lines, const CaptionFont& font);
 
-struct CaptionStyle {
-    Color32 text = 0xFF000000;
-    Color32 background = 0xFFFFFFFF;
-    bool transparentBackground = true;
-    int transparency = 0;  // percent, 0..80
-};
-
 // The caption's pictures are worked out line by line: each reports its progress
 // per line drawn (and per band of rows while the mask becomes the picture) and
 // throws Cancelled between them once the work was asked to stop.
@@ -78,6 +65,11 @@ std::unique_ptr<Layer> CaptionLayer(Bitmap32 picture, int transparencyPercent, d
 // Puts a caption layer on top of the stack, selected, with linear resampling. With a
 // history, one step of its own; no undo record otherwise.
 const Layer& AddCaptionLayer(Document& doc, std::unique_ptr<Layer> layer);
+
+// The caption editor's OK on a caption already placed: the new caption takes
+// the old one's place in the stack, centred where it was and scaled as the
+// user had scaled it, with its flags; selected. One step of the history.
+const Layer& ReplaceCaptionLayer(Document& doc, const Layer& old, std::unique_ptr<Layer> layer);
 
 // Puts the caption picture on top of the stack, centred on canvas point
 // (cx, cy) at its natural size, with its master alpha, linear resampling, and

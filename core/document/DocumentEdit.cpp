@@ -132,7 +132,10 @@ void DocumentEdit::SetSettings(const Layer& layer, const LayerSettings& settings
 }
 
 const Layer& DocumentEdit::Insert(std::unique_ptr<Layer> layer, int index) {
+    // Putting a layer into the stack leaves its pixels, and so its caption, as they were.
+    const bool caption = layer->liveCaption() != nullptr;
     layer->pixelVersion = NextPixelVersion();
+    if (caption) layer->captionPixels = layer->pixelVersion;
     Layer& in = journal_.insert(doc_, std::move(layer), std::clamp(index, 0, doc_.layerCount()));
     changes_ |= kLayersChanged;
     return in;

@@ -54,13 +54,6 @@ Bitmap32 ReadFlattened(const std::string& path) {
     return d.Flatten();
 }
 
-bool SaveButtonEnabledFor(const std::string& path) {
-    const std::string e = Extension(path);
-    for (const char* ok : {".gif", ".GIF", ".JPG", ".jpg", ".JPEG", ".jpeg", ".BMP", ".bmp", ".zrt", ".ZRT"})
-        if (e == ok) return true;
-    return false;
-}
-
 SaveTarget SaveTargetFor(const std::string& path) {
     const std::string e = Extension(path);
     if (e == ".bmp" || e == ".BMP") return SaveTarget::Bmp;

@@ -28,9 +28,6 @@ void ApplyOpenedFile(Document& doc, OpenedFile file);
 // The flattened picture of a picture or project file (for batch work).
 Bitmap32 ReadFlattened(const std::string& path);
 
-// "Сохранить" after opening: enabled for the extensions it writes as they are.
-bool SaveButtonEnabledFor(const std::string& path);
-
 enum class SaveTarget { AskName, Project, Bmp, Jpeg, Gif, Png, Tiff, Webp };
 // What "Сохранить" writes for the document's path: BMP, project, GIF and JPEG
 // by their extensions as written (".bmp" or ".BMP", ...), PNG and TIFF by

@@ -2,10 +2,13 @@
 // One entry of the layer stack: a bitmap layer, a frame layer (selection area
 // or crop frame) or the rubber band that frames the selection.
 #include <cstdint>
+#include <memory>
 
 #include "core/gfx/Bitmap32.h"
 
 namespace viramo {
+
+struct CaptionSource;
 
 enum class LayerKind { Bitmap, Frame, RubberBand };
 
@@ -23,6 +26,14 @@ struct Layer {
     bool mouseInput = true;
     // Changes whenever the bitmap's pixels change, so views can keep scaled copies.
     std::uint64_t pixelVersion = 0;
+    // A caption layer's making, valid while its pixels are the ones drawn
+    // from it: a change of the pixels (an effect, a rotation) leaves a picture.
+    std::shared_ptr<const CaptionSource> caption;
+    std::uint64_t captionPixels = 0;  // the pixelVersion the caption was drawn as
+
+    const CaptionSource* liveCaption() const {
+        return caption && captionPixels == pixelVersion ? caption.get() : nullptr;
+    }
 
     bool isBitmap() const { return kind == LayerKind::Bitmap; }
     bool isFrame() const { return kind == LayerKind::Frame; }

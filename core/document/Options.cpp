@@ -107,4 +107,29 @@ EditorOptions ParseOptions(const std::string& fileText) {
     return options;
 }
 
+std::string WithOption(const std::string& fileText, const std::string& key, const std::string& value) {
+    std::string out;
+    bool put = false;
+    std::size_t start = 0;
+    while (start < fileText.size()) {
+        std::size_t end = fileText.find('\n', start);
+        const std::size_t next = end == std::string::npos ? fileText.size() : end + 1;
+        if (end == std::string::npos) end = fileText.size();
+        std::size_t first = start;
+        while (first < end && blank(fileText[first])) ++first;
+        const std::size_t eq = fileText.find('=', first);
+        const bool givesKey = first < end && fileText[first] != '#' && eq < end && trimmed(fileText, first, eq) == key;
+        if (!givesKey) {
+            out.append(fileText, start, end - start);
+            out += '\n';
+        } else if (!put) {
+            out += KeyValueLine(key, value);
+            put = true;
+        }
+        start = next;
+    }
+    if (!put) out += KeyValueLine(key, value);
+    return out;
+}
+
 }  // namespace viramo

@@ -49,4 +49,9 @@ struct EditorOptions {
 // quietly, a value the key does not take keeps it and is listed in problems.
 EditorOptions ParseOptions(const std::string& fileText);
 
+// The text of "Options.txt" with the key set to value: every line that gives
+// the key is dropped and one line with the new value takes the first one's
+// place (or ends the text); comments and the other keys stay as they were.
+std::string WithOption(const std::string& fileText, const std::string& key, const std::string& value);
+
 }  // namespace viramo

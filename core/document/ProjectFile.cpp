@@ -11,6 +11,7 @@
 #include <limits>
 
 #include "core/codecs/Bmp.h"
+#include "core/document/CaptionSource.h"
 #include "core/document/DocumentEdit.h"
 #include "core/util/Errors.h"
 #include "core/util/Numbers.h"
@@ -67,6 +68,17 @@ void streamProject(const Document& doc, const ByteSink& put) {
     for (const Layer* l : saved)
         if (l->isBitmap()) total += BmpFileSize(l->bitmap);
     std::vector<std::size_t> sizes;
+    // The captions' making goes first, as a block before the pictures: a
+    // reader that pairs pictures with records from the end never comes to it.
+    std::vector<std::pair<std::size_t, const CaptionSource*>> captions;
+    for (std::size_t i = 0; i < saved.size(); ++i)
+        if (saved[i]->isBitmap())
+            if (const CaptionSource* c = saved[i]->liveCaption()) captions.emplace_back(i, c);
+    if (!captions.empty()) {
+        const std::string text = EncodeCaptionSources(captions);
+        put(reinterpret_cast<const std::uint8_t*>(text.data()), text.size());
+        sizes.push_back(text.size());
+    }
     // Each picture's share of the progress is its share of the bytes.
     auto putPicture = [&](const Bitmap32& picture) {
         const std::size_t bytes = BmpFileSize(picture);
@@ -175,6 +187,7 @@ struct Layout {
         std::size_t record = 0;  // index of its "bitmap" record
     };
     std::vector<Picture> pictures;  // the topmost layer first
+    Span captions;                  // the captions' block at the start, if any
     std::uint64_t memory = 0;       // bytes the decoded pictures take
 };
 
@@ -206,6 +219,8 @@ std::uint64_t addCapped(std::uint64_t a, std::uint64_t b) {
 // picture's own bytes again for an RLE coding that gains nothing. Anything far
 // longer is not read: memory follows the pictures, not what a file claims.
 constexpr std::uint64_t kBlockSlack = 64 * 1024;
+// The captions' text: a few kilobytes a caption; more is not a project's.
+constexpr std::uint64_t kMostCaptionBytes = 16 << 20;
 
 // The memory the picture in a block will take, from its BMP header: only the
 // layer's own when the header cannot be read (the decoder then refuses it).
@@ -308,6 +323,16 @@ Layout scanLayout(Source& src) {
         }
         hi = lo;
     }
+    // One block left at the very start may be the captions' making; any other
+    // block left over would belong to no layer record.
+    if (picturesLeft == 1) {
+        const std::uint64_t len = sizes.next();
+        const std::size_t head = static_cast<std::size_t>(std::min<std::uint64_t>(len, 64));
+        if (len != blockEnd || len > kMostCaptionBytes || !LooksLikeCaptionSources(src.view(0, head, 1), head))
+            bad("there are more pictures than layer records");
+        l.captions = {0, len};
+        picturesLeft = 0;
+    }
     // Every picture block belongs to a layer record: blocks left over would go
     // to the wrong layers, and saving again would drop one.
     if (picturesLeft != 0) bad("there are more pictures than layer records");
@@ -385,6 +410,16 @@ ProjectContents decodeProject(Source& src) {
         layer->bitmap.filter = rec[104] ? StretchFilter::Linear : StretchFilter::Nearest;
         layer->pixelVersion = NextPixelVersion();
         reversed.push_back(std::move(layer));
+    }
+    if (l.captions.len > 0) {
+        const std::uint8_t* text = src.view(0, static_cast<std::size_t>(l.captions.len), 1);
+        auto captions = DecodeCaptionSources(std::string(reinterpret_cast<const char*>(text), l.captions.len));
+        for (std::size_t i = 0; i < l.pictures.size(); ++i)
+            for (auto& [record, caption] : captions)
+                if (record == l.pictures[i].record) {
+                    reversed[i]->caption = std::make_shared<const CaptionSource>(std::move(caption));
+                    reversed[i]->captionPixels = reversed[i]->pixelVersion;
+                }
     }
     for (auto it = reversed.rbegin(); it != reversed.rend(); ++it) c.layers.push_back(std::move(*it));
     return c;

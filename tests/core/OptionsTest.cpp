@@ -66,3 +66,22 @@ TEST(Options, AnyValueWrittenReadsBackAsItWas) {
     EXPECT_EQ(KeyValues("name=x").find("nam"), nullptr);
     EXPECT_EQ(KeyValues("=x\n").find(""), nullptr);
 }
+
+TEST(Options, SettingOneKeyKeepsTheRestOfTheFile) {
+    struct Case {
+        const char* name;
+        std::string before, after;
+    } cases[] = {
+        {"empty file", "", "autosave-minutes=5\n"},
+        {"replaced in its place", "# mine\nautosave-minutes=2\nundo-steps=7\n",
+         "# mine\nautosave-minutes=5\nundo-steps=7\n"},
+        {"given twice, once left", " autosave-minutes = 1\r\nx=y\nautosave-minutes=9", "autosave-minutes=5\nx=y\n"},
+        {"a comment naming it stays", "#autosave-minutes=1\nundo-steps=3",
+         "#autosave-minutes=1\nundo-steps=3\nautosave-minutes=5\n"},
+    };
+    for (const Case& c : cases) {
+        const std::string text = WithOption(c.before, "autosave-minutes", "5");
+        EXPECT_EQ(text, c.after) << c.name;
+        EXPECT_EQ(ParseOptions(text).autosaveMinutes, 5) << c.name;
+    }
+}

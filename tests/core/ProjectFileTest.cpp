@@ -4,11 +4,14 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 
 #include "EditFixture.h"
 #include "TestUtil.h"
 #include "core/codecs/Bmp.h"
+#include "core/commands/Caption.h"
 #include "core/document/ProjectFile.h"
 #include "core/util/Errors.h"
 
@@ -378,4 +381,176 @@ TEST(ProjectFile, ABlockFarLongerThanItsPictureIsNotRead) {
     ::getrusage(RUSAGE_SELF, &after);
     EXPECT_LT(after.ru_maxrss - before.ru_maxrss, 64 * 1024) << "kB more at the peak";
     ::unlink(path.c_str());
+}
+
+namespace {
+
+// A caption as the editor makes it: its picture and, kept with the layer, its making.
+CaptionSource Greeting() {
+    CaptionSource c;
+    c.lines = {{"С Новым годом!", CaptionAlignment::Centre}, {"\tи счастья = радости\\n", CaptionAlignment::Right}};
+    c.family = "DejaVu Serif";
+    c.points = 44;
+    c.bold = true;
+    c.underline = true;
+    c.style.text = 0xFFC01020;
+    c.style.background = 0xFF00FF80;
+    c.style.transparentBackground = false;
+    c.style.transparency = 30;
+    c.dotsPerInch = 96;
+    return c;
+}
+
+const Layer& AddCaption(Document& d, const CaptionSource& source) {
+    auto layer = CaptionLayer(test::Pattern(30, 12, false), source.style.transparency, 20, 15);
+    layer->caption = std::make_shared<const CaptionSource>(source);
+    layer->captionPixels = layer->pixelVersion;
+    return AddCaptionLayer(d, std::move(layer));
+}
+
+// A reader that knows only the file's reading rules: the trailer, the size
+// list, the records walked from the last, each "bitmap" record taking the
+// next picture block backwards from the canvas. It knows nothing of captions.
+struct RulesLayer {
+    Bitmap32 picture;
+    FloatRect location;
+    int masterAlpha = 0;
+};
+std::vector<RulesLayer> ReadByTheRules(const Bytes& f, Bitmap32& canvas) {
+    std::int32_t t;
+    std::memcpy(&t, f.data() + f.size() - 4, 4);
+    const std::size_t listStart = f.size() - static_cast<std::size_t>(t);
+    const std::string list(f.begin() + static_cast<long>(listStart), f.end() - 4);
+    std::vector<std::size_t> lines;
+    for (std::size_t p = 0; p < list.size();) {
+        const std::size_t end = list.find("\r\n", p);
+        lines.push_back(std::stoul(list.substr(p, end - p)));
+        p = end + 2;
+    }
+    std::vector<RulesLayer> layers;
+    if (lines.size() == 1) {
+        canvas = DecodeBmp(f.data() + listStart - lines[0], lines[0], BmpAlpha::AsStored);
+        return layers;
+    }
+    const std::size_t r = lines[lines.size() - 1], c = lines[lines.size() - 2];
+    const std::size_t recordStart = listStart - r, canvasStart = recordStart - c;
+    canvas = DecodeBmp(f.data() + canvasStart, c, BmpAlpha::AsStored);
+    const std::size_t n = static_cast<std::size_t>(std::lround(static_cast<double>(r) / 108));
+    std::size_t line = lines.size() - 2, blockEnd = canvasStart;
+    for (std::size_t i = n; i-- > 0;) {
+        const std::uint8_t* rec = f.data() + recordStart + i * 108;
+        if (rec[0] != 6 || std::memcmp(rec + 1, "bitmap", 6) != 0) continue;
+        const std::size_t len = lines[--line];
+        blockEnd -= len;
+        RulesLayer l;
+        l.picture = DecodeBmp(f.data() + blockEnd, len, BmpAlpha::AsStored);
+        float v[4];
+        std::memcpy(v, rec + 76, 16);
+        l.location = FloatRect{v[0], v[1], v[2], v[3]};
+        std::memcpy(&l.masterAlpha, rec + 72, 4);
+        layers.insert(layers.begin(), std::move(l));
+    }
+    return layers;
+}
+
+}  // namespace
+
+TEST(ProjectFile, ACaptionKeepsItsMakingAndARulesReaderSeesItsPicture) {
+    Document d;
+    d.setCanvas(test::Pattern(40, 30));
+    d.AddPhotograph(test::Pattern(8, 5), 10, 10);
+    const CaptionSource source = Greeting();
+    const Layer& caption = AddCaption(d, source);
+    d.SetLayerLocation(caption, FloatRect{2.5f, 3.0f, 62.5f, 27.0f});  // scaled by the user
+    d.CreateFrameLayer(5, 5, kSelectionFrameTag);                      // a zero record among them
+    const Bytes f = EncodeProject(d);
+
+    ProjectContents c = DecodeProject(f);
+    ASSERT_EQ(c.layers.size(), 2u);
+    EXPECT_EQ(c.layers[0]->liveCaption(), nullptr);  // the photograph
+    ASSERT_NE(c.layers[1]->liveCaption(), nullptr);
+    EXPECT_EQ(*c.layers[1]->liveCaption(), source);
+    Document back;
+    ApplyProject(back, std::move(c));
+    ASSERT_NE(back.layer(1).liveCaption(), nullptr);  // put into the stack, still a caption
+    // As an autosave keeps it and a restore brings it back.
+    Document recovered;
+    recovered.RestoreSnapshot(d.TakeSnapshot());
+    ASSERT_NE(recovered.layer(1).liveCaption(), nullptr);
+    EXPECT_EQ(*recovered.layer(1).liveCaption(), source);
+
+    Bitmap32 canvas;
+    const std::vector<RulesLayer> seen = ReadByTheRules(f, canvas);
+    EXPECT_TRUE(canvas.samePixels(d.canvas()));
+    ASSERT_EQ(seen.size(), 2u);
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_TRUE(seen[i].picture.samePixels(d.layer(i).bitmap)) << i;
+        EXPECT_EQ(seen[i].location, d.layer(i).location) << i;
+        EXPECT_EQ(seen[i].masterAlpha, d.layer(i).bitmap.masterAlpha) << i;
+    }
+}
+
+TEST(ProjectFile, ACaptionWhosePixelsChangedIsSavedAsAPicture) {
+    Document d;
+    d.setCanvas(test::Pattern(40, 30));
+    const Layer& caption = AddCaption(d, Greeting());
+    test::SetPixels(d, caption, test::Pattern(30, 12));  // an effect on it, say
+    EXPECT_EQ(caption.liveCaption(), nullptr);
+    const Bytes f = EncodeProject(d);
+    EXPECT_EQ(std::string(f.begin(), f.begin() + 2), "BM");  // no captions' block
+    ProjectContents c = DecodeProject(f);
+    ASSERT_EQ(c.layers.size(), 1u);
+    EXPECT_EQ(c.layers[0]->caption, nullptr);
+}
+
+TEST(ProjectFile, AFileWithCaptionsIsStillRefusedWhenDamaged) {
+    Document d;
+    d.setCanvas(test::Pattern(40, 30));
+    AddCaption(d, Greeting());
+    const Bytes good = EncodeProject(d);
+    ASSERT_NO_THROW(DecodeProject(good));
+    std::int32_t t;
+    std::memcpy(&t, good.data() + good.size() - 4, 4);
+    const std::string list(good.end() - t, good.end() - 4);
+    const std::size_t first = std::stoul(list);
+    auto withList = [&](Bytes body, const std::string& l) {
+        body.insert(body.end(), l.begin(), l.end());
+        const std::int32_t nt = static_cast<std::int32_t>(l.size() + 4);
+        body.insert(body.end(), reinterpret_cast<const std::uint8_t*>(&nt),
+                    reinterpret_cast<const std::uint8_t*>(&nt) + 4);
+        return body;
+    };
+    const Bytes body(good.begin(), good.end() - t);
+    struct Case {
+        const char* name;
+        Bytes file;
+    } cases[] = {
+        {"the first block not captions",
+         [&] {
+             Bytes b = good;
+             b[2] = 'X';
+             return b;
+         }()},
+        {"an extra block before the captions", withList(
+                                                   [&] {
+                                                       Bytes b = body;
+                                                       b.insert(b.begin(), {'B', 'M', 0, 0});
+                                                       return b;
+                                                   }(),
+                                                   "4\r\n" + list)},
+        {"the captions' block cut short", Bytes(good.begin() + 1, good.end())},
+        {"a size list that leaves the captions out", withList(body, list.substr(list.find("\r\n") + 2))},
+        {"a size list that gives the captions a picture's length",
+         withList(body, std::to_string(first + 1) + list.substr(list.find("\r\n")))},
+    };
+    for (const auto& c : cases) EXPECT_THROW(DecodeProject(c.file), PictureError) << c.name;
+    // Damaged values inside the captions' text only lose that caption's making.
+    Bytes odd = good;
+    const std::string key = "0.points=44";
+    auto at = std::search(odd.begin(), odd.end(), key.begin(), key.end());
+    ASSERT_NE(at, odd.end());
+    at[key.size() - 2] = 'x';
+    ProjectContents c = DecodeProject(odd);
+    ASSERT_EQ(c.layers.size(), 1u);
+    EXPECT_EQ(c.layers[0]->caption, nullptr);
 }

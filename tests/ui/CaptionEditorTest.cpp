@@ -14,6 +14,7 @@
 #include <QToolButton>
 #include <QtTest>
 
+#include "NamedControls.h"
 #include "UiTestUtil.h"
 
 #include "core/document/Locations.h"
@@ -25,19 +26,6 @@
 
 using namespace viramo;
 
-namespace {
-
-template <class T>
-T* child(QWidget* w, const char* name) {
-    T* c = w->findChild<T*>(QString::fromLatin1(name));
-    if (!c) qFatal("no control %s", name);
-    return c;
-}
-
-void click(QWidget* w, const char* name) { child<QAbstractButton>(w, name)->click(); }
-
-}  // namespace
-
 class CaptionEditorTest : public QObject {
     Q_OBJECT
     QTemporaryDir dir_;
@@ -48,6 +36,8 @@ private slots:
         QFile::link(QStringLiteral(VIRAMO_BIN_DIR "/BDG"), dir_.path() + QStringLiteral("/BDG"));
         SetProgramFolder(dir_.path().toStdString());
     }
+    // Each case starts from the editor's own settings, not from the caption an earlier case made.
+    void init() { QFile::remove(dir_.path() + QStringLiteral("/Caption.txt")); }
 
     void previewsReplaceEachOtherOkKeepsOneCentredCaptionAndCancelRemovesIt() {
         TMainForm w;
@@ -284,7 +274,9 @@ private slots:
     void readyMadeTextsAreCopiedIntoTheCaption() {
         TTexter t(nullptr);
         auto* choice = child<QTextEdit>(&t, "Choice");
-        QVERIFY2(choice->toPlainText().contains(QStringLiteral("Любовь")), "the first topic is loaded at start");
+        // A card wants greetings most: they are shown at start.
+        QCOMPARE(child<QComboBox>(&t, "Greet")->currentText(), QStringLiteral("Поздравления"));
+        QVERIFY(!choice->toPlainText().isEmpty());
         child<QComboBox>(&t, "Greet")->setCurrentText(QStringLiteral("Русские пословицы"));
         QVERIFY(!choice->toPlainText().isEmpty());
         QTextCursor c(choice->document());

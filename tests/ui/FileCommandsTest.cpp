@@ -83,17 +83,16 @@ private slots:
         w.document().MarkSaved();
     }
 
-    void saveButtonFollowsTheOpenedExtension() {
+    void saveAnswersWhateverTheOpenedExtension() {
         TMainForm w;
         w.show();
-        QVERIFY(w.OpenFileByPath(picture(QStringLiteral("photo.JPG"))));
-        QVERIFY(w.action(QStringLiteral("tbSave"))->isEnabled());
-        QVERIFY(!w.action(QStringLiteral("actUndo"))->isEnabled());
-        QVERIFY(w.OpenFileByPath(picture(QStringLiteral("photo.png"))));
-        QVERIFY(!w.action(QStringLiteral("tbSave"))->isEnabled());
-        // Opening the "Файл" menu enables its "Сохранить" all the same.
-        emit w.menuBar()->actions()[0]->menu()->aboutToShow();
-        QVERIFY(w.action(QStringLiteral("actSave"))->isEnabled());
+        // The button and the menu entry agree, without the menu being opened.
+        for (const char* name : {"photo.JPG", "photo.png", "photo.tif"}) {
+            QVERIFY(w.OpenFileByPath(picture(QString::fromLatin1(name))));
+            QVERIFY2(w.action(QStringLiteral("tbSave"))->isEnabled(), name);
+            QVERIFY2(w.action(QStringLiteral("actSave"))->isEnabled(), name);
+            QVERIFY(!w.action(QStringLiteral("actUndo"))->isEnabled());
+        }
         w.document().MarkSaved();
     }
 

@@ -4,6 +4,7 @@
 // back after the program ended without closing.
 #include <QAction>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QStatusBar>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -14,6 +15,7 @@
 
 #include "core/codecs/Picture.h"
 #include "core/document/Locations.h"
+#include "core/document/Options.h"
 #include "core/document/ProjectFile.h"
 #include "core/document/Recovery.h"
 #include "core/util/FileIO.h"
@@ -293,11 +295,28 @@ private slots:
         QCOMPARE(d.bitmapLayerCount(), 2);
         QVERIFY(d.Flatten().samePixels(seen));
         QCOMPARE(d.modifiedMark(), kMarkChanged);
-        QVERIFY(next.documentPath().isEmpty());  // the photograph's file is not the work's
+        // It keeps its name and folder, but the photograph's file is not the
+        // work's: saving proposes a project beside it.
+        QCOMPARE(next.documentPath(), path(QStringLiteral("crash.jpg")));
+        QTRY_VERIFY(next.windowTitle().contains(QStringLiteral("crash.jpg")));
         QVERIFY(FindRecoveries(RecoveryFolder()).empty());  // the restored one is this window's now
         // Its own recovery is written at once and takes the old one's place.
         next.WaitForAutosave();
         QCOMPARE(recoveriesOnDisk(), 1);
+        const Bytes photo = ReadFileBytes(path(QStringLiteral("crash.jpg")).toStdString());
+        QString proposed;
+        int proposedEntry = 0;
+        next.saveNameProvider = [&](QString& name, int& entry) {
+            proposed = name;
+            proposedEntry = entry;
+            return false;
+        };
+        for (const char* command : {"tbSave", "actSave"}) {
+            next.action(QString::fromLatin1(command))->trigger();
+            QCOMPARE(proposed, path(QStringLiteral("crash")));
+            QCOMPARE(proposedEntry, 1);  // "Photo Viramo Project (*.zrt)"
+        }
+        QCOMPARE(ReadFileBytes(path(QStringLiteral("crash.jpg")).toStdString()), photo);
         // A normal close after saving leaves nothing to recover.
         next.questionHandler = [](const QString&) { return QMessageBox::No; };
         next.close();
@@ -364,6 +383,71 @@ private slots:
         w.show();
         QTRY_VERIFY(w.statusBar()->currentMessage().contains(QStringLiteral("autosave-minutes=abc")));
         QVERIFY(w.statusBar()->currentMessage().contains(QStringLiteral("используется 2")));
+        QFile::remove(options);
+    }
+
+    // An export writes a copy: the document stays the project it was, with its changes still to save.
+    void anExportLeavesTheDocumentsFileNameAndMark() {
+        const QString project = path(QStringLiteral("exported.zrt"));
+        TMainForm w;
+        w.show();
+        open(w, photograph(QStringLiteral("for-export.jpg")));
+        w.document().AddPhotograph(Bitmap32(30, 20, 0xFF00A0FF), 50, 40);
+        w.saveNameProvider = [&](QString& name, int& entry) {
+            name = path(QStringLiteral("exported"));
+            entry = 1;
+            return true;
+        };
+        QVERIFY(w.SaveAsClick(1));
+        QCOMPARE(w.documentPath(), project);
+        w.document().AddPhotograph(Bitmap32(10, 10, 0xFFFF0000), 80, 80);
+        QCOMPARE(w.document().modifiedMark(), kMarkChanged);
+        QTRY_VERIFY(w.windowTitle().contains(QStringLiteral("exported.zrt")));
+        const QString title = w.windowTitle(), status = w.statusText(0);
+        const auto recent = w.recentList().captions();
+        for (const auto& [action, entry, file] :
+             {std::tuple{"actExportPng", 5, "copy.png"}, {"actExportBmp", 2, "copy.bmp"}}) {
+            w.saveNameProvider = [&](QString& name, int& e) {
+                name = path(QStringLiteral("copy"));
+                e = entry;
+                return true;
+            };
+            w.action(QString::fromLatin1(action))->trigger();
+            QVERIFY2(QFileInfo::exists(path(QString::fromLatin1(file))), file);
+            QCOMPARE(w.documentPath(), project);
+            QCOMPARE(w.document().modifiedMark(), kMarkChanged);
+            QCOMPARE(w.document().bitmapLayerCount(), 2);  // nothing flattened
+            QTRY_COMPARE(w.windowTitle(), title);
+            QCOMPARE(w.statusText(0), status);
+            QCOMPARE(w.recentList().captions(), recent);
+        }
+        // "Сохранить" still writes the project, with both layers.
+        QVERIFY(w.SaveClick());
+        QCOMPARE(ReadProjectFile(project.toStdString()).layers.size(), size_t(2));
+    }
+
+    // "Настройки…" sets how often unsaved work is kept, in "Options.txt" and at once.
+    void theAutosavePeriodIsSetInTheProgram() {
+        const QString options = path(QStringLiteral("program/Options.txt"));
+        QFile f(options);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("# mine\nundo-steps=7\n");
+        f.close();
+        TMainForm w;
+        w.show();
+        QCOMPARE(w.autosaveMinutes(), 2);
+        for (const int minutes : {7, 0}) {
+            whenShown<QDialog>([&](QDialog* d) {
+                if (d->objectName() != QStringLiteral("Settings")) return;
+                d->findChild<QSpinBox*>(QStringLiteral("AutosaveMinutes"))->setValue(minutes);
+                d->accept();
+            });
+            w.action(QStringLiteral("actSettings"))->trigger();
+            QCOMPARE(w.autosaveMinutes(), minutes);
+            const std::string text = ReadSettingsFile(kOptionsFile);
+            QCOMPARE(ParseOptions(text).autosaveMinutes, minutes);
+            QCOMPARE(ParseOptions(text).undoSteps, 7);  // the rest of the file stays
+        }
         QFile::remove(options);
     }
 };

@@ -114,7 +114,7 @@ private slots:
         QVERIFY(w.imagePanelVisible());
         QVERIFY(w.compositionPanelVisible());
         QCOMPARE(w.recentList().captions()[0], path.toStdString());
-        QVERIFY(!w.action(QStringLiteral("tbSave"))->isEnabled());  // .png: the save button stays off
+        QVERIFY(w.action(QStringLiteral("tbSave"))->isEnabled());  // what is open can be saved
         QVERIFY(w.close());  // nothing changed since opening
     }
 

@@ -15,11 +15,14 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QLibraryInfo>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QPainter>
 #include <QRadioButton>
+#include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTabWidget>
@@ -85,6 +88,33 @@ public:
         const QString path = out_ + QLatin1Char('/') + file_;
         QDir().mkpath(QFileInfo(path).path());
         // 0: the strongest compression of the PNG writer.
+        if (!image.save(path, "PNG", 0)) std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
+        else std::printf("%s %dx%d\n", qPrintable(file_), image.width(), image.height());
+    }
+
+    // The part of the screen that holds the widgets, as a person sees it:
+    // windows side by side, each where it stands.
+    void saveScreenArea(const std::vector<QWidget*>& widgets, int maxWidth) {
+        if (file_.isEmpty()) return;
+        QRect area;
+        for (QWidget* w : widgets) area |= w->frameGeometry();
+        QScreen* screen = QGuiApplication::primaryScreen();
+        if (!screen) return;
+        area = area.intersected(screen->geometry());
+        // What lies beside the windows is a plain desktop, not the display's black.
+        const QImage shot = screen->grabWindow(0).toImage();
+        QImage image(area.size(), QImage::Format_RGB32);
+        image.fill(QColor(96, 104, 112));
+        {
+            QPainter p(&image);
+            for (QWidget* w : widgets) {
+                const QRect r = w->frameGeometry().intersected(area);
+                p.drawImage(r.topLeft() - area.topLeft(), shot.copy(r));
+            }
+        }
+        if (image.width() > maxWidth) image = image.scaledToWidth(maxWidth, Qt::SmoothTransformation);
+        const QString path = out_ + QLatin1Char('/') + file_;
+        QDir().mkpath(QFileInfo(path).path());
         if (!image.save(path, "PNG", 0)) std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
         else std::printf("%s %dx%d\n", qPrintable(file_), image.width(), image.height());
     }
@@ -282,6 +312,33 @@ const std::vector<Shot>& docsShots() {
                  d.save(&d.window(), 2000);
              }},
         };
+        // The caption of the card changed: the editor opens beside the card with
+        // everything the caption was made of, and its preview stands in the
+        // caption's place; then the card with the changed caption.
+        r.push_back({"screenshots/caption-editor-beside-card.png", [](D& d) {
+                         viramo::Document& doc = d.window().document();
+                         for (int i = doc.layerCount(); i-- > 0;)
+                             if (doc.layer(i).isBitmap() && doc.layer(i).liveCaption()) {
+                                 doc.SetSelection(&doc.layer(i));
+                                 break;
+                             }
+                         d.dialog([&d] { d.trigger("actEditCaption"); }, 2000,
+                                  [&d](QWidget* m) {
+                                      auto* edit = m->findChild<QTextEdit*>(QStringLiteral("Rtf"));
+                                      edit->selectAll();
+                                      edit->insertPlainText(QStringLiteral("С днём рождения,\nмамочка!"));
+                                      m->findChild<QPushButton*>(QStringLiteral("Button3"))->click();
+                                      d.settle(500);
+                                  },
+                                  [&d](QWidget* m) {
+                                      d.saveScreenArea({&d.window(), m}, 2000);
+                                      m->findChild<QPushButton*>(QStringLiteral("Button1"))->click();
+                                  });
+                     }});
+        r.push_back({"screenshots/caption-edited.png", [](D& d) {
+                         d.settle();
+                         d.save(&d.window(), 2000);
+                     }});
         // The editor once per special font, each closed as Cancel.
         static const char* const files[] = {
             "screenshots/special-font-pushkinsky.png", "screenshots/special-font-pismenny.png",

@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 
+#include "core/document/Layer.h"
 #include "core/util/Progress.h"
 
 class QAction;
@@ -71,6 +72,7 @@ struct MainForms {
     TTexter* texter = nullptr;
     // The preview session of the caption editor's current opening: its caption layer, until OK or Cancel.
     viramo::PreviewSession* captionSession = nullptr;
+    const viramo::Layer* editedCaption = nullptr;  // the caption the opening changes, if any
 
     // The side panel.
     QWidget* sidePanel = nullptr;

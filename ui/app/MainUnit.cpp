@@ -78,7 +78,6 @@ TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent), d_(std::make_unique
     UpdateActions();
     for (const char* name : {"actPaste", "tbBringToFront", "tbSendToBack"}) enable(QString::fromUtf8(name), true);
     d_->panel1->setVisible(!doc_.canvasEmpty());
-    UpdateSaveEntries();
     UpdateTitle();
     d_->pnlImage->setVisible(!doc_.canvasEmpty());
     UpdateSelectionPanels();
@@ -131,6 +130,11 @@ void TMainForm::buildLayout() {
     connect(view_, &ImgView::wheelTurned, this, &TMainForm::WheelZoom);
     connect(view_, &ImgView::deletePressed, this, [this] { runner_->Execute([this] { DeleteClick(); }); });
     connect(view_, &ImgView::contextMenuWanted, this, &TMainForm::ShowLayerPopup);
+    // Run once the double click's own events are over: the editor is modal.
+    connect(
+        view_, &ImgView::captionDoubleClicked, this,
+        [this] { QTimer::singleShot(0, this, [this] { runner_->Execute([this] { EditCaptionClick(); }); }); },
+        Qt::QueuedConnection);
     connect(view_, &ImgView::resizeStatus, this, [this](const QString& t) { setStatus(1, t); });
     connect(view_, &ImgView::filesDropped, this,
             [this](const QStringList& p) { runner_->Execute([&] { FilesDropped(p); }); });
@@ -381,7 +385,7 @@ void TMainForm::documentChanged(unsigned changes) {
     if (changes & kSelectionChanged) UpdateSelectionPanels();
     if (changes & kCanvasChanged) view_->documentResized();
     if (changes & (kCanvasChanged | kLayersChanged)) ViewChanged();
-    else if (changes & kUndoChanged) UpdateActions();
+    else UpdateActions();  // the selection, the history or the mark
     view_->viewport()->update();
 }
 
@@ -401,7 +405,6 @@ void TMainForm::ViewChanged() {
     UpdateActions();
     showCanvasSize();
     d_->panel1->setVisible(!doc_.canvasEmpty());
-    UpdateSaveEntries();
     UpdateTitle();
 }
 

@@ -36,6 +36,7 @@ class TEffect;
 class TGifType;
 class TSTC;
 class TTemplates;
+class TTexter;
 class TToolDialog;
 class TZRTPrint;
 namespace viramo {
@@ -76,6 +77,9 @@ public:
     // kLastSaveEntry on the one it had last ("Bitmaps" the first time).
     static constexpr int kLastSaveEntry = 0;
     bool SaveAsClick(int entry = kLastSaveEntry);
+    // "Экспорт изображения": a copy in that format; the document keeps its own
+    // file, name and changed-mark.
+    bool ExportClick(int entry);
     void NewClick();
     void NewCanvas(int width, int height, viramo::Color32 colour);
     void UndoClick();
@@ -117,6 +121,9 @@ public:
     // close normally left.
     void Autosave();
     void WaitForAutosave();
+    // "Настройки…" ("Файл"): how often unsaved work is kept, written to "Options.txt".
+    void SettingsClick();
+    int autosaveMinutes() const;  // 0: autosaving is off
     void OfferRecovery();
 
 protected:
@@ -147,12 +154,11 @@ private:
     static const std::vector<ActionRow>& actionTable();
     void buildMenus();
     void enable(const QString& name, bool on);
-    // Applies the enabling rules of the table: those of the "Файл" menu only
-    // when it opens, those of "Выделение" on an empty canvas only when it opens.
-    enum class MenuOpening { None, File, Selection };
-    void UpdateActions(MenuOpening opening = MenuOpening::None);
+    // Applies every enabling rule of the table.
+    void UpdateActions();
     void ShowLayerPopup(const QPoint& globalPos);
     bool clipboardHasPicture() const;
+    bool clipboardPicture_ = false;  // what the clipboard held at its last change
 
     using PreviewResult = CommandRunner::PreviewResult;
 
@@ -167,14 +173,17 @@ private:
     void FilesDropped(const QStringList& paths);
     // Writes the document; `flat`, when given, is the flattened composition to
     // write (made before) or receives the one written.
-    bool writeDocument(const QString& path, int target, int jpegQuality, int gifBits, viramo::Bitmap32* flat = nullptr);
+    // A copy (an export) leaves the document's mark and its recovery as they were.
+    bool writeDocument(const QString& path, int target, int jpegQuality, int gifBits, viramo::Bitmap32* flat = nullptr,
+                       bool copy = false);
+    bool saveAs(int entry, bool copy);
     void afterOpen();  // fit, marks and undo after an open command
     void ForgetCard();  // a new document: no template session, its own file again
     // MainUnit_Recovery.cpp
     void StartAutosave();
+    void setAutosaveMinutes(int minutes);
     void ForgetRecovery();  // the document is saved, closed or replaced: its recovery goes
-    void UpdateTitle();        // the document's name and its unsaved mark in the title
-    void UpdateSaveEntries();  // nothing to save or export while the canvas is empty
+    void UpdateTitle();     // the document's name and its unsaved mark in the title
     QString dialogFolder() const;  // where the file dialogs start
     QString askOpenName(const QString& caption, const QString& filter);
     bool askSaveName(QString& name, int& entry);
@@ -253,6 +262,9 @@ private:
 
     // MainUnit_Caption.cpp
     void N33Click();          // "Добавить надпись": the caption editor
+    void EditCaptionClick();  // "Изменить надпись": the editor on the selected caption
+    TTexter* texter();        // the caption editor, made at its first use
+    void runCaptionEditor(const viramo::Layer* changed);
     bool MakeCaptionLayer();  // the editor's text as a layer, replacing this opening's preview
     void ShowInformation(const QString& text);
 
@@ -277,6 +289,8 @@ private:
     // Once a template has been applied the document is a card made from the
     // photograph, not the photograph: "Сохранить" asks for a name of its own.
     bool cardFromPhotograph_ = false;
+    // Work recovered from a picture's file: saved as a project beside that picture.
+    bool recoveredFromPicture_ = false;
     QString pathBeforeCard_;
     // The flat picture last written while the document had layers: the layers
     // are in no file yet, and closing says so.

@@ -1,5 +1,6 @@
 // TMainForm: captions. The editor keeps the text; the window draws it on the
-// worker and turns the picture into a layer centred in what the user sees.
+// worker and turns the picture into a layer centred in what the user sees, or
+// in place of the caption being changed. The layer keeps what it was made of.
 #include <QPointer>
 #include <QScrollBar>
 
@@ -12,26 +13,66 @@
 
 using namespace viramo;
 
-// "Добавить надпись" ("Изображение", the panel "Изображение" and the tool bar): the caption editor.
-void TMainForm::N33Click() {
-    if (doc_.canvasEmpty()) return;
+TTexter* TMainForm::texter() {
     if (!d_->texter) {
         d_->texter = new TTexter(this);
         d_->texter->makeCaptionLayer = [this] { return MakeCaptionLayer(); };
+        d_->texter->previewPoint = [this] {
+            return view_->viewport()->mapToGlobal(view_->viewport()->rect().center());
+        };
         d_->texter->removePreview = [this] {
             if (d_->captionSession) d_->captionSession->Restore();
         };
     }
-    PreviewSession session(doc_, PreviewSession::NewLayer{}, "Надпись");
+    return d_->texter;
+}
+
+void TMainForm::runCaptionEditor(const Layer* changed) {
+    PreviewSession session(doc_, PreviewSession::NewLayer{}, changed ? "Изменить надпись" : "Надпись");
     struct Opening {
         PreviewSession*& current;
-        ~Opening() { current = nullptr; }
-    } opening{d_->captionSession};
+        const Layer*& edited;
+        ~Opening() { current = nullptr, edited = nullptr; }
+    } opening{d_->captionSession, d_->editedCaption};
     d_->captionSession = &session;
-    d_->texter->exec();
+    d_->editedCaption = changed;
+    texter()->exec();
     // OK, and closing by the title bar, leave the caption shown last; "Отмена" has taken it away.
+    if (session.shownLayer()) texter()->rememberSettings();
     session.KeepLayer();
     view_->viewport()->update();
+}
+
+// "Добавить надпись" ("Изображение", the panel "Изображение" and the tool bar): the caption editor.
+void TMainForm::N33Click() {
+    if (doc_.canvasEmpty()) return;
+    texter()->fitSizeTo(doc_.canvas().height());
+    runCaptionEditor(nullptr);
+}
+
+// "Изменить надпись" (the layer pop-up, a double click on a caption): the
+// editor with everything the selected caption was made of.
+void TMainForm::EditCaptionClick() {
+    const Layer* s = doc_.selection();
+    if (!s || !s->isBitmap()) return;
+    const CaptionSource* c = s->liveCaption();
+    if (!c) {
+        ShowInformation(s->caption
+                            ? QStringLiteral("Надпись изменена как рисунок (эффектом, поворотом или кистью) и "
+                                             "осталась рисунком: её текст изменить нельзя.")
+                            : QStringLiteral("Этот слой — рисунок, а не надпись: его текст изменить нельзя. "
+                                             "Надписи из файлов прежних версий программы хранятся как рисунки."));
+        return;
+    }
+    const QString family = QString::fromStdString(c->family);
+    if (!texter()->hasFont(family)) {
+        ShowInformation(QStringLiteral("Шрифт «%1», которым сделана надпись, не установлен: надпись остаётся "
+                                       "рисунком, её текст изменить нельзя.")
+                            .arg(family));
+        return;
+    }
+    texter()->setSource(*c);
+    runCaptionEditor(s);
 }
 
 // The caption editor's "Просмотр" and "ОК": its picture as a caption layer.
@@ -55,8 +96,13 @@ bool TMainForm::MakeCaptionLayer() {
         const QRect v = view_->viewport()->rect();
         const QPointF c = view_->controlToCanvas(QPointF((v.left() + v.left() + v.width()) / 2,
                                                          (v.top() + v.top() + v.height()) / 2));
+        auto layer = CaptionLayer(std::move(picture), draft.style.transparency, c.x(), c.y());
+        layer->caption = std::make_shared<const CaptionSource>(TTexter::SourceOf(draft));
+        layer->captionPixels = layer->pixelVersion;
+        const Layer* changed = d_->editedCaption;
         d_->captionSession->ShowLayer([&]() -> const Layer& {
-            return AddCaptionLayer(doc_, CaptionLayer(std::move(picture), draft.style.transparency, c.x(), c.y()));
+            if (changed && doc_.indexOf(changed) >= 0) return ReplaceCaptionLayer(doc_, *changed, std::move(layer));
+            return AddCaptionLayer(doc_, std::move(layer));
         });
         made = true;
     });

@@ -61,7 +61,13 @@ std::optional<Bitmap32> pictureOf(const QImage& content) {
 void TMainForm::buildEditing() {
     d_->stc = new TSTC(this);
     d_->stc->hide();
-    connect(QApplication::clipboard(), &QClipboard::dataChanged, this, [this] { UpdateActions(); });
+    // Asked once per change of the clipboard: another program may hold it, and
+    // asking it at every change of the document (a drag) would wait on it.
+    clipboardPicture_ = clipboardHasPicture();
+    connect(QApplication::clipboard(), &QClipboard::dataChanged, this, [this] {
+        clipboardPicture_ = clipboardHasPicture();
+        UpdateActions();
+    });
     connect(view_, &ImgView::picked, this, [this](const QPointF& c) { runner_->Execute([&] { Pick(c); }); });
     connect(view_, &ImgView::pointerMoved, this, [this](const QPointF& c) {
         // The swatch follows the pointer over a layer while a bitmap layer is selected.
@@ -140,9 +146,6 @@ void TMainForm::N47Click() {
     if (doc_.canvasEmpty() || AskSaveChanges()) {
         documentPath_.clear();
         ForgetCard();
-        action(QStringLiteral("actSave"))->setEnabled(true);
-        action(QStringLiteral("actSaveAs"))->setEnabled(true);
-        action(QStringLiteral("tbSave"))->setEnabled(true);
         const QImage content = clipboardContent();
         std::optional<Bitmap32> picture;
         if (!content.isNull()) runner_->Job(QStringLiteral("Вставка…"), [&] { picture = pictureOf(content); });

@@ -78,13 +78,6 @@ void TMainForm::UpdateTitle() {
     QTimer::singleShot(0, this, [this] { setWindowTitle(documentTitle(doc_, documentPath_)); });
 }
 
-void TMainForm::UpdateSaveEntries() {
-    // "Сохранить" follows the document's file once there is a picture (the
-    // export entries follow their rule in the action table); none without one.
-    if (!SaveEntriesEnabled(doc_))
-        for (const char* name : {"actSave", "tbSave", "actSaveAs"}) enable(QString::fromUtf8(name), false);
-}
-
 QString TMainForm::dialogFolder() const {
     return documentPath_.isEmpty() ? lastFolder_ : QFileInfo(documentPath_).absolutePath();
 }
@@ -129,10 +122,6 @@ bool TMainForm::OpenFileByPath(const QString& path) {
     ApplyOpenedFile(doc_, std::move(file));
     ShowZoomText();
     d_->pnlImage->setVisible(!doc_.canvasEmpty());
-    const bool saveOn = SaveButtonEnabledFor(path.toStdString());
-    action(QStringLiteral("actSave"))->setEnabled(saveOn);
-    action(QStringLiteral("tbSave"))->setEnabled(saveOn);
-    action(QStringLiteral("actSaveAs"))->setEnabled(true);
     if (recent_.IsNewRecentFile(path.toStdString())) {
         recent_.AddRecentFile(path.toStdString());
         RebuildRecentMenu();
@@ -148,6 +137,7 @@ void TMainForm::ForgetCard() {
     ForgetRecovery();
     EndCardSession(doc_);
     cardFromPhotograph_ = false;
+    recoveredFromPicture_ = false;
     pathBeforeCard_.clear();
     layersWrittenFlatTo_.clear();
 }
@@ -243,7 +233,8 @@ const char* const kSaveFilters[7] = {
 };
 }  // namespace
 
-bool TMainForm::writeDocument(const QString& path, int target, int jpegQuality, int gifBits, Bitmap32* flat) {
+bool TMainForm::writeDocument(const QString& path, int target, int jpegQuality, int gifBits, Bitmap32* flat,
+                              bool copy) {
     SaveOptions options;
     options.jpegQuality = jpegQuality;
     options.gifBits = gifBits;
@@ -265,6 +256,8 @@ bool TMainForm::writeDocument(const QString& path, int target, int jpegQuality, 
             true))
         return false;
     if (flat && !ready) *flat = std::move(written);
+    // An export is a copy: the document's own file is still to be saved.
+    if (copy) return true;
     if (losesLayers) {
         // The picture holds the layers only flattened: the work itself is not
         // saved, so its mark stays (closing still asks) and the recovery is kept.
@@ -283,6 +276,7 @@ bool TMainForm::SaveClick() {
     if (doc_.canvasEmpty()) return false;  // nothing to save
     if (documentPath_.isEmpty()) return SaveAsClick();
     // The photograph's file keeps the photograph: the card gets a name of its own.
+    if (recoveredFromPicture_) return SaveAsClick(1);
     if (cardFromPhotograph_) return SaveAsClick(CardSaveEntry(documentPath_.toStdString()));
     const SaveTarget target = SaveTargetFor(documentPath_.toStdString());
     if (target == SaveTarget::AskName) return SaveAsClick();
@@ -344,8 +338,13 @@ bool TMainForm::askSaveNameInDialog(QString& name, int& entry) {
     return true;
 }
 
-// "Сохранить как..." ("Файл") and the five entries of "Экспорт изображения".
-bool TMainForm::SaveAsClick(int entry) {
+// "Сохранить как..." ("Файл").
+bool TMainForm::SaveAsClick(int entry) { return saveAs(entry, false); }
+
+// The five entries of "Экспорт изображения".
+bool TMainForm::ExportClick(int entry) { return saveAs(entry, true); }
+
+bool TMainForm::saveAs(int entry, bool copy) {
     if (doc_.canvasEmpty()) return false;  // nothing to save
     // The dialog offers the document's own name without its extension.
     QString name;
@@ -371,7 +370,9 @@ bool TMainForm::SaveAsClick(int entry) {
     bool written = false;
     if (target == SaveTarget::Jpeg || target == SaveTarget::Webp) {
         view_->viewport()->update();
-        d_->compress->save = [&](int quality) { return written = writeDocument(path, static_cast<int>(target), quality, 24); };
+        d_->compress->save = [&](int quality) {
+            return written = writeDocument(path, static_cast<int>(target), quality, 24, nullptr, copy);
+        };
         d_->compress->exec();
         d_->compress->save = nullptr;
     } else if (target == SaveTarget::Gif) {
@@ -386,23 +387,26 @@ bool TMainForm::SaveAsClick(int entry) {
         });
         d_->gifType->setColourCount(colours);
         d_->gifType->save = [&](int bits) {
-            return written = writeDocument(path, static_cast<int>(target), 100, bits, &flat);
+            return written = writeDocument(path, static_cast<int>(target), 100, bits, &flat, copy);
         };
         d_->gifType->exec();
         d_->gifType->save = nullptr;
     } else {
-        written = writeDocument(path, static_cast<int>(target), 100, 24);
+        written = writeDocument(path, static_cast<int>(target), 100, 24, nullptr, copy);
     }
     if (!written) return false;  // nothing reports success without writing
+    if (copy) {
+        statusBar()->showMessage(QStringLiteral("Копия записана: %1").arg(QDir::toNativeSeparators(path)), 10000);
+        view_->viewport()->update();
+        return true;
+    }
     documentPath_ = path;
     cardFromPhotograph_ = false;  // the card now has a file of its own
+    recoveredFromPicture_ = false;
     if (entry == 1 && recent_.IsNewRecentFile(path.toStdString())) {
         recent_.AddRecentFile(path.toStdString());
         RebuildRecentMenu();
     }
-    action(QStringLiteral("actSave"))->setEnabled(true);
-    action(QStringLiteral("tbSave"))->setEnabled(true);
-    action(QStringLiteral("actSaveAs"))->setEnabled(true);
     setStatus(0, path);
     UpdateTitle();
     view_->viewport()->update();
@@ -428,13 +432,11 @@ void TMainForm::NewClick() {
     NewCanvas(d_->templates->NewPageWidth(), d_->templates->NewPageHeight(), 0xFFFFFFFF);
     doc_.ForgetUndo();
     UpdateActions();
-    for (const char* name : {"actSave", "actSaveAs", "tbSave"}) enable(QString::fromUtf8(name), true);
     FitClick();
     d_->panel1->setVisible(!doc_.canvasEmpty());
     setStatus(0, QStringLiteral("Новый проект"));
     setStatus(1, QStringLiteral("%1x%2").arg(doc_.canvas().width()).arg(doc_.canvas().height()));
     d_->start->hide();
-    UpdateSaveEntries();
     UpdateTitle();
 }
 

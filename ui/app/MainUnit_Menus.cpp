@@ -84,8 +84,7 @@ struct ToolBarClicks : QObject {
 // Which state of the document enables a row.
 enum class Rule {
     Always,        // whenever no work runs
-    Manual,        // set by the commands themselves (the "Сохранить" button after an open)
-    FileMenu,      // "Сохранить", "Сохранить как...": canvas not empty, applied when "Файл" opens
+    Save,          // "Сохранить", "Сохранить как...": canvas not empty
     Export,        // "Экспорт изображения": canvas not empty
     Image,         // "Изображение": canvas not empty
     Tone,          // brightness/contrast, colour balance: as Image, and a bitmap layer if anything is selected
@@ -151,17 +150,18 @@ const std::vector<ActionRow>& TMainForm::actionTable() {
         // "Файл"
         {"actNew", nullptr, "Новый", ctrl(Qt::Key_N), Rule::Always, &F::NewClick},
         {"actOpen", "Файл", "Открыть", ctrl(Qt::Key_O), Rule::Always, &F::FileOpenClick},
-        {"actSave", "Файл", "Сохранить", ctrl(Qt::Key_S), Rule::FileMenu, [](F& f) { f.SaveClick(); }},
-        {"actSaveAs", "Файл", "Сохранить как...", {}, Rule::FileMenu, [](F& f) { f.SaveAsClick(); }},
+        {"actSave", "Файл", "Сохранить", ctrl(Qt::Key_S), Rule::Save, [](F& f) { f.SaveClick(); }},
+        {"actSaveAs", "Файл", "Сохранить как...", {}, Rule::Save, [](F& f) { f.SaveAsClick(); }},
         {nullptr, "Файл", "-", {}, Rule::Always, nullptr},
-        {"actExportBmp", "Файл/Экспорт изображения", "В формат BMP", {}, Rule::Export, [](F& f) { f.SaveAsClick(2); }},
-        {"actExportJpeg", "Файл/Экспорт изображения", "В формат JPEG", {}, Rule::Export, [](F& f) { f.SaveAsClick(3); }},
-        {"actExportGif", "Файл/Экспорт изображения", "В формат GIF", {}, Rule::Export, [](F& f) { f.SaveAsClick(4); }},
-        {"actExportPng", "Файл/Экспорт изображения", "В формат PNG", {}, Rule::Export, [](F& f) { f.SaveAsClick(5); }},
-        {"actExportTiff", "Файл/Экспорт изображения", "В формат TIFF", {}, Rule::Export, [](F& f) { f.SaveAsClick(6); }},
+        {"actExportBmp", "Файл/Экспорт изображения", "В формат BMP", {}, Rule::Export, [](F& f) { f.ExportClick(2); }},
+        {"actExportJpeg", "Файл/Экспорт изображения", "В формат JPEG", {}, Rule::Export, [](F& f) { f.ExportClick(3); }},
+        {"actExportGif", "Файл/Экспорт изображения", "В формат GIF", {}, Rule::Export, [](F& f) { f.ExportClick(4); }},
+        {"actExportPng", "Файл/Экспорт изображения", "В формат PNG", {}, Rule::Export, [](F& f) { f.ExportClick(5); }},
+        {"actExportTiff", "Файл/Экспорт изображения", "В формат TIFF", {}, Rule::Export, [](F& f) { f.ExportClick(6); }},
         {"actPrintSetup", "Файл", "Параметры печати", {}, Rule::Always, &F::N62Click},
         {"actPrint", "Файл", "Печать", ctrl(Qt::Key_P), Rule::Export, &F::N70Click},
         {nullptr, "Файл", "-", {}, Rule::Always, nullptr},
+        {"actSettings", "Файл", "Настройки…", {}, Rule::Always, &F::SettingsClick, nullptr, true},
         {"actExit", "Файл", "Выход", QKeySequence(Qt::Key_F10), Rule::Always, &F::ExitClick, nullptr, true,
          ctrl(Qt::Key_Q)},
         // "Правка"
@@ -193,6 +193,9 @@ const std::vector<ActionRow>& TMainForm::actionTable() {
         {"actEffectCatalogue", "Обработка", "Каталог эффектов", {}, Rule::Processing, &F::N72Click},
         {"actFlatten", "Обработка", "Склеить все слои", {}, Rule::Processing, &F::mnFlattenClick},
         // "Выделение", and the layer pop-up with its own captions
+        {"actEditCaption", "Выделение", "Изменить надпись", {}, Rule::BitmapSelected, &F::EditCaptionClick,
+         "Изменить надпись"},
+        {nullptr, "Выделение", "-", {}, Rule::Always, nullptr, "-"},
         {"actBringToFront", "Выделение", "Поместить вперёд", {}, Rule::BringForward, [](F& f) { f.ReorderClick(0); },
          "Поместить вперёд"},
         {"actSendToBack", "Выделение", "Поместить назад", {}, Rule::SendBackward, [](F& f) { f.ReorderClick(1); },
@@ -246,9 +249,10 @@ const std::vector<ActionRow>& TMainForm::actionTable() {
         {"actSite", "Справка", "Сайт программы", {}, Rule::Always, [](F& f) { f.OpenLink(links::kSite); }, nullptr,
          true},
         // Tool-bar buttons whose enabling differs from their menu entry. Of the
-        // tool bar only "Сохранить", "Отменить" and "Повторить" wait for the
-        // document; the others are always there and do nothing on an empty canvas.
-        {"tbSave", nullptr, "Сохранить", {}, Rule::Manual, [](F& f) { f.SaveClick(); }},
+        // tool bar only "Сохранить", "Отменить", "Повторить", "Вставить" and the
+        // reordering buttons wait for the document; the others are always there
+        // and do nothing on an empty canvas.
+        {"tbSave", nullptr, "Сохранить", {}, Rule::Save, [](F& f) { f.SaveClick(); }},
         {"tbPrint", nullptr, "Печать", {}, Rule::Always, &F::N70Click},
         {"tbUndo", nullptr, "Отменить", {}, Rule::Undo, &F::UndoClick},
         {"tbRedo", nullptr, "Повторить", {}, Rule::Redo, &F::RedoClick},
@@ -270,8 +274,7 @@ namespace {
 bool ruleHolds(Rule rule, const Document& doc, bool clipboard) {
     switch (rule) {
         case Rule::Always: return true;
-        case Rule::Manual: return true;
-        case Rule::FileMenu: return SaveEntriesEnabled(doc);
+        case Rule::Save: return SaveEntriesEnabled(doc);
         case Rule::Export: return ExportEntriesEnabled(doc);
         case Rule::Image: return ImageMenuState(doc).all;
         case Rule::Tone: return ImageMenuState(doc).brightnessContrast;
@@ -287,10 +290,6 @@ bool ruleHolds(Rule rule, const Document& doc, bool clipboard) {
         case Rule::Reorder: return ReorderButtonsEnabled(doc);
     }
     return false;
-}
-
-bool selectionRule(Rule r) {
-    return r == Rule::BringForward || r == Rule::SendBackward || r == Rule::AnySelected || r == Rule::BitmapSelected;
 }
 
 }  // namespace
@@ -334,8 +333,6 @@ void TMainForm::buildMenus() {
         if (!row.shortcut2.isEmpty()) keys << row.shortcut2;
         a->setShortcuts(keys);
         if (row.hint) a->setToolTip(QString::fromUtf8(row.hint));
-        // Nothing is selected at start, so "Выделение" starts as its rule has it.
-        if (row.rule == Rule::FileMenu || selectionRule(row.rule)) a->setEnabled(false);
         if (row.run) {
             const auto run = row.run;
             connect(a, &QAction::triggered, this, [this, run] { runner_->Execute([&] { run(*this); }); });
@@ -355,11 +352,6 @@ void TMainForm::buildMenus() {
     QAction* chess = action(QStringLiteral("actChess"));
     chess->setCheckable(true);
     connect(chess, &QAction::triggered, this, &TMainForm::ChessClick);
-    connect(menus[QStringLiteral("Файл")], &QMenu::aboutToShow, this, [this] { UpdateActions(MenuOpening::File); });
-    connect(menus[QStringLiteral("Выделение")], &QMenu::aboutToShow, this,
-            [this] { UpdateActions(MenuOpening::Selection); });
-    for (const char* m : {"Правка", "Изображение", "Обработка"})
-        connect(menus[QString::fromUtf8(m)], &QMenu::aboutToShow, this, [this] { UpdateActions(); });
 
     // Tool bar.
     d_->toolBar = addToolBar(QStringLiteral("Панель инструментов"));
@@ -431,14 +423,13 @@ void TMainForm::buildMenus() {
     }
 }
 
-void TMainForm::UpdateActions(MenuOpening opening) {
-    if (runner_->busy()) return;  // everything that touches the document waits for the work under way
-    const bool clipboard = clipboardHasPicture();
+// Applied on every change of the document, its selection and history, and of
+// the clipboard: the tool bar and the shortcuts answer as the menus would.
+void TMainForm::UpdateActions() {
+    if (!runner_ || runner_->busy()) return;  // everything that touches the document waits for the work under way
+    const bool clipboard = clipboardPicture_;
     for (const ActionRow& row : actionTable()) {
-        if (!row.name || row.rule == Rule::Manual) continue;
-        if (row.rule == Rule::FileMenu && opening != MenuOpening::File) continue;
-        // A change of an empty canvas leaves "Выделение" as it was; opening it applies its rule.
-        if (selectionRule(row.rule) && doc_.canvasEmpty() && opening != MenuOpening::Selection) continue;
+        if (!row.name) continue;
         enable(QString::fromUtf8(row.name), ruleHolds(row.rule, doc_, clipboard));
     }
     // "Отменить" and "Повторить" say what they would do, in the menu and the tool-tip.

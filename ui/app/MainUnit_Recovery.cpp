@@ -3,6 +3,11 @@
 // every few minutes, off the window's thread; a normal close, a save or a
 // new document removes it; the next start offers what a crash left.
 #include <QDateTime>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QFormLayout>
+#include <QLabel>
+#include <QSpinBox>
 #include <QDir>
 #include <QFileInfo>
 #include <QPixmap>
@@ -18,6 +23,7 @@
 #include "core/document/Recovery.h"
 #include "core/util/Errors.h"
 #include "ui/app/MainForms.h"
+#include "ui/common/ErrorText.h"
 #include "ui/app/MainUnit.h"
 #include "ui/widgets/ImgView.h"
 #include "ui/widgets/PlainText.h"
@@ -101,11 +107,60 @@ void TMainForm::StartAutosave() {
     const EditorOptions options = ParseOptions(ReadSettingsFile(kOptionsFile));
     optionProblems_ = optionProblemsText(options.problems);
     doc_.SetUndoSteps(options.undoSteps);
-    if (options.autosaveMinutes == 0 || recoveryFolder_.isEmpty()) return;
-    autosaveTimer_ = new QTimer(this);
-    autosaveTimer_->setInterval(options.autosaveMinutes * 60 * 1000);
-    connect(autosaveTimer_, &QTimer::timeout, this, &TMainForm::Autosave);
+    setAutosaveMinutes(options.autosaveMinutes);
+}
+
+void TMainForm::setAutosaveMinutes(int minutes) {
+    if (minutes <= 0 || recoveryFolder_.isEmpty()) {
+        if (autosaveTimer_) autosaveTimer_->stop();
+        return;
+    }
+    if (!autosaveTimer_) {
+        autosaveTimer_ = new QTimer(this);
+        connect(autosaveTimer_, &QTimer::timeout, this, &TMainForm::Autosave);
+    }
+    autosaveTimer_->setInterval(minutes * 60 * 1000);
     autosaveTimer_->start();
+}
+
+int TMainForm::autosaveMinutes() const {
+    return autosaveTimer_ && autosaveTimer_->isActive() ? autosaveTimer_->interval() / (60 * 1000) : 0;
+}
+
+void TMainForm::SettingsClick() {
+    const EditorOptions options = ParseOptions(ReadSettingsFile(kOptionsFile));
+    QDialog dialog(this);
+    dialog.setObjectName(QStringLiteral("Settings"));
+    dialog.setWindowTitle(QStringLiteral("Настройки"));
+    auto* form = new QFormLayout(&dialog);
+    auto* minutes = new QSpinBox(&dialog);
+    minutes->setObjectName(QStringLiteral("AutosaveMinutes"));
+    minutes->setRange(0, 24 * 60);
+    minutes->setSuffix(QStringLiteral(" мин"));
+    minutes->setSpecialValueText(QStringLiteral("выключено"));
+    minutes->setValue(options.autosaveMinutes);
+    form->addRow(QStringLiteral("Автосохранение несохранённой работы каждые"), minutes);
+    auto* note = new QLabel(QStringLiteral("Копия изменений, которые ещё не сохранены, записывается с этим "
+                                           "промежутком; после сбоя программа предложит её восстановить. "
+                                           "0 — не записывать."),
+                            &dialog);
+    note->setWordWrap(true);
+    form->addRow(note);
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
+    buttons->button(QDialogButtonBox::Ok)->setText(QStringLiteral("OK"));
+    buttons->button(QDialogButtonBox::Cancel)->setText(QStringLiteral("Отмена"));
+    connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+    connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+    form->addRow(buttons);
+    if (dialog.exec() != QDialog::Accepted) return;
+    const std::string text =
+        WithOption(ReadSettingsFile(kOptionsFile), "autosave-minutes", std::to_string(minutes->value()));
+    try {
+        WriteSettingsFile(kOptionsFile, Bytes(text.begin(), text.end()));
+    } catch (const std::exception& e) {
+        runner_->ShowError(QStringLiteral("Настройки не сохранены. %1").arg(ErrorText(e)));
+    }
+    setAutosaveMinutes(minutes->value());
 }
 
 void TMainForm::Autosave() {
@@ -186,15 +241,18 @@ void TMainForm::OfferRecovery() {
             if (!runner_->FileJob(QStringLiteral("Восстановление…"), [&] { file = ReadDocumentFile(e.project); }))
                 continue;
             ForgetCard();
-            // A project comes back to its own file; a picture's file is left
-            // alone: the work is saved under a name the user chooses.
+            // The work keeps its name and folder. A project comes back to its
+            // own file; a picture's file is left alone: the work is saved as a
+            // project beside it.
             const QString original = QString::fromStdString(e.originalPath);
-            documentPath_ = IsProjectPath(e.originalPath) ? original : QString();
+            documentPath_ = original;
+            recoveredFromPicture_ = !original.isEmpty() && !IsProjectPath(e.originalPath);
             ApplyOpenedFile(doc_, std::move(file));
             doc_.TakeCanvasAsPhoto();
             d_->start->hide();
             d_->pnlImage->setVisible(!doc_.canvasEmpty());
             afterOpen();
+            if (!original.isEmpty()) setStatus(0, original);
             doc_.MarkChanged();  // nothing of it is saved yet
             UpdateTitle();
             // The recovery is kept until the document has one of its own,

@@ -12,6 +12,9 @@
 #include <QMenu>
 #include <QPainter>
 #include <QPushButton>
+#include <QRegularExpression>
+#include <QScrollBar>
+#include <QAbstractTextDocumentLayout>
 #include <QScreen>
 #include <QSignalBlocker>
 #include <QSpinBox>
@@ -20,8 +23,11 @@
 #include <QTextEdit>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <algorithm>
+#include <cmath>
 
 #include "core/composition/ReadyTexts.h"
+#include "core/document/Locations.h"
 #include "core/util/Errors.h"
 #include "ui/common/ErrorText.h"
 #include "ui/widgets/ColourButton.h"
@@ -35,6 +41,8 @@ const int kSizes[] = {1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 11, 12, 13, 14, 15
                       24, 25, 26, 27, 28, 29, 30, 31, 32, 34, 36, 40, 42, 44, 46, 48, 50, 54, 58, 62, 66, 70, 74,
                       78, 85, 90, 95, 100, 120};
 constexpr int kLargestSize = 1000;  // points; larger gives pictures no card needs
+// The settings of the caption made last, for the next run.
+constexpr char kSettingsFile[] = "Caption.txt";
 // Said after a family in the font list when it has no Cyrillic letters.
 const char* const kLatinOnly = " — без кириллицы";
 
@@ -230,6 +238,12 @@ TTexter::TTexter(QWidget* parent) : QDialog(parent) {
     Greet->setObjectName(QStringLiteral("Greet"));
     for (const ReadyTextTopic& t : ReadyTextTopics()) Greet->addItem(QString::fromUtf8(t.caption));
     trow->addWidget(Greet, 1);
+    sectionLabel_ = new QLabel(QStringLiteral("Раздел"), texts);
+    trow->addWidget(sectionLabel_);
+    Section = new QComboBox(texts);
+    Section->setObjectName(QStringLiteral("Section"));
+    Section->setToolTip(QStringLiteral("Перейти к разделу"));
+    trow->addWidget(Section, 1);
     tcol->addLayout(trow);
     auto* choice = new ChoiceView(texts);
     choice->use = [this] { N1Click(); };
@@ -287,6 +301,7 @@ TTexter::TTexter(QWidget* parent) : QDialog(parent) {
     connect(BcColo, &ColourButton::colourChosen, this, &TTexter::SetParams);
     connect(Spec, &QComboBox::currentIndexChanged, this, &TTexter::SpecChange);
     connect(Greet, &QComboBox::currentIndexChanged, this, &TTexter::GreetChange);
+    connect(Section, &QComboBox::activated, this, &TTexter::showSection);
     connect(Button5, &QPushButton::clicked, this, &TTexter::Button5Click);
     connect(Button3, &QPushButton::clicked, this, &TTexter::Button3Click);
     connect(Button1, &QPushButton::clicked, this, &TTexter::Button1Click);
@@ -294,9 +309,13 @@ TTexter::TTexter(QWidget* parent) : QDialog(parent) {
     connect(Rtf, &QTextEdit::cursorPositionChanged, this, &TTexter::showAlignment);
     connect(Rtf, &QTextEdit::textChanged, this, &TTexter::showCyrillicNote);
 
-    // FormCreate: the first topic's texts, then Arial when the system has it
+    // FormCreate: the greetings, which a card wants most, then Arial when the system has it
     // (or a font made to its measures); otherwise Times New Roman stays, named
     // in the list's box even when no entry stands for it.
+    {
+        const QSignalBlocker quiet(Greet);
+        Greet->setCurrentIndex(std::max(0, Greet->findText(QStringLiteral("Поздравления"))));
+    }
     GreetChange();
     Fontos->setPlaceholderText(font_.family);
     {
@@ -304,6 +323,9 @@ TTexter::TTexter(QWidget* parent) : QDialog(parent) {
         Fontos->setCurrentIndex(Fontos->findData(StartingFontEntry(ScalableFontFamilies())));
     }
     SetParams();
+    // The caption made last, in an earlier run, gives the text and settings to start from.
+    const auto kept = DecodeCaptionSources(ReadSettingsFile(kSettingsFile));
+    if (!kept.empty()) setSource(kept.front().second);
 }
 
 double TTexter::dotsPerInch() const {
@@ -396,6 +418,7 @@ void TTexter::GreetChange() {
     try {
         Choice->setPlainText(QString::fromStdString(LoadReadyTexts(ReadyTextPath(topic))));
         choiceProblem_->hide();
+        markSections();
     } catch (const std::exception& e) {
         // The previous texts stay; the reason is said under them.
         SetPlainText(
@@ -403,6 +426,59 @@ void TTexter::GreetChange() {
             QStringLiteral("Тексты темы «%1» не загружены. %2").arg(QString::fromUtf8(topic.caption), ErrorText(e)));
         choiceProblem_->show();
     }
+}
+
+// A line "== Новый год ==" heads a section: shown as a bold heading without
+// its marks, and listed in "Раздел" to jump to.
+void TTexter::markSections() {
+    sectionBlocks_.clear();
+    const QSignalBlocker quiet(Section);
+    Section->clear();
+    static const QRegularExpression heading(QStringLiteral("^\\s*==\\s*(.*\\S)\\s*==\\s*$"));
+    QTextCharFormat bold;
+    bold.setFontWeight(QFont::Bold);
+    for (QTextBlock b = Choice->document()->begin(); b.isValid(); b = b.next()) {
+        const QRegularExpressionMatch m = heading.match(b.text());
+        if (!m.hasMatch()) continue;
+        const QString title = m.captured(1);
+        QTextCursor c(b);
+        c.movePosition(QTextCursor::EndOfBlock, QTextCursor::KeepAnchor);
+        c.insertText(title, bold);
+        QTextBlockFormat centred;
+        centred.setAlignment(Qt::AlignHCenter);
+        centred.setTopMargin(8);
+        c.mergeBlockFormat(centred);
+        sectionBlocks_.push_back(b.blockNumber());
+        Section->addItem(title);
+    }
+    Section->setVisible(!sectionBlocks_.empty());
+    sectionLabel_->setVisible(!sectionBlocks_.empty());
+}
+
+QStringList TTexter::sections() const {
+    QStringList out;
+    for (int i = 0; i < Section->count(); ++i) out << Section->itemText(i);
+    return out;
+}
+
+void TTexter::showSection(int index) {
+    if (index < 0 || index >= static_cast<int>(sectionBlocks_.size())) return;
+    if (Section->currentIndex() != index) Section->setCurrentIndex(index);
+    const QTextBlock b = Choice->document()->findBlockByNumber(sectionBlocks_[static_cast<size_t>(index)]);
+    Choice->setTextCursor(QTextCursor(b));
+    // The heading at the top of the list, not just somewhere in sight.
+    QScrollBar* bar = Choice->verticalScrollBar();
+    bar->setValue(static_cast<int>(Choice->document()->documentLayout()->blockBoundingRect(b).top()));
+}
+
+void TTexter::fitSizeTo(int canvasHeight) {
+    if (canvasHeight <= 0 || canvasHeight == sizeCanvasHeight_) return;
+    const int points =
+        std::clamp(static_cast<int>(std::lround(static_cast<double>(font_.points) * canvasHeight / sizeCanvasHeight_)),
+                   1, kLargestSize);
+    sizeCanvasHeight_ = canvasHeight;
+    FoSize->setEditText(QString::number(points));
+    SetParams();
 }
 
 void TTexter::useSelectedText() {
@@ -445,7 +521,73 @@ CaptionStyle TTexter::style() const {
     return s;
 }
 
-TTexter::Draft TTexter::draft() const { return Draft{lines(), font_, style(), dotsPerInch()}; }
+TTexter::Draft TTexter::draft() const { return Draft{lines(), font_, style(), dotsPerInch(), sizeCanvasHeight_}; }
+
+CaptionSource TTexter::SourceOf(const Draft& draft) {
+    CaptionSource c;
+    c.lines = draft.lines;
+    c.family = draft.font.family.toStdString();
+    c.points = draft.font.points;
+    c.bold = draft.font.bold;
+    c.italic = draft.font.italic;
+    c.underline = draft.font.underline;
+    c.style = draft.style;
+    c.dotsPerInch = draft.dotsPerInch;
+    c.canvasHeight = draft.canvasHeight;
+    return c;
+}
+
+CaptionSource TTexter::source() const { return SourceOf(draft()); }
+
+bool TTexter::hasFont(const QString& family) const { return Fontos->findData(family) >= 0; }
+
+void TTexter::setSource(const CaptionSource& c) {
+    const QString family = QString::fromStdString(c.family);
+    if (const int at = Fontos->findData(family); at >= 0) {
+        const QSignalBlocker quiet(Fontos);
+        Fontos->setCurrentIndex(at);
+    }
+    {
+        const QSignalBlocker quiet(FoSize);
+        FoSize->setEditText(QString::number(c.points));
+    }
+    font_.bold = c.bold;
+    font_.italic = c.italic;
+    font_.underline = c.underline;
+    BoldButton->setChecked(c.bold);
+    ItBut->setChecked(c.italic);
+    Under->setChecked(c.underline);
+    FoColo->setColour(QColor::fromRgb(c.style.text));
+    BcColo->setColour(QColor::fromRgb(c.style.background));
+    Alpha->setChecked(c.style.transparentBackground);
+    TexOp->setValue(c.style.transparency);
+    Rtf->clear();
+    QTextCursor cursor(Rtf->document());
+    for (std::size_t i = 0; i < c.lines.size(); ++i) {
+        if (i > 0) cursor.insertBlock();
+        QTextBlockFormat f = cursor.blockFormat();
+        const CaptionAlignment a = c.lines[i].alignment;
+        f.setAlignment(a == CaptionAlignment::Centre  ? Qt::AlignHCenter
+                       : a == CaptionAlignment::Right ? (Qt::AlignRight | Qt::AlignAbsolute)
+                                                      : (Qt::AlignLeft | Qt::AlignAbsolute));
+        cursor.setBlockFormat(f);
+        cursor.insertText(QString::fromStdString(c.lines[i].text));
+    }
+    copiedEmptyLine_ = c.lines.size() == 1 && c.lines[0].text.empty();
+    sizeCanvasHeight_ = c.canvasHeight > 0 ? c.canvasHeight : kSmallCanvasHeight;
+    SetParams();
+    showAlignment();
+}
+
+void TTexter::rememberSettings() const {
+    const CaptionSource c = source();
+    const std::string text = EncodeCaptionSources({{0, &c}});
+    try {
+        WriteSettingsFile(kSettingsFile, Bytes(text.begin(), text.end()));
+    } catch (const std::exception&) {
+        // Not kept for the next run: the caption itself is made all the same.
+    }
+}
 
 Bitmap32 TTexter::RenderIt(const Draft& draft, int mode) {
     if (mode == 555)
@@ -454,6 +596,36 @@ Bitmap32 TTexter::RenderIt(const Draft& draft, int mode) {
 }
 
 void TTexter::showEvent(QShowEvent* e) {
+    // Beside the window, not over the card: the caption's preview is drawn in
+    // the middle of what the window shows. With no room beside the window, at
+    // least the middle stays in sight.
+    if (QWidget* p = parentWidget(); p && p->isVisible()) {
+        const QScreen* sc = p->screen() ? p->screen() : QGuiApplication::primaryScreen();
+        const QRect screen = sc ? sc->availableGeometry() : QRect();
+        const QRect main = p->frameGeometry();
+        const QSize size = frameGeometry().size().expandedTo(sizeHint());
+        const QPoint middle = previewPoint ? previewPoint() : main.center();
+        constexpr int kMargin = 24;
+        const int top =
+            std::clamp(main.top(), screen.top(), std::max(screen.top(), screen.bottom() - size.height() + 1));
+        const QPoint candidates[] = {
+            {main.right() + 1, top},
+            {main.left() - size.width(), top},
+            {middle.x() + kMargin, top},
+            {middle.x() - kMargin - size.width(), top},
+            {std::clamp(middle.x() - size.width() / 2, screen.left(), screen.right() - size.width() + 1),
+             middle.y() + kMargin},
+        };
+        QPoint chosen(screen.right() - size.width() + 1, top);
+        for (const QPoint& c : candidates) {
+            const QRect r(c, size);
+            if (screen.contains(r) && !r.contains(middle)) {
+                chosen = c;
+                break;
+            }
+        }
+        if (screen.isValid()) move(chosen);
+    }
     Rtf->setLineWrapMode(QTextEdit::NoWrap);
     Rtf->setFocus();
     QDialog::showEvent(e);

@@ -31,6 +31,9 @@ public:
     // Set by the main window: builds the caption layer from this dialog's
     // state; false when it could not (the window has said why).
     std::function<bool()> makeCaptionLayer;
+    // Set by the main window: where on the screen the preview appears, which
+    // the editor does not cover when it can help it.
+    std::function<QPoint()> previewPoint;
     // Set by the main window: Cancel removes the preview layer, if any.
     std::function<void()> removePreview;
 
@@ -46,8 +49,26 @@ public:
         CaptionFontChoice font;
         viramo::CaptionStyle style;
         double dotsPerInch = 96.0;
+        int canvasHeight = 0;
     };
     Draft draft() const;
+    // What the caption is made of, to keep with its layer.
+    viramo::CaptionSource source() const;
+    static viramo::CaptionSource SourceOf(const Draft& draft);
+    // Puts every control as the caption was made: text, font, colours.
+    void setSource(const viramo::CaptionSource& source);
+    // True when the font list has the family.
+    bool hasFont(const QString& family) const;
+    // The settings of the caption made last, kept for the next run ("Caption.txt").
+    void rememberSettings() const;
+    // A new caption on a canvas of this height: the size keeps its proportion
+    // to the canvas it was chosen for (the editor's 30 points to a canvas 600
+    // pixels high), so a greeting on a print-size card is as large on paper.
+    void fitSizeTo(int canvasHeight);
+    static constexpr int kSmallCanvasHeight = 600;
+    // The ready-made texts' headed sections ("== Новый год ==") of the topic shown.
+    QStringList sections() const;
+    void showSection(int index);
     // 555: the mask pass; anything else: the caption's picture in its colours.
     static viramo::Bitmap32 RenderIt(const Draft& draft, int mode);
     viramo::Bitmap32 RenderIt(int mode) const { return RenderIt(draft(), mode); }
@@ -78,6 +99,7 @@ private:
     void showCyrillicNote();
     void showAlignment();
     void useSelectedText();
+    void markSections();
 
     QTabWidget* tabs_;
     QTextEdit* Rtf;
@@ -95,9 +117,14 @@ private:
     QSpinBox* TexOp;
     QCheckBox* Alpha;
     QComboBox* Greet;
+    QComboBox* Section;
+    QLabel* sectionLabel_;
+    std::vector<int> sectionBlocks_;  // the heading's block in Choice, per section
     QTextEdit* Choice;
     QLabel* choiceProblem_;
     QLabel* cyrillicNote_;
     CaptionFontChoice font_;
-    bool copiedEmptyLine_ = false;  // "Копировать" with nothing selected, nothing typed since
+    bool copiedEmptyLine_ = false;
+    int sizeCanvasHeight_ = kSmallCanvasHeight;  // the canvas height the size is meant for  // "Копировать" with
+                                                 // nothing selected, nothing typed since
 };

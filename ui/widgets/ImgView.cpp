@@ -366,6 +366,16 @@ void ImgView::keyPressEvent(QKeyEvent* e) {
     QAbstractScrollArea::keyPressEvent(e);
 }
 
+void ImgView::mouseDoubleClickEvent(QMouseEvent* e) {
+    if (!editing_ || pickMode() || e->button() != Qt::LeftButton) return;
+    const QPointF c = controlToCanvas(e->position());
+    const Layer* hit = doc_.LayerAt(c.x(), c.y());
+    if (!hit || !hit->isBitmap() || !hit->caption) return;
+    endDrag();
+    if (doc_.selection() != hit) doc_.SetSelection(hit);
+    emit captionDoubleClicked();
+}
+
 void ImgView::contextMenuEvent(QContextMenuEvent* e) {
     if (doc_.selection() && editing_) emit contextMenuWanted(e->globalPos());
 }

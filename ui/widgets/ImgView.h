@@ -66,6 +66,7 @@ signals:
     void wheelTurned(bool awayFromUser);
     void deletePressed();
     void contextMenuWanted(const QPoint& globalPos);
+    void captionDoubleClicked();                  // a double click on a caption layer, which is then selected
     void picked(const QPointF& canvasPoint);      // a press in pick mode
     void pointerMoved(const QPointF& canvasPoint);
     void resizeStatus(const QString& text);       // the crop frame's size while dragging
@@ -78,6 +79,7 @@ protected:
     void mousePressEvent(QMouseEvent*) override;
     void mouseMoveEvent(QMouseEvent*) override;
     void mouseReleaseEvent(QMouseEvent*) override;
+    void mouseDoubleClickEvent(QMouseEvent*) override;
     void wheelEvent(QWheelEvent*) override;
     void keyPressEvent(QKeyEvent*) override;
     void contextMenuEvent(QContextMenuEvent*) override;
