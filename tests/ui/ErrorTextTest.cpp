@@ -87,8 +87,8 @@ private slots:
         row("unsupported kind of a format",
             make_shared<PictureError>("/home/anna/scan.tif", "TIFF: unsupported colour model", PictureProblem::Unsupported),
             open, "Файл «/home/anna/scan.tif» записан в разновидности формата TIF, которую программа не читает.");
-        row("unsupported", make_shared<FormatError>("/home/anna/logo.emf", "EMF pictures are not supported"), open,
-            "Формат файла «/home/anna/logo.emf» не поддерживается. Программа открывает изображения BMP, JPEG, GIF, "
+        row("unsupported", make_shared<FormatError>("/home/anna/logo.pcx", "the picture format is not supported"), open,
+            "Формат файла «/home/anna/logo.pcx» не поддерживается. Программа открывает изображения BMP, JPEG, GIF, "
             "PNG, TIFF, ICO и проекты ZRT.");
         row("out of memory", make_shared<std::bad_alloc>(), command,
             "Недостаточно памяти для выполнения команды. Закройте другие программы или уменьшите изображение.");
