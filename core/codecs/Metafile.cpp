@@ -30,6 +30,10 @@ constexpr std::size_t kMaxRecords = 1u << 18;
 // header of a hundred bytes from claiming a gigabyte of pixels.
 constexpr double kPixelsPerByte = 16384.0;
 
+// Each record may cover the whole picture, and cairo's time goes by the
+// pixels it fills: records x pixels stay within this many.
+constexpr double kWorkPixels = 4294967296.0;
+
 // Neither library is known to be safe to call from two threads at once.
 std::mutex gEmfMutex, gWmfMutex;
 
@@ -46,6 +50,20 @@ std::int64_t scaled(double units, double scale) {
     const double v = std::round(units * scale);
     return v >= 1 << 30 ? std::int64_t{1} << 30 : v <= 0 ? 0 : static_cast<std::int64_t>(v);
 }
+
+// A picture of many records claiming a large size is drawn smaller, its
+// proportions kept, so that drawing it takes seconds, not hours.
+void fitWork(std::int64_t& width, std::int64_t& height, std::size_t records) {
+    const double work = static_cast<double>(width) * static_cast<double>(height) * static_cast<double>(records);
+    if (work <= kWorkPixels) return;
+    const double s = std::sqrt(kWorkPixels / work);
+    width = std::max<std::int64_t>(1, static_cast<std::int64_t>(static_cast<double>(width) * s));
+    height = std::max<std::int64_t>(1, static_cast<std::int64_t>(static_cast<double>(height) * s));
+}
+
+struct Records {
+    std::size_t bytes = 0, count = 0;
+};
 
 // ---- EMF ----
 
@@ -115,8 +133,8 @@ void checkDib(const ByteReader& rec, std::size_t at, std::uint32_t type) {
         throw PictureError("", "EMF bitmap is truncated");
 }
 
-// The records up to EMR_EOF, each inside the file; returns the bytes they take.
-std::size_t walkEmf(const Bytes& data) {
+// The records up to EMR_EOF, each inside the file: the bytes they take and their number.
+Records walkEmf(const Bytes& data) {
     ByteReader r(data.data(), data.size(), "EMF");
     std::size_t at = 0;
     for (std::size_t count = 0;; ++count) {
@@ -126,7 +144,7 @@ std::size_t walkEmf(const Bytes& data) {
         const ByteReader rec(data.data() + at, size, "EMF record");
         if (const int dib = dibFieldsAt(type); dib >= 0) checkDib(rec, static_cast<std::size_t>(dib), type);
         at += size;
-        if (type == kEmrEof) return at;
+        if (type == kEmrEof) return {at, count + 1};
     }
 }
 
@@ -173,12 +191,13 @@ WmfHeader wmfHeader(const std::uint8_t* d, std::size_t n) {
 
 // The records up to META_EOF, each inside the file and no larger than the
 // header's largest; the window's origin and extent give the size of a file
-// without a placeable header. Returns the bytes up to the end of META_EOF.
-std::size_t walkWmf(const Bytes& data, WmfHeader& h) {
+// without a placeable header. Returns the bytes up to the end of META_EOF and
+// the number of records.
+Records walkWmf(const Bytes& data, WmfHeader& h) {
     ByteReader r(data.data(), data.size(), "WMF");
-    std::size_t at = h.records;
+    std::size_t at = h.records, count = 0;
     bool origin = false, extent = false;
-    for (std::size_t count = 0;; ++count) {
+    for (;; ++count) {
         if (count > kMaxRecords) throw PictureError("", "WMF picture has too many records");
         const std::uint32_t words = r.u32le(at);
         const unsigned function = r.u16le(at + 4);
@@ -201,7 +220,7 @@ std::size_t walkWmf(const Bytes& data, WmfHeader& h) {
         if (!extent) throw PictureError("", "WMF picture gives no size", PictureProblem::Unsupported);
         h.right = h.left + static_cast<double>(h.width), h.bottom = h.top + static_cast<double>(h.height);
     }
-    return at;
+    return {at, count + 1};
 }
 
 // libwmf allocates through this, so that a bitmap record claiming more than
@@ -333,9 +352,11 @@ void CheckWmfHeader(const HeaderSource& file) {
 
 Bitmap32 DecodeEmf(const HeaderSource& file) {
     Bytes data = readWhole(file, "EMF");
-    const EmfHeader h = emfHeader(data.data(), data.size());
+    EmfHeader h = emfHeader(data.data(), data.size());
     CheckPictureSize(h.width, h.height, data.size(), kPixelsPerByte, "EMF");
-    const std::size_t length = walkEmf(data);
+    const Records records = walkEmf(data);
+    const std::size_t length = records.bytes;
+    fitWork(h.width, h.height, records.count);
 
     char* svg = nullptr;
     std::size_t svgLength = 0;
@@ -356,8 +377,10 @@ Bitmap32 DecodeEmf(const HeaderSource& file) {
 Bitmap32 DecodeWmf(const HeaderSource& file) {
     Bytes data = readWhole(file, "WMF");
     WmfHeader h = wmfHeader(data.data(), data.size());
-    const std::size_t length = walkWmf(data, h);
+    const Records records = walkWmf(data, h);
+    const std::size_t length = records.bytes;
     CheckPictureSize(h.width, h.height, data.size(), kPixelsPerByte, "WMF");
+    fitWork(h.width, h.height, records.count);
 
     std::string svg;
     {

@@ -26,7 +26,9 @@ void CheckWmfHeader(const HeaderSource& file);
 // box at its units per inch, else the window extent, one unit a pixel (96
 // dpi). Every record is walked and bounded before a library sees the bytes;
 // truncated or oversized records, and files over 64 MiB or 262144 records,
-// are refused.
+// are refused. As any record may cover the whole picture, one of so many
+// records at so large a size that drawing it would pass 2^32 pixels of work
+// is drawn smaller, its proportions kept.
 Bitmap32 DecodeEmf(const HeaderSource& file);
 Bitmap32 DecodeWmf(const HeaderSource& file);
 

@@ -67,3 +67,19 @@ TEST(Metafiles, ABitmapInsideAnEmfIsDrawnWhereItsRecordPutsIt) {
     EXPECT_EQ(b.pixel(37, 27), 0xFFFFFFFFu);
     EXPECT_EQ(b.pixel(5, 5) >> 24, 0u);
 }
+
+// Every record may cover the whole picture: a large one with many records is
+// drawn smaller, in its proportions, so that drawing it stays within 2^32
+// pixels of work (10000 records here).
+TEST(Metafiles, ManyRecordsOnALargePictureAreDrawnSmaller) {
+    Bytes modes;
+    for (int i = 0; i < 10000; ++i)
+        for (std::uint32_t v : {18u, 12u, 1u})  // EMR_SETBKMODE, transparent
+            for (int k = 0; k < 4; ++k) modes.push_back(static_cast<std::uint8_t>(v >> (8 * k)));
+    const Bitmap32 b = DecodePicture(test::Emf(2000, 1000, {{0, 0, 2000, 1000, kRed}}, modes), PictureFormat::Emf);
+    EXPECT_LT(b.width(), 2000);
+    EXPECT_NEAR(b.width(), 2 * b.height(), 2);
+    EXPECT_LE(static_cast<double>(b.width()) * b.height() * 10007, 4294967296.0);
+    EXPECT_GT(static_cast<double>(b.width()) * b.height() * 10007, 4294967296.0 * 0.99);
+    EXPECT_EQ(b.pixel(b.width() / 2, b.height() / 2), 0xFFFF0000u);
+}
