@@ -18,6 +18,7 @@
 #include "core/document/ProjectFile.h"
 #include "core/document/Settings.h"
 #include "HeifGrid.h"
+#include "Metafiles.h"
 
 using namespace viramo;
 
@@ -201,6 +202,15 @@ int main(int argc, char** argv) {
     put(out + "/webp", "lossless.webp", EncodeWebp(b, 100, true));
     put(out + "/webp", "animation.webp", animation(picture(16, 16), picture(8, 8)));
     put(out + "/picture", "a.webp", EncodeWebp(a, 60, false));
+    // Metafiles: filled shapes, and a bitmap stretched by its record.
+    const std::vector<test::MetaRect> shapes = {{0, 0, 20, 20, 0x0000FF}, {10, 5, 30, 25, 0xFF8000}};
+    put(out + "/emf", "shapes.emf", test::Emf(32, 24, shapes));
+    put(out + "/emf", "bitmap.emf",
+        test::Emf(32, 24, {}, test::EmfBitmap(4, 4, 16, 16, 2, 2, {0xFF0000, 0xFF, 0xFF00, 0})));
+    put(out + "/wmf", "placeable.wmf", test::Wmf(32, 24, shapes, 96));
+    put(out + "/wmf", "window.wmf", test::Wmf(32, 24, shapes));
+    put(out + "/picture", "a.emf", test::Emf(32, 24, shapes));
+    put(out + "/picture", "a.wmf", test::Wmf(32, 24, shapes, 96));
     const Bytes h1 = heic(picture(16, 16), false), h2 = heic(picture(24, 10), true);
     if (!h1.empty()) put(out + "/heif", "a.heic", h1);
     if (!h2.empty()) put(out + "/heif", "alpha.heic", h2);

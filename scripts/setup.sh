@@ -13,6 +13,9 @@ packages=(
   g++ cmake ninja-build pkg-config git
   zlib1g-dev libpng-dev libjpeg62-turbo-dev libgif-dev libtiff-dev
   libheif-dev libdav1d-dev libde265-dev libwebp-dev liblcms2-dev
+  # EMF and WMF: written out as SVG by libemf2svg and libwmf, drawn by librsvg
+  # with cairo; libwmf takes its text's metrics from the URW base fonts.
+  libemf2svg-dev libwmf-dev librsvg2-dev libcairo2-dev fonts-urw-base35
   libheif-examples webp libavif-bin
   qt6-base-dev qt6-base-dev-tools qt6-translations-l10n libgl-dev fonts-dejavu-core
   librsvg2-bin fonts-liberation2 fonts-lobster fonts-comfortaa fonts-oldstandard fonts-open-sans fonts-paratype

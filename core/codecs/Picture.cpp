@@ -12,6 +12,7 @@
 #include "core/codecs/Heif.h"
 #include "core/codecs/Ico.h"
 #include "core/codecs/Jpeg.h"
+#include "core/codecs/Metafile.h"
 #include "core/codecs/Png.h"
 #include "core/codecs/Tiff.h"
 #include "core/codecs/Webp.h"
@@ -45,6 +46,8 @@ PictureFormat SniffFormat(const Bytes& d) {
     if (starts("\0\0\1\0", 4) || starts("\0\0\2\0", 4)) return PictureFormat::Ico;
     if (d.size() >= 12 && std::memcmp(d.data(), "RIFF", 4) == 0 && std::memcmp(d.data() + 8, "WEBP", 4) == 0)
         return PictureFormat::Webp;
+    if (IsEmfSignature(d.data(), d.size())) return PictureFormat::Emf;
+    if (IsWmfSignature(d.data(), d.size())) return PictureFormat::Wmf;
     bool avif = false;
     if (IsHeifSignature(d.data(), d.size(), &avif)) return avif ? PictureFormat::Avif : PictureFormat::Heif;
     return PictureFormat::Unknown;
@@ -75,9 +78,7 @@ PictureFormat readAs(PictureFormat named, PictureFormat sniffed) {
     // HEIF and AVIF are one container: libheif reads both, whichever the name says.
     const bool sameContainer = (named == PictureFormat::Heif || named == PictureFormat::Avif) &&
                                (sniffed == PictureFormat::Heif || sniffed == PictureFormat::Avif);
-    if (sniffed != PictureFormat::Unknown && sniffed != named && named != PictureFormat::Emf &&
-        named != PictureFormat::Wmf && !sameContainer)
-        return sniffed;
+    if (sniffed != PictureFormat::Unknown && sniffed != named && !sameContainer) return sniffed;
     return named;
 }
 
@@ -132,6 +133,8 @@ Bitmap32 decode(const HeaderSource& source, PictureFormat format) {
         case PictureFormat::Heif:
         case PictureFormat::Avif: out = DecodeHeif(source, &profile); break;
         case PictureFormat::Webp: out = DecodeWebp(source, &profile); break;
+        case PictureFormat::Emf: out = DecodeEmf(source); break;
+        case PictureFormat::Wmf: out = DecodeWmf(source); break;
         default: throw FormatError("", "the picture format is not supported");
     }
     ConvertToSrgb(out, profile);
@@ -166,9 +169,8 @@ void CheckPictureHeader(const HeaderSource& file, PictureFormat format) {
         case PictureFormat::Heif:
         case PictureFormat::Avif:
         case PictureFormat::Webp: break;
-        case PictureFormat::Emf:
-        case PictureFormat::Wmf:
-            throw FormatError("", std::string(FormatName(format)) + " pictures are not supported");
+        case PictureFormat::Emf: CheckEmfHeader(file); break;
+        case PictureFormat::Wmf: CheckWmfHeader(file); break;
         default: throw FormatError("", "the picture format is not supported");
     }
 }
@@ -178,8 +180,7 @@ Bitmap32 DecodePicture(const HeaderSource& source, PictureFormat named) {
     const PictureFormat format = readAs(named, sniffed);
     // Every format we read starts with a signature: bytes that show none are
     // something else under a picture's name, not a damaged picture.
-    if (sniffed == PictureFormat::Unknown && format != PictureFormat::Emf && format != PictureFormat::Wmf &&
-        format != PictureFormat::Unknown) {
+    if (sniffed == PictureFormat::Unknown && format != PictureFormat::Unknown) {
         if (source.size() == 0) throw PictureError("", "the file is empty", PictureProblem::NotAPicture);
         throw PictureError("", std::string("not a ") + FormatName(format) + " picture", PictureProblem::NotAPicture);
     }

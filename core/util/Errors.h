@@ -62,7 +62,7 @@ private:
     std::int64_t width_ = 0, height_ = 0, limit_ = 0;
 };
 
-// The format is not one we read or write (EMF, WMF, unknown extension).
+// The format is not one we read or write (an unknown extension; EMF or WMF to write).
 class FormatError : public Error {
 public:
     using Error::Error;

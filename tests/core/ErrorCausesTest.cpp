@@ -103,9 +103,9 @@ TEST_F(ErrorCauses, PictureProblemsAreTold) {
     EXPECT_EQ(e.problem(), PictureProblem::Damaged);
     EXPECT_EQ(e.path(), path("cut.zrt"));
 
-    write("picture.emf", text("x"));
-    const FormatError f = caught<FormatError>([&] { LoadPicture(path("picture.emf")); });
-    EXPECT_EQ(f.path(), path("picture.emf"));
+    write("picture.pcx", text("x"));
+    const FormatError f = caught<FormatError>([&] { LoadPicture(path("picture.pcx")); });
+    EXPECT_EQ(f.path(), path("picture.pcx"));
 }
 
 TEST_F(ErrorCauses, ATooLargePictureNamesItsSizeAndTheLimit) {

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "Metafiles.h"
 #include "TestUtil.h"
 #include "core/codecs/ColourProfile.h"
 #include "core/codecs/Picture.h"
@@ -218,6 +219,11 @@ Outcome ReadInChild(const std::string& path) {
     return o;
 }
 
+Bytes Cut(Bytes b, std::size_t n) {
+    b.resize(b.size() - n);
+    return b;
+}
+
 std::string Problem(PictureProblem p) { return std::to_string(static_cast<int>(p)) + " "; }
 
 }  // namespace
@@ -225,6 +231,7 @@ std::string Problem(PictureProblem p) { return std::to_string(static_cast<int>(p
 TEST(HostilePictures, EachFaultEndsInItsOwnErrorWithinBoundedMemory) {
     constexpr std::uint64_t kGB = std::uint64_t{1} << 30;
     const std::string damaged = Problem(PictureProblem::Damaged), notPicture = Problem(PictureProblem::NotAPicture);
+    const std::string tooLarge = Problem(PictureProblem::TooLarge);
     struct Case {
         const char* name;
         Bytes bytes;
@@ -260,6 +267,20 @@ TEST(HostilePictures, EachFaultEndsInItsOwnErrorWithinBoundedMemory) {
         {"text.png", Text("Dear Anna,\nthe photographs are in the other folder.\n"), 0,
          notPicture + "not a PNG picture"},
         {"three-bytes.png", Text("abc"), 0, notPicture + "not a PNG picture"},
+        // Metafiles: a size from the header that no pixels are allocated for,
+        // records that end early, a bitmap record claiming more than it holds.
+        {"huge-bounds.emf", test::Emf(1000000, 1000000, {}), 0, tooLarge + "EMF picture of"},
+        {"claiming-more-than-it-holds.emf", test::Emf(20000, 10000, {}), 0, damaged + "EMF file is too small"},
+        {"truncated.emf", Cut(test::Emf(60, 40, {{0, 0, 9, 9, 0xFF}}), 30), 0, damaged + "EMF record is truncated"},
+        {"without-end.emf", test::Emf(60, 40, {{0, 0, 9, 9, 0xFF}}, {}, false), 0, damaged + "EMF data is truncated"},
+        {"bitmap-claiming-more.emf",
+         test::Emf(60, 40, {}, test::EmfBitmap(0, 0, 8, 8, 2, 2, {1, 2, 3, 4}, 10000, 10000)), 0,
+         damaged + "EMF bitmap file is too small"},
+        {"padded.emf", test::Emf(60, 40, {}), 2 * kGB, damaged + "EMF file is larger than 64 MiB"},
+        {"huge-box.wmf", test::Wmf(30000, 30000, {}, 1), 0, tooLarge + "WMF picture of"},
+        {"huge-window.wmf", test::Wmf(15000, 15000, {}), 0, damaged + "WMF file is too small"},
+        {"truncated.wmf", Cut(test::Wmf(60, 40, {{0, 0, 9, 9, 0xFF}}, 96), 8), 0, damaged + "WMF record is truncated"},
+        {"without-end.wmf", test::Wmf(60, 40, {{0, 0, 9, 9, 0xFF}}, 96, false), 0, damaged + "WMF data is truncated"},
     };
     for (const Case& c : cases) {
         const std::string path = test::TempPath(c.name);

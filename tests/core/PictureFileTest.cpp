@@ -49,9 +49,9 @@ TEST(PictureFile, ErrorsNameTheFileAndTheirKind) {
         EXPECT_EQ(e.path(), missing);
         EXPECT_NE(std::string(e.what()).find(missing), std::string::npos);
     }
-    const std::string emf = test::TempPath("drawing.emf");
-    WriteFileAtomic(emf, Bytes(100, 1));
-    EXPECT_THROW(LoadPicture(emf), FormatError);
+    const std::string pcx = test::TempPath("drawing.pcx");
+    WriteFileAtomic(pcx, Bytes(100, 1));
+    EXPECT_THROW(LoadPicture(pcx), FormatError);
     EXPECT_THROW(LoadPicture(test::TempPath("notes.txt")), FormatError);
     const std::string broken = test::TempPath("broken.png");
     WriteFileAtomic(broken, Bytes{0x89, 'P', 'N', 'G', 1, 2, 3});

@@ -17,6 +17,9 @@
 #include "core/util/Errors.h"
 #include "core/util/FileIO.h"
 #include "ui/common/ErrorText.h"
+#include "ui/common/OpenFilters.h"
+
+#include "../core/Metafiles.h"
 
 using namespace viramo;
 
@@ -88,8 +91,8 @@ private slots:
         row("unsupported kind of a format",
             make_shared<PictureError>("/home/anna/scan.tif", "TIFF: unsupported colour model", PictureProblem::Unsupported),
             open, "Файл «/home/anna/scan.tif» записан в разновидности формата TIF, которую программа не читает.");
-        row("unsupported", make_shared<FormatError>("/home/anna/logo.emf", "EMF pictures are not supported"), open,
-            "Формат файла «/home/anna/logo.emf» не поддерживается. Программа открывает изображения BMP, JPEG, GIF, "
+        row("unsupported", make_shared<FormatError>("/home/anna/logo.pcx", "the picture format is not supported"), open,
+            "Формат файла «/home/anna/logo.pcx» не поддерживается. Программа открывает изображения BMP, JPEG, GIF, "
             "PNG, TIFF, ICO и проекты ZRT.");
         row("out of memory", make_shared<std::bad_alloc>(), command,
             "Недостаточно памяти для выполнения команды. Закройте другие программы или уменьшите изображение.");
@@ -180,10 +183,39 @@ private slots:
         SetPixelLimit(saved);
         QVERIFY2(big.contains(QStringLiteral("50 × 40 точек, допускается не более 1\u00A0000 точек")), qPrintable(big));
 
+        // Metafiles refused by their records or by the size their header claims.
+        Bytes emf = test::Emf(60, 40, {{0, 0, 9, 9, 0xFF}});
+        emf.resize(emf.size() - 30);
+        WriteFileAtomic(folder + "/cut.emf", emf);
+        QCOMPARE(messageOf([&] { LoadPicture(folder + "/cut.emf"); }, ErrorAction::Opening),
+                 QStringLiteral("Файл «%1/cut.emf» повреждён: данные изображения в нём не читаются.").arg(dir.path()));
+        WriteFileAtomic(folder + "/huge.wmf", test::Wmf(30000, 30000, {}, 1));  // 30000 inches square
+        const QString huge = messageOf([&] { LoadPicture(folder + "/huge.wmf"); }, ErrorAction::Opening);
+        QVERIFY2(huge.startsWith(QStringLiteral("Изображение «%1/huge.wmf» слишком велико: 2\u00A0880\u00A0000 × "
+                                                "2\u00A0880\u00A0000 точек")
+                                     .arg(dir.path())),
+                 qPrintable(huge));
+
         // A save never calls the file it could not write damaged.
         const QString encode = messageOf([&] { EncodePicture(Bitmap32(), PictureFormat::Jpeg); }, ErrorAction::Saving);
         QVERIFY2(!encode.contains(QStringLiteral("повреждён")), qPrintable(encode));
         QVERIFY2(encode.startsWith(QStringLiteral("Не удалось записать файл")), qPrintable(encode));
+    }
+
+    // Every type the open dialogs offer has a reader: an empty file of it is
+    // said to be no picture, never of a format the program does not open.
+    void everyOfferedTypeIsRead() {
+        QTemporaryDir dir;
+        static const QRegularExpression pattern(QStringLiteral("\\*(\\.\\w+)"));
+        for (const char* filter : {filters::kOpen, filters::kAddPhoto}) {
+            for (const auto& m : pattern.globalMatch(QString::fromUtf8(filter))) {
+                const QString name = dir.path() + QStringLiteral("/empty") + m.captured(1);
+                WriteFileAtomic(name.toStdString(), Bytes{});
+                const QString message = messageOf([&] { ReadDocumentFile(name.toStdString()); }, ErrorAction::Opening);
+                QVERIFY2(!message.contains(QStringLiteral("не поддерживается")), qPrintable(message));
+                QVERIFY2(!message.isEmpty(), qPrintable(name));
+            }
+        }
     }
 };
 

@@ -35,18 +35,11 @@
 #include "ui/document/Gifus.h"
 #include "ui/widgets/TaskPanel.h"
 #include "ui/widgets/PlainText.h"
+#include "ui/common/OpenFilters.h"
 
 using namespace viramo;
 
 namespace {
-
-// TIFF opens as well: the program writes it, so it reads it back.
-const char* const kOpenFilter =
-    "All supported formats (*.zrt *.gif *.jpg *.jpeg *.bmp *.ico *.emf *.wmf *.png *.tif *.tiff *.heic *.heif *.avif "
-    "*.webp);;"
-    "GIF Image (*.gif);;JPEG Image File (*.jpg *.jpeg);;Bitmaps (*.bmp);;Icons (*.ico);;"
-    "Enhanced Metafiles (*.emf);;Metafiles (*.wmf);;Проекты Фото ВИРАМО (*.zrt);;PNG Image (*.png);;"
-    "TIFF Image (*.tif *.tiff);;HEIF Image (*.heic *.heif);;AVIF Image (*.avif);;WebP Image (*.webp)";
 
 const QString kProgramName = QStringLiteral("Фото ВИРАМО");
 
@@ -181,7 +174,7 @@ void TMainForm::OpenCommandLine(const QStringList& arguments) {
 // "Открыть" ("Файл", Ctrl+O, the tool bar).
 void TMainForm::FileOpenClick() {
     if (!doc_.canvasEmpty() && !AskSaveChanges()) return;
-    const QString path = askOpenName(QStringLiteral("Открыть"), QString::fromUtf8(kOpenFilter));
+    const QString path = askOpenName(QStringLiteral("Открыть"), QString::fromUtf8(filters::kOpen));
     if (path.isEmpty()) return;
     if (!OpenFileByPath(path)) return;
     doc_.TakeCanvasAsPhoto();

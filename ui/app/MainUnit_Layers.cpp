@@ -10,6 +10,7 @@
 #include "ui/app/MainForms.h"
 #include "ui/app/MainUnit.h"
 #include "ui/common/ErrorText.h"
+#include "ui/common/OpenFilters.h"
 #include "ui/widgets/ImgView.h"
 
 using namespace viramo;
@@ -18,13 +19,7 @@ using namespace viramo;
 void TMainForm::AddPhotoClick() {
     // The tool button is there before any picture; a photograph needs a canvas to lie on.
     if (doc_.canvasEmpty()) return;
-    const QString path = askOpenName(
-        QStringLiteral("Добавить фотографию"),
-        QStringLiteral("All supported formats (*.gif *.jpg *.jpeg *.bmp *.ico *.emf *.wmf *.png *.tif *.tiff *.heic "
-                       "*.heif *.avif *.webp);;"
-                       "GIF Image (*.gif);;JPEG Image File (*.jpg *.jpeg);;Bitmaps (*.bmp);;Icons (*.ico);;"
-                       "Enhanced Metafiles (*.emf);;Metafiles (*.wmf);;PNG Image (*.png);;HEIF Image (*.heic *.heif);;"
-                       "AVIF Image (*.avif);;WebP Image (*.webp)"));
+    const QString path = askOpenName(QStringLiteral("Добавить фотографию"), QString::fromUtf8(filters::kAddPhoto));
     if (path.isEmpty()) return;
     AddPhotoFromPath(path);
 }
