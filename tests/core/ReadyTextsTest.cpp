@@ -90,3 +90,16 @@ TEST(ReadyTexts, HeadingsDivideATopicIntoSections) {
     EXPECT_EQ(plain[0].entries, (std::vector<std::string>{"Раз\nещё", "Два"}));
     EXPECT_TRUE(ReadyTextSections("").empty());
 }
+
+TEST(ReadyTexts, TheGreetingsAreSectionedByOccasion) {
+    const std::string text = LoadReadyTexts(std::string(VIRAMO_SOURCE_DIR) + "/content/BDG/Birthday.txt");
+    const std::vector<ReadyTextSection> sections = ReadyTextSections(text);
+    size_t greetings = 0;
+    for (const ReadyTextSection& s : sections) {
+        EXPECT_FALSE(s.title.empty()) << "an entry stands before the first heading";
+        EXPECT_FALSE(s.entries.empty()) << s.title;
+        greetings += s.entries.size();
+    }
+    EXPECT_GE(sections.size(), 20u);
+    EXPECT_GE(greetings, 250u);
+}

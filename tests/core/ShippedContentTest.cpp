@@ -12,8 +12,10 @@
 #include <vector>
 
 #include "core/codecs/Picture.h"
+#include "core/composition/Decorations.h"
 #include "core/composition/TemplateCatalogue.h"
 #include "core/composition/TemplateDescription.h"
+#include "core/document/Document.h"
 #include "core/gfx/Color.h"
 
 using namespace viramo;
@@ -154,42 +156,64 @@ TEST(ShippedContent, TemplatesArePrintSizeAndTheirDescriptionsMatchTheirInMasks)
     EXPECT_GE(perspective, 10);
 }
 
-TEST(ShippedContent, DecorationsAreLargeAndLeaveNoFringeOnAnyCard) {
+// A decoration added by the program and stretched to scale, flattened over
+// a card of the given colour.
+Bitmap32 DecorationOver(const Bitmap32& picture, double scale, Color32 card) {
+    const int w = int(std::ceil(picture.width() * scale)) + 8, h = int(std::ceil(picture.height() * scale)) + 8;
+    Document doc;
+    doc.setCanvas(Bitmap32(w, h, card));
+    Layer& l = AddDecoration(doc, PrepareDecoration(picture));
+    l.location = FloatRect{3.5f, 2.25f, 3.5f + float(picture.width() * scale), 2.25f + float(picture.height() * scale)};
+    doc.SetSelection(nullptr);
+    return doc.Flatten();
+}
+
+TEST(ShippedContent, DecorationsKeepTheirSoftEdgesAndTakeNoColourFromAroundThem) {
     REQUIRE_CONTENT();
     const std::vector<std::string> files = ListDecorations(kBin);
-    EXPECT_GE(files.size(), 30u);
+    EXPECT_GE(files.size(), 60u);
     for (const std::string& path : files) {
         SCOPED_TRACE(path);
-        Bitmap32 b = LoadPicture(path);
+        const Bitmap32 b = LoadPicture(path);
         EXPECT_GE(std::max(b.width(), b.height()), 600);
-        // The rule the program applies when it adds a decoration: every pixel
-        // opaque, then the colour at (1, h - 1) lifted out.
-        b.setAllAlpha(255);
-        const Color32 key = b.pixel(1, b.height() - 1);
-        const int w = b.width(), h = b.height();
-        auto keyed = [&](int x, int y) { return x < 0 || y < 0 || x >= w || y >= h || b.pixel(x, y) == key; };
-        auto edge = [&](int x, int y) {
-            return !keyed(x, y) && (keyed(x - 1, y) || keyed(x + 1, y) || keyed(x, y - 1) || keyed(x, y + 1));
-        };
-        // A fringe pixel is an edge pixel pulled towards the key colour: much
-        // nearer to it than any of the motif's own pixels around it, so it
-        // shows as a light or dark seam on a card of another colour.
-        int fringe = 0;
-        for (int y = 0; y < h; ++y)
-            for (int x = 0; x < w; ++x) {
-                if (!edge(x, y)) continue;
-                const double own = Distance(b.pixel(x, y), key);
-                double inner = -1;
-                for (int dy = -3; dy <= 3; ++dy)
-                    for (int dx = -3; dx <= 3; ++dx) {
-                        const int nx = x + dx, ny = y + dy;
-                        if (keyed(nx, ny) || edge(nx, ny)) continue;
-                        const double d = Distance(b.pixel(nx, ny), key);
-                        if (inner < 0 || d < inner) inner = d;
+        // Soft alpha: the program keeps it, no key colour is lifted.
+        ASSERT_TRUE(HasSoftAlpha(b));
+        for (double scale : {0.37, 1.6}) {
+            // Over black a pixel shows a * c, over white a * c + (1 - a) * 255:
+            // from the two the program's own stretched, blended pixel comes back.
+            const Bitmap32 dark = DecorationOver(b, scale, 0xFF000000), light = DecorationOver(b, scale, 0xFFFFFFFF);
+            int edges = 0, tinted = 0;
+            for (int y = 0; y < dark.height(); ++y)
+                for (int x = 0; x < dark.width(); ++x) {
+                    const Color32 k = dark.pixel(x, y), wh = light.pixel(x, y);
+                    const double a =
+                        1.0 - ((RedOf(wh) - RedOf(k)) + (GreenOf(wh) - GreenOf(k)) + (BlueOf(wh) - BlueOf(k))) / 765.0;
+                    if (a < 0.15 || a > 0.9) continue;  // an edge pixel: partly covered
+                    ++edges;
+                    // The source pixels under its kernel: the drawing's own colours there.
+                    const double sx = (x + 0.5 - 3.5) / scale, sy = (y + 0.5 - 2.25) / scale,
+                                 reach = std::max(1.0, 1.0 / scale) + 1;
+                    int lo[3] = {255, 255, 255}, hi[3] = {0, 0, 0};
+                    for (int v = int(std::floor(sy - reach)); v <= int(std::ceil(sy + reach)); ++v)
+                        for (int u = int(std::floor(sx - reach)); u <= int(std::ceil(sx + reach)); ++u) {
+                            if (u < 0 || v < 0 || u >= b.width() || v >= b.height()) continue;
+                            const Color32 p = b.pixel(u, v);
+                            if (AlphaOf(p) == 0) continue;
+                            const int c[3] = {RedOf(p), GreenOf(p), BlueOf(p)};
+                            for (int i = 0; i < 3; ++i) lo[i] = std::min(lo[i], c[i]), hi[i] = std::max(hi[i], c[i]);
+                        }
+                    const int shown[3] = {RedOf(k), GreenOf(k), BlueOf(k)};
+                    const double tolerance = 2.0 / a + 4;
+                    bool off = false;
+                    for (int i = 0; i < 3; ++i) {
+                        const double c = shown[i] / a;
+                        off = off || c < lo[i] - tolerance || c > hi[i] + tolerance;
                     }
-                if (inner >= 0 && own < inner - 48) ++fringe;
-            }
-        EXPECT_EQ(fringe, 0);
+                    tinted += off;
+                }
+            EXPECT_GT(edges, 0) << "x" << scale;
+            EXPECT_EQ(tinted, 0) << "of " << edges << " edge pixels at x" << scale;
+        }
     }
 }
 
