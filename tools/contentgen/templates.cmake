@@ -74,9 +74,10 @@ foreach(svg IN LISTS tpl_decor)
   add_custom_command(
     OUTPUT ${VIRAMO_BIN_DIR}/Decor/${name}.png
     COMMAND ${CMAKE_COMMAND} -E make_directory ${tpl_work}/decor ${VIRAMO_BIN_DIR}/Decor
-    COMMAND ${VIRAMO_RSVG_CONVERT} -o ${png} ${svg}
+    COMMAND templategen expand ${svg} ${tpl_src} ${tpl_work}/decor/${name}.svg
+    COMMAND ${VIRAMO_RSVG_CONVERT} -o ${png} ${tpl_work}/decor/${name}.svg
     COMMAND templategen decor ${png} ${VIRAMO_BIN_DIR}/Decor/${name}.png
-    DEPENDS templategen ${svg}
+    DEPENDS templategen ${svg} ${tpl_common}
     COMMENT "Drawing decoration ${name}"
     VERBATIM)
   list(APPEND tpl_outputs ${VIRAMO_BIN_DIR}/Decor/${name}.png)

@@ -12,6 +12,9 @@
 //       The preview (the catalogue's picture of the template) adds the
 //       suggested caption, checked to lie off the window, inside its box and
 //       legible on the card.
+//   expand IN.svg SRCDIR OUT.svg
+//       a drawing (a decoration's) with its includes, loops and expressions
+//       resolved, for the SVG renderer.
 //   decor IN.png OUT.png
 //       a decoration rendered on transparency, cut to its drawing, written
 //       with its soft alpha; the colour of every transparent pixel is the
@@ -102,6 +105,7 @@ struct Template {
     std::vector<double> coords;  // as written after the shape
     double radius = 0;           // corner radius of a rect
     double feather = 0;          // width of the soft inner edge
+    double exponent = 4;         // of a cushion
     bool pers = false;
     bool rotate5 = false;
     // Filled by layout():
@@ -196,6 +200,7 @@ Template findTemplate(const std::string& manifest, const std::string& category, 
             else if (tok == "rotate5") t.pers = t.rotate5 = true;
             else if (tok.rfind("r=", 0) == 0) t.radius = std::stod(tok.substr(2));
             else if (tok.rfind("feather=", 0) == 0) t.feather = std::stod(tok.substr(8));
+            else if (tok.rfind("n=", 0) == 0) t.exponent = std::stod(tok.substr(2));
             else t.coords.push_back(std::stod(tok));
         }
         found = t;
@@ -251,10 +256,24 @@ void layout(Template& t) {
             const std::string R = num(w / 2) + ' ' + num(h / 2) + " 0 1 1 ";
             d << "M" << P(0, 0.5) << " A" << R << P(1, 0.5) << " A" << R << P(0, 0.5) << " Z";
         } else if (t.shape == "arch") {
-            // Straight sides under a half-ellipse as wide as the window.
-            const double ry = std::min(w / 2, h / 2) / h;
+            // Straight sides under a half-ellipse as wide as the window, as
+            // high as r= if given (a flatter dome shows more of a photograph).
+            const double dome = t.radius > 0 ? std::min(t.radius, h / 2) : std::min(w / 2, h / 2);
+            const double ry = dome / h;
+            v["ry"] = N(dome);
             const std::string R = num(w / 2) + ' ' + num(ry * h) + " 0 0 1 ";
             d << "M" << P(0, 1) << " L" << P(0, ry) << " A" << R << P(1, ry) << " L" << P(1, 1) << " Z";
+        } else if (t.shape == "cushion") {
+            // A superellipse |u|^n + |v|^n = 1: an old cushion frame, fuller
+            // than an oval, so it shows nearly all of a photograph.
+            const double n = t.exponent;
+            for (int i = 0; i < 360; ++i) {
+                const double a = i * 3.14159265358979323846 / 180, c = std::cos(a), sn = std::sin(a);
+                const double u = std::copysign(std::pow(std::fabs(c), 2 / n), c),
+                             q = std::copysign(std::pow(std::fabs(sn), 2 / n), sn);
+                d << (i ? " L" : "M") << num(x + w / 2 + u * w / 2) << ' ' << num(y + h / 2 + q * h / 2);
+            }
+            d << " Z";
         } else if (t.shape == "heart") {
             // Every curve keeps its control points inside the box, and the
             // extremes are end points, so the box is exactly the heart's.
@@ -498,7 +517,8 @@ void LayCaption(Bitmap32& preview, const Bitmap32& rendered, const Bitmap32& mas
     const int inkW = right - left + 1, inkH = bottom - top + 1;
     if (inkW > c.w || inkH > c.h)
         fail(who + ": the caption (" + std::to_string(inkW) + " x " + std::to_string(inkH) +
-             ") does not fit its box (" + std::to_string(c.w) + " x " + std::to_string(c.h) + ")");
+             ") does not fit its box (" + std::to_string(c.w) + " x " + std::to_string(c.h) + "); size " +
+             std::to_string(int(c.size * std::min(double(c.w) / inkW, double(c.h) / inkH))) + " would");
     const int dx = c.x + (c.w - inkW) / 2 - left, dy = c.y + (c.h - inkH) / 2 - top;
     double under = 0, weight = 0;
     for (int y = top; y <= bottom; ++y)
@@ -682,7 +702,7 @@ void master(const std::vector<std::string>& a) {
     for (int y = 0; y < H; ++y)
         for (int x = 0; x < W; ++x) {
             const double t = double(y) / H, dx = (x - W * 0.5) / W, dy = (y - H * 0.35) / H;
-            const double light = 1.0 - 0.35 * std::min(1.0, std::sqrt(dx * dx + dy * dy) * 1.4);
+            const double light = 1.0 - 0.18 * std::min(1.0, std::sqrt(dx * dx + dy * dy) * 1.4);
             auto ch = [&](double top, double low) { return std::clamp(int((top + (low - top) * t) * light), 0, 255); };
             sheet.setPixel(x, y, MakeColor32(ch(246, 214), ch(240, 203), ch(232, 191)));
         }
@@ -693,7 +713,7 @@ void master(const std::vector<std::string>& a) {
     struct Slot {
         int cx, bottom, box;
     };
-    const Slot front{W / 2, H - 70, 560}, sides[2] = {{W / 2 - 250, H - 110, 430}, {W / 2 + 250, H - 110, 430}};
+    const Slot front{W / 2, H - 60, 640}, sides[2] = {{W / 2 - 240, H - 120, 500}, {W / 2 + 240, H - 120, 500}};
     std::vector<std::pair<const Bitmap32*, Slot>> order;
     for (size_t i = 1; i < cards.size(); ++i) order.push_back({&cards[i], sides[i - 1]});
     order.push_back({&cards[0], front});
@@ -758,12 +778,6 @@ void WriteSheet(const std::vector<Bitmap32>& pictures, int columns, int cell, Co
     std::printf("%s: %zu pictures\n", path.c_str(), pictures.size());
 }
 
-// The preview beside a template: Preview/NAME.jpg.
-std::string PreviewPathFor(const std::string& templatePath) {
-    const size_t slash = templatePath.rfind('/');
-    return templatePath.substr(0, slash) + "/Preview" + templatePath.substr(slash);
-}
-
 void gallery(const std::string& bin, const std::string& out) {
     constexpr Color32 kLight = 0xFFF4F2EE, kDark = 0xFF26262A;
     // Each decoration twice, on a dark and on a light card, as the program lays it.
@@ -799,8 +813,11 @@ void gallery(const std::string& bin, const std::string& out) {
     WriteSheet(pictures, 3, 400, kLight, out + "/categories.jpg");
     for (const TemplateCategory& c : TemplateCategories()) {
         std::vector<Bitmap32> cards;
-        for (const std::string& t : ListTemplates(bin + "/" + c.folder))
-            cards.push_back(LoadPicture(PreviewPathFor(t)));
+        for (const std::string& t : ListTemplates(bin + "/" + c.folder)) {
+            const std::string preview = PreviewPathFor(t);
+            if (preview.empty()) fail(t + ": no preview beside it");
+            cards.push_back(LoadPicture(preview));
+        }
         std::string name = c.folder;
         name = name.substr(name.rfind('/') + 1);
         WriteSheet(cards, 4, 420, kLight, out + "/templates-" + name + ".jpg");
@@ -814,6 +831,8 @@ int main(int argc, char** argv) {
     try {
         if (a.size() == 7 && a[0] == "prepare") prepare(a[1], a[2], a[3], a[4], a[5], a[6]);
         else if (a.size() == 9 && a[0] == "finish") finish({a.begin() + 1, a.end()});
+        else if (a.size() == 4 && a[0] == "expand")
+            writeText(a[3], tpl::ExpandBody(tpl::ExpandIncludes(readText(a[1]), a[2], a[1]), {}, a[1]));
         else if (a.size() == 3 && a[0] == "decor") decor(a[1], a[2]);
         else if ((a.size() == 6 || a.size() == 8) && a[0] == "compose") compose({a.begin() + 1, a.end()});
         else if (a.size() >= 3 && a[0] == "master") master({a.begin() + 1, a.end()});
