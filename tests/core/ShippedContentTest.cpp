@@ -302,8 +302,8 @@ bool InsideQuad(const TemplateFrame& f, double x, double y, double inset) {
 }
 
 struct WindowFit {
-    double share = 0;         // of the photograph, shown through the window
-    int faceCovered = 0;      // pixels of its face area inside the window the card covers
+    double share = 0;     // of the photograph, shown through the window
+    int faceCovered = 0;  // pixels of its face area inside the window the card covers
     int faceInBox = 0;
 };
 
@@ -321,7 +321,8 @@ WindowFit FitOf(const TemplateFrame& frame, const Bitmap32& mask, bool portrait)
     long long total = 0, shown = 0;
     for (int y = int(std::floor(r.top)); y < int(std::ceil(r.bottom)); y += 2)
         for (int x = int(std::floor(r.left)); x < int(std::ceil(r.right)); x += 2) {
-            const int u = int((x + 0.5 - r.left) / r.width() * p.width()), v = int((y + 0.5 - r.top) / r.height() * p.height());
+            const int u = int((x + 0.5 - r.left) / r.width() * p.width()),
+                      v = int((y + 0.5 - r.top) / r.height() * p.height());
             if (u < 0 || v < 0 || u >= p.width() || v >= p.height()) continue;
             const Color32 c = p.pixel(u, v);
             if (AlphaOf(c) < 128) continue;
@@ -330,9 +331,10 @@ WindowFit FitOf(const TemplateFrame& frame, const Bitmap32& mask, bool portrait)
             const bool visible = onCard && SeeThrough(mask.pixel(x, y));
             shown += visible;
             const bool face = RedOf(c) > 128 && GreenOf(c) < 128;
-            const bool inBox = frame.perspective ? InsideQuad(frame, x + 0.5, y + 0.5, inset)
-                                                 : x >= frame.x0 + inset && y >= frame.y0 + inset &&
-                                                       x < frame.x0 + frame.x1 - inset && y < frame.y0 + frame.y1 - inset;
+            const bool inBox = frame.perspective
+                                   ? InsideQuad(frame, x + 0.5, y + 0.5, inset)
+                                   : x >= frame.x0 + inset && y >= frame.y0 + inset &&
+                                         x < frame.x0 + frame.x1 - inset && y < frame.y0 + frame.y1 - inset;
             if (face && inBox && onCard) {
                 ++fit.faceInBox;
                 fit.faceCovered += !visible;
@@ -352,7 +354,8 @@ TEST(ShippedContent, WindowsShowAPhonePhotographWholeAndNeverCoverItsFace) {
             const TemplateFrame f = ReadTemplateDescription(DescriptionPathFor(path));
             const Bitmap32 mask = LoadPicture(InMaskPathFor(path));
             // The window's own orientation: wider than tall takes a landscape photograph.
-            const bool portrait = f.perspective ? std::abs(f.py[3] - f.py[0]) > std::abs(f.px[1] - f.px[0]) : f.y1 > f.x1;
+            const bool portrait =
+                f.perspective ? std::abs(f.py[3] - f.py[0]) > std::abs(f.px[1] - f.px[0]) : f.y1 > f.x1;
             const WindowFit own = FitOf(f, mask, portrait), other = FitOf(f, mask, !portrait);
             EXPECT_GE(own.share, 0.85) << "of a photograph of its own orientation";
             EXPECT_GE(other.share, 0.55) << "of a photograph of the other orientation";
@@ -382,7 +385,8 @@ TEST(ShippedContent, SuggestedCaptionsReadAndLieOffTheWindow) {
             // Off the window: the card is opaque all over the caption's box.
             int onWindow = 0;
             for (int y = std::max(0, k.y); y < std::min(mask.height(), k.y + k.h); ++y)
-                for (int x = std::max(0, k.x); x < std::min(mask.width(), k.x + k.w); ++x) onWindow += Intensity(mask.pixel(x, y)) < 200;
+                for (int x = std::max(0, k.x); x < std::min(mask.width(), k.x + k.w); ++x)
+                    onWindow += Intensity(mask.pixel(x, y)) < 200;
             EXPECT_EQ(onWindow, 0);
             const bool boxesApart = k.x >= f.x0 + f.x1 || k.x + k.w <= f.x0 || k.y >= f.y0 + f.y1 || k.y + k.h <= f.y0;
             EXPECT_TRUE(boxesApart || f.perspective) << "the caption's box overlaps the window's";
@@ -398,8 +402,11 @@ namespace {
 // The resolution a picture file declares, in dots per inch (0: none).
 int DeclaredDpi(const std::string& path) {
     const Bytes b = ReadFileBytes(path);
-    auto big = [&](size_t at) { return std::uint32_t(b[at]) << 24 | std::uint32_t(b[at + 1]) << 16 | std::uint32_t(b[at + 2]) << 8 | b[at + 3]; };
-    if (b.size() > 18 && b[0] == 0xFF && b[1] == 0xD8 && b[2] == 0xFF && b[3] == 0xE0 && b[13] == 1) return b[14] << 8 | b[15];
+    auto big = [&](size_t at) {
+        return std::uint32_t(b[at]) << 24 | std::uint32_t(b[at + 1]) << 16 | std::uint32_t(b[at + 2]) << 8 | b[at + 3];
+    };
+    if (b.size() > 18 && b[0] == 0xFF && b[1] == 0xD8 && b[2] == 0xFF && b[3] == 0xE0 && b[13] == 1)
+        return b[14] << 8 | b[15];
     if (b.size() > 54 && b[0] == 'B' && b[1] == 'M')
         return int(std::lround((b[38] | b[39] << 8 | b[40] << 16 | std::uint32_t(b[41]) << 24) * 0.0254));
     if (b.size() > 33 && b[0] == 0x89 && b[1] == 'P')
