@@ -17,6 +17,7 @@
 #include "core/codecs/Jpeg.h"
 #include "core/codecs/Picture.h"
 #include "core/codecs/Png.h"
+#include "core/document/DocumentEdit.h"
 #include "core/document/Files.h"
 #include "core/commands/Editing.h"
 #include "core/commands/EffectCommands.h"
@@ -173,7 +174,7 @@ struct ViewScene {
     ViewScene() {
         doc.setCanvas(Photo());
         for (int i = 0; i < 10; ++i) {
-            Layer& l = doc.AddPhotograph(Photo(), 3000, 2000);
+            const Layer& l = doc.AddPhotograph(Photo(), 3000, 2000);
             doc.SetLayerLocation(l, FloatRect{float(i * 100), float(i * 80), float(i * 100 + kW), float(i * 80 + kH)});
             doc.SetLayerOpacity(200);
         }
@@ -249,8 +250,9 @@ void BM_Effect(benchmark::State& state, const std::string& name) {
     if (effect == "blur") s = EffectArgs{{"amount", 2}, {"defocus", 1}};
     if (effect == "brighten") s.set("amount", 70);
     if (effect == "contrast") s.set("amount", 90);
+    Bitmap32 balanced = name == "balance" ? Photo() : Bitmap32();
     for (auto _ : state) {
-        if (name == "balance") ColourBalance(doc.canvas(), 20, -10, 5, true);
+        if (name == "balance") ColourBalance(balanced, 20, -10, 5, true);
         else SetTargetPixels(doc, EffectResult(doc.target(), doc.bitmapSelected(), effect, s, random));
         benchmark::ClobberMemory();
     }
@@ -276,14 +278,15 @@ const bool kEffectBenchmarks = [] {
 void BM_FreeRotation30(benchmark::State& state) {
     Document doc;
     doc.setCanvas(Bitmap32(100, 100));
-    Layer& l = doc.AddPhotograph(Photo(), 0, 0);
+    const Layer& l = doc.AddPhotograph(Photo(), 0, 0);
     doc.SetLayerLocation(l, FloatRect{0, 0, kW, kH});
     const RotationCopy copy{l.bitmap, l.location};
     for (auto _ : state) {
         LayerPicture turned = RotatedLayer(copy, 30, true);
-        l.bitmap = std::move(turned.bitmap);
-        doc.layerPixelsChanged(l);
-        doc.SetLayerLocation(l, turned.location);
+        DocumentEdit edit(doc, UndoKind::None);
+        edit.SetPixels(l, std::move(turned.bitmap));
+        edit.SetPlacement(l, turned.location);
+        edit.Commit();
     }
     SetBytes(state, std::size_t{4} * kW * kH);
 }
@@ -308,7 +311,7 @@ void BM_FlattenTenLayers(benchmark::State& state) {
         Document doc;
         doc.setCanvas(Photo());
         for (int i = 0; i < 10; ++i) {
-            Layer& l = doc.AddPhotograph(Photo(), 3000, 2000);
+            const Layer& l = doc.AddPhotograph(Photo(), 3000, 2000);
             doc.SetLayerLocation(l, FloatRect{float(i * 10), float(i * 10), float(i * 10 + kW), float(i * 10 + kH)});
             doc.SetLayerOpacity(200);
         }
@@ -357,7 +360,7 @@ void BM_ProjectThumbnail(benchmark::State& state) {
     {
         Document d;
         d.setCanvas(Photo());
-        Layer& l = d.AddPhotograph(Photo(), 0, 0);
+        const Layer& l = d.AddPhotograph(Photo(), 0, 0);
         d.SetLayerLocation(l, FloatRect{1000, 800, 4000, 2800});
         SaveProject(d, path);
     }
@@ -431,7 +434,7 @@ int MemoryReport() {
         Document doc;
         doc.setCanvas(Photo());
         for (int i = 0; i < 10; ++i) {
-            Layer& l = doc.AddPhotograph(Photo(), kW / 2, kH / 2);
+            const Layer& l = doc.AddPhotograph(Photo(), kW / 2, kH / 2);
             doc.SetLayerLocation(l, FloatRect{0, 0, float(kW), float(kH)});
         }
         doc.SetSelection(nullptr);
@@ -447,7 +450,7 @@ int MemoryReport() {
 // of the view); arg 0: a 600 x 400 layer added on top.
 void BM_ViewPaintAfterMove(benchmark::State& state) {
     ViewScene& s = Scene();
-    Layer* l = &s.doc.layer(9);
+    const Layer* l = &s.doc.layer(9);
     if (!l->isBitmap()) {
         state.SkipWithError("the scene's top layer is not a bitmap layer");
         return;
@@ -547,9 +550,8 @@ void BM_CardPreview(benchmark::State& state) {
         state.PauseTiming();
         Document doc;
         doc.setCanvas(Photo());  // the photograph the user opened
-        CardSession session;
         state.ResumeTiming();
-        RunCardStep(doc, session, card, Mone::None);
+        RunCardStep(doc, card, Mone::None);
         FirstFittedFrame(doc, buffer);
         benchmark::ClobberMemory();
     }

@@ -129,7 +129,7 @@ int main(int argc, char** argv) {
 
     Document rotation;
     rotation.setCanvas(Bitmap32(100, 100));
-    Layer& l = rotation.AddPhotograph(photo, 0, 0);
+    const Layer& l = rotation.AddPhotograph(photo, 0, 0);
     rotation.SetLayerLocation(l, FloatRect{0, 0, float(w), float(h)});
     const RotationCopy copy{l.bitmap, l.location};
     jobs.emplace_back("rotate30", [&] { (void)RotatedLayer(copy, 30, true); });

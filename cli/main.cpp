@@ -1,6 +1,7 @@
 // fotoviramo-cli: batch work over the editor's core.
 #include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <exception>
@@ -15,20 +16,23 @@
 #include <vector>
 
 #include "cli/CaptionText.h"
+#include "cli/Messages.h"
+#include "core/codecs/Exif.h"
 #include "core/codecs/Picture.h"
 #include "core/composition/Borders.h"
 #include "core/composition/CardStep.h"
 #include "core/composition/OwnTemplates.h"
 #include "core/composition/PresetPerspective.h"
 #include "core/composition/TemplateCatalogue.h"
+#include "core/document/DocumentEdit.h"
 #include "core/document/Files.h"
 #include "core/document/ProjectFile.h"
 #include "core/document/Thumbnail.h"
 #include "core/fx/Registry.h"
 #include "core/fx/Filters.h"
-#include "core/output/PdfWriter.h"
-#include "core/output/PrintLayout.h"
+#include "core/output/PrintJob.h"
 #include "core/util/Errors.h"
+#include "core/util/FileIO.h"
 
 using namespace viramo;
 
@@ -40,94 +44,223 @@ Bitmap32 RenderCliCaption(const CliCaption&) {
 
 namespace {
 
-void listEffects(EffectGroup group) {
+// Under a Russian locale the tool speaks Russian (see Messages.h).
+const bool gRussian = RussianLocale();
+
+std::string say(const std::string& english) {
+    if (!gRussian) return english;
+    const std::string russian = RussianMessage(english);
+    return russian.empty() ? english : russian;
+}
+
+std::string effectList(EffectGroup group) {
+    std::string list;
     for (const EffectDef& e : EffectRegistry()) {
         if (e.group != group) continue;
-        std::string line = std::string("      ") + e.name;
+        std::string line = std::string("        ") + e.name;
         for (const EffectParam& p : e.params) {
             line += std::string(" [--") + p.key;
             if (p.kind == ParamKind::Switch) {
                 line += "]";
             } else if (p.kind == ParamKind::Choice) {  // the index of an entry
-                for (int v = p.min; v <= p.max; ++v) line += (v == p.min ? " " : "|") + std::to_string(v);
+                for (int v = p.min; v <= p.max; ++v) {
+                    line += v == p.min ? ' ' : '|';
+                    line += std::to_string(v);
+                }
                 line += ", " + std::to_string(p.def) + "]";
             } else if (p.kind == ParamKind::Colour) {  // red + 256 x green + 65536 x blue
                 line += " N (0xBBGGRR in decimal), " + std::to_string(p.def) + "]";
             } else if (p.fromWidth) {
                 line += " N, from the width]";
             } else {
-                line += " " + std::to_string(p.min) + ".." + std::to_string(p.max) + ", " + std::to_string(p.def) + "]";
+                line += ' ';
+                line += std::to_string(p.min);
+                line += "..";
+                line += std::to_string(p.max);
+                line += ", ";
+                line += std::to_string(p.def);
+                line += ']';
             }
         }
-        std::fprintf(stderr, "%s\n", line.c_str());
+        list += line + "\n";
     }
+    return list;
+}
+
+// The help of each command: its synopsis lines ("  fotoviramo-cli ...", and
+// continuations indented further), then what it does, indented by six (lists
+// by eight). `--help`, `COMMAND --help` and the manual page are all made from it.
+struct HelpSection {
+    std::vector<std::string> commands;  // the command names it answers for
+    std::string text;
+};
+
+std::vector<HelpSection> helpSections() {
+    return {
+        {{"convert"},
+         "  fotoviramo-cli convert IN OUT [--quality N] [--gif-bits 1|4|8|24] [--lossless]\n"
+         "      IN and OUT are pictures or projects (.zrt); a picture written as a\n"
+         "      project becomes its canvas, a project written as a picture is flattened;\n"
+         "      pictures read: BMP, PNG, JPEG, GIF, TIFF, ICO, HEIC/HEIF, AVIF, WebP;\n"
+         "      written: BMP, PNG, JPEG, GIF, TIFF, WebP (--quality as for JPEG,\n"
+         "      --lossless for every pixel kept)\n"},
+        {{"render"},
+         "  fotoviramo-cli render PROJECT.zrt OUT [--quality N] [--gif-bits 1|4|8|24]\n"
+         "      the flattened composition in any picture format\n"},
+        {{"effect", "filter"},
+         "  fotoviramo-cli effect NAME [--PARAMETER N ...] [--seed N] IN OUT\n"
+         "  fotoviramo-cli filter NAME [--PARAMETER N ...] [--seed N] IN OUT\n"
+         "      one of the editor's effects or filters on the whole picture (a project\n"
+         "      is flattened first); --amount is taken by the names that have it and\n"
+         "      ignored by the others; a switch ([--NAME]) takes no value. Effects:\n" +
+             effectList(EffectGroup::Effect) + "      Filters:\n" + effectList(EffectGroup::Filter)},
+        {{"turn"},
+         "  fotoviramo-cli turn 90|180|270 IN OUT\n"
+         "      the picture (a project flattened) turned clockwise by so many degrees,\n"
+         "      for a photograph that was taken sideways and carries no orientation\n"},
+        {{"thumbnail"},
+         "  fotoviramo-cli thumbnail [-s SIZE] IN OUT.png\n"
+         "      the flattened picture of a project or picture, its longer side SIZE\n"
+         "      pixels (128 unless told, never enlarged), written as PNG; as every\n"
+         "      command, it never writes over IN nor over an existing file without\n"
+         "      --overwrite (a file manager passes a fresh output path)\n"},
+        {{"info"},
+         "  fotoviramo-cli info FILE\n"
+         "      size of a picture; canvas and layers of a project\n"},
+        {{"templates"},
+         "  fotoviramo-cli templates [--content DIR]\n"
+         "      the template categories, by folder name and Russian name, and their\n"
+         "      templates\n"},
+        {{"card"},
+         "  fotoviramo-cli card --template CATEGORY/NAME.jpg [--effect 0..3] [--content DIR]\n"
+         "                     [--quality N] [--turn 90|180|270] PHOTO OUT\n"
+         "      the photograph in a collage template, flattened; a project (.zrt) keeps\n"
+         "      the card and the photograph as layers. CATEGORY is the folder name\n"
+         "      (Classic, TV, Town, Cards, Misc, Custom) or the category's Russian name\n"
+         "      as \"templates\" shows it, in any case; --effect 1 makes the card\n"
+         "      monochrome, 2 the photograph monochrome, 3 the photograph sepia; --turn\n"
+         "      turns the photograph clockwise first\n"
+         "  fotoviramo-cli card --template CATEGORY/NAME.jpg [...] --each FOLDER --out FOLDER\n"
+         "      one JPEG card for every photograph of FOLDER, named after it, taken in\n"
+         "      the order a file manager shows their names\n"
+         "  fotoviramo-cli card ... --caption TEXT [--font F] [--size PT] [--colour #RRGGBB]\n"
+         "                     [--align left|centre|right] [--caption-place top|bottom|X,Y]\n"
+         "                     [--names FILE]\n"
+         "      a caption on the card on a transparent background (Arial 30 pt, black,\n"
+         "      centred lines unless told); \\n in TEXT starts a new line; {name} in TEXT\n"
+         "      is the photograph's file name without its extension, or its text in\n"
+         "      --names FILE (a line a photograph: FILE,TEXT; quotes as in CSV), and {n}\n"
+         "      its number in the run; --caption-place puts the caption's middle at the\n"
+         "      top or bottom of the card or at X,Y (card pixels, or per cent with %),\n"
+         "      the middle of the card unless told. --content DIR looks for Mixes/ in\n"
+         "      DIR before the program's folder\n"},
+        {{"template"},
+         "  fotoviramo-cli template add CARD.png --category CATEGORY [--name NAME] [--mask MASK.png]\n"
+         "      a template of your own from a picture with a transparent window (PNG, TIFF or\n"
+         "      WebP with alpha, or any picture and a mask: white card, black window); written\n"
+         "      to $XDG_DATA_HOME/fotoviramo/Mixes/CATEGORY, named NAME.jpg or the next\n"
+         "      free number; with several windows the largest is used\n"
+         "  fotoviramo-cli template remove CATEGORY/NAME[.jpg]\n"
+         "      removes a template of your own, named as \"templates\" lists it, with its\n"
+         "      description and in-mask (never one that comes with the program)\n"},
+        {{"border"},
+         "  fotoviramo-cli border [--width B] [--contour C] [--colour #RRGGBB]\n"
+         "                       [--contour-colour #RRGGBB] [--ornament 1..38] IN OUT\n"
+         "      a band B pixels wide (20) round the canvas, a contour C pixels wide (3)\n"
+         "      next to the picture; the band is the colour (#0054E3) or the ornament\n"
+         "      tiled, the contour white unless told\n"},
+        {{"perspective"},
+         "  fotoviramo-cli perspective --preset 0..7 [--round] IN OUT\n"
+         "      the canvas drawn in one of the ready perspectives, white around it;\n"
+         "      --round cuts its corners round first\n"},
+        {{"print"},
+         "  fotoviramo-cli print FILE... --pdf OUT.pdf [--mode original|fit|fill]\n"
+         "                      [--paper A4|A5|10x15|Letter] [--landscape] [--lossless]\n"
+         "  fotoviramo-cli print --each FOLDER --pdf OUT.pdf [...]\n"
+         "      what \"Печать\" sends to the printer, as one PDF of a page a picture or\n"
+         "      flattened project (every one of FOLDER), in the order a file manager shows\n"
+         "      their names; the page laid out at 600 dots per inch: the picture one pixel\n"
+         "      per dot in the middle of the page (original, the default), as large as the\n"
+         "      100-dot margins allow keeping its proportions, in the middle (fit), or\n"
+         "      stretched to them (fill); paper A4 portrait unless told. Pictures are stored\n"
+         "      at their own resolution, as JPEG (quality 92) or, with few colours or\n"
+         "      --lossless, with every pixel kept\n"},
+    };
 }
 
 int usage() {
-    std::fprintf(stderr,
-                 "usage:\n"
-                 "  An output file is never one of the inputs, and an existing one is replaced\n"
-                 "  only with --overwrite; otherwise nothing is written.\n"
-                 "  fotoviramo-cli convert IN OUT [--quality N] [--gif-bits 1|4|8|24] [--lossless]\n"
-                 "      IN and OUT are pictures or projects (.zrt); a picture written as a\n"
-                 "      project becomes its canvas, a project written as a picture is flattened\n"
-                 "      pictures read: BMP, PNG, JPEG, GIF, TIFF, ICO, HEIC/HEIF, AVIF, WebP;\n"
-                 "      written: BMP, PNG, JPEG, GIF, TIFF, WebP (--quality as for JPEG,\n"
-                 "      --lossless for every pixel kept)\n"
-                 "  fotoviramo-cli render PROJECT.zrt OUT [--quality N] [--gif-bits 1|4|8|24]\n"
-                 "      the flattened composition in any picture format\n"
-                 "  fotoviramo-cli effect NAME [--PARAMETER N ...] [--seed N] IN OUT\n"
-                 "  fotoviramo-cli filter NAME [--PARAMETER N ...] [--seed N] IN OUT\n"
-                 "      --amount is taken by the names that have it and ignored by the others;\n"
-                 "      a switch ([--NAME]) takes no value. Effects:\n");
-    listEffects(EffectGroup::Effect);
-    std::fprintf(stderr, "      Filters:\n");
-    listEffects(EffectGroup::Filter);
-    std::fprintf(stderr,
-                 "  fotoviramo-cli thumbnail [-s SIZE] IN OUT.png\n"
-                 "      the flattened picture of a project or picture, its longer side SIZE\n"
-                 "      pixels (128 unless told, never enlarged), written as PNG\n"
-                 "  fotoviramo-cli info FILE\n"
-                 "      size of a picture; canvas and layers of a project\n"
-                 "  fotoviramo-cli templates [--content DIR]\n"
-                 "      the template categories and their templates\n"
-                 "  fotoviramo-cli card --template CATEGORY/NAME.jpg [--effect 0..3] [--content DIR]\n"
-                 "                     [--quality N] PHOTO OUT\n"
-                 "      the photograph in a collage template, flattened; a project (.zrt) keeps\n"
-                 "      the card and the photograph as layers. CATEGORY is the folder name\n"
-                 "      (Classic, TV, Town, Cards, Misc, Custom); --effect 1 makes the card\n"
-                 "      monochrome, 2 the photograph monochrome, 3 the photograph sepia\n"
-                 "  fotoviramo-cli card --template CATEGORY/NAME.jpg [...] --each FOLDER --out FOLDER\n"
-                 "      one JPEG card for every photograph of FOLDER, named after it\n"
-                 "  fotoviramo-cli card ... --caption TEXT [--font F] [--size PT] [--colour #RRGGBB]\n"
-                 "                     [--align left|centre|right]\n"
-                 "      a caption on the card, centred, on a transparent background (Arial 30 pt,\n"
-                 "      black, centred lines unless told); \\n in TEXT starts a new line\n"
-                 "      --content DIR looks for Mixes/ in DIR before the program's folder\n"
-                 "  fotoviramo-cli template add CARD.png --category CATEGORY [--name NAME] [--mask MASK.png]\n"
-                 "      a template of your own from a picture with a transparent window (PNG, TIFF or\n"
-                 "      WebP with alpha, or any picture and a mask: white card, black window); written\n"
-                 "      to $XDG_DATA_HOME/fotoviramo/Mixes/CATEGORY, named NAME.jpg or the next\n"
-                 "      free number; with several windows the largest is used\n"
-                 "  fotoviramo-cli template remove CATEGORY/NAME.jpg\n"
-                 "      removes a template of your own (never one that comes with the program)\n"
-                 "  fotoviramo-cli border [--width B] [--contour C] [--colour #RRGGBB]\n"
-                 "                       [--contour-colour #RRGGBB] [--ornament 1..38] IN OUT\n"
-                 "      a band B pixels wide (20) round the canvas, a contour C pixels wide (3)\n"
-                 "      next to the picture; the band is the colour (#0054E3) or the ornament\n"
-                 "      tiled, the contour white unless told\n"
-                 "  fotoviramo-cli perspective --preset 0..7 [--round] IN OUT\n"
-                 "      the canvas drawn in one of the ready perspectives, white around it;\n"
-                 "      --round cuts its corners round first\n");
-    std::fprintf(stderr,
-                 "  fotoviramo-cli print FILE --pdf OUT.pdf [--mode original|fit|fill] [--paper A4|A5|Letter]\n"
-                 "                      [--landscape]\n"
-                 "      what \"Печать\" sends to the printer, as a one-page PDF at 600 dots per inch:\n"
-                 "      the picture or flattened project one pixel per dot in the middle of the page\n"
-                 "      (original, the default), as large as the 100-dot margins allow keeping its\n"
-                 "      proportions (fit) or stretched to them (fill); paper A4 portrait unless told\n");
-    std::fprintf(stderr, "  fotoviramo-cli --version\n");
+    std::string text =
+        "usage:\n"
+        "  An output file is never one of the inputs, and an existing one is replaced\n"
+        "  only with --overwrite; otherwise nothing is written.\n";
+    for (const HelpSection& section : helpSections()) text += section.text;
+    text += "  fotoviramo-cli --version\n  fotoviramo-cli COMMAND --help\n";
+    std::fputs(text.c_str(), stderr);
     return 2;
+}
+
+// `COMMAND --help`: that command's part of the help, on standard output.
+int commandHelp(const std::string& command) {
+    for (const HelpSection& section : helpSections())
+        for (const std::string& name : section.commands)
+            if (name == command) {
+                std::fputs(section.text.c_str(), stdout);
+                return 0;
+            }
+    return usage();
+}
+
+// The help as the COMMANDS section of the manual page, so that the two never differ.
+std::string roff(const std::string& text) {
+    std::string out;
+    for (char c : text) {
+        if (c == '-') out += "\\-";
+        else if (c == '\\') out += "\\e";
+        else out += c;
+    }
+    if (!out.empty() && (out[0] == '.' || out[0] == '\'')) out = "\\&" + out;
+    return out;
+}
+
+int manCommands() {
+    std::string out;
+    for (const HelpSection& section : helpSections()) {
+        // A synopsis with its continuations is one tag; two synopses in a row stand close together.
+        std::string synopsis;
+        bool tagged = false, afterTag = false;
+        auto flush = [&] {
+            if (synopsis.empty()) return;
+            out += tagged ? ".PD 0\n.TP\n" : ".TP\n";
+            out += ".B " + roff(synopsis) + "\n";
+            synopsis.clear();
+            tagged = afterTag = true;
+        };
+        for (size_t start = 0; start < section.text.size();) {
+            size_t end = section.text.find('\n', start);
+            if (end == std::string::npos) end = section.text.size();
+            const std::string line = section.text.substr(start, end - start);
+            start = end + 1;
+            const size_t indent = line.find_first_not_of(' ');
+            if (indent == std::string::npos) continue;
+            const std::string body = line.substr(indent);
+            if (indent == 2) {
+                flush();
+                synopsis = body;
+                continue;
+            }
+            if (indent > 8 && !synopsis.empty()) {
+                synopsis += " " + body;
+                continue;
+            }
+            flush();
+            if (afterTag) out += ".PD\n";
+            afterTag = tagged = false;
+            out += (indent == 8 ? ".br\n\\ \\ " : "") + roff(body) + "\n";
+        }
+        flush();
+    }
+    std::fputs(out.c_str(), stdout);
+    return 0;
 }
 
 int parseInt(const std::string& text, const char* option) {
@@ -140,6 +273,11 @@ int parseInt(const std::string& text, const char* option) {
     }
     if (used != text.size() || text.empty()) throw std::invalid_argument(std::string(option) + " needs a whole number");
     return v;
+}
+
+int parseTurn(const std::string& text) {
+    if (text == "90" || text == "180" || text == "270") return std::stoi(text);
+    throw std::invalid_argument("a turn is 90, 180 or 270 degrees clockwise");
 }
 
 // --overwrite, taken out of the arguments by main: an existing output file may be replaced.
@@ -305,7 +443,8 @@ int templates(const std::vector<std::string>& args) {
         else return usage();
     }
     for (int c = 0; c < kTemplateCategoryCount; ++c) {
-        std::printf("%d %s\n", c, TemplateCategories()[static_cast<size_t>(c)].name);
+        std::printf("%d %s (%s)\n", c, categoryFolderName(c).c_str(),
+                    TemplateCategories()[static_cast<size_t>(c)].name);
         for (const std::string& path : ListCategoryTemplates(c, content))
             std::printf("    %s/%s\n", categoryFolderName(c).c_str(), path.substr(path.rfind('/') + 1).c_str());
     }
@@ -316,7 +455,7 @@ int ownTemplate(const std::vector<std::string>& args) {
     if (args.empty()) return usage();
     if (args[0] == "remove") {
         if (args.size() != 2) return usage();
-        const std::string path = FindTemplate(args[1]);
+        const std::string path = FindOwnTemplate(args[1]);
         RemoveOwnTemplate(path);
         std::printf("removed %s\n", path.c_str());
         return 0;
@@ -335,9 +474,11 @@ int ownTemplate(const std::vector<std::string>& args) {
         }
     }
     if (card.empty()) return usage();
-    if (category.empty()) throw std::invalid_argument("template add needs --category (Classic, TV, Town, Cards, Misc, Custom)");
-    const int index = TemplateCategoryByFolderName(category);
-    if (index < 0) throw std::invalid_argument("no template category " + category + " (Classic, TV, Town, Cards, Misc, Custom)");
+    if (category.empty()) throw std::invalid_argument("template add needs --category: " + TemplateCategoryNames());
+    const int index = TemplateCategoryByName(category);
+    if (index < 0)
+        throw std::invalid_argument("no template category " + category + "; the categories are " +
+                                    TemplateCategoryNames());
     Bitmap32 picture = LoadPicture(card);
     if (!mask.empty()) picture = WithMask(picture, LoadPicture(mask));
     const OwnTemplateResult made = AddOwnTemplate(picture, index, name, card);
@@ -352,26 +493,150 @@ int ownTemplate(const std::vector<std::string>& args) {
 
 PlatformColor parseColour(const std::string& text, const char* option);
 
+// Where the caption's middle goes on the card.
+struct CaptionPlace {
+    enum Kind { Centre, Top, Bottom, Point } kind = Centre;
+    double x = 0, y = 0;
+    bool xPercent = false, yPercent = false;
+};
+
 struct CardJob {
     std::string templatePath;
     Mone mone = Mone::None;
     SaveOptions options;
     std::string each, outFolder;
     std::vector<std::string> files;
-    std::optional<Bitmap32> caption;  // drawn once, laid on every card
+    int turn = 0;  // degrees clockwise
+    std::optional<CliCaption> captionText;
+    std::optional<Bitmap32> caption;  // drawn once when its text is the same on every card
+    CaptionPlace place;
+    std::map<std::string, std::string> names;  // --names: file name (and name without extension) to text
 };
+
+// The photograph's own text for {name}: its line of --names, else its file name without extension.
+std::string nameFor(const CardJob& job, const std::string& photo) {
+    const std::filesystem::path p(photo);
+    for (const std::string& key : {p.filename().string(), p.stem().string()})
+        if (const auto it = job.names.find(key); it != job.names.end()) return it->second;
+    return p.stem().string();
+}
+
+std::string withPlaceholders(std::string text, const std::string& name, size_t number) {
+    for (const auto& [key, value] :
+         {std::pair<std::string, std::string>{"{name}", name}, {"{n}", std::to_string(number)}})
+        for (size_t at = text.find(key); at != std::string::npos; at = text.find(key, at + value.size()))
+            text.replace(at, key.size(), value);
+    return text;
+}
+
+bool hasPlaceholders(const std::string& text) {
+    return text.find("{name}") != std::string::npos || text.find("{n}") != std::string::npos;
+}
+
+// --names FILE: "FILE,TEXT" a line (or ';' between them), fields quoted as in
+// CSV where they hold a separator; empty lines and lines starting with '#'
+// are skipped. A few hundred pupils at most: the file is bounded at 1 MB.
+std::map<std::string, std::string> readNames(const std::string& path) {
+    const Bytes bytes = ReadFileBytes(path, std::uint64_t{1} << 20);
+    std::string text(bytes.begin(), bytes.end());
+    if (text.rfind("\xEF\xBB\xBF", 0) == 0) text.erase(0, 3);
+    std::map<std::string, std::string> names;
+    size_t lineNumber = 0;
+    for (size_t start = 0; start < text.size();) {
+        size_t end = text.find('\n', start);
+        if (end == std::string::npos) end = text.size();
+        std::string line = text.substr(start, end - start);
+        start = end + 1;
+        ++lineNumber;
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (line.empty() || line[0] == '#') continue;
+        std::vector<std::string> fields(1);
+        bool quoted = false;
+        for (size_t i = 0; i < line.size(); ++i) {
+            const char c = line[i];
+            if (quoted) {
+                if (c == '"' && i + 1 < line.size() && line[i + 1] == '"') fields.back() += '"', ++i;
+                else if (c == '"') quoted = false;
+                else fields.back() += c;
+            } else if (c == '"') {
+                quoted = true;
+            } else if ((c == ',' || c == ';') && fields.size() == 1) {
+                fields.emplace_back();
+            } else {
+                fields.back() += c;
+            }
+        }
+        if (fields.size() != 2 || fields[0].empty())
+            throw FileError(path, "line " + std::to_string(lineNumber) + " is not FILE,TEXT");
+        names[fields[0]] = fields[1];
+    }
+    return names;
+}
+
+CaptionPlace parsePlace(const std::string& v) {
+    CaptionPlace place;
+    if (v == "top") place.kind = CaptionPlace::Top;
+    else if (v == "bottom") place.kind = CaptionPlace::Bottom;
+    else if (v == "centre" || v == "center") place.kind = CaptionPlace::Centre;
+    else {
+        const size_t comma = v.find(',');
+        auto number = [&](std::string t, double& out, bool& percent) {
+            percent = !t.empty() && t.back() == '%';
+            if (percent) t.pop_back();
+            size_t used = 0;
+            try {
+                out = std::stod(t, &used);
+            } catch (const std::exception&) {
+                used = 0;
+            }
+            return !t.empty() && used == t.size() && std::isfinite(out) && out >= 0 && (!percent || out <= 100);
+        };
+        place.kind = CaptionPlace::Point;
+        if (comma == std::string::npos || !number(v.substr(0, comma), place.x, place.xPercent) ||
+            !number(v.substr(comma + 1), place.y, place.yPercent))
+            throw std::invalid_argument("--caption-place must be top, bottom or X,Y (pixels, or per cent with %)");
+    }
+    return place;
+}
 
 // As the editor does it: the photograph opened as the document and kept as
 // the source photograph, then the chosen card ("Просмотр").
-void previewCard(Document& doc, const std::string& photo, const CardJob& job) {
-    ApplyOpenedFile(doc, ReadDocumentFile(photo));
+void previewCard(Document& doc, const std::string& photo, const CardJob& job, size_t number = 1) {
+    OpenedFile file = ReadDocumentFile(photo);
+    // As the photograph should have stood: 90 is EXIF's "turn right", 270 its "turn left".
+    if (job.turn) file.canvas = ApplyOrientation(file.canvas, job.turn == 90 ? 6 : job.turn == 180 ? 3 : 8);
+    ApplyOpenedFile(doc, std::move(file));
     // The card replaces the canvas at once, so the photograph moves over
     // rather than being copied (one large picture less per card in memory).
-    doc.SetSourcePhoto(std::exchange(doc.canvas(), Bitmap32()));
+    DocumentEdit edit(doc, UndoKind::None);
+    edit.SetCanvas(Bitmap32());
+    edit.SetSourcePhoto(edit.TakeUntouched(nullptr));
+    edit.Commit();
     ApplyChosenCard(doc, job.templatePath, job.mone);
-    // Centred, as the editor places it in a view that shows the whole card.
-    if (job.caption)
-        MakeCaptionLayer(doc, *job.caption, 0, doc.canvas().width() / 2.0, doc.canvas().height() / 2.0, nullptr);
+    if (!job.captionText) return;
+    Bitmap32 caption;
+    if (job.caption) {
+        caption = *job.caption;
+    } else {
+        CliCaption c = *job.captionText;
+        c.text = withPlaceholders(c.text, nameFor(job, photo), number);
+        caption = RenderCliCaption(c);
+    }
+    // Centred unless told, as the editor places it in a view that shows the whole card;
+    // at the top or bottom a twentieth of the card's height from its edge.
+    const double w = doc.canvas().width(), h = doc.canvas().height();
+    const double margin = h / 20 + caption.height() / 2.0;
+    double cx = w / 2, cy = h / 2;
+    switch (job.place.kind) {
+        case CaptionPlace::Centre: break;
+        case CaptionPlace::Top: cy = margin; break;
+        case CaptionPlace::Bottom: cy = h - margin; break;
+        case CaptionPlace::Point:
+            cx = job.place.xPercent ? w * job.place.x / 100 : job.place.x;
+            cy = job.place.yPercent ? h * job.place.y / 100 : job.place.y;
+            break;
+    }
+    MakeCaptionLayer(doc, std::move(caption), 0, cx, cy, nullptr);
 }
 
 // "Готово" and the flattened card written.
@@ -404,7 +669,7 @@ int cardsForFolder(const CardJob& job) {
     for (std::filesystem::directory_iterator it(job.each, ec), end; !ec && it != end; it.increment(ec))
         if (isPhotograph(it->path())) names.push_back(it->path().filename().string());
     if (ec) throw FileError(job.each, ec.message());
-    std::sort(names.begin(), names.end());
+    std::sort(names.begin(), names.end(), NaturalLess);
     if (names.empty()) throw FileError(job.each, "no photographs in the folder");
     std::filesystem::create_directories(job.outFolder, ec);
     if (ec) throw FileError(job.outFolder, ec.message());
@@ -425,25 +690,31 @@ int cardsForFolder(const CardJob& job) {
 
     std::atomic<size_t> next{0};
     std::mutex print;
-    size_t done = 0, failed = 0;
+    // The lines come in the photographs' order: a card finished early waits
+    // for those before it.
+    std::vector<std::optional<std::string>> results(names.size());
+    size_t reported = 0, failed = 0;
     auto worker = [&] {
         for (size_t i = next++; i < names.size(); i = next++) {
             const std::string& name = names[i];
             std::string error;
             try {
                 Document doc;
-                previewCard(doc, job.each + "/" + name, job);
+                previewCard(doc, job.each + "/" + name, job, i + 1);
                 writeCard(doc, outName(name), job.options);
             } catch (const std::exception& e) {
-                error = e.what();
+                error = ErrorLine(e, gRussian);
             }
             const std::lock_guard<std::mutex> lock(print);
-            ++done;
-            if (!error.empty()) {
-                ++failed;
-                std::fprintf(stderr, "fotoviramo-cli: %s: %s\n", name.c_str(), error.c_str());
+            results[i] = error;
+            for (; reported < names.size() && results[reported]; ++reported) {
+                const std::string& n = names[reported];
+                if (!results[reported]->empty()) {
+                    ++failed;
+                    std::fprintf(stderr, "fotoviramo-cli: %s: %s\n", n.c_str(), say(*results[reported]).c_str());
+                }
+                std::fprintf(stderr, "%zu/%zu %s\n", reported + 1, names.size(), n.c_str());
             }
-            std::fprintf(stderr, "%zu/%zu %s\n", done, names.size(), name.c_str());
         }
     };
     const unsigned cores = std::max(1u, std::min(2u, std::thread::hardware_concurrency()));
@@ -452,7 +723,9 @@ int cardsForFolder(const CardJob& job) {
     worker();
     for (std::thread& t : threads) t.join();
     if (failed) {
-        std::fprintf(stderr, "fotoviramo-cli: %zu of %zu photographs failed\n", failed, names.size());
+        std::fprintf(
+            stderr, "fotoviramo-cli: %s\n",
+            say(std::to_string(failed) + " of " + std::to_string(names.size()) + " photographs failed").c_str());
         return 1;
     }
     return 0;
@@ -460,7 +733,7 @@ int cardsForFolder(const CardJob& job) {
 
 int card(const std::vector<std::string>& args) {
     CardJob job;
-    std::string name, content;
+    std::string name, content, namesFile;
     std::optional<CliCaption> caption;
     auto captionPart = [&]() -> CliCaption& {
         if (!caption) caption.emplace();
@@ -471,7 +744,7 @@ int card(const std::vector<std::string>& args) {
         const std::string& a = args[i];
         if (a == "--template" || a == "--effect" || a == "--content" || a == "--each" || a == "--out" ||
             a == "--quality" || a == "--caption" || a == "--font" || a == "--size" || a == "--colour" ||
-            a == "--align") {
+            a == "--align" || a == "--caption-place" || a == "--names" || a == "--turn") {
             if (i + 1 >= args.size()) throw std::invalid_argument(a + " needs a value");
             const std::string& v = args[++i];
             if (a == "--caption") {
@@ -488,7 +761,10 @@ int card(const std::vector<std::string>& args) {
                 else if (v == "centre" || v == "center") captionPart().alignment = CaptionAlignment::Centre;
                 else if (v == "right") captionPart().alignment = CaptionAlignment::Right;
                 else throw std::invalid_argument("--align must be left, centre or right");
-            } else if (a == "--template") name = v;
+            } else if (a == "--caption-place") job.place = parsePlace(v);
+            else if (a == "--names") namesFile = v;
+            else if (a == "--turn") job.turn = parseTurn(v);
+            else if (a == "--template") name = v;
             else if (a == "--content") content = v;
             else if (a == "--each") job.each = v;
             else if (a == "--out") job.outFolder = v;
@@ -510,9 +786,16 @@ int card(const std::vector<std::string>& args) {
         }
     }
     if (name.empty()) throw std::invalid_argument("card needs --template CATEGORY/NAME.jpg");
-    if (caption && !captionText) throw std::invalid_argument("--font, --size, --colour and --align go with --caption TEXT");
+    if (job.place.kind != CaptionPlace::Centre && !captionText) caption.emplace();
+    if (caption && !captionText)
+        throw std::invalid_argument("--font, --size, --colour, --align and --caption-place go with --caption TEXT");
+    if (!namesFile.empty() && (!caption || caption->text.find("{name}") == std::string::npos))
+        throw std::invalid_argument("--names FILE goes with a --caption that says {name}");
     job.templatePath = FindTemplate(name, content);
-    if (caption) job.caption = RenderCliCaption(*caption);
+    if (!namesFile.empty()) job.names = readNames(namesFile);
+    job.captionText = caption;
+    // A caption without placeholders is drawn once for every card.
+    if (caption && !hasPlaceholders(caption->text)) job.caption = RenderCliCaption(*caption);
     if (!job.each.empty() || !job.outFolder.empty()) {
         if (job.each.empty() || job.outFolder.empty() || !job.files.empty())
             throw std::invalid_argument("--each FOLDER goes with --out FOLDER and no other files");
@@ -608,6 +891,16 @@ int perspective(const std::vector<std::string>& args) {
     return 0;
 }
 
+int turn(const std::vector<std::string>& args) {
+    if (args.size() != 3) return usage();
+    const int degrees = parseTurn(args[0]);
+    guardOutputs({args[2]}, {args[1]});
+    Document doc;
+    openForCanvas(doc, args[1]);
+    SavePicture(args[2], ApplyOrientation(doc.Flatten(), degrees == 90 ? 6 : degrees == 180 ? 3 : 8));
+    return 0;
+}
+
 // thumbnail: what file managers show for a project; the project's pictures
 // are reduced as they are read, so a large project is never held whole.
 int thumbnail(const std::vector<std::string>& args) {
@@ -626,23 +919,31 @@ int thumbnail(const std::vector<std::string>& args) {
         }
     }
     if (files.size() != 2) return usage();
+    guardOutputs({files[1]}, {files[0]});
     WriteFileAtomic(files[1], ThumbnailPng(MakeThumbnail(files[0], size), files[0]));
     return 0;
 }
 
-// print: the print dialog's placement on a page of the paper at 600 dots per
-// inch, and the picture it would send, written as a PDF instead of to a printer.
+// print: the print dialog's placement on a page of the paper, and the picture
+// it would send, written as a PDF instead of to a printer: a page a picture or
+// project, in the order a file manager shows their names. Pages are written as
+// they are made, one picture in memory at a time; a file that cannot be read
+// is named and the others are printed.
 int printToPdf(const std::vector<std::string>& args) {
-    constexpr int kDpi = kPrintResolution;
-    std::string out;
+    std::string out, each;
     PrintMode mode = PrintMode::Original;
     PrintPaper paper = PrintPaper::A4;
     bool landscape = false;
+    PdfStorage storage = PdfStorage::Auto;
     std::vector<std::string> files;
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
         if (a == "--landscape") {
             landscape = true;
+            continue;
+        }
+        if (a == "--lossless") {
+            storage = PdfStorage::Lossless;
             continue;
         }
         if (a.rfind("--", 0) != 0) {
@@ -652,36 +953,62 @@ int printToPdf(const std::vector<std::string>& args) {
         if (i + 1 >= args.size()) throw std::invalid_argument(a + " needs a value");
         const std::string& v = args[++i];
         if (a == "--pdf") out = v;
+        else if (a == "--each") each = v;
         else if (a == "--mode") {
             if (v == "original") mode = PrintMode::Original;
             else if (v == "fit") mode = PrintMode::Fit;
             else if (v == "fill") mode = PrintMode::Fill;
             else throw std::invalid_argument("--mode must be original, fit or fill");
         } else if (a == "--paper") {
-            if (v == "A4" || v == "a4") paper = PrintPaper::A4;
-            else if (v == "A5" || v == "a5") paper = PrintPaper::A5;
-            else if (v == "Letter" || v == "letter") paper = PrintPaper::Letter;
-            else throw std::invalid_argument("--paper must be A4, A5 or Letter");
+            const std::optional<PrintPaper> p = PaperOfKey(v);
+            if (!p) throw std::invalid_argument("--paper must be A4, A5, 10x15 or Letter");
+            paper = *p;
         } else throw std::invalid_argument("print has no option " + a);
     }
-    if (files.size() != 1) return usage();
+    if (!each.empty()) {
+        if (!files.empty()) throw std::invalid_argument("--each FOLDER goes with no other files");
+        std::error_code ec;
+        for (std::filesystem::directory_iterator it(each, ec), end; !ec && it != end; it.increment(ec))
+            if (isPhotograph(it->path()) || (IsProjectPath(it->path().string()) && it->is_regular_file(ec)))
+                files.push_back(each + "/" + it->path().filename().string());
+        if (ec) throw FileError(each, ec.message());
+        if (files.empty()) throw FileError(each, "no pictures or projects in the folder");
+    }
+    if (files.empty()) return usage();
     if (out.empty()) throw std::invalid_argument("print needs --pdf OUT.pdf");
-    guardOutputs({out}, {files[0]});
-    const Bitmap32 composite = ReadFlattened(files[0]);
-    const PaperSize mm = PaperSizeMm(paper, landscape);
-    PrintLayout layout;
-    layout.setPage(MmToDots(mm.widthMm, kDpi), MmToDots(mm.heightMm, kDpi));
-    layout.setPicture(composite.width(), composite.height());
-    layout.mode = mode;
-    // The dialog centres an original-size picture on the middle of its view, which shows the whole page.
-    layout.SetLayer(layout.pageWidth() / 2.0, layout.pageHeight() / 2.0);
-    const PrintRect r = PrintedRect(layout.placement);
-    const double pt = 72.0 / kDpi;
-    WritePdf(out,
-             PdfPage{MmToPoints(mm.widthMm), MmToPoints(mm.heightMm), r.x * pt, r.y * pt, r.width * pt, r.height * pt},
-             PrintedPicture(composite, layout.placement));
-    std::printf("%s: %d x %d dots at (%d, %d) on a page of %d x %d dots, %d dots per inch\n", out.c_str(), r.width,
-                r.height, r.x, r.y, layout.pageWidth(), layout.pageHeight(), kDpi);
+    std::stable_sort(files.begin(), files.end(), NaturalLess);
+    guardOutputs({out}, files);
+    size_t failed = 0;
+    WriteFileAtomic(out, [&](const ByteSink& sink) {
+        PdfWriter pdf(sink);
+        for (size_t n = 0; n < files.size(); ++n) {
+            const std::string& in = files[n];
+            if (files.size() > 1) std::fprintf(stderr, "%zu/%zu %s\n", n + 1, files.size(), in.c_str());
+            Bitmap32 composite;
+            try {
+                composite = ReadFlattened(in);
+            } catch (const Error& e) {
+                // Only reading is passed over: a page half written would spoil the file.
+                ++failed;
+                std::fprintf(stderr, "fotoviramo-cli: %s\n", ErrorLine(e, gRussian).c_str());
+                continue;
+            }
+            const PaperPlacement p = PlaceOnPaper(paper, landscape, mode, composite.width(), composite.height());
+            pdf.AddPage(p.page, composite, storage);
+            const PrintRect r = PrintedRect(p.layout.placement);
+            std::printf("%s: %d x %d dots at (%d, %d) on a page of %d x %d dots, %d dots per inch\n", in.c_str(),
+                        r.width, r.height, r.x, r.y, p.layout.pageWidth(), p.layout.pageHeight(),
+                        p.layout.resolution());
+        }
+        if (pdf.pageCount() == 0) throw FileError(out, "no page could be printed; nothing was written");
+        pdf.Finish();
+    });
+    if (failed) {
+        std::fprintf(stderr, "fotoviramo-cli: %s\n",
+                     say(std::to_string(failed) + " of " + std::to_string(files.size()) + " files could not be printed")
+                         .c_str());
+        return 1;
+    }
     return 0;
 }
 
@@ -696,6 +1023,11 @@ int main(int argc, char** argv) {
         else args.emplace_back(argv[i]);
     }
     try {
+        if (std::find(args.begin(), args.end(), "--help") != args.end() ||
+            std::find(args.begin(), args.end(), "-h") != args.end())
+            return commandHelp(command);
+        if (command == "--man-commands") return manCommands();
+        if (command == "turn") return turn(args);
         if (command == "convert") return convert(args);
         if (command == "info") return info(args);
         if (command == "render") return render(args);
@@ -716,16 +1048,17 @@ int main(int argc, char** argv) {
             usage();
             return 0;
         }
-        std::fprintf(stderr, "fotoviramo-cli: unknown command %s (fotoviramo-cli --help lists them)\n", command.c_str());
+        std::fprintf(stderr, "fotoviramo-cli: %s\n",
+                     say("unknown command " + command + " (fotoviramo-cli --help lists them)").c_str());
         return 2;
     } catch (const FilterError& e) {
-        std::fprintf(stderr, "fotoviramo-cli: %s\n", e.what());
+        std::fprintf(stderr, "fotoviramo-cli: %s\n", ErrorLine(e, gRussian).c_str());
         return 1;
     } catch (const std::invalid_argument& e) {
-        std::fprintf(stderr, "fotoviramo-cli: %s\n", e.what());
+        std::fprintf(stderr, "fotoviramo-cli: %s\n", ErrorLine(e, gRussian).c_str());
         return 2;
     } catch (const std::exception& e) {
-        std::fprintf(stderr, "fotoviramo-cli: %s\n", e.what());
+        std::fprintf(stderr, "fotoviramo-cli: %s\n", ErrorLine(e, gRussian).c_str());
         return 1;
     }
 }

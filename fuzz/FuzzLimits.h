@@ -1,6 +1,7 @@
 #pragma once
 // What every fuzz target of ours shares: small memory limits, so one input
-// cannot take more than a few hundred megabytes, and for the readers of whole
+// cannot take more than a few hundred megabytes (a pixel limit of its own for
+// the readers of HEIF and AVIF grids), and for the readers of whole
 // projects inputs of up to a megabyte (libFuzzer's own default stops at 4 KB,
 // too small for a size list of thousands of lines).
 #include <cstring>
@@ -11,9 +12,17 @@
 
 namespace viramo::fuzz {
 
-inline void SetSmallLimits() {
-    static const bool done = [] {
-        SetPixelLimit(4'000'000);
+// Four megapixels: a small picture needs far less, and so does any reader
+// under the limits of CI's fuzz run (512 MB an input, 256 MB an allocation).
+inline constexpr std::int64_t kPixels = 4'000'000;
+// HEIF and AVIF photographs are grids of tiles of at least 256 x 256: 4096 x
+// 4096 pixels let a grid of 256 tiles through, which their readers still
+// decode within those limits.
+inline constexpr std::int64_t kGridPixels = 4096 * 4096;
+
+inline void SetSmallLimits(std::int64_t pixels = kPixels) {
+    static const bool done = [pixels] {
+        SetPixelLimit(pixels);
         SetProjectMemoryLimit(std::uint64_t{64} << 20);
         return true;
     }();

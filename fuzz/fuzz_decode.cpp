@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <string_view>
 
 #include "FuzzLimits.h"
 #include "core/codecs/Picture.h"
@@ -63,7 +64,12 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size_) {
+#if defined(VIRAMO_FUZZ_EXTENSION)
+    constexpr std::string_view kExtension = VIRAMO_FUZZ_EXTENSION;
+    fuzz::SetSmallLimits(kExtension == ".heic" || kExtension == ".avif" ? fuzz::kGridPixels : fuzz::kPixels);
+#else
     fuzz::SetSmallLimits();
+#endif
     const Bytes bytes(data, data + size_);
 #if defined(VIRAMO_FUZZ_PROJECT)
     const std::string fromBytes = outcome([&] {

@@ -17,6 +17,7 @@
 #include <libheif/heif.h>
 #include "core/document/ProjectFile.h"
 #include "core/document/Settings.h"
+#include "HeifGrid.h"
 
 using namespace viramo;
 
@@ -204,6 +205,16 @@ int main(int argc, char** argv) {
     if (!h1.empty()) put(out + "/heif", "a.heic", h1);
     if (!h2.empty()) put(out + "/heif", "alpha.heic", h2);
     if (!h1.empty()) put(out + "/picture", "a.heic", h1);
+    // A photograph as phones store it: a grid of 4 x 4 tiles of 256 x 256 (the
+    // HEIC from one coded tile; the AVIF is made from the PNG by Debian's encoder).
+    const Bitmap32 tiles = picture(1024, 1024);
+    put(out + "/grid", "tiles.png", EncodePng(tiles));
+    const Bytes tile = heic(picture(256, 256), false);
+    if (!tile.empty()) {
+        const Bytes grid = test::heifbox::Grid(std::vector(16, test::heifbox::TakeCoded(tile)), 4, 4, 256, 256);
+        put(out + "/heif", "grid.heic", grid);
+        put(out + "/picture", "grid.heic", grid);
+    }
     // The writers' target: width, height, writer and its settings, then pixels.
     for (int kind = 0; kind < 8; ++kind) {
         Bytes w = {static_cast<std::uint8_t>(7 + kind * 9), 0, static_cast<std::uint8_t>(5 + kind),
@@ -213,7 +224,7 @@ int main(int argc, char** argv) {
     }
     Document doc;
     doc.setCanvas(picture(6, 4));
-    Layer& l = doc.AddPhotograph(picture(3, 2), 2, 2);
+    const Layer& l = doc.AddPhotograph(picture(3, 2), 2, 2);
     doc.SetLayerOpacity(100);
     (void)l;
     doc.CreateFrameLayer(1, 1, kSelectionFrameTag);

@@ -4,7 +4,8 @@
 # make the HEIF, WebP and AVIF pictures the tests read.
 # Usage: scripts/setup.sh [--fuzz] [--bench] [--package]
 #   --fuzz adds clang for the fuzz targets; --bench adds libvips and the libjpeg-turbo
-#   tools that bench/compare_vips measures us against, and valgrind for bench_counts;
+#   tools that bench/compare_vips measures us against, img2pdf that bench/compare_print
+#   measures us against, and valgrind for bench_counts;
 #   --package adds what scripts/package.sh needs to build and check the Debian package.
 set -euo pipefail
 
@@ -21,6 +22,8 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth
   poppler-utils
+  # Printing through a real queue: a CUPS server the tests start, its PDF printer.
+  cups-daemon cups-client printer-driver-cups-pdf
   # scripts/check-format.sh: the layout of changed lines.
   clang-format
   desktop-file-utils appstream libxml2-utils shared-mime-info
@@ -28,7 +31,7 @@ packages=(
 for option in "$@"; do
   case "$option" in
     --fuzz) packages+=(clang libclang-rt-14-dev) ;;
-    --bench) packages+=(libvips-tools libjpeg-turbo-progs valgrind) ;;
+    --bench) packages+=(libvips-tools libjpeg-turbo-progs img2pdf valgrind) ;;
     --package) packages+=(dpkg-dev fakeroot file lintian) ;;
     *) echo "unknown option $option" >&2; exit 2 ;;
   esac

@@ -124,92 +124,128 @@ Color32 paletteAt(const DibInfo& d, unsigned index) {
     return d.palette[index];
 }
 
-void readUncompressed(const ByteReader& r, std::size_t pixelAt, const DibInfo& d, Bitmap32& out) {
-    const std::int64_t stride = ((d.width * d.bpp + 31) / 32) * 4;
-    r.need(pixelAt, static_cast<std::size_t>(stride * d.height));
-    const int w = out.width();
-    const Channel cr = Channel::of(d.hasMasks ? d.masks[0] : (d.bpp == 16 ? 0x7C00u : 0xFF0000u));
-    const Channel cg = Channel::of(d.hasMasks ? d.masks[1] : (d.bpp == 16 ? 0x03E0u : 0x00FF00u));
-    const Channel cb = Channel::of(d.hasMasks ? d.masks[2] : (d.bpp == 16 ? 0x001Fu : 0x0000FFu));
-    const Channel ca = Channel::of(d.hasMasks ? d.masks[3] : 0u);
-    for (std::int64_t row = 0; row < d.height; ++row) {
-        const std::uint8_t* s = r.data() + pixelAt + row * stride;
-        const int y = static_cast<int>(d.topDown ? row : d.height - 1 - row);
-        Color32* o = out.scanLine(y);
-        switch (d.bpp) {
+// One stored row of uncompressed pixels to colours.
+class RowConverter {
+public:
+    explicit RowConverter(const DibInfo& d)
+        : d_(d),
+          r_(Channel::of(d.hasMasks ? d.masks[0] : (d.bpp == 16 ? 0x7C00u : 0xFF0000u))),
+          g_(Channel::of(d.hasMasks ? d.masks[1] : (d.bpp == 16 ? 0x03E0u : 0x00FF00u))),
+          b_(Channel::of(d.hasMasks ? d.masks[2] : (d.bpp == 16 ? 0x001Fu : 0x0000FFu))),
+          a_(Channel::of(d.hasMasks ? d.masks[3] : 0u)) {}
+
+    void operator()(const std::uint8_t* s, Color32* o, int w) const {
+        switch (d_.bpp) {
             case 1:
-                for (int x = 0; x < w; ++x) o[x] = paletteAt(d, (s[x >> 3] >> (7 - (x & 7))) & 1);
+                for (int x = 0; x < w; ++x) o[x] = paletteAt(d_, (s[x >> 3] >> (7 - (x & 7))) & 1);
                 break;
             case 4:
-                for (int x = 0; x < w; ++x) o[x] = paletteAt(d, (s[x >> 1] >> ((x & 1) ? 0 : 4)) & 15);
+                for (int x = 0; x < w; ++x) o[x] = paletteAt(d_, (s[x >> 1] >> ((x & 1) ? 0 : 4)) & 15);
                 break;
             case 8:
-                for (int x = 0; x < w; ++x) o[x] = paletteAt(d, s[x]);
+                for (int x = 0; x < w; ++x) o[x] = paletteAt(d_, s[x]);
                 break;
             case 16:
                 for (int x = 0; x < w; ++x) {
                     std::uint32_t v = static_cast<std::uint32_t>(s[2 * x] | (s[2 * x + 1] << 8));
-                    o[x] = MakeColor32(cr.get(v, 0), cg.get(v, 0), cb.get(v, 0), ca.get(v, 255));
+                    o[x] = MakeColor32(r_.get(v, 0), g_.get(v, 0), b_.get(v, 0), a_.get(v, 255));
                 }
                 break;
             case 24:
                 for (int x = 0; x < w; ++x) o[x] = MakeColor32(s[3 * x + 2], s[3 * x + 1], s[3 * x]);
                 break;
             case 32:
-                if (!d.hasMasks) {
+                if (!d_.hasMasks) {
                     std::memcpy(o, s, std::size_t{4} * static_cast<std::size_t>(w));  // bytes B, G, R, A
                 } else {
                     for (int x = 0; x < w; ++x) {
                         std::uint32_t v = static_cast<std::uint32_t>(s[4 * x]) | (s[4 * x + 1] << 8) |
                                           (s[4 * x + 2] << 16) | (static_cast<std::uint32_t>(s[4 * x + 3]) << 24);
-                        o[x] = MakeColor32(cr.get(v, 0), cg.get(v, 0), cb.get(v, 0), ca.get(v, 255));
+                        o[x] = MakeColor32(r_.get(v, 0), g_.get(v, 0), b_.get(v, 0), a_.get(v, 255));
                     }
                 }
                 break;
         }
     }
+
+private:
+    const DibInfo& d_;
+    Channel r_, g_, b_, a_;
+};
+
+std::int64_t strideOf(const DibInfo& d) { return ((d.width * d.bpp + 31) / 32) * 4; }
+
+void readUncompressed(const ByteReader& r, std::size_t pixelAt, const DibInfo& d, Bitmap32& out) {
+    const std::int64_t stride = strideOf(d);
+    r.need(pixelAt, static_cast<std::size_t>(stride * d.height));
+    const RowConverter convert(d);
+    for (std::int64_t row = 0; row < d.height; ++row)
+        convert(r.data() + pixelAt + row * stride, out.scanLine(static_cast<int>(d.topDown ? row : d.height - 1 - row)),
+                out.width());
 }
 
-void readRle(const ByteReader& r, std::size_t pixelAt, const DibInfo& d, Bitmap32& out) {
+// Decodes RLE4 or RLE8 codes, taking each byte from next(), and hands every
+// row to emit(y, pixels) once it is complete, y counted from the bottom, each
+// row once and in order; pixels the codes skip have the colour table's first
+// colour. Memory is one row, whatever the picture's height.
+template <class Next, class Emit>
+void walkRle(const DibInfo& d, Next&& next, Emit&& emit) {
     const bool four = d.compression == kRle4;
-    const int w = out.width(), h = out.height();
+    const int w = static_cast<int>(d.width), h = static_cast<int>(d.height);
     const Color32 fill = paletteAt(d, 0);
-    out.clear(fill);
-    int x = 0, y = 0;  // y counts from the bottom row
-    std::size_t p = pixelAt;
+    std::vector<Color32> row(static_cast<std::size_t>(w), fill);
+    int x = 0, y = 0;
+    // Ends the row at y and moves to the next.
+    auto endRow = [&] {
+        if (y < h) {
+            emit(y, row.data());
+            std::fill(row.begin(), row.end(), fill);
+        }
+        ++y;
+    };
     auto put = [&](unsigned index) {
         if (x >= w || y >= h) bad("RLE run passes the edge of the picture");
-        out.setPixel(x, h - 1 - y, paletteAt(d, index));
-        ++x;
+        row[static_cast<std::size_t>(x++)] = paletteAt(d, index);
     };
     for (;;) {
-        const unsigned count = r.u8(p), value = r.u8(p + 1);
-        p += 2;
+        const unsigned count = next(), value = next();
         if (count > 0) {
             for (unsigned i = 0; i < count; ++i) put(four ? ((i & 1) ? (value & 15) : (value >> 4)) : value);
             continue;
         }
         if (value == 0) {  // end of line
+            endRow();
             x = 0;
-            ++y;
         } else if (value == 1) {  // end of picture
+            while (y < h) endRow();
             return;
         } else if (value == 2) {  // delta
-            const unsigned dx = r.u8(p), dy = r.u8(p + 1);
-            p += 2;
+            const unsigned dx = next(), dy = next();
+            if (x + static_cast<int>(dx) > w || y + static_cast<int>(dy) > h ||
+                (y + static_cast<int>(dy) == h && x + static_cast<int>(dx) > 0))
+                bad("RLE delta passes the edge of the picture");
+            for (unsigned k = 0; k < dy; ++k) endRow();
             x += static_cast<int>(dx);
-            y += static_cast<int>(dy);
-            if (x > w || y > h || (y == h && x > 0)) bad("RLE delta passes the edge of the picture");
         } else {  // absolute run of 'value' pixels, padded to a 16-bit boundary
-            const std::size_t bytes = four ? (value + 1) / 2 : value;
-            r.need(p, bytes);
+            const unsigned bytes = four ? (value + 1) / 2 : value;
+            unsigned b = 0;
             for (unsigned i = 0; i < value; ++i) {
-                const std::uint8_t b = r.data()[p + (four ? i / 2 : i)];
+                if (!four || (i & 1) == 0) b = next();
                 put(four ? ((i & 1) ? (b & 15) : (b >> 4)) : b);
             }
-            p += (bytes + 1) & ~std::size_t{1};
+            if (bytes & 1) next();
         }
     }
+}
+
+void readRle(const ByteReader& r, std::size_t pixelAt, const DibInfo& d, Bitmap32& out) {
+    std::size_t p = pixelAt;
+    const int w = out.width(), h = out.height();
+    walkRle(
+        d, [&] { return static_cast<unsigned>(r.u8(p++)); },
+        [&](int y, const Color32* row) {
+            std::memcpy(out.scanLine(h - 1 - y), row, std::size_t{4} * static_cast<std::size_t>(w));
+        });
 }
 
 bool allAlphaZero(const Bitmap32& b) {
@@ -306,19 +342,39 @@ std::uint64_t bodyBytes(const DibInfo& d) {
 constexpr std::uint32_t kEmbeddedProfile = 0x4D424544;  // 'MBED'
 constexpr std::uint32_t kLargestProfile = 16u << 20;
 
+// A BMP file's headers and colour table, read from its first bytes and
+// checked against its size (as checkBody checks them) before any pixel is read.
+struct FileHeaders {
+    Bytes head;  // the file's first bytes
+    std::uint32_t offBits = 0;
+    std::size_t headLength = 0;  // of them, those before the pixel data
+    DibInfo dib;
+};
+
+FileHeaders readHeaders(const HeaderSource& file) {
+    FileHeaders f;
+    f.head.resize(14 + kHeaderBytes);
+    f.head.resize(file.read(0, f.head.data(), f.head.size()));
+    const ByteReader r(f.head.data(), f.head.size(), "BMP");
+    r.need(0, 18);
+    if (f.head[0] != 'B' || f.head[1] != 'M') bad("not a BMP file");
+    f.offBits = r.u32le(10);
+    if (f.offBits < 14 + 12 || f.offBits > file.size()) bad("pixel data offset is outside the file");
+    f.headLength = std::min<std::size_t>(f.offBits, f.head.size());
+    f.dib = parseDib(r, 14, f.headLength);
+    checkBody(f.dib, file.size() - f.offBits);
+    return f;
+}
+
 }  // namespace
 
 Bitmap32 DecodeBmp(const HeaderSource& file, ColourProfile* profile) {
-    Bytes head(14 + kHeaderBytes);
-    head.resize(file.read(0, head.data(), head.size()));
-    ByteReader r(head.data(), head.size(), "BMP");
-    r.need(0, 18);
-    if (head[0] != 'B' || head[1] != 'M') bad("not a BMP file");
-    const std::uint32_t offBits = r.u32le(10);
-    if (offBits < 14 + 12 || offBits > file.size()) bad("pixel data offset is outside the file");
-    const std::size_t headLength = std::min<std::size_t>(offBits, head.size());
-    const DibInfo d = parseDib(r, 14, headLength);
-    checkBody(d, file.size() - offBits);
+    const FileHeaders f = readHeaders(file);
+    const Bytes& head = f.head;
+    const ByteReader r(head.data(), head.size(), "BMP");
+    const std::uint32_t offBits = f.offBits;
+    const std::size_t headLength = f.headLength;
+    const DibInfo& d = f.dib;
     // The headers, then only as much of the pixel data as the picture can
     // use: whatever follows it in the file is never read.
     const std::uint64_t body = std::min<std::uint64_t>(bodyBytes(d), file.size() - offBits);
@@ -335,9 +391,57 @@ Bitmap32 DecodeBmp(const HeaderSource& file, ColourProfile* profile) {
         if (size > 0 && size <= kLargestProfile && at + size <= file.size()) {
             profile->resize(size);
             profile->resize(file.read(at, profile->data(), size));
+            if (!ProfileFits(*profile, StoredColours::Rgb)) profile->clear();  // BMP stores colour only
         }
     }
     return out;
+}
+
+void ReadBmpRows(const HeaderSource& file, const std::function<void(int width, int height)>& start,
+                 const std::function<void(int y, const Color32* row)>& row) {
+    const FileHeaders f = readHeaders(file);
+    const DibInfo& d = f.dib;
+    const std::uint32_t offBits = f.offBits;
+    const int w = static_cast<int>(d.width), h = static_cast<int>(d.height);
+    start(w, h);
+    if (isRle(d)) {
+        // The codes read through a buffer, never beyond what the picture can use.
+        SourceStream stream(file);
+        stream.seek(offBits);
+        std::uint64_t unread = std::min<std::uint64_t>(bodyBytes(d), file.size() - offBits);
+        const std::uint8_t* at = nullptr;
+        std::size_t buffered = 0;
+        auto next = [&]() -> unsigned {
+            if (buffered == 0) {
+                buffered = unread ? static_cast<std::size_t>(std::min<std::uint64_t>(stream.next(&at), unread)) : 0;
+                if (buffered == 0) bad("the pixel data is truncated");
+                unread -= buffered;
+            }
+            --buffered;
+            return *at++;
+        };
+        // Colours from the table are opaque already.
+        walkRle(d, next, [&](int y, const Color32* pixels) { row(h - 1 - y, pixels); });
+        return;
+    }
+    const std::uint64_t stride = static_cast<std::uint64_t>(strideOf(d));
+    const std::uint64_t bandRows = std::max<std::uint64_t>(1, (std::uint64_t{1} << 20) / stride);
+    std::vector<std::uint8_t> band(static_cast<std::size_t>(std::min<std::uint64_t>(bandRows, d.height) * stride));
+    std::vector<Color32> line(static_cast<std::size_t>(w));
+    const RowConverter convert(d);
+    for (std::uint64_t first = 0; first < static_cast<std::uint64_t>(h); first += bandRows) {
+        const std::uint64_t n = std::min<std::uint64_t>(bandRows, static_cast<std::uint64_t>(h) - first);
+        const std::size_t bytes = static_cast<std::size_t>(n * stride);
+        if (file.read(offBits + first * stride, band.data(), bytes) != bytes) bad("the pixel data is truncated");
+        for (std::uint64_t i = 0; i < n; ++i) {
+            convert(band.data() + i * stride, line.data(), w);
+            // Only 32-bit pixels carry an alpha.
+            if (d.bpp != 32)
+                for (Color32& c : line) c |= 0xFF000000u;
+            const int stored = static_cast<int>(first + i);
+            row(d.topDown ? stored : h - 1 - stored, line.data());
+        }
+    }
 }
 
 std::size_t IconDibBytes(const HeaderSource& image) {
@@ -351,14 +455,10 @@ std::size_t IconDibBytes(const HeaderSource& image) {
 }
 
 void CheckBmpHeader(const HeaderSource& file) {
-    Bytes head(14 + kHeaderBytes);
-    head.resize(file.read(0, head.data(), head.size()));
-    if (head.size() < 18 || head[0] != 'B' || head[1] != 'M') return;  // the decoder tells what is wrong
-    ByteReader r(head.data(), head.size(), "BMP");
-    const std::uint32_t offBits = r.u32le(10);
-    if (offBits < 14 + 12 || offBits > file.size()) bad("pixel data offset is outside the file");
-    const DibInfo d = parseDib(r, 14, std::min<std::size_t>(offBits, head.size()));
-    checkBody(d, file.size() - offBits);
+    std::uint8_t magic[18];
+    if (file.read(0, magic, sizeof magic) < sizeof magic || magic[0] != 'B' || magic[1] != 'M')
+        return;  // the decoder tells what is wrong
+    readHeaders(file);
 }
 
 void CheckIconDibHeader(const HeaderSource& image) {

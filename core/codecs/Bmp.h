@@ -36,6 +36,15 @@ inline Bitmap32 DecodeBmp(const std::uint8_t* data, std::size_t size) {
 Bitmap32 DecodeBmp(const HeaderSource& file, ColourProfile* profile = nullptr);
 inline Bitmap32 DecodeBmp(const Bytes& data) { return DecodeBmp(MemorySource(data)); }
 
+// A BMP file's rows one at a time, without ever holding the picture: memory
+// is a row and a read buffer whatever the picture's size. start(width,
+// height) is called once the headers are checked (as CheckBmpHeader checks
+// them), then row(y, pixels) once for every row, y counted from the top, in
+// the order the file stores them. The pixels are those DecodeBmp gives with
+// BmpAlpha::AsStored. Throws PictureError as DecodeBmp does.
+void ReadBmpRows(const HeaderSource& file, const std::function<void(int width, int height)>& start,
+                 const std::function<void(int y, const Color32* row)>& row);
+
 // Reads only the headers and colour table and throws PictureError when the
 // size is over the pixel limit or the file cannot hold the pixel data they
 // promise; files that are no BMP at all are left to the decoder.

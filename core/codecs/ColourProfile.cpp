@@ -69,7 +69,26 @@ bool describesSrgb(cmsHPROFILE p, std::uint32_t space) {
     return true;
 }
 
+bool allGrey(const Bitmap32& bmp) {
+    for (int y = 0; y < bmp.height(); ++y) {
+        const Color32* row = bmp.scanLine(y);
+        for (int x = 0; x < bmp.width(); ++x)
+            if (((row[x] >> 8) ^ row[x]) & 0xFFFF) return false;  // red = green = blue
+    }
+    return true;
+}
+
 }  // namespace
+
+bool ProfileFits(const ColourProfile& profile, StoredColours colours) {
+    const std::uint32_t space = spaceOf(profile);
+    switch (colours) {
+        case StoredColours::Grey: return space == kGreySpace;
+        case StoredColours::Rgb: return space == kRgbSpace;
+        case StoredColours::Cmyk: return space == kCmykSpace;
+    }
+    return false;
+}
 
 bool IsSrgbProfile(const ColourProfile& profile) {
     const Profile p = open(profile);
@@ -84,7 +103,7 @@ void ConvertToSrgb(Bitmap32& bmp, const ColourProfile& profile) {
     cmsUInt32Number input;
     if (space == kRgbSpace)
         input = TYPE_BGRA_8;
-    else if (space == kGreySpace)  // grey pictures come expanded: the blue byte is the grey
+    else if (space == kGreySpace && allGrey(bmp))  // grey pictures come expanded: the blue byte is the grey
         input = COLORSPACE_SH(PT_GRAY) | CHANNELS_SH(1) | BYTES_SH(1) | EXTRA_SH(3);
     else
         return;

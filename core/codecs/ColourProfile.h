@@ -11,10 +11,21 @@ namespace viramo {
 // The bytes of an ICC profile as a file embeds it; empty when it has none.
 using ColourProfile = std::vector<std::uint8_t>;
 
+// The colours a picture's samples are stored in, which its profile must be for.
+enum class StoredColours { Grey, Rgb, Cmyk };
+
+// Whether profile is one for pictures stored in these colours, by the colour
+// space its header names. A profile for other colours (a grey one in a colour
+// photograph) describes some other picture: decoders do not hand it out, as
+// libpng does not.
+bool ProfileFits(const ColourProfile& profile, StoredColours colours);
+
 // Converts the colours of bmp, described by profile, to sRGB: perceptual
 // intent with black-point compensation; alpha is kept. A profile that cannot
 // be read, that is not for RGB or grey pictures, or that describes sRGB
 // itself leaves the picture as it is (taken as sRGB, as a picture without one).
+// A grey profile is applied only to a grey picture (every pixel's red, green
+// and blue alike): on a colour one it would read the blue alone as grey.
 void ConvertToSrgb(Bitmap32& bmp, const ColourProfile& profile);
 
 // Rows of CMYK samples (as a JPEG stores them; inverted, as Adobe's writers

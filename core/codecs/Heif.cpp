@@ -9,6 +9,8 @@
 
 #include "core/codecs/Exif.h"
 #include "core/codecs/HeifDecoders.h"
+#include "core/codecs/HeifItems.h"
+#include "core/util/Progress.h"
 #include "core/util/Errors.h"
 
 namespace viramo {
@@ -67,148 +69,69 @@ std::uint64_t be(const std::uint8_t* p, int bytes) {
     return v;
 }
 
-// The box of the given type among the boxes in [at, end) of data; false when none.
-bool findBox(const Bytes& data, std::size_t at, std::size_t end, const char* type, std::size_t& bodyAt,
-             std::size_t& bodyEnd) {
-    while (at + 8 <= end) {
-        std::uint64_t size = be(data.data() + at, 4);
-        std::size_t header = 8;
-        if (size == 1) {
-            if (at + 16 > end) return false;
-            size = be(data.data() + at + 8, 8);
-            header = 16;
-        } else if (size == 0) {
-            size = end - at;
-        }
-        if (size < header || size > end - at) return false;
-        if (std::memcmp(data.data() + at + 4, type, 4) == 0) {
-            bodyAt = at + header;
-            bodyEnd = at + static_cast<std::size_t>(size);
-            return true;
-        }
-        at += static_cast<std::size_t>(size);
-    }
-    return false;
+// The side below which no camera cuts a picture into tiles: real ones write
+// 256 x 256 and more (512 x 512 is usual).
+constexpr std::uint64_t kSmallestTile = 256;
+
+bool coded(const HeifItem& item) { return item.type == "hvc1" || item.type == "av01"; }
+
+std::string text(std::uint64_t w, std::uint64_t h) { return std::to_string(w) + " x " + std::to_string(h); }
+
+[[noreturn]] void refuseGrid(const std::string& why) {
+    throw PictureError("", "HEIF: " + why, PictureProblem::Unsupported);
 }
 
-// The file's meta box, whole; empty when it has none or it is absurdly large.
-// It is small: the items' descriptions, not their pixels.
-Bytes readMeta(const HeaderSource& file) {
-    std::uint64_t at = 0;
-    for (int step = 0; step < 64; ++step) {
-        std::uint8_t h[16];
-        const std::size_t got = file.read(at, h, 16);
-        if (got < 8) return {};
-        std::uint64_t size = be(h, 4);
-        if (size == 1 && got == 16) size = be(h + 8, 8);
-        if (size == 0) size = file.size() - at;
-        if (size < 8) return {};
-        if (std::memcmp(h + 4, "meta", 4) == 0) {
-            if (size > (16u << 20)) return {};
-            Bytes meta(static_cast<std::size_t>(size));
-            meta.resize(file.read(at, meta.data(), meta.size()));
-            return meta;
+// Checks every picture of the file made of other pictures (a grid of tiles,
+// an overlay) against what a camera writes, before anything is decoded: its
+// parts are coded pictures, not made of pictures again; a grid's tiles are
+// all of one size, at least 256 x 256 unless one tile spans the picture that
+// way, and no more of them than its canvas needs. A grid of thousands of
+// small tiles would otherwise cost a decoder's work for each; the count is
+// then bounded by the pixel limit. Returns how many coded pictures the file's
+// derived pictures hold (0 when it has none).
+int checkDerivedPictures(const HeifItems& items, const HeaderSource& file) {
+    std::uint64_t parts = 0;
+    for (const auto& [id, item] : items.all()) {
+        const bool grid = item.type == "grid";
+        if (!grid && item.type != "iovl" && item.type != "iden") continue;
+        for (const std::uint32_t part : item.parts) {
+            const HeifItem* p = items.find(part);
+            // An identity may show a grid or an overlay; nothing deeper is made of pictures.
+            if (p && !coded(*p) && (item.type != "iden" || p->type == "iden"))
+                refuseGrid("a picture made of pictures that are themselves made of pictures");
         }
-        at += size;
-    }
-    return {};
-}
-
-// Whether the file's item properties turn or mirror a picture (irot, imir).
-// A file that does so has shown its pictures upright already; an EXIF
-// orientation beside them describes the camera, and applying it would turn
-// the picture twice.
-bool hasOwnTransformations(const Bytes& meta) {
-    std::size_t a = 0, b = 0, c = 0, d = 0;
-    // meta is a full box: its children start after version and flags.
-    if (meta.size() < 12 || !findBox(meta, 12, meta.size(), "iprp", a, b) || !findBox(meta, a, b, "ipco", c, d))
-        return false;
-    std::size_t x = 0, y = 0;
-    return findBox(meta, c, d, "irot", x, y) || findBox(meta, c, d, "imir", x, y);
-}
-
-// The canvas a primary picture made of other pictures (a grid of tiles, or
-// an overlay) is drawn on, as its own description gives it. libheif sizes
-// the canvas by that description, not by the picture's size box, so the two
-// are compared before anything is decoded. False when the primary picture
-// is not made that way, or its description cannot be found.
-bool primaryCanvas(const HeaderSource& file, const Bytes& meta, std::uint64_t& width, std::uint64_t& height) {
-    std::size_t a = 0, b = 0;
-    if (meta.size() < 12 || !findBox(meta, 12, meta.size(), "pitm", a, b) || b - a < 6) return false;
-    const bool wideId = meta[a] != 0;
-    if (wideId && b - a < 8) return false;
-    const std::uint64_t primary = be(meta.data() + a + 4, wideId ? 4 : 2);
-    // Its type, from the item infos (version 2 and 3 entries name it).
-    if (!findBox(meta, 12, meta.size(), "iinf", a, b) || b - a < 6) return false;
-    bool grid = false, overlay = false;
-    for (std::size_t e = a + (meta[a] ? 8 : 6), eBody = 0, eEnd = 0; findBox(meta, e, b, "infe", eBody, eEnd);
-         e = eEnd) {
-        const int version = meta[eBody];
-        const std::size_t idBytes = version == 3 ? 4 : 2;
-        if (version < 2 || eEnd - eBody < 4 + idBytes + 2 + 4) continue;
-        if (be(meta.data() + eBody + 4, static_cast<int>(idBytes)) != primary) continue;
-        const std::uint8_t* type = meta.data() + eBody + 4 + idBytes + 2;
-        grid = std::memcmp(type, "grid", 4) == 0;
-        overlay = std::memcmp(type, "iovl", 4) == 0;
-        break;
-    }
-    if (!grid && !overlay) return false;
-    // Where its description lies, from the item locations.
-    if (!findBox(meta, 12, meta.size(), "iloc", a, b) || b - a < 8) return false;
-    const int version = meta[a];
-    if (version > 2) return false;
-    const int offsetSize = meta[a + 4] >> 4, lengthSize = meta[a + 4] & 15, baseSize = meta[a + 5] >> 4;
-    const int indexSize = version ? meta[a + 5] & 15 : 0;
-    const int idBytes = version < 2 ? 2 : 4;
-    std::size_t p = a + 6;
-    auto take = [&](int bytes, std::uint64_t& v) {
-        if (bytes < 0 || bytes > 8 || b - p < static_cast<std::size_t>(bytes)) return false;
-        v = be(meta.data() + p, bytes);
-        p += static_cast<std::size_t>(bytes);
-        return true;
-    };
-    std::uint64_t count = 0;
-    if (!take(idBytes, count)) return false;
-    for (std::uint64_t i = 0; i < count; ++i) {
-        std::uint64_t id = 0, method = 0, reference = 0, base = 0, extents = 0;
-        if (!take(idBytes, id) || (version && !take(2, method)) || !take(2, reference) || !take(baseSize, base) ||
-            !take(2, extents))
-            return false;
-        std::uint64_t offset = 0, length = 0, first = 0;
-        bool found = false;
-        for (std::uint64_t k = 0; k < extents; ++k) {
-            std::uint64_t index = 0;
-            if ((indexSize && !take(indexSize, index)) || !take(offsetSize, offset) || !take(lengthSize, length))
-                return false;
-            if (k == 0) {
-                first = offset;
-                found = true;
-            }
+        parts += item.parts.size();
+        if (item.type == "iden") continue;
+        HeifCanvas canvas;
+        if (!items.canvasOf(item, file, canvas)) continue;  // libheif tells what is wrong with it
+        const std::uint64_t w = std::max<std::uint64_t>(canvas.width, 1), h = std::max<std::uint64_t>(canvas.height, 1);
+        auto needed = [](std::uint64_t side, std::uint64_t tile) { return (side + tile - 1) / tile; };
+        if (!grid) {
+            // Parts may overlap on an overlay, but no more of them than tiles of the smallest size would take.
+            if (item.parts.size() > needed(w, kSmallestTile) * needed(h, kSmallestTile))
+                refuseGrid("an overlay of " + std::to_string(item.parts.size()) + " pictures on a canvas of " +
+                           text(w, h));
+            continue;
         }
-        if (id != primary || !found) continue;
-        // Version, flags, and for a grid its rows and columns; for an overlay
-        // four fill values; then the canvas's width and height.
-        std::uint8_t d[20] = {};
-        std::size_t got = 0;
-        const std::uint64_t at = base + first;
-        if ((method & 15) == 0) {
-            got = at < file.size() ? file.read(at, d, sizeof d) : 0;
-        } else if ((method & 15) == 1) {
-            std::size_t i0 = 0, i1 = 0;
-            if (!findBox(meta, 12, meta.size(), "idat", i0, i1) || at >= i1 - i0) return false;
-            got = std::min<std::size_t>(sizeof d, i1 - i0 - static_cast<std::size_t>(at));
-            std::memcpy(d, meta.data() + i0 + at, got);
-        } else {
-            return false;
+        const HeifItem* first = item.parts.empty() ? nullptr : items.find(item.parts.front());
+        if (!first) continue;
+        const std::uint64_t tw = first->width, th = first->height;
+        for (const std::uint32_t part : item.parts) {
+            const HeifItem* p = items.find(part);
+            if (!p || p->width != tw || p->height != th)
+                throw PictureError("", "HEIF: the tiles of the grid differ in size");
         }
-        const bool wide = (d[1] & 1) != 0;
-        const std::size_t sizeAt = grid ? 4 : 10, field = wide ? 4 : 2;
-        if (got < sizeAt + 2 * field) return false;
-        width = be(d + sizeAt, static_cast<int>(field));
-        height = be(d + sizeAt + field, static_cast<int>(field));
-        return true;
+        if (tw == 0 || th == 0) throw PictureError("", "HEIF: a tile of the grid has no size");
+        const std::uint64_t columns = static_cast<std::uint64_t>(canvas.columns),
+                            rows = static_cast<std::uint64_t>(canvas.rows);
+        if ((columns > 1 && tw < kSmallestTile) || (rows > 1 && th < kSmallestTile))
+            refuseGrid("the grid's tiles of " + text(tw, th) + " are smaller than any camera writes (" +
+                       text(kSmallestTile, kSmallestTile) + ")");
+        if (columns > needed(w, tw) || rows > needed(h, th))
+            refuseGrid("the grid has " + text(columns, rows) + " tiles of " + text(tw, th) +
+                       ", more than its picture of " + text(w, h) + " needs");
     }
-    return false;
+    return static_cast<int>(std::min<std::uint64_t>(parts, 1u << 30));
 }
 
 // The EXIF orientation of the picture's Exif block, 1 when it has none.
@@ -251,6 +174,10 @@ bool IsHeifSignature(const std::uint8_t* head, std::size_t size, bool* avif) {
 
 Bitmap32 DecodeHeif(const HeaderSource& file, ColourProfile* profile) {
     UseBoundedHeifDecoders();
+    // The items are looked at first: a grid no camera writes is refused
+    // before libheif reads the descriptions of its thousands of tiles.
+    const HeifItems items(ReadHeifMeta(file));
+    const int parts = checkDerivedPictures(items, file);
     SourceStream stream(file);
     heif_reader reader{};
     reader.reader_api_version = 1;
@@ -274,13 +201,15 @@ Bitmap32 DecodeHeif(const HeaderSource& file, ColourProfile* profile) {
     // refused before it is allocated.
     const std::int64_t cw = std::max(heif_image_handle_get_ispe_width(c.handle), 1024) + 64;
     const std::int64_t ch = std::max(heif_image_handle_get_ispe_height(c.handle), 1024) + 64;
-    const Bytes meta = readMeta(file);
-    std::uint64_t gw = 0, gh = 0;
-    if (primaryCanvas(file, meta, gw, gh)) {
-        CheckPictureSize(static_cast<std::int64_t>(std::min<std::uint64_t>(gw, 1u << 31)),
-                         static_cast<std::int64_t>(std::min<std::uint64_t>(gh, 1u << 31)),
+    // libheif sizes the canvas of a primary picture made of other pictures by
+    // its own description, not by the picture's size box: the two are compared.
+    HeifCanvas canvas;
+    const HeifItem* primary = items.find(items.primary());
+    if (primary && items.canvasOf(*primary, file, canvas)) {
+        CheckPictureSize(static_cast<std::int64_t>(std::min<std::uint64_t>(canvas.width, 1u << 31)),
+                         static_cast<std::int64_t>(std::min<std::uint64_t>(canvas.height, 1u << 31)),
                          static_cast<std::size_t>(file.size()), kPixelsPerByte, "HEIF");
-        if (static_cast<std::int64_t>(gw * gh) > cw * ch)
+        if (static_cast<std::int64_t>(canvas.width * canvas.height) > cw * ch)
             throw PictureError("",
                                "HEIF: the canvas of the picture's tiles is larger than the picture the file declares");
     }
@@ -295,11 +224,17 @@ Bitmap32 DecodeHeif(const HeaderSource& file, ColourProfile* profile) {
     c.options->convert_hdr_to_8bit = 0;  // its conversion cuts the low bits off; ours rounds
     {
         // The frames our decoders make, and the canvases libheif draws
-        // several of them on (of the alpha picture too), stay within it.
-        HeifFrameLimit limit(cw * ch);
+        // several of them on (of the alpha picture too), stay within it. The
+        // coded pictures are most of the work: they move the progress, and
+        // stop when the work is cancelled. Only a file of tiles has libheif
+        // decode on threads of its own.
+        const ProgressScope decoding(0.0, 0.9);
+        HeifDecodeSession session(cw * ch, std::max(parts, 1), parts > 0);
+        if (parts == 0) heif_context_set_max_decoding_threads(c.ctx, 0);
         heif_context_set_maximum_image_size_limit(c.ctx,
                                                   static_cast<int>(std::min<std::int64_t>(std::max(cw, ch), 32768)));
         e = heif_decode_image(c.handle, &c.image, heif_colorspace_RGB, chroma, c.options);
+        if (session.cancelled()) throw Cancelled();
     }
     if (e.code != heif_error_Ok) fail(e, "the picture cannot be decoded");
     const int iw = heif_image_get_width(c.image, heif_channel_interleaved);
@@ -329,7 +264,10 @@ Bitmap32 DecodeHeif(const HeaderSource& file, ColourProfile* profile) {
             }
         }
     }
-    if (!hasOwnTransformations(meta)) {
+    // A file that turns or mirrors its pictures has shown them upright
+    // already; an EXIF orientation beside them describes the camera, and
+    // applying it would turn the picture twice.
+    if (!items.transforms()) {
         const int orientation = exifOrientation(c.handle);
         if (orientation != 1) out = ApplyOrientation(out, orientation);
     }

@@ -6,6 +6,8 @@
 #include <libheif/heif_plugin.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cstdarg>
 #include <cstring>
 #include <mutex>
@@ -13,18 +15,93 @@
 #include <vector>
 
 #include "core/codecs/Limits.h"
+#include "core/util/Progress.h"
 
 namespace viramo {
 
+struct HeifDecodeSession::State {
+    std::int64_t frameLimit = 0;
+    int pictures = 1;
+    std::atomic<int> decoded{0};
+    ProgressContext progress;  // of the work that opened the session
+    bool tiles = false;
+    std::mutex idleLock;  // guards the decoders not in use
+    std::vector<de265_decoder_context*> idleHevc;
+    std::vector<Dav1dContext*> idleAv1;
+};
+
 namespace {
 
-thread_local std::int64_t tFrameLimit = 0;  // 0: none set on this thread
+using State = HeifDecodeSession::State;
+
+// The session of this thread's decoding, and the one libheif's own threads
+// decode tiles for (one at a time: they hold gTileLock).
+thread_local State* tState = nullptr;
+std::atomic<State*> gTileState{nullptr};
+std::timed_mutex gTileLock;
+
+State* currentState() { return tState ? tState : gTileState.load(); }
+
+bool cancelRequested(const State* s) { return s && s->progress.progress && s->progress.progress->cancelRequested(); }
+
+// One more coded picture of the session's decoded.
+void pictureDone(State* s) {
+    if (!s) return;
+    const int done = ++s->decoded;
+    if (s->progress.progress)
+        s->progress.progress->set(s->progress.base +
+                                  s->progress.span * std::min(1.0, static_cast<double>(done) / s->pictures));
+}
+
+// A decoder of the session's, taken from those not in use (or made, when
+// none is free) and given back ready for the next picture once it has
+// decoded one; one that failed, or one without a session, is closed.
+template <class Context>
+class SessionDecoder {
+public:
+    using Idle = std::vector<Context*> State::*;
+    SessionDecoder(State* s, Idle idle, void (*ready)(Context*), void (*close)(Context*))
+        : state_(s), idle_(idle), ready_(ready), close_(close) {
+        if (!s) return;
+        const std::lock_guard<std::mutex> hold(s->idleLock);
+        if ((s->*idle).empty()) return;
+        context_ = (s->*idle).back();
+        (s->*idle).pop_back();
+    }
+    ~SessionDecoder() {
+        if (!context_) return;
+        if (!state_ || !reusable) {
+            close_(context_);
+            return;
+        }
+        ready_(context_);
+        const std::lock_guard<std::mutex> hold(state_->idleLock);
+        (state_->*idle_).push_back(context_);
+    }
+    SessionDecoder(const SessionDecoder&) = delete;
+    SessionDecoder& operator=(const SessionDecoder&) = delete;
+    Context* context_ = nullptr;  // null when none was free: the caller makes one
+    bool reusable = false;
+
+private:
+    State* state_;
+    Idle idle_;
+    void (*ready_)(Context*);
+    void (*close_)(Context*);
+};
+
+void flushAv1(Dav1dContext* c) { dav1d_flush(c); }
+void closeAv1(Dav1dContext* c) { dav1d_close(&c); }
+void freeHevc(de265_decoder_context* c) { de265_free_decoder(c); }
 
 // Above libheif's own decoders (100 for libde265, 150 for dav1d).
 constexpr int kPriority = 200;
 
 heif_error ok() { return {heif_error_Ok, heif_suberror_Unspecified, "Success"}; }
 heif_error failed(const char* why) { return {heif_error_Decoder_plugin_error, heif_suberror_Unspecified, why}; }
+heif_error stopped() {
+    return {heif_error_Decoder_plugin_error, heif_suberror_Unspecified, "the decoding was cancelled"};
+}
 heif_error tooLarge() {
     return {heif_error_Decoder_plugin_error, heif_suberror_Security_limit_exceeded,
             "the coded frame is larger than the picture the file declares"};
@@ -115,6 +192,8 @@ void quiet(void*, const char*, va_list) {}
 heif_error av1Decode(void* decoder, heif_image** out) {
     auto* d = static_cast<Stream*>(decoder);
     *out = nullptr;
+    State* const session = currentState();
+    if (cancelRequested(session)) return stopped();
     const std::int64_t limit = HeifFrameLimitHere();
     // The stream's largest frame, from its (last) sequence header; dav1d's own
     // limit below still holds any frame that claims more.
@@ -122,18 +201,20 @@ heif_error av1Decode(void* decoder, heif_image** out) {
     if (!d->data.empty() && dav1d_parse_sequence_header(&sequence, d->data.data(), d->data.size()) == 0 &&
         static_cast<std::int64_t>(sequence.max_width) * sequence.max_height > limit)
         return tooLarge();
-    Dav1dSettings settings;
-    dav1d_default_settings(&settings);
-    settings.frame_size_limit = static_cast<unsigned>(std::min<std::int64_t>(limit, 0xFFFFFFFF));
-    settings.all_layers = 0;
-    settings.max_frame_delay = 1;
-    settings.logger.callback = quiet;
-    Dav1dContext* context = nullptr;
-    if (dav1d_open(&context, &settings) != 0) return failed("the AV1 decoder cannot start");
-    struct Close {
-        Dav1dContext*& c;
-        ~Close() { dav1d_close(&c); }
-    } close{context};
+    SessionDecoder<Dav1dContext> av1(session, &State::idleAv1, flushAv1, closeAv1);
+    if (!av1.context_) {
+        Dav1dSettings settings;
+        dav1d_default_settings(&settings);
+        settings.frame_size_limit = static_cast<unsigned>(std::min<std::int64_t>(limit, 0xFFFFFFFF));
+        settings.all_layers = 0;
+        settings.max_frame_delay = 1;
+        settings.logger.callback = quiet;
+        if (dav1d_open(&av1.context_, &settings) != 0) {
+            av1.context_ = nullptr;
+            return failed("the AV1 decoder cannot start");
+        }
+    }
+    Dav1dContext* const context = av1.context_;
     Dav1dData data{};
     if (!d->data.empty()) {
         std::uint8_t* to = dav1d_data_create(&data, d->data.size());
@@ -189,7 +270,12 @@ heif_error av1Decode(void* decoder, heif_image** out) {
         p.matrix = picture.seq_hdr->mtrx;
         p.fullRange = picture.seq_hdr->color_range != 0;
     }
-    return toHeifImage(p, out);
+    const heif_error e = toHeifImage(p, out);
+    if (e.code == heif_error_Ok) {
+        av1.reusable = true;
+        pictureDone(session);
+    }
+    return e;
 }
 
 const heif_decoder_plugin kAv1Plugin{3,          av1Name, nullptr,   nullptr, av1Supports,   newStream,
@@ -206,6 +292,8 @@ int hevcSupports(heif_compression_format format) { return format == heif_compres
 heif_error hevcDecode(void* decoder, heif_image** out) {
     auto* d = static_cast<Stream*>(decoder);
     *out = nullptr;
+    State* const session = currentState();
+    if (cancelRequested(session)) return stopped();
     const std::int64_t limit = HeifFrameLimitHere();
     struct Nal {
         const std::uint8_t* at;
@@ -226,13 +314,12 @@ heif_error hevcDecode(void* decoder, heif_image** out) {
             return tooLarge();
         at += size;
     }
-    de265_decoder_context* context = de265_new_decoder();
-    if (!context) return failed("the HEVC decoder cannot start");
-    struct Free {
-        de265_decoder_context* c;
-        ~Free() { de265_free_decoder(c); }
-    } freeContext{context};
-    de265_start_worker_threads(context, 1);
+    // It decodes on the thread that asks: the tiles of a grid are decoded on
+    // several threads already, and a thread of its own for each would cost
+    // more than a small tile's decoding.
+    SessionDecoder<de265_decoder_context> hevc(session, &State::idleHevc, de265_reset, freeHevc);
+    if (!hevc.context_ && !(hevc.context_ = de265_new_decoder())) return failed("the HEVC decoder cannot start");
+    de265_decoder_context* const context = hevc.context_;
     for (const Nal& n : nals)
         if (de265_push_NAL(context, n.at, static_cast<int>(n.size), 0, nullptr) != DE265_OK)
             return failed("the HEVC stream cannot be read");
@@ -269,6 +356,10 @@ heif_error hevcDecode(void* decoder, heif_image** out) {
         p.fullRange = de265_get_image_full_range_flag(image) != 0;
         const heif_error e = toHeifImage(p, out);
         de265_release_next_picture(context);
+        if (e.code == heif_error_Ok) {
+            hevc.reusable = true;
+            pictureDone(session);
+        }
         return e;
     }
     return failed("the HEVC stream holds no picture");
@@ -367,14 +458,41 @@ void UseBoundedHeifDecoders() {
     });
 }
 
-HeifFrameLimit::HeifFrameLimit(std::int64_t pixels) : previous_(tFrameLimit) {
-    tFrameLimit = std::max<std::int64_t>(pixels, 1);
+HeifDecodeSession::HeifDecodeSession(std::int64_t framePixels, int pictures, bool tiles)
+    : state_(new State), outer_(tState) {
+    state_->frameLimit = std::max<std::int64_t>(framePixels, 1);
+    state_->pictures = std::max(pictures, 1);
+    state_->progress = CurrentProgress();
+    state_->tiles = tiles;
+    if (tiles) {
+        while (!gTileLock.try_lock_for(std::chrono::milliseconds(50))) {
+            if (cancelRequested(state_)) {
+                delete state_;
+                throw Cancelled();
+            }
+        }
+        gTileState.store(state_);
+    }
+    tState = state_;
 }
-HeifFrameLimit::~HeifFrameLimit() { tFrameLimit = previous_; }
+
+HeifDecodeSession::~HeifDecodeSession() {
+    tState = outer_;
+    if (state_->tiles) {
+        gTileState.store(nullptr);
+        gTileLock.unlock();
+    }
+    for (de265_decoder_context* c : state_->idleHevc) freeHevc(c);
+    for (Dav1dContext* c : state_->idleAv1) closeAv1(c);
+    delete state_;
+}
+
+bool HeifDecodeSession::cancelled() const { return cancelRequested(state_); }
 
 std::int64_t HeifFrameLimitHere() {
     const std::int64_t limit = PixelLimit();
-    return tFrameLimit > 0 ? std::min(tFrameLimit, limit) : limit;
+    const State* s = currentState();
+    return s ? std::min(s->frameLimit, limit) : limit;
 }
 
 }  // namespace viramo

@@ -3,7 +3,9 @@
 // files to. libheif sizes its buffers by what the coded stream says, not by
 // the picture size the file's boxes declare, so a file of a few hundred bytes
 // could make it allocate gigabytes. These decoders refuse a coded frame larger
-// than the caller allows before a single pixel is allocated.
+// than the caller allows before a single pixel is allocated. libheif asks for
+// a decoder of its own for every tile of a grid; these keep the decoder of
+// their session instead, so a tile costs its decoding, not a decoder's set-up.
 #include <cstdint>
 
 namespace viramo {
@@ -12,18 +14,33 @@ namespace viramo {
 // any thread.
 void UseBoundedHeifDecoders();
 
-// While it lives, coded frames decoded on this thread may hold at most
-// `pixels` pixels (never more than the pixel limit). Frames decoded on
-// libheif's own threads (the tiles of a grid) are held to the pixel limit.
-class HeifFrameLimit {
+// The decoding of one HEIF picture. While it lives, the coded pictures libheif
+// hands our decoders on this thread (and, for a session that may decode
+// tiles, on libheif's own threads) are held to a frame limit, reuse decoders
+// set up once for the session rather than once a picture, move the progress
+// of this thread's work by one picture each, and fail once that work is
+// asked to stop (cancelled() then says so).
+//
+// A session whose pictures libheif may decode on threads of its own holds a
+// lock shared by all such sessions for its life: those threads can only be
+// told apart from other sessions' that way. Waiting for it stops when this
+// thread's work is cancelled (Cancelled).
+class HeifDecodeSession {
 public:
-    explicit HeifFrameLimit(std::int64_t pixels);
-    ~HeifFrameLimit();
-    HeifFrameLimit(const HeifFrameLimit&) = delete;
-    HeifFrameLimit& operator=(const HeifFrameLimit&) = delete;
+    // framePixels: the most pixels a coded frame may hold (never more than the
+    // pixel limit); pictures: how many coded pictures decoding will take.
+    HeifDecodeSession(std::int64_t framePixels, int pictures, bool tiles);
+    ~HeifDecodeSession();
+    HeifDecodeSession(const HeifDecodeSession&) = delete;
+    HeifDecodeSession& operator=(const HeifDecodeSession&) = delete;
+
+    bool cancelled() const;
+
+    struct State;
 
 private:
-    std::int64_t previous_;
+    State* state_;
+    State* outer_;
 };
 
 // The largest frame a decoder on this thread may produce now.

@@ -79,6 +79,107 @@ void srcSkip(j_decompress_ptr cinfo, long n) {
 }
 void srcTerm(j_decompress_ptr) {}
 
+// Of the application markers only two blocks are kept: the first EXIF block
+// (it holds the orientation) and the chunks of the colour profile. Every
+// other marker is skipped unread, so a file of thousands of them costs no
+// memory; the profile's chunks are bounded by what the format can carry.
+constexpr std::size_t kLargestProfile = 16u << 20;
+
+struct KeptMarkers {
+    Bytes exif;
+    bool wantProfile = false;
+    int profileChunks = 0;       // the count the first chunk gives; 0 before it
+    std::vector<Bytes> profile;  // chunk i + 1 at i
+    std::size_t profileBytes = 0;
+};
+
+unsigned nextByte(j_decompress_ptr cinfo) {
+    jpeg_source_mgr* src = cinfo->src;
+    if (src->bytes_in_buffer == 0) (*src->fill_input_buffer)(cinfo);  // fails by a jump at the end
+    --src->bytes_in_buffer;
+    return *src->next_input_byte++;
+}
+
+void readBytes(j_decompress_ptr cinfo, std::uint8_t* out, std::size_t n) {
+    jpeg_source_mgr* src = cinfo->src;
+    while (n > 0) {
+        if (src->bytes_in_buffer == 0) (*src->fill_input_buffer)(cinfo);
+        const std::size_t take = std::min(n, src->bytes_in_buffer);
+        std::memcpy(out, src->next_input_byte, take);
+        src->next_input_byte += take;
+        src->bytes_in_buffer -= take;
+        out += take;
+        n -= take;
+    }
+}
+
+// The segment's length after its two length bytes.
+std::size_t segmentLength(j_decompress_ptr cinfo) {
+    const unsigned high = nextByte(cinfo);
+    const unsigned length = high << 8 | nextByte(cinfo);
+    if (length < 2) fail(cinfo, "a marker segment is shorter than its own length");
+    return length - 2;
+}
+
+boolean keepExif(j_decompress_ptr cinfo) {
+    auto* kept = static_cast<KeptMarkers*>(cinfo->client_data);
+    std::size_t left = segmentLength(cinfo);
+    static const std::uint8_t kExif[6] = {'E', 'x', 'i', 'f', 0, 0};
+    if (kept->exif.empty() && left >= sizeof kExif) {
+        std::uint8_t head[sizeof kExif];
+        readBytes(cinfo, head, sizeof head);
+        left -= sizeof head;
+        if (std::memcmp(head, kExif, sizeof kExif) == 0) {
+            kept->exif.assign(head, head + sizeof head);
+            kept->exif.resize(sizeof head + left);
+            readBytes(cinfo, kept->exif.data() + sizeof head, left);
+            return TRUE;
+        }
+    }
+    if (left) (*cinfo->src->skip_input_data)(cinfo, static_cast<long>(left));
+    return TRUE;
+}
+
+boolean keepProfileChunk(j_decompress_ptr cinfo) {
+    auto* kept = static_cast<KeptMarkers*>(cinfo->client_data);
+    std::size_t left = segmentLength(cinfo);
+    // "ICC_PROFILE", a zero, the chunk's number from 1, the number of chunks.
+    static const std::uint8_t kTag[12] = {'I', 'C', 'C', '_', 'P', 'R', 'O', 'F', 'I', 'L', 'E', 0};
+    if (kept->wantProfile && left >= sizeof kTag + 2) {
+        std::uint8_t head[sizeof kTag + 2];
+        readBytes(cinfo, head, sizeof head);
+        left -= sizeof head;
+        const int number = head[12], count = head[13];
+        if (kept->profileChunks == 0 && count > 0) {
+            kept->profileChunks = count;
+            kept->profile.resize(static_cast<std::size_t>(count));
+        }
+        // A chunk of another count, a number outside it, or one seen before
+        // belongs to no profile this file can hold.
+        if (std::memcmp(head, kTag, sizeof kTag) == 0 && count == kept->profileChunks && number >= 1 &&
+            number <= count && kept->profile[static_cast<std::size_t>(number - 1)].empty() && left > 0 &&
+            kept->profileBytes + left <= kLargestProfile) {
+            Bytes& chunk = kept->profile[static_cast<std::size_t>(number - 1)];
+            chunk.resize(left);
+            readBytes(cinfo, chunk.data(), left);
+            kept->profileBytes += left;
+            return TRUE;
+        }
+    }
+    if (left) (*cinfo->src->skip_input_data)(cinfo, static_cast<long>(left));
+    return TRUE;
+}
+
+// The profile when every one of its chunks came; empty otherwise.
+ColourProfile joinedProfile(const KeptMarkers& kept) {
+    ColourProfile joined;
+    for (const Bytes& chunk : kept.profile) {
+        if (chunk.empty()) return {};
+        joined.insert(joined.end(), chunk.begin(), chunk.end());
+    }
+    return joined;
+}
+
 void countScans(j_common_ptr cinfo) {
     auto* d = reinterpret_cast<j_decompress_ptr>(cinfo);
     if (d->is_decompressor && d->input_scan_number > kMostScans)
@@ -93,6 +194,7 @@ Bitmap32 DecodeJpeg(const HeaderSource& file, ColourProfile* profile) {
     std::vector<JSAMPLE> cmykRow;
     std::unique_ptr<CmykToSrgb> throughProfile;  // a CMYK picture's own profile
     volatile int orientation = 1;
+    KeptMarkers kept;
     jpeg_decompress_struct cinfo;
     ErrorState err;
     StreamSource src;
@@ -123,29 +225,27 @@ Bitmap32 DecodeJpeg(const HeaderSource& file, ColourProfile* profile) {
     cinfo.src = &src.mgr;
     progress.progress_monitor = countScans;
     cinfo.progress = &progress;
-    jpeg_save_markers(&cinfo, JPEG_APP0 + 1, 0xFFFF);
-    if (profile) jpeg_save_markers(&cinfo, JPEG_APP0 + 2, 0xFFFF);
+    kept.wantProfile = profile != nullptr;
+    cinfo.client_data = &kept;
+    jpeg_set_marker_processor(&cinfo, JPEG_APP0 + 1, keepExif);
+    jpeg_set_marker_processor(&cinfo, JPEG_APP0 + 2, keepProfileChunk);
     jpeg_read_header(&cinfo, TRUE);
-    for (jpeg_saved_marker_ptr m = cinfo.marker_list; m; m = m->next)
-        if (m->marker == JPEG_APP0 + 1) {
-            int o = ExifOrientation(m->data, m->data_length);
-            if (o != 1) orientation = o;
-        }
+    orientation = ExifOrientation(kept.exif.data(), kept.exif.size());
     CheckPictureSize(cinfo.image_width, cinfo.image_height, static_cast<std::size_t>(file.size()), kPixelsPerByte,
                      "JPEG");
     // The library's own memory, most of it the coefficients of a progressive
     // picture (up to 6 bytes a pixel), held to what the picture needs.
     cinfo.mem->max_memory_to_use =
         (64L << 20) + 8L * static_cast<long>(cinfo.image_width) * static_cast<long>(cinfo.image_height);
-    if (profile) {
-        JOCTET* icc = nullptr;
-        unsigned int iccSize = 0;
-        if (jpeg_read_icc_profile(&cinfo, &icc, &iccSize) && icc) {
-            profile->assign(icc, icc + iccSize);
-            std::free(icc);
-        }
-    }
     const bool cmyk = cinfo.jpeg_color_space == JCS_CMYK || cinfo.jpeg_color_space == JCS_YCCK;
+    if (profile) {
+        *profile = joinedProfile(kept);
+        kept.profile.clear();
+        const StoredColours stored = cmyk                                      ? StoredColours::Cmyk
+                                     : cinfo.jpeg_color_space == JCS_GRAYSCALE ? StoredColours::Grey
+                                                                               : StoredColours::Rgb;
+        if (!ProfileFits(*profile, stored)) profile->clear();
+    }
     cinfo.out_color_space = cmyk ? JCS_CMYK : JCS_EXT_BGRA;
     jpeg_start_decompress(&cinfo);
     // Every row is written by the decoder (or the picture is thrown away).

@@ -69,6 +69,19 @@ private:
     std::size_t size_;
 };
 
+// A file open for reading, its bytes read where asked.
+class InputFileSource : public HeaderSource {
+public:
+    explicit InputFileSource(const InputFile& file) : file_(file) {}
+    std::uint64_t size() const override { return file_.size(); }
+    std::size_t read(std::uint64_t offset, std::uint8_t* out, std::size_t n) const override {
+        return offset < file_.size() ? file_.read(offset, out, n) : 0;
+    }
+
+private:
+    const InputFile& file_;
+};
+
 // The part [offset, offset + size) of another source, clipped to it (an
 // image inside an icon file).
 class SliceSource : public HeaderSource {

@@ -1,8 +1,6 @@
 #include "core/codecs/Picture.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
@@ -89,40 +87,29 @@ std::atomic<std::uint64_t> gBytesRead{0};
 // decoder asks for. Nothing holds the whole file.
 class PictureFileSource : public HeaderSource {
 public:
-    PictureFileSource(const std::string& path, int fd, std::uint64_t size) : path_(path), fd_(fd), size_(size) {
-        prefix_.resize(static_cast<std::size_t>(std::min<std::uint64_t>(size, 64 * 1024)));
+    explicit PictureFileSource(const InputFile& file) : file_(file) {
+        prefix_.resize(static_cast<std::size_t>(std::min<std::uint64_t>(file.size(), 64 * 1024)));
         prefix_.resize(readFile(0, prefix_.data(), prefix_.size()));
     }
-    std::uint64_t size() const override { return size_; }
+    std::uint64_t size() const override { return file_.size(); }
 
     std::size_t read(std::uint64_t offset, std::uint8_t* out, std::size_t n) const override {
-        if (n == 0 || offset >= size_) return 0;
+        if (n == 0 || offset >= file_.size()) return 0;
         if (offset < prefix_.size() && n <= prefix_.size() - offset) {
             std::memcpy(out, prefix_.data() + offset, n);
             return n;
         }
-        return readFile(offset, out, static_cast<std::size_t>(std::min<std::uint64_t>(n, size_ - offset)));
+        return readFile(offset, out, static_cast<std::size_t>(std::min<std::uint64_t>(n, file_.size() - offset)));
     }
 
 private:
     std::size_t readFile(std::uint64_t offset, std::uint8_t* out, std::size_t n) const {
-        std::size_t got = 0;
-        while (got < n) {
-            const ssize_t r = ::pread(fd_, out + got, n - got, static_cast<off_t>(offset + got));
-            if (r < 0) {
-                if (errno == EINTR) continue;
-                throw FileError(path_, std::string("cannot read: ") + std::strerror(errno), errno);
-            }
-            if (r == 0) break;
-            got += static_cast<std::size_t>(r);
-        }
+        const std::size_t got = file_.read(offset, out, n);
         gBytesRead.fetch_add(got, std::memory_order_relaxed);
         return got;
     }
 
-    const std::string& path_;
-    int fd_;
-    std::uint64_t size_;
+    const InputFile& file_;
     Bytes prefix_;
 };
 
@@ -150,13 +137,6 @@ Bitmap32 decode(const HeaderSource& source, PictureFormat format) {
     ConvertToSrgb(out, profile);
     return out;
 }
-
-struct OpenFile {
-    int fd = -1;
-    ~OpenFile() {
-        if (fd >= 0) ::close(fd);
-    }
-};
 
 template <class F>
 auto withPath(const std::string& path, F&& body) {
@@ -211,28 +191,18 @@ Bitmap32 DecodePicture(const HeaderSource& source, PictureFormat named) {
 Bitmap32 LoadPicture(const std::string& path) {
     const PictureFormat format = FormatFromExtension(path);
     if (format == PictureFormat::Unknown) throw FormatError(path, "the picture format is not supported");
-    OpenFile f;
-    f.fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (f.fd < 0) throw FileError(path, std::string("cannot open: ") + std::strerror(errno), errno);
-    struct stat st {};
-    if (::fstat(f.fd, &st) != 0) throw FileError(path, std::string("cannot read: ") + std::strerror(errno), errno);
-    if (S_ISDIR(st.st_mode)) throw FileError(path, "is a folder, not a file", EISDIR);
-    // A pipe or device has no size to check a header against: read it as it comes.
-    if (!S_ISREG(st.st_mode)) return withPath(path, [&] { return DecodePicture(ReadFileBytes(path), format); });
+    // A device or a pipe under a picture's name is refused here, unread.
+    const InputFile file(path);
     return withPath(path, [&] {
-        const PictureFileSource file(path, f.fd, static_cast<std::uint64_t>(st.st_size));
-        return DecodePicture(file, format);
+        const PictureFileSource source(file);
+        return DecodePicture(source, format);
     });
 }
 
 PictureFormat SniffFileFormat(const std::string& path) {
-    OpenFile f;
-    f.fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (f.fd < 0) throw FileError(path, std::string("cannot open: ") + std::strerror(errno), errno);
+    const InputFile file(path);
     Bytes head(64);
-    const ssize_t n = ::read(f.fd, head.data(), head.size());
-    if (n < 0) throw FileError(path, std::string("cannot read: ") + std::strerror(errno), errno);
-    head.resize(static_cast<std::size_t>(n));
+    head.resize(file.read(0, head.data(), head.size()));
     return SniffFormat(head);
 }
 

@@ -196,7 +196,10 @@ Bitmap32 DecodePng(const HeaderSource& file, ColourProfile* profile) {
     png_bytep icc = nullptr;
     png_uint_32 iccSize = 0;
     int iccCompression = 0;
-    const bool hasIcc = png_get_iCCP(r.png, r.info, &iccName, &iccCompression, &icc, &iccSize) != 0 && icc;
+    const StoredColours stored =
+        png_get_color_type(r.png, r.info) & PNG_COLOR_MASK_COLOR ? StoredColours::Rgb : StoredColours::Grey;
+    const bool hasIcc = png_get_iCCP(r.png, r.info, &iccName, &iccCompression, &icc, &iccSize) != 0 && icc &&
+                        ProfileFits(ColourProfile(icc, icc + iccSize), stored);
     if (hasIcc && profile) profile->assign(icc, icc + iccSize);
     std::size_t rowBytes = 0;
     int depth = 0;

@@ -133,6 +133,13 @@ Bitmap32 DecodeTiff(const HeaderSource& file, ColourProfile* profile) {
         void* icc = nullptr;
         if (TIFFGetField(t, TIFFTAG_ICCPROFILE, &iccSize, &icc) && icc && iccSize)
             profile->assign(static_cast<const std::uint8_t*>(icc), static_cast<const std::uint8_t*>(icc) + iccSize);
+        std::uint16_t photometric = PHOTOMETRIC_RGB;
+        TIFFGetField(t, TIFFTAG_PHOTOMETRIC, &photometric);
+        const StoredColours stored = photometric == PHOTOMETRIC_MINISBLACK || photometric == PHOTOMETRIC_MINISWHITE
+                                         ? StoredColours::Grey
+                                     : photometric == PHOTOMETRIC_SEPARATED ? StoredColours::Cmyk
+                                                                            : StoredColours::Rgb;
+        if (!ProfileFits(*profile, stored)) profile->clear();
     }
     // libtiff's RGBA reading multiplies unassociated alpha into the colours.
     // Called associated, the samples pass through as stored; only colours

@@ -149,6 +149,7 @@ Bitmap32 DecodeWebp(const HeaderSource& file, ColourProfile* profile) {
             if (is(c, "ICCP") && profile && c.size <= kLargestProfile) {
                 const Bytes icc = payload(file, c, kLargestProfile);
                 profile->assign(icc.begin(), icc.end());
+                if (!ProfileFits(*profile, StoredColours::Rgb)) profile->clear();  // WebP stores colour only
             } else if (is(c, "EXIF") && c.size <= kLargestMetadata) {
                 Bytes exif = payload(file, c, kLargestMetadata);
                 static const std::uint8_t kPrefix[6] = {'E', 'x', 'i', 'f', 0, 0};

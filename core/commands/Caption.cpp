@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <memory>
 
+#include "core/document/DocumentEdit.h"
 #include "core/util/Numbers.h"
 #include "core/util/Progress.h"
 
@@ -120,11 +121,10 @@ std::uint8_t CaptionMasterAlpha(int transparencyPercent) {
 }
 
 void RemoveCaptionPreview(Document& doc, const Layer* preview) {
-    if (!preview) return;
-    const int index = doc.indexOf(preview);
-    if (index < 0) return;
-    doc.SetSelection(&doc.layer(index));
-    doc.DeleteSelection();
+    if (!preview || doc.indexOf(preview) < 0) return;
+    DocumentEdit edit(doc, UndoKind::None);
+    edit.Remove(*preview);
+    edit.Commit();
 }
 
 std::unique_ptr<Layer> CaptionLayer(Bitmap32 picture, int transparencyPercent, double cx, double cy) {
@@ -140,15 +140,17 @@ std::unique_ptr<Layer> CaptionLayer(Bitmap32 picture, int transparencyPercent, d
     return layer;
 }
 
-Layer& AddCaptionLayer(Document& doc, std::unique_ptr<Layer> layer) {
-    Layer& added = doc.AdoptLayer(std::move(layer));
-    doc.SetSelection(&added);
-    doc.SetLayerInterpolation(true);
+const Layer& AddCaptionLayer(Document& doc, std::unique_ptr<Layer> layer) {
+    layer->bitmap.filter = StretchFilter::Linear;
+    DocumentEdit edit(doc, UndoKind::Layers, "Надпись");
+    const Layer& added = edit.Append(std::move(layer));
+    edit.Select(&added);
+    edit.Commit();
     return added;
 }
 
-Layer& MakeCaptionLayer(Document& doc, Bitmap32 picture, int transparencyPercent, double cx, double cy,
-                        const Layer* previousPreview) {
+const Layer& MakeCaptionLayer(Document& doc, Bitmap32 picture, int transparencyPercent, double cx, double cy,
+                              const Layer* previousPreview) {
     RemoveCaptionPreview(doc, previousPreview);
     return AddCaptionLayer(doc, CaptionLayer(std::move(picture), transparencyPercent, cx, cy));
 }

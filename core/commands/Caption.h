@@ -75,15 +75,16 @@ std::uint8_t CaptionMasterAlpha(int transparencyPercent);
 // The caption layer, not yet in a document: the picture at its natural size
 // centred on canvas point (cx, cy), with its master alpha, draw mode blend.
 std::unique_ptr<Layer> CaptionLayer(Bitmap32 picture, int transparencyPercent, double cx, double cy);
-// Puts a caption layer on top of the stack, selected, with linear resampling. No undo record.
-Layer& AddCaptionLayer(Document& doc, std::unique_ptr<Layer> layer);
+// Puts a caption layer on top of the stack, selected, with linear resampling. With a
+// history, one step of its own; no undo record otherwise.
+const Layer& AddCaptionLayer(Document& doc, std::unique_ptr<Layer> layer);
 
 // Puts the caption picture on top of the stack, centred on canvas point
 // (cx, cy) at its natural size, with its master alpha, linear resampling, and
 // selected. A previous preview of the same opening (still in the stack) is
 // removed first, so one opening leaves at most one caption. No undo record.
-Layer& MakeCaptionLayer(Document& doc, Bitmap32 picture, int transparencyPercent, double cx, double cy,
-                        const Layer* previousPreview);
+const Layer& MakeCaptionLayer(Document& doc, Bitmap32 picture, int transparencyPercent, double cx, double cy,
+                              const Layer* previousPreview);
 
 // Cancel of the caption editor: removes the preview, when it is still there.
 void RemoveCaptionPreview(Document& doc, const Layer* preview);

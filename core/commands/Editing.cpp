@@ -2,32 +2,36 @@
 
 #include <cmath>
 
-#include "core/document/Undo.h"
+#include "core/document/DocumentEdit.h"
 #include "core/gfx/Resample.h"
 #include "core/util/Numbers.h"
 
 namespace viramo {
 
-Layer& SelectArea(Document& doc, double cx, double cy) {
+const Layer& SelectArea(Document& doc, double cx, double cy) {
+    DocumentEdit edit(doc, UndoKind::None);
     doc.SetAreaShade(255);
     doc.DropFrameLayer();
-    Layer& frame = doc.CreateFrameLayer(cx, cy, kSelectionFrameTag);
-    doc.SetSelection(&frame);
+    const Layer& frame = doc.CreateFrameLayer(cx, cy, kSelectionFrameTag);
+    edit.Select(&frame);
+    edit.Commit();
     return frame;
 }
 
-Layer& SelectAll(Document& doc, double cx, double cy) {
-    Layer& frame = SelectArea(doc, cx, cy);
-    doc.SetLayerLocation(frame, FloatRect{0, 0, static_cast<float>(doc.canvas().width()),
-                                          static_cast<float>(doc.canvas().height())});
-    doc.SetSelection(nullptr);
-    doc.SetSelection(&frame);
+const Layer& SelectAll(Document& doc, double cx, double cy) {
+    DocumentEdit edit(doc, UndoKind::None);
+    const Layer& frame = SelectArea(doc, cx, cy);
+    edit.SetPlacement(
+        frame, FloatRect{0, 0, static_cast<float>(doc.canvas().width()), static_cast<float>(doc.canvas().height())});
+    edit.Select(nullptr);
+    edit.Select(&frame);
+    edit.Commit();
     return frame;
 }
 
 namespace {
-Layer* selectionFrame(Document& doc) {
-    Layer* s = doc.selection();
+const Layer* selectionFrame(const Document& doc) {
+    const Layer* s = doc.selection();
     return s && s->isFrame() && s->tag == kSelectionFrameTag ? s : nullptr;
 }
 
@@ -35,34 +39,56 @@ Rect roundedArea(const FloatRect& p) { return Rect{RndI(p.left), RndI(p.top), Rn
 }  // namespace
 
 Bitmap32 CopyFragment(Document& doc) {
-    Layer* frame = selectionFrame(doc);
-    const FloatRect p = frame ? frame->location : FloatRect{};
-    doc.SetAreaShade(0);
-    doc.RenderComposite();
-    doc.SetAreaShade(255);
+    const Layer* frame = selectionFrame(doc);
+    CopySource source;
+    source.area = frame ? frame->location : FloatRect{};
+    doc.SetSelection(nullptr);
+    return *CopiedPicture(doc, source);
+}
+
+std::optional<Bitmap32> CopySelection(Document& doc) { return CopiedPicture(doc, PrepareCopy(doc)); }
+
+CopySource PrepareCopy(Document& doc) {
+    CopySource source;
+    if (const Layer* frame = selectionFrame(doc)) {
+        source.area = frame->location;
+        doc.SetSelection(nullptr);
+    } else if (doc.bitmapSelected()) {
+        source.layer = doc.selection();
+    }
+    return source;
+}
+
+std::optional<Bitmap32> CopiedPicture(const Document& doc, const CopySource& source) {
+    if (source.layer) return source.layer->bitmap;
+    if (!source.area) return std::nullopt;
+    const FloatRect& p = *source.area;
     Bitmap32 f(std::abs(RndI(p.right - p.left)), std::abs(RndI(p.bottom - p.top)));
     if (f.empty()) return f;
-    Bitmap32 composite = doc.compositeImage();
-    composite.drawMode = DrawMode::Opaque;
-    composite.filter = StretchFilter::Nearest;
     StretchDraw(f, FloatRect{0, 0, static_cast<float>(f.width()), static_cast<float>(f.height())}, f.boundsRect(),
-                composite, roundedArea(p));
+                doc.Flatten(), roundedArea(p), DrawMode::Opaque, StretchFilter::Nearest);
     return f;
 }
 
-std::optional<Bitmap32> CopySelection(Document& doc) {
-    if (selectionFrame(doc)) return CopyFragment(doc);
-    if (doc.bitmapSelected()) return doc.selection()->bitmap;
-    return std::nullopt;
+Bitmap32 CanvasWithHole(const Bitmap32& canvas, const FloatRect& area) {
+    Bitmap32 holed = canvas;
+    const Rect hole = Intersect(roundedArea(area), holed.boundsRect());
+    for (int y = hole.top; y < hole.bottom; ++y) {
+        Color32* row = holed.scanLine(y);
+        for (int x = hole.left; x < hole.right; ++x) row[x] = 0x00FFFFFFu;  // written as is, not blended
+    }
+    return holed;
 }
 
 CutResult CutSelection(Document& doc) {
     CutResult r;
-    Layer* s = doc.selection();
+    const Layer* s = doc.selection();
     if (!s) return r;
     if (s->isBitmap()) {
         r.picture = s->bitmap;
+        DocumentEdit edit(doc, UndoKind::Layers, "Вырезать");
         doc.DeleteSelection();
+        edit.Commit();
         return r;
     }
     if (doc.layerCount() > 2) {
@@ -71,65 +97,65 @@ CutResult CutSelection(Document& doc) {
     }
     if (s->tag != kSelectionFrameTag) return r;  // a crop frame on a flat picture is left alone
     const FloatRect p = s->location;
-    RecordUndo(doc, UndoKind::Holst);
+    DocumentEdit edit(doc, UndoKind::Holst, "Вырезать");
     r.picture = CopyFragment(doc);
-    const Rect hole = Intersect(roundedArea(p), doc.canvas().boundsRect());
-    for (int y = hole.top; y < hole.bottom; ++y) {
-        Color32* row = doc.canvas().scanLine(y);
-        for (int x = hole.left; x < hole.right; ++x) row[x] = 0x00FFFFFFu;  // written as is, not blended
-    }
-    doc.canvasPixelsChanged();
-    doc.notify(kCanvasChanged);
+    edit.SetCanvas(CanvasWithHole(doc.canvas(), p));
+    edit.Commit();
     return r;
 }
 
-Layer& PastePicture(Document& doc, Bitmap32 picture, double cx, double cy) {
+const Layer& PastePicture(Document& doc, Bitmap32 picture, double cx, double cy) {
     auto l = std::make_unique<Layer>();
     picture.setAllAlpha(255);
     picture.drawMode = DrawMode::Blend;
     const double w = picture.width(), h = picture.height();
     l->bitmap = std::move(picture);
-    l->pixelVersion = NextPixelVersion();
     l->location = FloatRect{static_cast<float>(cx - w / 2), static_cast<float>(cy - h / 2),
                             static_cast<float>(cx + w / 2), static_cast<float>(cy + h / 2)};
-    Layer& ref = doc.AdoptLayer(std::move(l));
-    doc.SetSelection(&ref);
-    return ref;
+    DocumentEdit edit(doc, UndoKind::Layers, "Вставить");
+    const Layer& added = edit.Append(std::move(l));
+    edit.Select(&added);
+    edit.Commit();
+    return added;
 }
 
 void PasteAsNewPicture(Document& doc, Bitmap32 picture) {
-    doc.ResetDocument(Document::Zoom::Keep);
     picture.setAllAlpha(255);
-    doc.setCanvas(std::move(picture));
-    doc.notify(kCanvasChanged | kLayersChanged);
+    DocumentEdit edit(doc, UndoKind::None);
+    edit.Reset(Document::Zoom::Keep);
+    edit.SetCanvas(std::move(picture));
+    edit.Commit();
 }
 
 void FlattenLayers(Document& doc) { CommitFlatten(doc, doc.Flatten()); }
 
 void CommitFlatten(Document& doc, Bitmap32 flat) {
+    DocumentEdit edit(doc, UndoKind::None);
     doc.DropFrameLayer();
-    doc.SetSelection(nullptr);
+    edit.Select(nullptr);
     flat.filter = doc.canvas().filter;
-    doc.ResetDocument(Document::Zoom::Keep);
-    doc.setCanvas(std::move(flat));
-    doc.notify(kCanvasChanged | kLayersChanged);
+    edit.Reset(Document::Zoom::Keep);
+    edit.SetCanvas(std::move(flat));
+    edit.Commit();
 }
 
-Layer& CanvasToLayer(Document& doc) {
+const Layer& CanvasToLayer(Document& doc) {
+    DocumentEdit edit(doc, UndoKind::None);
     doc.DropFrameLayer();
+    Bitmap32 clear(doc.canvas().width(), doc.canvas().height(), 0x00FFFFFFu);
+    clear.copyAttributesFrom(doc.canvas());
+    clear.drawMode = DrawMode::Opaque;
     auto l = std::make_unique<Layer>();
-    l->bitmap = doc.canvas();
+    edit.SetCanvas(std::move(clear));
+    // The canvas's pixels move into the layer rather than being copied.
+    l->bitmap = edit.TakeUntouched(nullptr);
     l->bitmap.setAllAlpha(255);
     l->bitmap.drawMode = DrawMode::Blend;
-    l->pixelVersion = NextPixelVersion();
     l->location = FloatRect{0, 0, static_cast<float>(doc.canvas().width()), static_cast<float>(doc.canvas().height())};
-    doc.canvas().drawMode = DrawMode::Opaque;
-    doc.canvas().clear(0x00FFFFFFu);
-    doc.canvasPixelsChanged();
-    Layer& ref = doc.AdoptLayer(std::move(l));
-    doc.SetSelection(&ref);
-    doc.notify(kCanvasChanged);
-    return ref;
+    const Layer& added = edit.Append(std::move(l));
+    edit.Select(&added);
+    edit.Commit();
+    return added;
 }
 
 std::optional<Color32> PickLayerColour(const Document& doc, double x, double y) {
@@ -155,10 +181,20 @@ void LiftColour(Bitmap32& b, Color32 colour) {
 
 void MakeColourTransparent(Document& doc, Color32 colour) {
     if (!doc.bitmapSelected()) return;
-    RecordUndo(doc, UndoKind::Effect);
-    LiftColour(doc.selection()->bitmap, colour);
-    doc.layerPixelsChanged(*doc.selection());
-    doc.notify(kLayersChanged);
+    CommitColourTransparent(doc, ColourLifted(doc.selection()->bitmap, colour));
+}
+
+Bitmap32 ColourLifted(const Bitmap32& picture, Color32 colour) {
+    Bitmap32 lifted = picture;
+    LiftColour(lifted, colour);
+    return lifted;
+}
+
+void CommitColourTransparent(Document& doc, Bitmap32 lifted) {
+    if (!doc.bitmapSelected()) return;
+    DocumentEdit edit(doc, UndoKind::Effect, "Прозрачный цвет");
+    edit.SetPixels(*doc.selection(), std::move(lifted));
+    edit.Commit();
 }
 
 }  // namespace viramo

@@ -1,6 +1,6 @@
 #include "core/commands/EffectCommands.h"
 
-#include "core/document/Undo.h"
+#include "core/document/DocumentEdit.h"
 
 namespace viramo {
 
@@ -10,19 +10,23 @@ Bitmap32 EffectResult(const Bitmap32& target, bool layer, const std::string& nam
 }
 
 void SetTargetPixels(Document& doc, Bitmap32 picture) {
-    const bool layer = doc.bitmapSelected();
-    doc.target() = std::move(picture);
-    if (layer) doc.layerPixelsChanged(*doc.selection());
-    else doc.canvasPixelsChanged();
-    doc.notify(layer ? kLayersChanged : kCanvasChanged);
+    DocumentEdit edit(doc, UndoKind::None);
+    edit.SetTarget(std::move(picture));
+    edit.Commit();
 }
 
-void CommitEffectResult(Document& doc, Bitmap32 picture) {
-    Layer* layer = doc.bitmapSelected() ? doc.selection() : nullptr;
-    const FloatRect placement = layer ? layer->location : FloatRect{};
-    Bitmap32 before = std::move(doc.target());
-    SetTargetPixels(doc, std::move(picture));
-    RecordUndoOf(doc, UndoKind::Effect, layer, std::move(before), placement);
+void CommitEffectResult(Document& doc, Bitmap32 picture, const std::string& name, std::optional<FloatRect> placement) {
+    if (placement && !doc.bitmapSelected()) return;
+    DocumentEdit edit(doc, placement ? UndoKind::Geom : UndoKind::Effect, name);
+    edit.SetTarget(std::move(picture));
+    if (placement) {
+        // The handles follow the grown layer.
+        const Layer& layer = *doc.selection();
+        edit.SetPlacement(layer, *placement);
+        edit.Select(nullptr);
+        edit.Select(&layer);
+    }
+    edit.Commit();
 }
 
 }  // namespace viramo

@@ -3,6 +3,7 @@
 // target's picture goes through the effect's frame (a layer keeps its alpha
 // mask unchanged, the canvas comes out opaque) and replaces the target.
 // Recording the undo is the caller's affair (see PreviewSession).
+#include <optional>
 #include <string>
 
 #include "core/document/Document.h"
@@ -16,11 +17,15 @@ namespace viramo {
 // parameter the effect does not have.
 Bitmap32 EffectResult(const Bitmap32& target, bool layer, const std::string& name, const EffectArgs& args,
                       Random& random);
-// Replaces the target's pixels (the selected bitmap layer's, else the canvas's) and tells the listeners.
+// Replaces the target's pixels (the selected bitmap layer's, else the canvas's), recording nothing.
 void SetTargetPixels(Document& doc, Bitmap32 picture);
-// The menu's effect command after EffectResult: records the "effect" undo and
-// shows the result. The untouched pixels become the undo record as they are,
-// so the command costs the effect's own pass and no copy of the target.
-void CommitEffectResult(Document& doc, Bitmap32 picture);
+// The menu's effect command after EffectResult: records the "effect" undo
+// named `name` and shows the result. The untouched pixels become the undo
+// record as they are, so the command costs the effect's own pass and no copy
+// of the target.
+// An effect that grows the picture (a shadow) gives the selected layer's new
+// placement too, and records a "geom" undo instead.
+void CommitEffectResult(Document& doc, Bitmap32 picture, const std::string& name = {},
+                        std::optional<FloatRect> placement = std::nullopt);
 
 }  // namespace viramo

@@ -5,7 +5,7 @@
 #include <utility>
 
 #include "core/document/CropRatios.h"
-#include "core/document/Undo.h"
+#include "core/document/DocumentEdit.h"
 #include "core/fx/Geometry.h"
 #include "core/gfx/Resample.h"
 #include "core/gfx/Transform.h"
@@ -14,9 +14,9 @@
 namespace viramo {
 
 namespace {
-void reselect(Document& doc, Layer& l) {
-    doc.SetSelection(nullptr);
-    doc.SetSelection(&l);
+void reselect(DocumentEdit& edit, const Layer& l) {
+    edit.Select(nullptr);
+    edit.Select(&l);
 }
 }  // namespace
 
@@ -27,21 +27,19 @@ LayerPicture TurnedLayer(const Bitmap32& bitmap, const FloatRect& p, bool clockw
 
 void CommitTurn(Document& doc, LayerPicture turned) {
     if (!doc.bitmapSelected()) return;
-    Layer& l = *doc.selection();
-    RecordUndo(doc, UndoKind::Geom);
-    l.bitmap = std::move(turned.bitmap);
-    doc.layerPixelsChanged(l);
-    doc.SetLayerLocation(l, turned.location);
-    reselect(doc, l);
+    const Layer& l = *doc.selection();
+    DocumentEdit edit(doc, UndoKind::Geom, "Поворот");
+    edit.SetPixels(l, std::move(turned.bitmap));
+    edit.SetPlacement(l, turned.location);
+    reselect(edit, l);
+    edit.Commit();
 }
 
 void CommitMirror(Document& doc, Bitmap32 mirrored) {
     if (!doc.bitmapSelected()) return;
-    Layer& l = *doc.selection();
-    RecordUndo(doc, UndoKind::Effect);
-    l.bitmap = std::move(mirrored);
-    doc.layerPixelsChanged(l);
-    doc.notify(kLayersChanged);
+    DocumentEdit edit(doc, UndoKind::Effect, "Отразить");
+    edit.SetPixels(*doc.selection(), std::move(mirrored));
+    edit.Commit();
 }
 
 LayerPicture RotatedLayer(const RotationCopy& copy, int degrees, bool linear) {
@@ -67,38 +65,39 @@ Bitmap32 ResizedCanvas(const Bitmap32& canvas, int w2, int h2, int method) {
 }
 
 void CommitImageSize(Document& doc, Bitmap32 resized) {
-    RecordUndo(doc, UndoKind::Size);
+    DocumentEdit edit(doc, UndoKind::Size, "Размер изображения");
     const int w = doc.canvas().width(), h = doc.canvas().height();
     const int w2 = resized.width(), h2 = resized.height();
-    if ((w2 == w && h2 == h) || w2 <= 0 || h2 <= 0 || doc.canvasEmpty()) return;
+    if ((w2 == w && h2 == h) || w2 <= 0 || h2 <= 0 || doc.canvasEmpty()) return edit.Commit();
     const double fx = static_cast<double>(w) / w2, fy = static_cast<double>(h) / h2;
-    doc.setCanvas(std::move(resized));
+    edit.SetCanvas(std::move(resized));
     for (int i = 0; i < doc.layerCount(); ++i) {
-        Layer& l = doc.layer(i);
+        const Layer& l = doc.layer(i);
+        if (l.kind == LayerKind::RubberBand) continue;  // it follows the selection
         const FloatRect p = l.location;
-        l.location = FloatRect{static_cast<float>(Rnd(p.left / fx)), static_cast<float>(Rnd(p.top / fy)),
-                               static_cast<float>(Rnd(p.right / fx)), static_cast<float>(Rnd(p.bottom / fy))};
+        edit.SetPlacement(l, FloatRect{static_cast<float>(Rnd(p.left / fx)), static_cast<float>(Rnd(p.top / fy)),
+                                       static_cast<float>(Rnd(p.right / fx)), static_cast<float>(Rnd(p.bottom / fy))});
     }
-    doc.notify(kCanvasChanged | kLayersChanged);
+    edit.Commit();
 }
 
 void ApplyCropProportions(Document& doc, int entry, bool portrait) {
-    Layer* s = doc.selection();
+    const Layer* s = doc.selection();
     auto ratio = CropRatio(entry, portrait);
     if (!s || !s->isFrame() || !ratio) return;
     FloatRect p = s->location;
     p.bottom = static_cast<float>(p.top + static_cast<double>(Rnd(std::fabs(p.right - p.left) / *ratio)));
-    doc.SetLayerLocation(*s, p);
-    doc.SetSelection(nullptr);
-    doc.SetSelection(s);
+    DocumentEdit edit(doc, UndoKind::None);
+    edit.SetPlacement(*s, p);
+    reselect(edit, *s);
+    edit.Commit();
 }
 
-void CanvasCrop(Document& doc) {
-    Layer* frame = nullptr;
+std::optional<CanvasCropArea> CanvasCropAreaOf(const Document& doc) {
+    const Layer* frame = nullptr;
     for (int i = 0; i < doc.layerCount(); ++i)
         if (doc.layer(i).isFrame() && doc.layer(i).tag == kCropFrameTag) frame = &doc.layer(i);
-    if (!frame || doc.canvasEmpty()) return;
-    RecordUndo(doc, UndoKind::Crop);
+    if (!frame || doc.canvasEmpty()) return std::nullopt;
     FloatRect p = frame->location;
     if (p.left > p.right) std::swap(p.left, p.right);
     if (p.top > p.bottom) std::swap(p.top, p.bottom);
@@ -106,59 +105,98 @@ void CanvasCrop(Document& doc) {
     p.top = std::max(p.top, 0.f);
     p.right = std::min(p.right, static_cast<float>(doc.canvas().width()));
     p.bottom = std::min(p.bottom, static_cast<float>(doc.canvas().height()));
-    const int a = RndI(p.left), b = RndI(p.top);
-    RecordCropOffset(doc, a, b);
-    const int nw = std::abs(RndI(p.right - p.left)), nh = std::abs(RndI(p.bottom - p.top));
-    if (nw > 0 && nh > 0) {
-        Bitmap32 cut(nw, nh);
-        Bitmap32 src = doc.canvas();
-        src.drawMode = DrawMode::Opaque;
-        src.filter = StretchFilter::Nearest;
-        StretchDraw(cut, FloatRect{0, 0, static_cast<float>(nw), static_cast<float>(nh)}, cut.boundsRect(), src,
-                    Rect{a, b, RndI(p.right), RndI(p.bottom)});
-        cut.copyAttributesFrom(doc.canvas());
-        doc.setCanvas(std::move(cut));
-    }
-    doc.DropFrameLayer();
-    for (int i = 0; i < doc.layerCount(); ++i) {
-        Layer& l = doc.layer(i);
-        if (l.kind == LayerKind::RubberBand) continue;
-        const float fa = static_cast<float>(a), fb = static_cast<float>(b);
-        l.location = FloatRect{l.location.left - fa, l.location.top - fb, l.location.right - fa, l.location.bottom - fb};
-        if (l.isBitmap()) l.cropped = true;
-    }
-    doc.notify(kCanvasChanged | kLayersChanged);
+    CanvasCropArea a;
+    a.area = Rect{RndI(p.left), RndI(p.top), RndI(p.right), RndI(p.bottom)};
+    a.width = std::abs(RndI(p.right - p.left));
+    a.height = std::abs(RndI(p.bottom - p.top));
+    return a;
 }
 
-void LayerCrop(Document& doc, const FloatRect& region) {
-    if (!doc.bitmapSelected()) return;
-    Layer& l = *doc.selection();
-    RecordUndo(doc, UndoKind::Geom);
+Bitmap32 CroppedCanvas(const Bitmap32& canvas, const CanvasCropArea& a) {
+    if (a.width <= 0 || a.height <= 0) return {};
+    return CroppedCanvas(canvas, a.area, a.width, a.height);
+}
+
+void CanvasCrop(Document& doc) {
+    if (const auto a = CanvasCropAreaOf(doc)) CommitCanvasCrop(doc, *a, CroppedCanvas(doc.canvas(), *a));
+}
+
+void CommitCanvasCrop(Document& doc, const CanvasCropArea& a, Bitmap32 cut) {
+    DocumentEdit edit(doc, UndoKind::Crop, "Обрезать холст");
+    edit.SetCropOffset(a.area.left, a.area.top);
+    if (!cut.empty()) edit.SetCanvas(std::move(cut));
+    doc.DropFrameLayer();
+    const float fa = static_cast<float>(a.area.left), fb = static_cast<float>(a.area.top);
+    for (int i = 0; i < doc.layerCount(); ++i) {
+        const Layer& l = doc.layer(i);
+        if (l.kind == LayerKind::RubberBand) continue;
+        edit.SetPlacement(
+            l, FloatRect{l.location.left - fa, l.location.top - fb, l.location.right - fa, l.location.bottom - fb});
+        if (l.isBitmap()) {
+            LayerSettings s = SettingsOf(l);
+            s.cropped = true;
+            edit.SetSettings(l, s);
+        }
+    }
+    edit.Commit();
+}
+
+Bitmap32 CroppedCanvas(const Bitmap32& canvas, const Rect& area, int width, int height) {
+    Bitmap32 cut(width, height);
+    StretchDraw(cut, FloatRect{0, 0, static_cast<float>(width), static_cast<float>(height)}, cut.boundsRect(), canvas,
+                area, DrawMode::Opaque, StretchFilter::Nearest);
+    cut.copyAttributesFrom(canvas);
+    return cut;
+}
+
+namespace {
+// The crop region in the layer's bitmap pixels, in order and clamped to it.
+FloatRect clampedRegion(const Bitmap32& bitmap, const FloatRect& region) {
     FloatRect r = region;
     if (r.left > r.right) std::swap(r.left, r.right);
     if (r.top > r.bottom) std::swap(r.top, r.bottom);
     r.left = std::max(r.left, 0.f);
     r.top = std::max(r.top, 0.f);
-    r.right = std::min(r.right, static_cast<float>(l.bitmap.width()));
-    r.bottom = std::min(r.bottom, static_cast<float>(l.bitmap.height()));
-    const double sx = std::fabs(static_cast<double>(l.location.right) - l.location.left) / l.bitmap.width();
-    const double sy = std::fabs(static_cast<double>(l.location.bottom) - l.location.top) / l.bitmap.height();
-    RecordCropOffset(doc, RndI(r.left), RndI(r.top));
+    r.right = std::min(r.right, static_cast<float>(bitmap.width()));
+    r.bottom = std::min(r.bottom, static_cast<float>(bitmap.height()));
+    return r;
+}
+}  // namespace
+
+void LayerCrop(Document& doc, const FloatRect& region) {
+    if (doc.bitmapSelected()) CommitLayerCrop(doc, region, LayerCropped(doc.selection()->bitmap, region));
+}
+
+Bitmap32 LayerCropped(const Bitmap32& bitmap, const FloatRect& region) {
+    const FloatRect r = clampedRegion(bitmap, region);
     const int nw = std::abs(RndI(r.right - r.left)), nh = std::abs(RndI(r.bottom - r.top));
-    if (nw <= 0 || nh <= 0) return;
+    if (nw <= 0 || nh <= 0) return {};
     Bitmap32 cut(nw, nh);
     const int x0 = RndI(r.left), y0 = RndI(r.top);
     for (int y = 0; y < nh; ++y)
-        for (int x = 0; x < nw; ++x) cut.setPixel(x, y, l.bitmap.pixelS(x0 + x, y0 + y));
-    cut.copyAttributesFrom(l.bitmap);
+        for (int x = 0; x < nw; ++x) cut.setPixel(x, y, bitmap.pixelS(x0 + x, y0 + y));
+    cut.copyAttributesFrom(bitmap);
     cut.drawMode = DrawMode::Blend;
-    l.bitmap = std::move(cut);
-    doc.layerPixelsChanged(l);
+    return cut;
+}
+
+void CommitLayerCrop(Document& doc, const FloatRect& region, Bitmap32 cut) {
+    if (!doc.bitmapSelected()) return;
+    const Layer& l = *doc.selection();
+    DocumentEdit edit(doc, UndoKind::Geom, "Обрезать слой");
+    const FloatRect r = clampedRegion(l.bitmap, region);
+    const double sx = std::fabs(static_cast<double>(l.location.right) - l.location.left) / l.bitmap.width();
+    const double sy = std::fabs(static_cast<double>(l.location.bottom) - l.location.top) / l.bitmap.height();
+    edit.SetCropOffset(RndI(r.left), RndI(r.top));
+    if (cut.empty()) return edit.Commit();
+    const int nw = cut.width(), nh = cut.height();
+    edit.SetPixels(l, std::move(cut));
     doc.LayerResetScaleClick();
     const FloatRect p = l.location;
-    doc.SetLayerLocation(l, FloatRect{p.left, p.top, static_cast<float>(p.left + nw * sx),
-                                      static_cast<float>(p.top + nh * sy)});
-    reselect(doc, l);
+    edit.SetPlacement(
+        l, FloatRect{p.left, p.top, static_cast<float>(p.left + nw * sx), static_cast<float>(p.top + nh * sy)});
+    reselect(edit, l);
+    edit.Commit();
 }
 
 }  // namespace viramo

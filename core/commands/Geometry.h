@@ -4,6 +4,8 @@
 // image size and cropping. Each records its undo and tells the listeners.
 // Where the pixel work is long it comes in two halves: a pure computation
 // that may run on a worker thread, and the commit that changes the document.
+#include <optional>
+
 #include "core/document/Document.h"
 
 namespace viramo {
@@ -44,8 +46,22 @@ void ApplyCropProportions(Document& doc, int entry, bool portrait);
 // "ОК" of the crop panel: "crop" undo; the canvas cut to the frame (clamped),
 // layers moved to stay on the same part of the picture and clipped to it.
 void CanvasCrop(Document& doc);
+// Its halves: what the crop frame covers (none without one), the cut canvas
+// (on a worker), and the commit.
+struct CanvasCropArea {
+    Rect area;  // in canvas pixels, its top left the crop offset
+    int width = 0, height = 0;
+};
+std::optional<CanvasCropArea> CanvasCropAreaOf(const Document& doc);
+Bitmap32 CroppedCanvas(const Bitmap32& canvas, const CanvasCropArea& area);
+void CommitCanvasCrop(Document& doc, const CanvasCropArea& area, Bitmap32 cut);
+// The canvas's area (clamped to it) as a picture of width x height, drawn 1:1 with the nearest pixel.
+Bitmap32 CroppedCanvas(const Bitmap32& canvas, const Rect& area, int width, int height);
 // TCropLa's OK: "geom" undo; the selected layer's bitmap cut to the region (in
 // bitmap pixels, clamped), shown at the same scale from the same top-left.
 void LayerCrop(Document& doc, const FloatRect& region);
+// Its halves: the cut bitmap (on a worker; empty for an empty region) and the commit.
+Bitmap32 LayerCropped(const Bitmap32& bitmap, const FloatRect& region);
+void CommitLayerCrop(Document& doc, const FloatRect& region, Bitmap32 cut);
 
 }  // namespace viramo

@@ -7,7 +7,7 @@
 #include "core/codecs/Picture.h"
 #include "core/commands/PreviewSession.h"
 #include "core/document/Locations.h"
-#include "core/document/Undo.h"
+#include "core/document/DocumentEdit.h"
 #include "core/gfx/Blend.h"
 #include "core/gfx/Resample.h"
 
@@ -101,21 +101,27 @@ BorderedTarget BorderTarget(const Bitmap32& target, const FloatRect& placement, 
 void ApplyBorder(Document& doc, const BorderSettings& s) {
     const bool onLayer = doc.bitmapSelected();
     if (!onLayer && doc.canvasEmpty()) return;
-    PreviewSession session(doc, onLayer ? UndoKind::Geom : UndoKind::Effect);
+    PreviewSession session(doc, onLayer ? UndoKind::Geom : UndoKind::Effect, "Границы");
     BorderedTarget bordered = BorderTarget(session.original(), session.originalPlacement(), s);
     if (onLayer) session.Commit(std::move(bordered.picture), bordered.placement);
     else session.Commit(std::move(bordered.picture));
-    doc.MarkChanged();
 }
 
 void RemoveMask(Document& doc) {
+    if (doc.bitmapSelected()) CommitRemoveMask(doc, Unmasked(doc.selection()->bitmap));
+}
+
+Bitmap32 Unmasked(const Bitmap32& picture) {
+    Bitmap32 opaque = picture;
+    opaque.setAllAlpha(255);
+    return opaque;
+}
+
+void CommitRemoveMask(Document& doc, Bitmap32 unmasked) {
     if (!doc.bitmapSelected()) return;
-    Layer& l = *doc.selection();
-    RecordUndo(doc, UndoKind::Effect);
-    l.bitmap.setAllAlpha(255);
-    doc.layerPixelsChanged(l);
-    doc.MarkChanged();
-    doc.notify(kLayersChanged);
+    DocumentEdit edit(doc, UndoKind::Effect, "Снять маску");
+    edit.SetPixels(*doc.selection(), std::move(unmasked));
+    edit.Commit();
 }
 
 }  // namespace viramo

@@ -56,5 +56,8 @@ void ApplyBorder(Document& doc, const BorderSettings& settings);
 // "Снять маску": the selected layer made fully opaque, after an "effect" undo
 // record. Nothing happens without a selected bitmap layer.
 void RemoveMask(Document& doc);
+// Its halves: the opaque copy of the selected layer's bitmap, made on a worker, and the commit ("effect" undo).
+Bitmap32 Unmasked(const Bitmap32& picture);
+void CommitRemoveMask(Document& doc, Bitmap32 unmasked);
 
 }  // namespace viramo

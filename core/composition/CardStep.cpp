@@ -5,6 +5,7 @@
 #include "core/codecs/Picture.h"
 #include "core/commands/Editing.h"
 #include "core/composition/TemplateCatalogue.h"
+#include "core/document/DocumentEdit.h"
 #include "core/gfx/Resample.h"
 #include "core/util/Progress.h"
 
@@ -83,22 +84,30 @@ CardParts CardPartsOf(Bitmap32 card, const Bitmap32& inMask, const TemplateFrame
 }
 
 void CommitCard(Document& doc, CardParts parts) {
-    doc.ResetDocument();
+    if (std::exception_ptr error = PutCard(doc, std::move(parts))) std::rethrow_exception(error);
+}
+
+std::exception_ptr PutCard(Document& doc, CardParts parts) {
+    std::exception_ptr error = parts.error;
+    DocumentEdit edit(doc, UndoKind::None);
+    edit.Reset(Document::Zoom::To100);
     if (parts.stage != CardParts::Stage::None) {
-        doc.setCanvas(std::move(parts.canvas));
+        edit.SetCanvas(std::move(parts.canvas));
         auto made = std::make_unique<Layer>();
         made->location =
             FloatRect{0, 0, static_cast<float>(parts.card.width()), static_cast<float>(parts.card.height())};
         made->bitmap = std::move(parts.card);
-        made->pixelVersion = NextPixelVersion();
         // The card takes no clicks from here on, also when its in-mask or its
         // description turns out unusable: a click in its window is the photograph's.
         made->mouseInput = false;
-        doc.SetSelection(&doc.AdoptLayer(std::move(made)));
-        doc.notify(kCanvasChanged | kLayersChanged);
-        if (parts.stage == CardParts::Stage::Masked) CommitPlacedPhoto(doc, std::move(parts.photo));
+        edit.Select(&edit.Append(std::move(made)));
+        if (parts.stage == CardParts::Stage::Masked) {
+            // The photograph's own error is the one told first.
+            if (std::exception_ptr placing = PutPlacedPhoto(doc, std::move(parts.photo))) error = placing;
+        }
     }
-    if (parts.error) std::rethrow_exception(parts.error);
+    edit.Commit();
+    return error;
 }
 
 void ApplyChosenCard(Document& doc, const std::string& cardPath, Mone mone) {
@@ -106,15 +115,19 @@ void ApplyChosenCard(Document& doc, const std::string& cardPath, Mone mone) {
 }
 
 void FinishTemplate(Document& doc, Bitmap32 flat, bool linearFilter) {
-    doc.SetSelection(nullptr);
+    DocumentEdit edit(doc, UndoKind::None);
+    edit.Select(nullptr);
     CommitFlatten(doc, std::move(flat));
     if (linearFilter) {
-        doc.canvas().filter = StretchFilter::Linear;
-        doc.notify(kCanvasChanged);
+        LayerSettings s = AttributesOf(doc.canvas());
+        s.filter = StretchFilter::Linear;
+        edit.SetCanvasSettings(s);
     }
+    edit.Commit();
 }
 
-CardStepLoss CardStepWouldRemove(const Document& doc, const CardSession& session) {
+CardStepLoss CardStepWouldRemove(const Document& doc) {
+    const CardSession& session = doc.cardSession();
     bool others = false;
     for (int i = 0; i < doc.layerCount(); ++i) {
         const Layer& l = doc.layer(i);
@@ -137,11 +150,11 @@ bool drawsLayers(const Document& doc) {
 
 }  // namespace
 
-CardStepWork PrepareCardStep(const Document& doc, const CardSession& session, const std::string& cardPath, Mone mone) {
+CardStepWork PrepareCardStep(const Document& doc, const std::string& cardPath, Mone mone) {
     CardStepWork work;
     const Bitmap32* photo = &doc.sourcePhoto();
     double from = 0;
-    if (!session.active()) {
+    if (!doc.cardSession().active()) {
         // Nothing drawn over the canvas: the canvas is what the user sees, and
         // is read as it is rather than copied.
         work.seenIsCanvas = !drawsLayers(doc) && !doc.canvasEmpty();
@@ -160,44 +173,86 @@ CardStepWork PrepareCardStep(const Document& doc, const CardSession& session, co
     return work;
 }
 
-void CommitCardStep(Document& doc, CardSession& session, CardStepWork work) {
+void CommitCardStep(Document& doc, CardStepWork work) {
+    DocumentEdit edit(doc, UndoKind::None);
+    CardSession session = doc.cardSession();
+    std::exception_ptr error;
     if (!session.active()) {
-        // Taken before the step empties the document, so that "Снять рамку"
+        // Kept before the step empties the document, so that "Снять рамку"
         // brings it back even when the step stops half-way on a bad file. A
         // card that was read replaces the canvas and every layer at once, so
-        // they move into the snapshot rather than being copied.
+        // they move into the session rather than being copied.
+        auto before = std::make_shared<DocumentSnapshot>();
+        before->taken = true;
+        before->modifiedMark = doc.modifiedMark();
         const bool replaced = work.parts.stage != CardParts::Stage::None;
-        session.before = replaced ? doc.MoveIntoSnapshot() : doc.TakeSnapshot();
+        if (!replaced) {
+            *before = doc.TakeSnapshot();
+        } else {
+            int selected = -1, bitmaps = 0;
+            for (int i = 0; i < doc.layerCount(); ++i) {
+                if (!doc.layer(i).isBitmap()) continue;
+                if (&doc.layer(i) == doc.selection()) selected = bitmaps;
+                ++bitmaps;
+            }
+            before->selected = selected;
+        }
         session.canvasIsPhoto = work.seenIsCanvas && replaced;
-        if (session.canvasIsPhoto) doc.SetSourcePhoto(std::exchange(session.before.canvas, Bitmap32()));
-        else doc.SetSourcePhoto(work.seenIsCanvas ? doc.canvas() : std::move(work.seen));
+        error = PutCard(doc, std::move(work.parts));
+        if (replaced) {
+            // The document's pictures are out of it now; the edit still holds them.
+            for (auto& l : edit.TakeRemovedLayers())
+                if (l->isBitmap()) before->layers.push_back(std::move(*l));
+            Bitmap32 canvas = edit.TakeUntouched(nullptr);
+            if (session.canvasIsPhoto) edit.SetSourcePhoto(std::move(canvas));
+            else before->canvas = std::move(canvas);
+        }
+        if (!session.canvasIsPhoto) edit.SetSourcePhoto(work.seenIsCanvas ? before->canvas : std::move(work.seen));
+        session.before = std::move(before);
+    } else {
+        error = PutCard(doc, std::move(work.parts));
     }
     session.card = session.photo = nullptr;
-    CommitCard(doc, std::move(work.parts));
     for (int i = 0; i < doc.layerCount(); ++i) {
         const Layer& l = doc.layer(i);
         if (!l.isBitmap()) continue;
         if (!session.photo) session.photo = &l;  // placed at the bottom
         else if (!session.card) session.card = &l;
     }
+    edit.SetCardSession(std::move(session));
+    edit.Commit();
+    if (error) std::rethrow_exception(error);
 }
 
-void RunCardStep(Document& doc, CardSession& session, const std::string& cardPath, Mone mone) {
-    CommitCardStep(doc, session, PrepareCardStep(doc, session, cardPath, mone));
+void RunCardStep(Document& doc, const std::string& cardPath, Mone mone) {
+    CommitCardStep(doc, PrepareCardStep(doc, cardPath, mone));
 }
 
-void TakeOffFrame(Document& doc, CardSession& session) {
-    if (!session.active()) return DiscardTemplate(doc);
-    DocumentSnapshot before = std::move(session.before);
+void TakeOffFrame(Document& doc) {
+    if (!doc.cardSession().active()) return DiscardTemplate(doc);
+    CardSession session = doc.cardSession();
+    // A copy only when another holder shares the pictures; the session is the only one as a rule.
+    DocumentSnapshot before = session.before.use_count() <= 2 ? std::move(*session.before) : *session.before;
     if (session.canvasIsPhoto) before.canvas = doc.sourcePhoto();
+    DocumentEdit edit(doc, UndoKind::None);
+    edit.SetCardSession(CardSession{});
     session = CardSession{};
     doc.RestoreSnapshot(std::move(before));
+    edit.Commit();
+}
+
+void EndCardSession(Document& doc) {
+    if (!doc.cardSession().active() && !doc.cardSession().card) return;
+    DocumentEdit edit(doc, UndoKind::None);
+    edit.SetCardSession(CardSession{});
+    edit.Commit();
 }
 
 void DiscardTemplate(Document& doc) {
-    doc.ResetDocument();
-    doc.setCanvas(doc.sourcePhoto());
-    doc.notify(kCanvasChanged);
+    DocumentEdit edit(doc, UndoKind::None);
+    edit.Reset(Document::Zoom::To100);
+    edit.SetCanvas(doc.sourcePhoto());
+    edit.Commit();
 }
 
 }  // namespace viramo

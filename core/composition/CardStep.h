@@ -46,24 +46,11 @@ CardParts CardPartsOf(Bitmap32 card, const Bitmap32& inMask, const TemplateFrame
 // takes no clicks over a transparent canvas, and the photograph goes under
 // it (CommitPlacedPhoto); then the error, if any, is thrown. No undo record.
 void CommitCard(Document& doc, CardParts parts);
+// The same, the error given back rather than thrown (for a larger change that goes on).
+std::exception_ptr PutCard(Document& doc, CardParts parts);
 
 // Both halves at once for doc.sourcePhoto() (the command-line tool's card).
 void ApplyChosenCard(Document& doc, const std::string& cardPath, Mone mone);
-
-// What the card step keeps from its first run until a new document: the
-// document as it was before the first template (which "Снять рамку" puts back
-// whole) and the layers the step made, so a later run knows which layers of
-// the user's it would remove. The photograph the templates receive is
-// doc.sourcePhoto(), taken as the picture looked then.
-struct CardSession {
-    DocumentSnapshot before;
-    // The canvas of before is doc.sourcePhoto() itself (nothing was drawn
-    // over it), kept once instead of twice.
-    bool canvasIsPhoto = false;
-    const Layer* card = nullptr;
-    const Layer* photo = nullptr;
-    bool active() const { return before.taken; }
-};
 
 // What running the card step now would do to layers the user has.
 enum class CardStepLoss {
@@ -71,7 +58,7 @@ enum class CardStepLoss {
     MergeLayers,  // the first template: the layers become part of the photograph it receives
     DropLayers,   // another template: layers added since the last one go
 };
-CardStepLoss CardStepWouldRemove(const Document& doc, const CardSession& session);
+CardStepLoss CardStepWouldRemove(const Document& doc);
 
 inline const char* const kMergeLayersQuestion =
     "Шаблон получит композицию такой, какой она видна сейчас: её слои будут склеены в одну фотографию.\n\n"
@@ -80,25 +67,28 @@ inline const char* const kDropLayersQuestion =
     "Новый шаблон уберёт слои, добавленные к открытке после выбора шаблона (надписи, украшения, фотографии).\n\n"
     "Продолжить?";
 
-// The card step with its session, in two halves. The pure half only reads
-// the document (the window's thread merely paints meanwhile): on the first
-// run it takes what the user sees as the photograph, then prepares the card
-// for it. The commit half keeps the document in session.before on the first
-// run and makes the seen picture the photograph, then commits the card. On
-// an error the session stays, so "Снять рамку" still brings the document back.
+// The card step with its session (the document's cardSession()), in two
+// halves. The pure half only reads the document (the window's thread merely
+// paints meanwhile): on the first run it takes what the user sees as the
+// photograph, then prepares the card for it. The commit half keeps the
+// document in the session on the first run (moved, not copied) and makes the
+// seen picture the photograph, then commits the card. On an error the session
+// stays, so "Снять рамку" still brings the document back.
 struct CardStepWork {
     Bitmap32 seen;              // the first run's photograph when layers are drawn over the canvas
     bool seenIsCanvas = false;  // the first run's photograph is the canvas as it is
     CardParts parts;
 };
-CardStepWork PrepareCardStep(const Document& doc, const CardSession& session, const std::string& cardPath, Mone mone);
-void CommitCardStep(Document& doc, CardSession& session, CardStepWork work);
-void RunCardStep(Document& doc, CardSession& session, const std::string& cardPath, Mone mone);
+CardStepWork PrepareCardStep(const Document& doc, const std::string& cardPath, Mone mone);
+void CommitCardStep(Document& doc, CardStepWork work);
+void RunCardStep(Document& doc, const std::string& cardPath, Mone mone);
 
 // "Снять рамку" after a template: the document exactly as it was before the
 // first template (its layers and changed-mark included); the session ends.
 // Without a session, DiscardTemplate. No undo record either way.
-void TakeOffFrame(Document& doc, CardSession& session);
+void TakeOffFrame(Document& doc);
+// A new document: the card session ends without putting anything back.
+void EndCardSession(Document& doc);
 
 // "Готово": no selection, every layer flattened into the canvas (flat is
 // doc.Flatten(), worked out beforehand, off the window's thread); the canvas

@@ -3,7 +3,7 @@
 #include <memory>
 
 #include "core/commands/Editing.h"
-#include "core/document/Undo.h"
+#include "core/document/DocumentEdit.h"
 #include "core/util/Errors.h"
 #include "core/util/Numbers.h"
 
@@ -42,19 +42,20 @@ DecorationPictures PrepareDecoration(Bitmap32 picture) {
     return made;
 }
 
-Layer& AddDecoration(Document& doc, DecorationPictures pictures) {
+const Layer& AddDecoration(Document& doc, DecorationPictures pictures) {
+    DocumentEdit edit(doc, UndoKind::Effect, "Украшение");
     doc.DropFrameLayer();
     auto made = std::make_unique<Layer>();
     made->bitmap = std::move(pictures.lifted);
-    made->pixelVersion = NextPixelVersion();
     const float m = static_cast<float>(DecorationMargin(doc.canvas().width()));
     made->location = FloatRect{m, m, m + static_cast<float>(made->bitmap.width()),
                                m + static_cast<float>(made->bitmap.height())};
     made->scaled = true;
-    Layer& layer = doc.AdoptLayer(std::move(made));
-    doc.SetSelection(&layer);
-    RecordUndoOf(doc, UndoKind::Effect, &layer, std::move(pictures.opaque), layer.location);
-    doc.notify(kLayersChanged);
+    const Layer& layer = edit.Append(std::move(made));
+    edit.Select(&layer);
+    // Undone, the decoration shows as it came, its key colour not yet lifted.
+    edit.RecordAs(&layer, std::move(pictures.opaque));
+    edit.Commit();
     return layer;
 }
 

@@ -35,6 +35,6 @@ DecorationPictures PrepareDecoration(Bitmap32 picture);
 // of the stack at its own size, DecorationMargin from the top-left corner,
 // selected, with an "effect" undo record of the opaque picture (undoing
 // brings the opaque background back; the layer stays).
-Layer& AddDecoration(Document& doc, DecorationPictures pictures);
+const Layer& AddDecoration(Document& doc, DecorationPictures pictures);
 
 }  // namespace viramo

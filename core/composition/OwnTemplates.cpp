@@ -180,6 +180,13 @@ void removeQuietly(const std::string& path) {
 
 }  // namespace
 
+bool HasSeeThroughPixels(const Bitmap32& picture) {
+    const Color32* p = picture.bits();
+    for (size_t i = 0; i < picture.pixelCount(); ++i)
+        if (AlphaOf(p[i]) < 128) return true;
+    return false;
+}
+
 Bitmap32 WithMask(const Bitmap32& picture, const Bitmap32& mask) {
     Bitmap32 out = picture;
     if (mask.empty()) return out;
@@ -335,6 +342,11 @@ OwnTemplateResult AddOwnTemplate(const Bitmap32& picture, int category, const st
                                  const std::string& sourcePath) {
     if (category < 0 || category >= kTemplateCategoryCount)
         throw TemplateError(sourcePath, "no such template category", TemplateProblem::NotFound);
+    if (UserTemplateFolder(category).empty())
+        throw TemplateError(sourcePath,
+                            "no home folder to keep templates of your own in (HOME is not set, nor is one in the "
+                            "password database)",
+                            TemplateProblem::NoHomeFolder);
     OwnTemplateResult result;
     result.window = FindTemplateWindow(picture, sourcePath);
     const std::string fileName = chooseName(category, name, sourcePath);
@@ -396,7 +408,9 @@ bool IsUserTemplate(const std::string& cardPath) {
 }
 
 void RemoveOwnTemplate(const std::string& cardPath) {
-    if (!IsUserTemplate(cardPath) || !isFile(cardPath))
+    // Only a card the catalogue lists: removing its description or in-mask
+    // alone would leave a template that is listed and cannot be used.
+    if (!IsUserTemplate(cardPath) || !isFile(cardPath) || LowerExtension(cardPath) != ".jpg")
         throw TemplateError(cardPath, "only a template of the user's own can be removed",
                             TemplateProblem::NotOwnTemplate);
     const std::string mask = InMaskPathFor(cardPath), ini = DescriptionPathFor(cardPath);
@@ -405,6 +419,36 @@ void RemoveOwnTemplate(const std::string& cardPath) {
         throw FileError(cardPath, "cannot remove the file: " + ec.message(), ec.value());
     if (isFile(mask)) removeQuietly(mask);
     if (isFile(ini)) removeQuietly(ini);
+}
+
+std::string FindOwnTemplate(const std::string& categoryAndName) {
+    const size_t slash = categoryAndName.find('/');
+    const int category =
+        slash == std::string::npos ? -1 : TemplateCategoryByFolderName(categoryAndName.substr(0, slash));
+    const std::string name = slash == std::string::npos ? std::string() : categoryAndName.substr(slash + 1);
+    std::string own;  // the user's templates, for the message
+    for (int c = 0; c < kTemplateCategoryCount; ++c) {
+        const std::string folder = UserTemplateFolder(c);
+        for (const std::string& card : ListCategoryTemplates(c)) {
+            const std::string file = card.substr(card.rfind('/') + 1);
+            const bool mine = !folder.empty() && card.rfind(folder + "/", 0) == 0;
+            if (c == category && (name == file || name == withoutExtension(file))) {
+                if (mine) return card;
+                throw TemplateError(categoryAndName,
+                                    "the template comes with the program; only one of your own can be removed",
+                                    TemplateProblem::NotOwnTemplate);
+            }
+            if (!mine) continue;
+            std::string folderName = TemplateCategories()[static_cast<size_t>(c)].folder;
+            folderName = folderName.substr(folderName.rfind('/') + 1);
+            own += (own.empty() ? "" : ", ") + folderName + "/" + file;
+        }
+    }
+    throw TemplateError(categoryAndName,
+                        "a template of your own is named CATEGORY/NAME or CATEGORY/NAME.jpg as \"templates\" lists "
+                        "it (its description and in-mask go with it); yours: " +
+                            (own.empty() ? std::string("none") : own),
+                        TemplateProblem::NotFound);
 }
 
 }  // namespace viramo

@@ -29,6 +29,8 @@ struct OwnTemplateWindow {
 // The picture's alpha with the mask's intensity (white opaque, black
 // transparent), the mask stretched nearest-neighbour to the picture.
 Bitmap32 WithMask(const Bitmap32& picture, const Bitmap32& mask);
+// Whether any pixel is more than half transparent: a window could be found in it.
+bool HasSeeThroughPixels(const Bitmap32& picture);
 
 // The largest connected area (4-neighbours) of alpha below 128. Throws
 // TemplateError (path names the picture in messages): NoTransparentWindow when
@@ -50,9 +52,9 @@ struct OwnTemplateResult {
 // "Inmask" and the description, each file atomically and all or none. name is
 // the template's file name (".jpg" added when missing); empty takes the next
 // free number ("01.jpg", "02.jpg", ...) among the category's templates.
-// Throws TemplateError (no window, too small, a bad or taken name) before
-// anything is written, FileError when a file cannot be written (what was
-// written is removed again).
+// Throws TemplateError (no window, too small, a bad or taken name, no home
+// folder to keep it in) before anything is written, FileError when a file
+// cannot be written (what was written is removed again).
 OwnTemplateResult AddOwnTemplate(const Bitmap32& picture, int category, const std::string& name = {},
                                  const std::string& sourcePath = {});
 
@@ -60,9 +62,16 @@ OwnTemplateResult AddOwnTemplate(const Bitmap32& picture, int category, const st
 // the categories.
 bool IsUserTemplate(const std::string& cardPath);
 
-// Removes a user's template: its card, description and in-mask. Throws
-// TemplateError NotOwnTemplate for any other file (a shipped template stays),
-// FileError when the card cannot be removed.
+// Removes a user's template: its card, description and in-mask together.
+// cardPath is the card as the catalogue lists it; anything else (a shipped
+// template, the description or the in-mask of one's own) throws TemplateError
+// NotOwnTemplate and nothing is removed; FileError when the card cannot be removed.
 void RemoveOwnTemplate(const std::string& cardPath);
+
+// The card of the user's template that "CATEGORY/NAME" or "CATEGORY/NAME.jpg"
+// names, NAME as the catalogue lists it (letter case included). Throws
+// TemplateError NotOwnTemplate for a shipped template, NotFound for anything
+// else; the cause says what is taken and lists the user's templates.
+std::string FindOwnTemplate(const std::string& categoryAndName);
 
 }  // namespace viramo

@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "core/commands/EffectCommands.h"
+#include "core/document/DocumentEdit.h"
 #include "core/composition/PerspectiveCorrection.h"
 #include "core/composition/TemplateCatalogue.h"
 #include "core/composition/TemplateError.h"
@@ -163,25 +164,32 @@ PlacedPhoto PlacePhoto(const Bitmap32& photo, const TemplateFrame& frame, Mone m
 }
 
 void CommitPlacedPhoto(Document& doc, PlacedPhoto placed) {
+    if (std::exception_ptr error = PutPlacedPhoto(doc, std::move(placed))) std::rethrow_exception(error);
+}
+
+std::exception_ptr PutPlacedPhoto(Document& doc, PlacedPhoto placed) {
+    DocumentEdit edit(doc, UndoKind::None);
     // The card no longer takes clicks: a click in its window reaches the photograph under it.
-    if (doc.bitmapSelected()) doc.selection()->mouseInput = false;
+    if (doc.bitmapSelected()) {
+        LayerSettings s = SettingsOf(*doc.selection());
+        s.mouseInput = false;
+        edit.SetSettings(*doc.selection(), s);
+    }
     doc.DropFrameLayer();
     if (placed.outcome != PlacedPhoto::Outcome::None) {
         auto made = std::make_unique<Layer>();
         made->bitmap = std::move(placed.picture);
-        made->pixelVersion = NextPixelVersion();
         made->location = placed.location;
         made->scaled = true;
-        Layer& layer = doc.AdoptLayer(std::move(made));
+        made->cropped = placed.outcome == PlacedPhoto::Outcome::Placed;
+        const Layer& layer = edit.Append(std::move(made));
         if (placed.outcome == PlacedPhoto::Outcome::Placed) {
-            layer.cropped = true;
-            doc.SetSelection(&layer);
-            doc.SetLayerIndex(layer, 0);
-            doc.SetSelection(&layer);
+            edit.Select(&layer);
+            edit.Move(layer, 0);
         }
-        doc.notify(kLayersChanged);
     }
-    if (placed.error) std::rethrow_exception(placed.error);
+    edit.Commit();
+    return placed.error;
 }
 
 void PlacePhotoInTemplate(Document& doc, const TemplateFrame& frame, Mone mone, const std::string& path) {

@@ -66,6 +66,8 @@ PlacedPhoto PlacePhoto(const Bitmap32& photo, const TemplateFrame& frame, Mone m
 // goes, the photograph's layer goes in as the outcome says; then the error,
 // if any, is thrown. No undo record.
 void CommitPlacedPhoto(Document& doc, PlacedPhoto placed);
+// The same, the error given back rather than thrown (for a larger change that goes on).
+std::exception_ptr PutPlacedPhoto(Document& doc, PlacedPhoto placed);
 
 // Both halves at once, for doc.sourcePhoto(): throws TemplateError as the
 // commit does.

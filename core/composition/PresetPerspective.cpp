@@ -70,7 +70,7 @@ Bitmap32 PresetPerspective(const Bitmap32& target, int preset, const Bitmap32* r
     return out;
 }
 
-void CommitPresetPerspective(Document& doc, PreviewSession& session, Bitmap32 result) {
+void CommitPresetPerspective(Document&, PreviewSession& session, Bitmap32 result) {
     if (session.onLayer()) {
         const Bitmap32& target = session.original();
         const FloatRect p = session.originalPlacement();
@@ -83,7 +83,6 @@ void CommitPresetPerspective(Document& doc, PreviewSession& session, Bitmap32 re
     } else {
         session.Commit(std::move(result));
     }
-    doc.MarkChanged();
 }
 
 void ApplyPresetPerspective(Document& doc, int preset, bool round) {
@@ -91,7 +90,7 @@ void ApplyPresetPerspective(Document& doc, int preset, bool round) {
     if (round) mask = LoadPicture(RoundingMaskPath());
     const bool onLayer = doc.bitmapSelected();
     if (!onLayer && doc.canvasEmpty()) return;
-    PreviewSession session(doc, onLayer ? UndoKind::Geom : UndoKind::Holst);
+    PreviewSession session(doc, onLayer ? UndoKind::Geom : UndoKind::Holst, "Перспектива");
     CommitPresetPerspective(doc, session,
                             PresetPerspective(session.original(), preset, round ? &mask : nullptr, onLayer));
 }

@@ -113,6 +113,51 @@ int TemplateCategoryByFolderName(const std::string& name) {
     return -1;
 }
 
+namespace {
+// Lower case for Latin and Cyrillic letters in UTF-8 (А–Я, Ё and the other
+// letters of U+0400–U+040F); everything else as it is.
+std::string foldedCase(const std::string& text) {
+    std::string out;
+    out.reserve(text.size());
+    for (size_t i = 0; i < text.size(); ++i) {
+        const unsigned char c = static_cast<unsigned char>(text[i]);
+        if (c >= 'A' && c <= 'Z') {
+            out += static_cast<char>(c + 32);
+        } else if ((c == 0xD0) && i + 1 < text.size()) {
+            unsigned code = 0x400 + (static_cast<unsigned char>(text[i + 1]) & 0x3F);
+            if (code >= 0x410 && code <= 0x42F) code += 0x20;
+            else if (code < 0x410) code += 0x50;
+            out += static_cast<char>(0xC0 | (code >> 6));
+            out += static_cast<char>(0x80 | (code & 0x3F));
+            ++i;
+        } else {
+            out += static_cast<char>(c);
+        }
+    }
+    return out;
+}
+}  // namespace
+
+int TemplateCategoryByName(const std::string& name) {
+    const int byFolder = TemplateCategoryByFolderName(name);
+    if (byFolder >= 0) return byFolder;
+    const std::string wanted = foldedCase(name);
+    for (int i = 0; i < kTemplateCategoryCount; ++i) {
+        const TemplateCategory& c = TemplateCategories()[static_cast<size_t>(i)];
+        if (foldedCase(c.name) == wanted || foldedCase(c.title) == wanted) return i;
+    }
+    return -1;
+}
+
+std::string TemplateCategoryNames() {
+    std::string list;
+    for (int i = 0; i < kTemplateCategoryCount; ++i) {
+        const TemplateCategory& c = TemplateCategories()[static_cast<size_t>(i)];
+        list += (i ? ", " : "") + nameOf(c.folder) + " (" + c.name + ")";
+    }
+    return list;
+}
+
 std::vector<std::string> ContentRoots(const std::string& explicitRoot) {
     std::vector<std::string> roots;
     if (!explicitRoot.empty()) roots.push_back(explicitRoot);
@@ -133,8 +178,9 @@ std::string LocateContentFolder(const std::string& relative, const std::string& 
 std::vector<std::string> ListTemplates(const std::string& folder) { return filesOf(folder, {".jpg"}); }
 
 std::string UserTemplateFolder(int category) {
-    if (category < 0 || category >= kTemplateCategoryCount) return {};
-    return UserDataFolder() + "/" + TemplateCategories()[static_cast<size_t>(category)].folder;
+    const std::string data = UserDataFolder();
+    if (category < 0 || category >= kTemplateCategoryCount || data.empty()) return {};
+    return data + "/" + TemplateCategories()[static_cast<size_t>(category)].folder;
 }
 
 std::vector<std::string> ListCategoryTemplates(int category, const std::string& explicitRoot) {
@@ -192,8 +238,10 @@ std::string FindTemplate(const std::string& categoryAndName, const std::string& 
     if (slash == std::string::npos || slash == 0 || slash + 1 == categoryAndName.size() ||
         categoryAndName.find('/', slash + 1) != std::string::npos)
         throw TemplateError(categoryAndName, "a template is named CATEGORY/NAME.jpg", TemplateProblem::NotFound);
-    const int category = TemplateCategoryByFolderName(categoryAndName.substr(0, slash));
-    if (category < 0) throw TemplateError(categoryAndName, "no such template category", TemplateProblem::NotFound);
+    const int category = TemplateCategoryByName(categoryAndName.substr(0, slash));
+    if (category < 0)
+        throw TemplateError(categoryAndName, "no such template category; the categories are " + TemplateCategoryNames(),
+                            TemplateProblem::NotFound);
     const std::string name = categoryAndName.substr(slash + 1);
     const std::string relative = TemplateCategories()[static_cast<size_t>(category)].folder;
     for (const std::string& root : ContentRoots(explicitRoot)) {

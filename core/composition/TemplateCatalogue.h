@@ -22,6 +22,12 @@ const std::array<TemplateCategory, kTemplateCategoryCount>& TemplateCategories()
 // The index of the category whose folder ends in name ("Classic", "TV", …),
 // letter case ignored; -1 when none does.
 int TemplateCategoryByFolderName(const std::string& name);
+// The same, or by the category's Russian name or title ("Открытки",
+// "Классические рамки"), in any case; -1 when none is called so.
+int TemplateCategoryByName(const std::string& name);
+// "Classic (Классические рамки), TV (Телевизоры и мониторы), ...": what a
+// user may call a category.
+std::string TemplateCategoryNames();
 
 // The folders searched for content, in order (explicitRoot only when given).
 std::vector<std::string> ContentRoots(const std::string& explicitRoot = {});
@@ -32,7 +38,8 @@ std::string LocateContentFolder(const std::string& relative, const std::string& 
 // in name order. A missing folder has none.
 std::vector<std::string> ListTemplates(const std::string& folder);
 // The folder of the user's own templates of a category
-// (UserDataFolder()/Mixes/<category folder>), whether it exists or not.
+// (UserDataFolder()/Mixes/<category folder>), whether it exists or not; empty
+// when the user has no folder of their own (no home).
 std::string UserTemplateFolder(int category);
 // The templates of category index: those under the content roots, then the
 // user's own (UserTemplateFolder), each group in name order.

@@ -154,11 +154,10 @@ TemplateFrame ReadTemplateDescription(const std::string& path) {
     if (size > kMaxDescriptionBytes) throw TemplateError(path, "the description is too large to be one", TemplateProblem::NoDescription);
     Bytes bytes;
     try {
-        bytes = ReadFileBytes(path);
+        bytes = ReadFileBytes(path, kMaxDescriptionBytes);
     } catch (const Error& e) {
         throw TemplateError(path, "cannot read the description: " + e.cause(), TemplateProblem::NoDescription);
     }
-    if (bytes.size() > kMaxDescriptionBytes) throw TemplateError(path, "the description is too large to be one", TemplateProblem::NoDescription);
     const std::string text(bytes.begin(), bytes.end());
     return ParseTemplateDescription(text, path);
 }

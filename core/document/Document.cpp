@@ -5,6 +5,7 @@
 #include <cmath>
 #include <utility>
 
+#include "core/document/DocumentEdit.h"
 #include "core/gfx/Blend.h"
 #include "core/gfx/Resample.h"
 #include "core/util/Numbers.h"
@@ -18,14 +19,7 @@ std::uint64_t NextPixelVersion() {
 
 Document::Document() : canvasVersion_(NextPixelVersion()) {}
 
-void Document::setCanvas(Bitmap32 picture) {
-    canvas_ = std::move(picture);
-    canvasVersion_ = NextPixelVersion();
-}
-
-void Document::canvasPixelsChanged() { canvasVersion_ = NextPixelVersion(); }
-
-void Document::layerPixelsChanged(Layer& layer) { layer.pixelVersion = NextPixelVersion(); }
+Document::~Document() = default;
 
 int Document::indexOf(const Layer* layer) const {
     for (size_t i = 0; i < layers_.size(); ++i)
@@ -36,8 +30,6 @@ int Document::indexOf(const Layer* layer) const {
 int Document::bitmapLayerCount() const {
     return static_cast<int>(std::count_if(layers_.begin(), layers_.end(), [](const auto& l) { return l->isBitmap(); }));
 }
-
-Bitmap32& Document::target() { return bitmapSelected() ? selection_->bitmap : canvas_; }
 
 Layer& Document::insertLayer(std::unique_ptr<Layer> layer, int index) {
     index = std::clamp(index, 0, layerCount());
@@ -52,66 +44,58 @@ std::unique_ptr<Layer> Document::takeLayer(int index) {
     return l;
 }
 
-void Document::SetSelection(Layer* layer) {
-    if (layer == selection_) return;
-    if (rubberBand_) {
-        rubberBand_->visible = false;
-        rubberBand_->mouseInput = false;
-    }
-    selection_ = layer;
-    if (layer) {
-        if (rubberBand_) {
-            SetLayerIndex(*rubberBand_, layerCount() - 1);
-        } else {
-            auto band = std::make_unique<Layer>();
-            band->kind = LayerKind::RubberBand;
-            rubberBand_ = &insertLayer(std::move(band), layerCount());
-        }
-        rubberBand_->location = layer->location;
-        rubberBand_->visible = true;
-        rubberBand_->mouseInput = true;
-    }
-    notify(kSelectionChanged | kLayersChanged);
+// ---- Named operations
+
+void Document::SetSelection(const Layer* layer) {
+    DocumentEdit edit(*this, UndoKind::None);
+    edit.Select(layer);
+    edit.Commit();
+}
+
+void Document::setCanvas(Bitmap32 picture) {
+    DocumentEdit edit(*this, UndoKind::None);
+    edit.SetCanvas(std::move(picture));
+    edit.Commit();
 }
 
 void Document::ResetDocument(Zoom zoom) {
-    SetSelection(nullptr);
-    rubberBand_ = nullptr;
-    layers_.clear();
-    notify(kLayersChanged | kSelectionChanged | (zoom == Zoom::To100 ? kDocumentReset : 0u));
+    DocumentEdit edit(*this, UndoKind::None);
+    edit.Reset(zoom);
+    edit.Commit();
 }
 
-Layer& Document::CreateFrameLayer(double cx, double cy, int tag) {
+const Layer& Document::CreateFrameLayer(double cx, double cy, int tag) {
+    DocumentEdit edit(*this, UndoKind::None);
     auto frame = std::make_unique<Layer>();
     frame->kind = LayerKind::Frame;
     frame->tag = tag;
     frame->location = FloatRect{static_cast<float>(cx - 32), static_cast<float>(cy - 32), static_cast<float>(cx + 32),
                                 static_cast<float>(cy + 32)};
-    Layer& ref = insertLayer(std::move(frame), layerCount());
-    notify(kLayersChanged);
-    return ref;
+    const Layer& made = edit.Append(std::move(frame));
+    edit.Commit();
+    return made;
 }
 
 void Document::DropFrameLayer() {
     for (int i = 0; i < layerCount(); ++i) {
         if (layer(i).isFrame()) {
-            if (selection_ == &layer(i)) SetSelection(nullptr);
-            takeLayer(i);
-            SetSelection(nullptr);
-            notify(kLayersChanged);
+            DocumentEdit edit(*this, UndoKind::None);
+            edit.Remove(layer(i));
+            edit.Select(nullptr);
+            edit.Commit();
             return;
         }
     }
 }
 
-Layer& Document::AddPhotograph(Bitmap32 picture, int cx, int cy) {
+const Layer& Document::AddPhotograph(Bitmap32 picture, int cx, int cy) {
+    DocumentEdit edit(*this, UndoKind::Layers, "Добавить фотографию");
     DropFrameLayer();
     auto l = std::make_unique<Layer>();
     l->bitmap = std::move(picture);
     l->bitmap.setAllAlpha(255);
     l->bitmap.drawMode = DrawMode::Blend;
     l->bitmap.filter = StretchFilter::Linear;
-    l->pixelVersion = NextPixelVersion();
     double w = l->bitmap.width(), h = l->bitmap.height();
     // Only the heights are compared: a wide picture may be wider than the canvas.
     if (h > canvas_.height()) {
@@ -121,50 +105,52 @@ Layer& Document::AddPhotograph(Bitmap32 picture, int cx, int cy) {
     }
     l->location = FloatRect{static_cast<float>(cx - w / 2), static_cast<float>(cy - h / 2),
                             static_cast<float>(cx + w / 2), static_cast<float>(cy + h / 2)};
-    Layer& ref = insertLayer(std::move(l), layerCount());
-    SetSelection(&ref);
-    return ref;
+    const Layer& added = edit.Append(std::move(l));
+    edit.Select(&added);
+    edit.Commit();
+    return added;
 }
 
-Layer& Document::AdoptLayer(std::unique_ptr<Layer> layer) {
-    Layer& ref = insertLayer(std::move(layer), layerCount());
-    notify(kLayersChanged);
-    return ref;
+const Layer& Document::AdoptLayer(std::unique_ptr<Layer> layer) {
+    DocumentEdit edit(*this, UndoKind::Layers);
+    const Layer& added = edit.Append(std::move(layer));
+    edit.Commit();
+    return added;
 }
 
-Layer* Document::CloneSelection() {
+const Layer* Document::CloneSelection() {
     if (!bitmapSelected()) return nullptr;
+    DocumentEdit edit(*this, UndoKind::Layers, "Клонировать");
     auto l = std::make_unique<Layer>();
     l->bitmap = selection_->bitmap;
     l->bitmap.drawMode = DrawMode::Blend;
-    l->pixelVersion = NextPixelVersion();
     const FloatRect& s = selection_->location;
     l->location = FloatRect{s.left + 30, s.top + 30, s.right + 30, s.bottom + 30};
-    Layer& ref = insertLayer(std::move(l), layerCount());
-    SetSelection(&ref);
-    return &ref;
+    const Layer& clone = edit.Append(std::move(l));
+    edit.Select(&clone);
+    edit.Commit();
+    return &clone;
 }
 
 void Document::DeleteSelection() {
     if (!selection_) return;
-    const int idx = indexOf(selection_);
-    if (idx == undo_.undoLayerIndex) undo_.undoKind = UndoKind::None;
-    if (idx == undo_.redoLayerIndex) undo_.redoKind = UndoKind::None;
-    if (undo_.undoLayerIndex != kCanvasLayerIndex && undo_.undoLayerIndex > idx) --undo_.undoLayerIndex;
-    if (undo_.redoLayerIndex != kCanvasLayerIndex && undo_.redoLayerIndex > idx) --undo_.redoLayerIndex;
-    SetSelection(nullptr);
-    takeLayer(idx);
-    notify(kLayersChanged | kUndoChanged);
+    DocumentEdit edit(*this, UndoKind::Layers, "Удалить");
+    const Layer& gone = *selection_;
+    edit.LayerDeleted(indexOf(&gone));
+    edit.Select(nullptr);
+    edit.Remove(gone);
+    edit.Commit();
 }
 
-void Document::SetLayerIndex(Layer& layer, int index) {
+void Document::SetLayerIndex(const Layer& layer, int index) {
     const int from = indexOf(&layer);
     if (from < 0) return;
     index = std::clamp(index, 0, layerCount() - 1);
     if (index == from) return;
-    auto l = takeLayer(from);
-    insertLayer(std::move(l), index);
-    notify(kLayersChanged);
+    // Frames are editing aids: moving them is no step of the history.
+    DocumentEdit edit(*this, layer.isBitmap() ? UndoKind::Layers : UndoKind::None, "Порядок слоёв");
+    edit.Move(layer, index);
+    edit.Commit();
 }
 
 void Document::BringToFront() {
@@ -180,10 +166,10 @@ void Document::MoveDown() {
     if (selection_) SetLayerIndex(*selection_, indexOf(selection_) - 1);
 }
 
-void Document::SetLayerLocation(Layer& layer, const FloatRect& location) {
-    layer.location = location;
-    if (&layer == selection_ && rubberBand_) rubberBand_->location = location;
-    notify(kLayersChanged);
+void Document::SetLayerLocation(const Layer& layer, const FloatRect& location) {
+    DocumentEdit edit(*this, layer.isBitmap() ? UndoKind::Layers : UndoKind::None, "Перемещение слоя");
+    edit.SetPlacement(layer, location);
+    edit.Commit();
 }
 
 ResizeResult Document::DragRubberBand(const FloatRect& proposed, DragState drag, ResizeContext ctx) {
@@ -195,57 +181,75 @@ ResizeResult Document::DragRubberBand(const FloatRect& proposed, DragState drag,
     }
     ctx.cropPanelVisible = selection_->isFrame() && selection_->tag == kCropFrameTag;
     ResizeResult r = RubberBandResizing(selection_->location, proposed, drag, ctx);
-    if (r.changed) modifiedMark_ = kMarkChanged;
     SetLayerLocation(*selection_, r.location);
+    if (r.changed) modifiedMark_ = kMarkChanged;
     return r;
 }
 
+namespace {
+// The selected bitmap layer's settings, changed by one field.
+template <class Change>
+void changeSettings(Document& doc, Change&& change) {
+    if (!doc.bitmapSelected()) return;
+    DocumentEdit edit(doc, UndoKind::None);
+    LayerSettings s = SettingsOf(*doc.selection());
+    change(s);
+    edit.SetSettings(*doc.selection(), s);
+    edit.Commit();
+}
+}  // namespace
+
 void Document::SetLayerOpacity(int alpha) {
-    if (!bitmapSelected()) return;
-    selection_->bitmap.masterAlpha = static_cast<std::uint8_t>(std::clamp(alpha, 0, 255));
-    modifiedMark_ = kMarkChanged;
-    notify(kLayersChanged);
+    changeSettings(*this,
+                   [&](LayerSettings& s) { s.masterAlpha = static_cast<std::uint8_t>(std::clamp(alpha, 0, 255)); });
 }
 
 void Document::SetLayerInterpolation(bool linear) {
-    if (!bitmapSelected()) return;
-    selection_->bitmap.filter = linear ? StretchFilter::Linear : StretchFilter::Nearest;
-    modifiedMark_ = kMarkChanged;
-    notify(kLayersChanged);
+    changeSettings(*this,
+                   [&](LayerSettings& s) { s.filter = linear ? StretchFilter::Linear : StretchFilter::Nearest; });
 }
 
 void Document::SetAllInterpolation(bool linear) {
     const StretchFilter f = linear ? StretchFilter::Linear : StretchFilter::Nearest;
-    canvas_.filter = f;
-    for (auto& l : layers_)
-        if (l->isBitmap()) l->bitmap.filter = f;
-    notify(kCanvasChanged | kLayersChanged);
+    DocumentEdit edit(*this, UndoKind::None);
+    LayerSettings c = AttributesOf(canvas_);
+    c.filter = f;
+    edit.SetCanvasSettings(c);
+    for (auto& l : layers_) {
+        if (!l->isBitmap()) continue;
+        LayerSettings s = SettingsOf(*l);
+        s.filter = f;
+        edit.SetSettings(*l, s);
+    }
+    edit.Commit();
 }
 
 void Document::LayerRescaleClick() {
     if (!bitmapSelected()) return;
-    Layer& l = *selection_;
+    const Layer& l = *selection_;
     const FloatRect& p = l.location;
     const int w = std::max(1, std::abs(RndI(p.right) - RndI(p.left)));
     const int h = std::max(1, std::abs(RndI(p.bottom) - RndI(p.top)));
     Bitmap32 scaled = Resampled(l.bitmap, w, h, StretchFilter::Linear);
     scaled.drawMode = l.bitmap.drawMode;
-    l.bitmap = std::move(scaled);
-    layerPixelsChanged(l);
+    DocumentEdit edit(*this, UndoKind::None);
+    edit.SetPixels(l, std::move(scaled));
     LayerResetScaleClick();
-    modifiedMark_ = kMarkChanged;
+    edit.Commit();
 }
 
 void Document::LayerResetScaleClick() {
     if (!bitmapSelected()) return;
-    Layer& l = *selection_;
+    const Layer& l = *selection_;
     const FloatRect p = l.location;
-    SetLayerLocation(l, FloatRect{p.left, p.top, p.left + static_cast<float>(l.bitmap.width()),
-                                  p.top + static_cast<float>(l.bitmap.height())});
+    DocumentEdit edit(*this, UndoKind::None);
+    edit.SetPlacement(l, FloatRect{p.left, p.top, p.left + static_cast<float>(l.bitmap.width()),
+                                   p.top + static_cast<float>(l.bitmap.height())});
+    edit.Commit();
     modifiedMark_ = kMarkChanged;
 }
 
-Layer* Document::LayerAt(double x, double y) const {
+const Layer* Document::LayerAt(double x, double y) const {
     for (int i = layerCount() - 1; i >= 0; --i) {
         const Layer& l = layer(i);
         if (l.kind == LayerKind::RubberBand || !l.visible || !l.mouseInput) continue;
@@ -259,17 +263,18 @@ Layer* Document::LayerAt(double x, double y) const {
 }
 
 void Document::ClickAt(double x, double y, bool onRubberBand) {
-    Layer* hit = onRubberBand ? rubberBand_ : LayerAt(x, y);
-    if (hit && !onRubberBand) SetSelection(hit);
-    if (!hit) SetSelection(nullptr);
-    else if (!selection_ || selection_->isFrame()) return;
+    const Layer* hit = onRubberBand ? rubberBand_ : LayerAt(x, y);
+    DocumentEdit edit(*this, UndoKind::None);
+    if (hit && !onRubberBand) edit.Select(hit);
+    if (!hit) edit.Select(nullptr);
+    else if (!selection_ || selection_->isFrame()) return edit.Commit();
     for (int i = 0; i < layerCount(); ++i) {
         if (layer(i).isFrame()) {
-            takeLayer(i);
-            notify(kLayersChanged);
-            return;
+            edit.Remove(layer(i));
+            break;
         }
     }
+    edit.Commit();
 }
 
 Bitmap32 Document::Flatten() const {
@@ -283,22 +288,6 @@ Bitmap32 Document::Flatten() const {
         if (l->isBitmap() && l->visible && !l->bitmap.empty())
             StretchDraw(out, l->location, out.boundsRect(), l->bitmap, l->bitmap.boundsRect());
     return out;
-}
-
-DocumentSnapshot Document::MoveIntoSnapshot() {
-    DocumentSnapshot s;
-    s.taken = true;
-    for (const auto& l : layers_) {
-        if (!l->isBitmap()) continue;
-        if (l.get() == selection_) s.selected = static_cast<int>(s.layers.size());
-        s.layers.push_back(std::move(*l));
-    }
-    s.modifiedMark = modifiedMark_;
-    s.canvas = std::exchange(canvas_, Bitmap32());
-    ResetDocument(Zoom::Keep);
-    canvasPixelsChanged();
-    notify(kCanvasChanged);
-    return s;
 }
 
 DocumentSnapshot Document::TakeSnapshot() const {
@@ -315,23 +304,32 @@ DocumentSnapshot Document::TakeSnapshot() const {
 }
 
 void Document::RestoreSnapshot(DocumentSnapshot snapshot) {
-    ResetDocument();
-    setCanvas(std::move(snapshot.canvas));
-    Layer* selected = nullptr;
+    DocumentEdit edit(*this, UndoKind::None);
+    edit.Reset(Zoom::To100);
+    edit.SetCanvas(std::move(snapshot.canvas));
+    const Layer* selected = nullptr;
     for (size_t i = 0; i < snapshot.layers.size(); ++i) {
-        auto l = std::make_unique<Layer>(std::move(snapshot.layers[i]));
-        l->pixelVersion = NextPixelVersion();
-        Layer& ref = insertLayer(std::move(l), layerCount());
-        if (static_cast<int>(i) == snapshot.selected) selected = &ref;
+        const Layer& in = edit.Append(std::make_unique<Layer>(std::move(snapshot.layers[i])));
+        if (static_cast<int>(i) == snapshot.selected) selected = &in;
     }
-    SetSelection(selected);
-    notify(kCanvasChanged | kLayersChanged | kSelectionChanged);
-    modifiedMark_ = snapshot.modifiedMark;
+    edit.Select(selected);
+    edit.LeaveMark(snapshot.modifiedMark);
+    edit.Commit();
 }
 
 void Document::RenderComposite() {
     SetSelection(nullptr);
     composite_ = Flatten();
+}
+
+void Document::SetUndoSteps(int steps) {
+    history_.setSteps(steps);
+    notify(kUndoChanged);
+}
+
+void Document::ForgetUndo() {
+    history_.clear();
+    notify(kUndoChanged);
 }
 
 void Document::addListener(DocumentListener* l) { listeners_.push_back(l); }

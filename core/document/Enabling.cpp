@@ -42,4 +42,14 @@ bool SaveEntriesEnabled(const Document& doc) { return !doc.canvasEmpty(); }
 
 bool ExportEntriesEnabled(const Document& doc) { return !doc.canvasEmpty(); }
 
+std::string UndoCaption(const Document& doc) {
+    const std::string name = doc.history().undoName();
+    return name.empty() ? "Отменить" : "Отменить: " + name;
+}
+
+std::string RedoCaption(const Document& doc) {
+    const std::string name = doc.history().redoName();
+    return name.empty() ? "Повторить" : "Повторить: " + name;
+}
+
 }  // namespace viramo

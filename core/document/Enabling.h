@@ -1,5 +1,7 @@
 #pragma once
 // Which menu entries and tool buttons are enabled, as functions of the document.
+#include <string>
+
 #include "core/document/Document.h"
 
 namespace viramo {
@@ -23,6 +25,10 @@ struct EditMenuEnabling {
     bool undo = false, redo = false, paste = false, pasteAsNew = false;
 };
 EditMenuEnabling EditMenuState(const Document& doc, bool clipboardHasPicture);
+// What "Отменить" and "Повторить" say: with what they would take back or do
+// again when it has a name ("Отменить: Размытие"), else the bare command.
+std::string UndoCaption(const Document& doc);
+std::string RedoCaption(const Document& doc);
 
 // "Обработка": the canvas holds a picture and, if anything is selected, it is a bitmap layer.
 bool ProcessingMenuEnabled(const Document& doc);

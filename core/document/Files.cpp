@@ -1,7 +1,5 @@
 #include "core/document/Files.h"
 
-#include <sys/stat.h>
-
 #include "core/document/ProjectFile.h"
 #include "core/util/Errors.h"
 
@@ -13,10 +11,7 @@ Bitmap32 ReadPictureFile(const std::string& path) {
     } catch (const PictureError& e) {
         if (e.problem() != PictureProblem::Damaged) throw;
         // A decoder that fails on bytes starting like no picture format at all
-        // has read something else under a picture's name. Only a plain file is
-        // looked at again: a pipe would wait for bytes it already gave.
-        struct stat st {};
-        if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) throw;
+        // has read something else under a picture's name.
         PictureFormat head = PictureFormat::Bmp;
         try {
             head = SniffFileFormat(path);
@@ -126,17 +121,22 @@ bool SaveLosesLayers(const Document& doc, SaveTarget target) {
 }
 
 void WriteDocumentFile(Document& doc, const std::string& path, SaveTarget target, const SaveOptions& options) {
-    // Every save renders the composition first, a project too: the selection
-    // is cleared, so what was saved is what the view shows without handles.
-    doc.RenderComposite();
+    // Every save clears the selection first, a project's too: what was saved
+    // is what the view shows without handles.
+    doc.SetSelection(nullptr);
     WriteRenderedDocument(doc, path, target, options);
 }
 
-void WriteRenderedDocument(const Document& doc, const std::string& path, SaveTarget target,
-                           const SaveOptions& options) {
+Bitmap32 WriteRenderedDocument(const Document& doc, const std::string& path, SaveTarget target,
+                               const SaveOptions& options, const Bitmap32* flat) {
     if (target == SaveTarget::Project) {
         SaveProject(doc, path);
-        return;
+        return {};
+    }
+    Bitmap32 made;
+    if (!flat) {
+        made = doc.Flatten();
+        flat = &made;
     }
     PictureFormat format = PictureFormat::Bmp;
     switch (target) {
@@ -149,11 +149,12 @@ void WriteRenderedDocument(const Document& doc, const std::string& path, SaveTar
     }
     Bytes data;
     try {
-        data = EncodePicture(doc.compositeImage(), format, options);
+        data = EncodePicture(*flat, format, options);
     } catch (const PictureError& e) {
         throw PictureError(path, e);
     }
     WriteFileAtomic(path, data);
+    return flat == &made ? std::move(made) : *flat;
 }
 
 }  // namespace viramo

@@ -54,13 +54,15 @@ int CardSaveEntry(const std::string& photographPath);
 // layers to any target but a project would lose them.
 bool SaveLosesLayers(const Document& doc, SaveTarget target);
 
-// Writes the document to path after RenderComposite, which clears the
-// selection: the project, or the flattened composition in the picture format.
-// Written beside the target and renamed over it. Throws like ReadDocumentFile.
+// Writes the document to path with its selection cleared: the project, or
+// the flattened composition in the picture format. Written beside the target
+// and renamed over it. Throws like ReadDocumentFile.
 void WriteDocumentFile(Document& doc, const std::string& path, SaveTarget target, const SaveOptions& options = {});
-// The second half of WriteDocumentFile, once RenderComposite has run: it only
-// reads the document, so it may run on a worker while the window shows it.
-void WriteRenderedDocument(const Document& doc, const std::string& path, SaveTarget target,
-                           const SaveOptions& options = {});
+// The second half of WriteDocumentFile, once the selection is cleared: it only
+// reads the document, so it may run on a worker while the window shows it. A
+// picture is the composition flattened here (or `flat`, when it was made
+// before), and is handed back; a project hands back nothing.
+Bitmap32 WriteRenderedDocument(const Document& doc, const std::string& path, SaveTarget target,
+                               const SaveOptions& options = {}, const Bitmap32* flat = nullptr);
 
 }  // namespace viramo

@@ -1,5 +1,6 @@
 #include "core/document/Locations.h"
 
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -41,6 +42,13 @@ long long modifiedTime(const std::string& path) {
     if (::stat(path.c_str(), &st) != 0) return -1;
     return static_cast<long long>(st.st_mtim.tv_sec) * 1000000000LL + st.st_mtim.tv_nsec;
 }
+
+// $VARIABLE/fotoviramo, else ~/under/fotoviramo; empty without either.
+std::string userFolder(const char* variable, const char* under) {
+    if (const char* x = std::getenv(variable); x && *x == '/') return std::string(x) + "/fotoviramo";
+    const std::string home = UserHome();
+    return home.empty() ? std::string() : home + "/" + under + "/fotoviramo";
+}
 }  // namespace
 
 std::string ProgramFolder() {
@@ -69,21 +77,29 @@ bool RunsInstalled() {
     return !isFolder(program + "/Mixes") && isFolder(program + "/../share/fotoviramo/Mixes");
 }
 
-std::string UserConfigFolder() {
-    if (const char* x = std::getenv("XDG_CONFIG_HOME"); x && *x == '/') return std::string(x) + "/fotoviramo";
-    const char* home = std::getenv("HOME");
-    return std::string(home && *home ? home : "/tmp") + "/.config/fotoviramo";
+std::string UserHome() {
+    if (const char* home = std::getenv("HOME"); home && *home == '/') return home;
+    long size = ::sysconf(_SC_GETPW_R_SIZE_MAX);
+    std::string buf(size > 0 && size < (1 << 20) ? static_cast<size_t>(size) : 16384, '\0');
+    struct passwd entry {};
+    struct passwd* found = nullptr;
+    if (::getpwuid_r(::getuid(), &entry, buf.data(), buf.size(), &found) == 0 && found && found->pw_dir &&
+        found->pw_dir[0] == '/')
+        return found->pw_dir;
+    return {};
 }
 
-std::string UserDataFolder() {
-    if (const char* x = std::getenv("XDG_DATA_HOME"); x && *x == '/') return std::string(x) + "/fotoviramo";
-    const char* home = std::getenv("HOME");
-    return std::string(home && *home ? home : "/tmp") + "/.local/share/fotoviramo";
-}
+std::string UserConfigFolder() { return userFolder("XDG_CONFIG_HOME", ".config"); }
+
+std::string UserDataFolder() { return userFolder("XDG_DATA_HOME", ".local/share"); }
 
 std::string ReadSettingsFile(const std::string& name) {
-    const std::string beside = ProgramFolder() + "/" + name, user = UserConfigFolder() + "/" + name;
-    const std::string& path = RunsInstalled() || modifiedTime(user) > modifiedTime(beside) ? user : beside;
+    const std::string folder = UserConfigFolder();
+    const bool installed = RunsInstalled();
+    if (folder.empty() && installed) return {};  // the defaults
+    const std::string beside = ProgramFolder() + "/" + name;
+    const std::string user = folder.empty() ? std::string() : folder + "/" + name;
+    const std::string& path = !user.empty() && (installed || modifiedTime(user) > modifiedTime(beside)) ? user : beside;
     try {
         const Bytes b = ReadFileBytes(path, kMaxSettingsFileBytes);
         return std::string(b.begin(), b.end());
@@ -102,6 +118,10 @@ std::string WriteSettingsFile(const std::string& name, const Bytes& data) {
         }
     }
     const std::string folder = UserConfigFolder();
+    if (folder.empty())
+        throw FileError(beside,
+                        "no home folder to keep the settings in (HOME is not set, nor is one in the password database)",
+                        ENOENT);
     if (!makeFolders(folder)) throw FileError(folder, "cannot create the settings folder", errno);
     const std::string user = folder + "/" + name;
     WriteFileAtomic(user, data);
@@ -111,12 +131,8 @@ std::string WriteSettingsFile(const std::string& name, const Bytes& data) {
 std::string WritableFolder(const std::string& name) {
     const std::string beside = ProgramFolder() + "/" + name;
     if (!RunsInstalled() && makeFolders(beside) && ::access(beside.c_str(), W_OK) == 0) return beside;
-    std::string cache;
-    if (const char* x = std::getenv("XDG_CACHE_HOME"); x && *x == '/') cache = std::string(x) + "/fotoviramo";
-    else {
-        const char* home = std::getenv("HOME");
-        cache = std::string(home && *home ? home : "/tmp") + "/.cache/fotoviramo";
-    }
+    const std::string cache = userFolder("XDG_CACHE_HOME", ".cache");
+    if (cache.empty()) return {};
     const std::string user = cache + "/" + name;
     if (makeFolders(user) && ::access(user.c_str(), W_OK) == 0) return user;
     return {};

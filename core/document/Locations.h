@@ -24,11 +24,18 @@ std::string ContentPath(const std::string& relative);
 // ours there.
 bool RunsInstalled();
 
-// The user's folder for settings ($XDG_CONFIG_HOME/fotoviramo or ~/.config/fotoviramo).
+// The user's home folder: HOME when it is an absolute path, else the one the
+// password database gives the user. Empty when neither does: then nothing is
+// kept per user (a shared folder such as /tmp is never taken in its place,
+// where anyone could plant settings or read what is written).
+std::string UserHome();
+
+// The user's folder for settings ($XDG_CONFIG_HOME/fotoviramo or
+// ~/.config/fotoviramo); empty without either.
 std::string UserConfigFolder();
 
 // The user's folder for content of their own, such as templates
-// ($XDG_DATA_HOME/fotoviramo or ~/.local/share/fotoviramo).
+// ($XDG_DATA_HOME/fotoviramo or ~/.local/share/fotoviramo); empty without either.
 std::string UserDataFolder();
 
 // The largest settings file read; a larger one reads as empty (the defaults):
@@ -36,18 +43,20 @@ std::string UserDataFolder();
 inline constexpr std::uint64_t kMaxSettingsFileBytes = 64 * 1024;
 
 // The text of a settings file: the newer of the copy beside the program and
-// the copy in the user's folder; empty when that one cannot be read, is not a
-// plain file or is larger than kMaxSettingsFileBytes.
+// the copy in the user's folder (the one beside the program only when there is
+// no user's folder); empty when that one cannot be read, is not a plain file or
+// is larger than kMaxSettingsFileBytes.
 std::string ReadSettingsFile(const std::string& name);
 // Writes beside the program, or into the user's folder when that fails or the
 // program runs installed.
-// Returns the path written; throws FileError when neither can be written.
+// Returns the path written; throws FileError when neither can be written (or
+// there is no user's folder).
 std::string WriteSettingsFile(const std::string& name, const Bytes& data);
 
 // A folder the program writes content into (the effect catalogue's previews):
 // name beside the program when it can be made and written there, else in the
 // user's cache folder ($XDG_CACHE_HOME/fotoviramo or ~/.cache/fotoviramo).
-// Empty when neither can be made.
+// Empty when neither can be made (or there is no user's folder).
 std::string WritableFolder(const std::string& name);
 
 }  // namespace viramo

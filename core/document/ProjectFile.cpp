@@ -11,6 +11,7 @@
 #include <limits>
 
 #include "core/codecs/Bmp.h"
+#include "core/document/DocumentEdit.h"
 #include "core/util/Errors.h"
 #include "core/util/Numbers.h"
 #include "core/util/Progress.h"
@@ -116,8 +117,9 @@ Bytes EncodeProject(const Document& doc) {
     return out;
 }
 
-void SaveProject(const Document& doc, const std::string& path) {
-    WriteFileAtomic(path, [&doc](const ByteSink& sink) { streamProject(doc, sink); });
+void SaveProject(const Document& doc, const std::string& path, LinkAtPath links) {
+    WriteFileAtomic(
+        path, [&doc](const ByteSink& sink) { streamProject(doc, sink); }, links);
 }
 
 namespace {
@@ -396,26 +398,23 @@ ProjectContents DecodeProject(const Bytes& data) {
 }
 
 void ApplyProject(Document& doc, ProjectContents contents) {
-    doc.ResetDocument();
-    doc.setCanvas(std::move(contents.canvas));
-    Layer* top = nullptr;
-    for (auto& l : contents.layers) top = &doc.AdoptLayer(std::move(l));
-    doc.SetSelection(nullptr);
-    if (top) doc.SetSelection(top);
-    doc.notify(kCanvasChanged | kLayersChanged);
+    DocumentEdit edit(doc, UndoKind::None);
+    edit.Reset(Document::Zoom::To100);
+    edit.SetCanvas(std::move(contents.canvas));
+    const Layer* top = nullptr;
+    for (auto& l : contents.layers) top = &edit.Append(std::move(l));
+    edit.Select(top);
+    edit.Commit();
 }
 
 ProjectContents ReadProjectFile(const std::string& path) {
     try {
+        // A file that lies about its blocks, or asks for more memory than
+        // allowed, is refused having read a few of its bytes; a good one is
+        // read one picture block at a time.
         const InputFile file(path);
-        if (file.regular()) {
-            // A file that lies about its blocks, or asks for more memory than
-            // allowed, is refused having read a few of its bytes; a good one is
-            // read one picture block at a time.
-            FileSource src(file);
-            return decodeProject(src);
-        }
-        return DecodeProject(file.readAll());
+        FileSource src(file);
+        return decodeProject(src);
     } catch (const PictureError& e) {
         throw PictureError(path, e);
     } catch (const std::bad_alloc&) {
@@ -429,6 +428,9 @@ ProjectMap MapProjectFile(const InputFile& file) {
     try {
         FileSource src(file);
         const Layout l = scanLayout(src);
+        // The same bound as for reading the project: a reader that reduces the
+        // pictures as it reads them holds little, but still takes time by their size.
+        checkMemory(l);
         ProjectMap map;
         map.canvas = {l.canvas.start, l.canvas.len};
         for (auto it = l.pictures.rbegin(); it != l.pictures.rend(); ++it) {

@@ -15,8 +15,9 @@ namespace viramo {
 // The file's bytes for the document (the rubber band is not saved; frame
 // layers get a record of zeros and no picture).
 Bytes EncodeProject(const Document& doc);
-// Writes beside path and renames over it when complete. Throws FileError.
-void SaveProject(const Document& doc, const std::string& path);
+// Writes beside path and renames over it when complete (see WriteFileAtomic
+// for links). Throws FileError.
+void SaveProject(const Document& doc, const std::string& path, LinkAtPath links = LinkAtPath::Follow);
 
 struct ProjectContents {
     Bitmap32 canvas;
@@ -51,7 +52,8 @@ bool IsProjectPath(const std::string& path);  // ".zrt" or ".ZRT"
 // Where a project file's pictures lie, for readers that take what they need
 // of each picture straight from the file (a thumbnail) rather than decoding it
 // whole. Found from the trailer, the size list and the records alone, checked
-// as ReadProjectFile checks them; throws PictureError naming the file.
+// as ReadProjectFile checks them (the memory limit included); throws
+// PictureError naming the file.
 struct ProjectBlock {
     std::uint64_t start = 0, length = 0;
 };

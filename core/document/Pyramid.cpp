@@ -1,6 +1,9 @@
 #include "core/document/Pyramid.h"
 
 #include <algorithm>
+#include <chrono>
+
+#include <algorithm>
 
 #include "core/gfx/Kernels.h"
 #include "core/util/Parallel.h"
@@ -48,6 +51,28 @@ Bitmap32 HalveBox(const Bitmap32& src) {
             halveRow(src.scanLine(2 * y), src.scanLine(std::min(2 * y + 1, h - 1)), out.scanLine(y), w);
     });
     return out;
+}
+
+BandedHalving::BandedHalving(const Bitmap32& src) {
+    out_.copyAttributesFrom(src);
+    if (!src.empty()) out_.setSizeUninitialised((src.width() + 1) / 2, (src.height() + 1) / 2);
+}
+
+bool BandedHalving::Step(const Bitmap32& src, long long nanoseconds) {
+    const auto start = std::chrono::steady_clock::now();
+    const int w = src.width(), h = src.height();
+    // Rows in bands of about a megapixel of the source, a few milliseconds each.
+    const int band = std::max(1, (1 << 20) / std::max(1, 2 * w));
+    while (!done()) {
+        const int last = std::min(out_.height(), next_ + band);
+        for (int y = next_; y < last; ++y)
+            halveRow(src.scanLine(2 * y), src.scanLine(std::min(2 * y + 1, h - 1)), out_.scanLine(y), w);
+        next_ = last;
+        if (std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - start).count() >=
+            nanoseconds)
+            break;
+    }
+    return done();
 }
 
 std::vector<Bitmap32> BuildPyramid(const Bitmap32& src, const std::atomic<bool>* cancel) {

@@ -13,6 +13,23 @@ namespace viramo {
 // HalfSize, on whole pixels at a time. Attributes copied.
 Bitmap32 HalveBox(const Bitmap32& src);
 
+// HalveBox a band of rows at a time, for a thread that may be held only a
+// moment at a time (the window's): each step halves rows until its time is
+// up. The caller hands the same picture to every step (and starts again when
+// the picture changed meanwhile).
+class BandedHalving {
+public:
+    explicit BandedHalving(const Bitmap32& src);  // the half-size picture, its pixels not yet made
+    // Halves more rows for at most about `nanoseconds`; true once all are made.
+    bool Step(const Bitmap32& src, long long nanoseconds);
+    bool done() const { return next_ >= out_.height(); }
+    Bitmap32 Take() { return std::move(out_); }
+
+private:
+    Bitmap32 out_;
+    int next_ = 0;
+};
+
 // levels[0] is half of src, levels[i + 1] half of levels[i], down to 1 x 1
 // (all levels together hold a third of the picture's pixels), so any zoom
 // finds the smallest halving still at least as large as it shows the

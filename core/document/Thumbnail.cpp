@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <cmath>
 #include <cstring>
+#include <optional>
 #include <vector>
 
 #include "core/codecs/Bmp.h"
@@ -107,49 +108,20 @@ std::uint32_t le32(const std::uint8_t* p) {
 }
 
 // A picture block of the project reduced to outWidth x outHeight (or to fit
-// size when outWidth is 0). The blocks the program writes (plain 32-bit rows)
-// are read a band of rows at a time; any other BMP in a block is decoded
-// whole, which the block's own size bounds.
+// size when outWidth is 0), a row at a time as it is decoded: a plain or an
+// RLE-coded picture of any size takes a row and a read buffer, never itself.
 Bitmap32 reduceBlock(const InputFile& file, const ProjectBlock& block, int size, Size out = {0, 0}) {
-    std::uint8_t h[54] = {0};
-    if (block.length >= 54) file.readAt(block.start, 54, h);
-    const std::int32_t width = static_cast<std::int32_t>(le32(h + 18)), rawHeight = static_cast<std::int32_t>(le32(h + 22));
-    const std::uint32_t offset = le32(h + 10);
-    const bool plain = block.length >= 54 && h[0] == 'B' && h[1] == 'M' && le32(h + 14) >= 40 && h[26] == 1 &&
-                       h[27] == 0 && h[28] == 32 && h[29] == 0 && le32(h + 30) == 0 && width > 0 && rawHeight != 0 &&
-                       rawHeight != INT32_MIN;
-    if (!plain) {
-        if (block.length > file.size()) throw PictureError(file.path(), "project file: a picture block is cut short");
-        Bytes bytes(static_cast<size_t>(block.length));
-        file.readAt(block.start, bytes.size(), bytes.data());
-        Bitmap32 whole = DecodeBmp(bytes.data(), bytes.size(), BmpAlpha::AsStored);
-        bytes = Bytes();
-        if (out.width == 0) out = fitted(whole.width(), whole.height(), size);
-        BoxReducer reducer(whole.width(), whole.height(), std::min(out.width, whole.width()),
-                           std::min(out.height, whole.height()));
-        for (int y = 0; y < whole.height(); ++y) reducer.addRow(y, whole.scanLine(y));
-        return reducer.finish();
-    }
-    const int height = rawHeight < 0 ? -rawHeight : rawHeight;
-    CheckPictureSize(width, height, static_cast<size_t>(block.length), 0.25, "BMP");
-    const std::uint64_t rowBytes = std::uint64_t{4} * static_cast<std::uint64_t>(width);
-    if (offset < 54 || offset > block.length || (block.length - offset) / rowBytes < static_cast<std::uint64_t>(height))
-        throw PictureError(file.path(), "project file: a picture block is cut short");
-    if (out.width == 0) out = fitted(width, height, size);
-    BoxReducer reducer(width, height, std::min(out.width, width), std::min(out.height, height));
-    // Bands of about 2 MiB: large enough to read fast, small enough to stay in cache.
-    const std::uint64_t bandRows = std::max<std::uint64_t>(1, (std::uint64_t{2} << 20) / rowBytes);
-    std::vector<Color32> band(static_cast<size_t>(std::min<std::uint64_t>(bandRows, static_cast<std::uint64_t>(height)) * width));
-    for (std::uint64_t first = 0; first < static_cast<std::uint64_t>(height); first += bandRows) {
-        const std::uint64_t n = std::min(bandRows, static_cast<std::uint64_t>(height) - first);
-        file.readAt(block.start + offset + first * rowBytes, static_cast<size_t>(n * rowBytes),
-                    reinterpret_cast<std::uint8_t*>(band.data()));
-        for (std::uint64_t i = 0; i < n; ++i) {
-            const int stored = static_cast<int>(first + i);
-            reducer.addRow(rawHeight > 0 ? height - 1 - stored : stored, band.data() + i * static_cast<std::uint64_t>(width));
-        }
-    }
-    return reducer.finish();
+    const InputFileSource whole(file);
+    const SliceSource bmp(whole, block.start, block.length);
+    std::optional<BoxReducer> reducer;
+    ReadBmpRows(
+        bmp,
+        [&](int width, int height) {
+            if (out.width == 0) out = fitted(width, height, size);
+            reducer.emplace(width, height, std::min(out.width, width), std::min(out.height, height));
+        },
+        [&](int y, const Color32* row) { reducer->addRow(y, row); });
+    return reducer->finish();
 }
 
 std::uint32_t crc32(const std::uint8_t* p, size_t n) {

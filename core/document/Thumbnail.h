@@ -12,9 +12,11 @@ namespace viramo {
 // The flattened picture of a project (".zrt") or of any picture we read,
 // reduced so that its longer side is size pixels (never enlarged), each pixel
 // the average of the pixels it covers. A project's canvas and layers are read
-// from the file a band of rows at a time and reduced as they are read, so the
-// memory used stays a few megabytes whatever the project's size. Throws the
-// errors the readers throw (FileError, PictureError), naming the file.
+// from the file a row at a time (RLE-coded ones too) and reduced as they are
+// read, so the memory used stays a few megabytes whatever the project's size;
+// a project whose pictures need more memory than the project reader allows is
+// refused as that reader refuses it. Throws the errors the readers throw
+// (FileError, PictureError), naming the file.
 Bitmap32 MakeThumbnail(const std::string& path, int size);
 
 // The same reduction of a picture in memory.

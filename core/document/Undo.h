@@ -1,27 +1,24 @@
 #pragma once
-// One-step undo and redo. A command records one snapshot of a kind before it
-// changes anything; "Отменить" restores it and keeps what it replaced for
-// "Повторить", and the other way round.
+// "Отменить" and "Повторить". A change records its undo through the
+// DocumentEdit that makes it; these put a record back and keep what it
+// replaced for the other direction.
 #include "core/document/Document.h"
 
 namespace viramo {
 
-// Saves what the kind needs: "effect" the target (selected bitmap layer or
-// canvas), "size", "holst" and "crop" the canvas, "geom" the selected layer's
-// bitmap and placement. Leaves the redo record alone.
+// A record of the kind for the document as it is now, as an edit of that
+// kind that changes nothing would make it: "effect" the target (selected
+// bitmap layer or canvas), "size", "holst" and "crop" the canvas, "geom" the
+// selected layer's bitmap and placement.
 void RecordUndo(Document& doc, UndoKind kind);
-// The same record for a layer's (or, with layer null, the canvas's) picture
-// and placement as they were before a change that is already on screen: the
-// picture is taken over, not copied. For "effect" and "geom" only.
-void RecordUndoOf(Document& doc, UndoKind kind, Layer* layer, Bitmap32 before, const FloatRect& placement);
 
-// Keeps with the "crop" record just made the canvas (or layer-bitmap) point
-// that became the picture's top left corner: undoing the crop moves the layers
-// back by it.
+// Keeps with the newest undo record the canvas (or layer-bitmap) point that
+// became the picture's top left corner: undoing a crop moves the layers back by it.
 void RecordCropOffset(Document& doc, int x, int y);
 
 // Both return false and change nothing when the record names a layer that is
-// no longer in the stack (after flattening, for example).
+// no longer in the stack (after flattening, for example), or while an edit is
+// open on the document.
 bool Undo(Document& doc);
 bool Redo(Document& doc);
 

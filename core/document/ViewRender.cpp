@@ -203,8 +203,9 @@ Rect RenderView(const Document& doc, const ViewGeometry& g, const ViewBackground
         const int w = RndI(r.right) - x, h = RndI(r.bottom) - y;
         if (w <= 0 || h <= 0) return;
         Step s;
-        s.plan = ViewCache::PlanStep{key, version, Rect{x, y, x + w, y + h}, visible, b.filter, b.drawMode,
-                                     b.masterAlpha, false, false};
+        const std::uint8_t master = key == bg.shownOpaque ? std::uint8_t{255} : b.masterAlpha;
+        s.plan = ViewCache::PlanStep{key,   version, Rect{x, y, x + w, y + h}, visible, b.filter, b.drawMode, master,
+                                     false, false};
         if (w == b.width() && h == b.height()) {
             s.direct = &b;  // one picture pixel a buffer pixel: drawn from the picture itself
             steps.push_back(s);

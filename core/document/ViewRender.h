@@ -19,9 +19,13 @@ struct ViewGeometry {
     friend bool operator==(const ViewGeometry&, const ViewGeometry&) = default;
 };
 
+// How the view draws what is not the document's own: its background, and a
+// layer shown at full opacity whatever its master alpha (the target of a
+// tone dialog, while the dialog is open).
 struct ViewBackground {
     bool chess = false;            // fixed 8 x 8 checkerboard, grey $1FB0B0B0 and white
     Color32 color = 0xFF808080;    // plain colour otherwise
+    const Layer* shownOpaque = nullptr;
     friend bool operator==(const ViewBackground&, const ViewBackground&) = default;
 };
 

@@ -132,6 +132,82 @@ void vignettePixels(const Bitmap32& src, Bitmap32& dst, const int* v, Random&, A
     });
 }
 
+// A soft shadow of the picture's own outline, cast down and to the right.
+// The picture arrives inside a transparent one grown by shadowMargins; its
+// alpha, moved by the offset, is spread by three box blurs (close to a
+// Gaussian of the softness's width) and scaled by the density, and the
+// picture is laid over that black shadow. Integer arithmetic throughout.
+EffectMargins shadowMargins(const int* v) {
+    const int offset = std::max(0, v[0]), soft = std::max(0, v[1]);
+    const int before = std::max(0, soft - offset), after = offset + soft;
+    return {before, before, after, after};
+}
+
+// One box blur of radius r along rows (across) or columns of a byte plane.
+void boxBlur(std::vector<std::uint8_t>& plane, int w, int h, int r, bool across) {
+    if (r <= 0) return;
+    const int lines = across ? h : w, length = across ? w : h;
+    const std::ptrdiff_t step = across ? 1 : w;
+    const std::uint32_t div = static_cast<std::uint32_t>(2 * r + 1);
+    ParallelRows(lines, static_cast<long long>(w) * h, [&](int first, int last) {
+        std::vector<std::uint8_t> line(static_cast<std::size_t>(length));
+        for (int l = first; l < last; ++l) {
+            std::uint8_t* p = plane.data() + (across ? static_cast<std::ptrdiff_t>(l) * w : l);
+            for (int i = 0; i < length; ++i) line[static_cast<std::size_t>(i)] = p[i * step];
+            auto at = [&](int i) -> std::uint32_t {
+                return i < 0 || i >= length ? 0 : line[static_cast<std::size_t>(i)];
+            };
+            std::uint32_t sum = 0;
+            for (int i = -r; i <= r; ++i) sum += at(i);
+            for (int i = 0; i < length; ++i) {
+                p[i * step] = static_cast<std::uint8_t>((sum + div / 2) / div);
+                sum += at(i + r + 1);
+                sum -= at(i - r);
+            }
+        }
+    });
+}
+
+void shadowPixels(const Bitmap32& src, Bitmap32& dst, const int* v, Random&, AlphaRule) {
+    if (src.empty()) return;
+    const int w = src.width(), h = src.height();
+    const int offset = std::max(0, v[0]), soft = std::max(0, v[1]), density = std::clamp(v[2], 0, 100);
+    std::vector<std::uint8_t> shadow(static_cast<std::size_t>(w) * h, 0);
+    for (int y = offset; y < h; ++y) {
+        const Color32* s = src.scanLine(y - offset);
+        std::uint8_t* d = shadow.data() + static_cast<std::ptrdiff_t>(y) * w;
+        for (int x = offset; x < w; ++x) d[x] = static_cast<std::uint8_t>(s[x - offset] >> 24);
+    }
+    // Three boxes whose widths add up to about the softness.
+    for (int pass = 0; pass < 3; ++pass) {
+        const int r = (soft + 2 - pass) / 3 / 2;
+        boxBlur(shadow, w, h, r, true);
+        boxBlur(shadow, w, h, r, false);
+    }
+    ParallelRows(h, static_cast<long long>(w) * h * 2, [&](int first, int last) {
+        for (int y = first; y < last; ++y) {
+            const Color32* s = src.scanLine(y);
+            Color32* d = dst.scanLine(y);
+            const std::uint8_t* sh = shadow.data() + static_cast<std::ptrdiff_t>(y) * w;
+            for (int x = 0; x < w; ++x) {
+                const std::uint32_t a = s[x] >> 24;
+                const std::uint32_t under = (sh[x] * static_cast<std::uint32_t>(density) + 50) / 100;
+                // The picture over the black shadow: alpha adds up, colour comes from the picture alone.
+                const std::uint32_t outA = a + (under * (255 - a) + 127) / 255;
+                if (outA == 0) {
+                    d[x] = 0;
+                    continue;
+                }
+                const Color32 c = s[x];
+                const std::uint32_t r = (((c >> 16) & 0xFF) * a + outA / 2) / outA;
+                const std::uint32_t g = (((c >> 8) & 0xFF) * a + outA / 2) / outA;
+                const std::uint32_t b = ((c & 0xFF) * a + outA / 2) / outA;
+                d[x] = (outA << 24) | (r << 16) | (g << 8) | b;
+            }
+        }
+    });
+}
+
 std::vector<EffectDef> makeRegistry() {
     using G = EffectGroup;
     using F = EffectFrame;
@@ -192,6 +268,16 @@ std::vector<EffectDef> makeRegistry() {
          {{"strength", "Сила", 0, 100, 60}, {"size", "Размер", 0, 100, 40}},
          [](Bitmap32& p, const int* v, Random& r) { vignettePixels(p, p, v, r, AlphaRule::Kept()); }, vignettePixels,
          {"Виньетка", "Настройка виньетки", true}, {{"actVignette", "Обработка/Эффекты", "Виньетка", 145, false, true}}},
+        {"shadow", G::Effect, "Тень", F::Direct,
+         {{"offset", "Смещение", 0, 1000, 0, widthOver<60>}, {"softness", "Мягкость", 0, 1000, 0, widthOver<40>},
+          {"density", "Плотность", 0, 100, 60}},
+         [](Bitmap32& p, const int* v, Random& r) {
+             Bitmap32 out = Bitmap32::Uninitialised(p.width(), p.height());
+             shadowPixels(p, out, v, r, AlphaRule::Kept());
+             p = std::move(out);
+         },
+         shadowPixels, {"Тень", "Настройка тени", true}, {{"actShadow", "Обработка/Эффекты", "Тень", 147, false, true}},
+         shadowMargins},
 
         {"color", G::Filter, "Цветной шум", F::OpaqueCopy, {{"strength", "Сила", 0, 255, 50}},
          [](Bitmap32& p, const int* v, Random& r) { ColorNoise(p, v[0], r); }, colourNoisePixels, {},
@@ -335,12 +421,37 @@ void RunKernel(const EffectDef& effect, Bitmap32& picture, const EffectArgs& arg
     effect.kernel(picture, values.data(), random);
 }
 
+EffectMargins MarginsOf(const EffectDef& effect, const EffectArgs& args, int width) {
+    if (!effect.margins) return {};
+    return effect.margins(ResolveArgs(effect, args, width).data());
+}
+
+FloatRect GrownPlacement(const FloatRect& p, int bitmapWidth, int bitmapHeight, const EffectMargins& m) {
+    if (bitmapWidth <= 0 || bitmapHeight <= 0) return p;
+    const double sx = (static_cast<double>(p.right) - p.left) / bitmapWidth;
+    const double sy = (static_cast<double>(p.bottom) - p.top) / bitmapHeight;
+    return FloatRect{static_cast<float>(p.left - m.left * sx), static_cast<float>(p.top - m.top * sy),
+                     static_cast<float>(p.right + m.right * sx), static_cast<float>(p.bottom + m.bottom * sy)};
+}
+
 Bitmap32 ApplyEffect(const Bitmap32& source, bool keepAlpha, const EffectDef& effect, const EffectArgs& args,
                      Random& random) {
     // A layer keeps its mask; the direct frame keeps alpha as the kernel did,
     // which leaves it; the canvas comes out opaque.
     const AlphaRule rule = keepAlpha || effect.frame == EffectFrame::Direct ? AlphaRule::Kept() : AlphaRule::Opaque();
     const std::vector<int> values = ResolveArgs(effect, args, source.width());
+    if (effect.margins && !source.empty()) {
+        // The picture inside a transparent one grown by the margins.
+        const EffectMargins m = effect.margins(values.data());
+        Bitmap32 grown(source.width() + m.left + m.right, source.height() + m.top + m.bottom);
+        grown.copyAttributesFrom(source);
+        for (int y = 0; y < source.height(); ++y)
+            std::copy_n(source.scanLine(y), source.width(), grown.scanLine(y + m.top) + m.left);
+        Bitmap32 out = Bitmap32::Uninitialised(grown.width(), grown.height());
+        out.copyAttributesFrom(source);
+        effect.fused(grown, out, values.data(), random, rule);
+        return out;
+    }
     Bitmap32 out = Bitmap32::Uninitialised(source.width(), source.height());
     out.copyAttributesFrom(source);
     effect.fused(source, out, values.data(), random, rule);

@@ -85,6 +85,12 @@ struct EffectMenuEntry {
     EffectArgs values = {};
 };
 
+// How far an effect's result reaches past the picture on each side, in pixels.
+struct EffectMargins {
+    int left = 0, top = 0, right = 0, bottom = 0;
+    bool any() const { return left || top || right || bottom; }
+};
+
 struct EffectDef {
     const char* name;   // "spray", "post", ...
     EffectGroup group;
@@ -99,6 +105,11 @@ struct EffectDef {
     void (*fused)(const Bitmap32& src, Bitmap32& dst, const int* values, Random& random, AlphaRule alpha);
     EffectDialogInfo dialog = {};
     std::vector<EffectMenuEntry> menu = {};
+    // An effect whose result reaches past the picture (a shadow) and so works
+    // on a layer only: its margins for these values. The kernels then get the
+    // picture placed inside a transparent one grown by them, and the layer's
+    // placement grows with it. Null: the result has the picture's size.
+    EffectMargins (*margins)(const int* values) = nullptr;
 };
 
 // A name the table does not know: a caller's mistake, never a silent no-op.
@@ -132,9 +143,16 @@ std::vector<int> ResolveArgs(const EffectDef& effect, const EffectArgs& args, in
 // The kernel alone, on the picture in place (no frame).
 void RunKernel(const EffectDef& effect, Bitmap32& picture, const EffectArgs& args, Random& random);
 
+// The margins the effect's result reaches past a picture of that width (none
+// for an effect of the picture's size).
+EffectMargins MarginsOf(const EffectDef& effect, const EffectArgs& args, int width);
+// A layer's placement grown by margins of its bitmap's pixels, at the scale it is shown.
+FloatRect GrownPlacement(const FloatRect& placement, int bitmapWidth, int bitmapHeight, const EffectMargins& margins);
+
 // The effect through its frame on a copy of source: keepAlpha for a layer
 // (its alpha mask comes back unchanged), false for the canvas (an OpaqueCopy
-// result is all opaque). The result keeps source's drawing attributes.
+// result is all opaque). The result keeps source's drawing attributes; it is
+// larger by the effect's margins where it has them.
 Bitmap32 ApplyEffect(const Bitmap32& source, bool keepAlpha, const EffectDef& effect, const EffectArgs& args,
                      Random& random);
 

@@ -327,6 +327,11 @@ void StretchDraw(Bitmap32& dst, const FloatRect& dr, const Rect& clip, const Bit
     stretchDrawWith(dst, dr, clip, src, srcRect, Style{src.filter, src.drawMode, src.masterAlpha});
 }
 
+void StretchDraw(Bitmap32& dst, const FloatRect& dr, const Rect& clip, const Bitmap32& src, const Rect& srcRect,
+                 DrawMode mode, StretchFilter filter) {
+    stretchDrawWith(dst, dr, clip, src, srcRect, Style{filter, mode, src.masterAlpha});
+}
+
 void StretchDraw(Bitmap32& dst, const Rect& dstRect, const Bitmap32& src) {
     StretchDraw(dst,
                 FloatRect{static_cast<float>(dstRect.left), static_cast<float>(dstRect.top),

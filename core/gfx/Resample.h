@@ -16,6 +16,9 @@ namespace viramo {
 // work is bounded by the destination and the source, never by their ratio.
 // Rectangles with infinite or undefined corners draw nothing.
 void StretchDraw(Bitmap32& dst, const FloatRect& dstRect, const Rect& clip, const Bitmap32& src, const Rect& srcRect);
+// The same with the filter and draw mode given rather than the source's own.
+void StretchDraw(Bitmap32& dst, const FloatRect& dstRect, const Rect& clip, const Bitmap32& src, const Rect& srcRect,
+                 DrawMode mode, StretchFilter filter);
 // Whole source into an integer rectangle, clipped to dst.
 void StretchDraw(Bitmap32& dst, const Rect& dstRect, const Bitmap32& src);
 

@@ -1,8 +1,8 @@
 #include "core/output/PrintLayout.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
-#include <vector>
 
 #include "core/gfx/Blend.h"
 #include "core/util/Parallel.h"
@@ -70,9 +70,10 @@ float PrintViewWheelZoom(float zoom, bool awayFromUser) {
     return std::min(kPrintMaxZoom, zoom * 1.1f);
 }
 
-void PrintLayout::setPage(int width, int height) {
+void PrintLayout::setPage(int width, int height, int dpi) {
     pageWidth_ = width;
     pageHeight_ = height;
+    dpi_ = std::max(1, dpi);
 }
 
 void PrintLayout::setPicture(int width, int height) {
@@ -91,8 +92,13 @@ FloatRect PlaceByMode(PrintMode mode, int pw, int ph, int pageW, int pageH, doub
     switch (mode) {
         case PrintMode::Original:
         case PrintMode::Custom: return floatRect(cx - w / 2, cy - h / 2, cx + w / 2, cy + h / 2);
-        case PrintMode::Fit:
-            return r >= W / H ? floatRect(m, m, W - m, (W - m) / r) : floatRect(m, m, (H - m) * r, H - m);
+        case PrintMode::Fit: {
+            // The room inside the margins, filled one way and centred the other.
+            const double roomW = std::max(0.0, W - 2 * m), roomH = std::max(0.0, H - 2 * m);
+            const double fw = r >= roomW / std::max(roomH, 1e-9) ? roomW : roomH * r;
+            const double fh = fw / r;
+            return floatRect((W - fw) / 2, (H - fh) / 2, (W + fw) / 2, (H + fh) / 2);
+        }
         case PrintMode::Fill: return floatRect(m, m, W - m, H - m);
     }
     return FloatRect{};
@@ -108,10 +114,16 @@ void PrintLayout::SetLayer(double cx, double cy) {
     placement = PlaceByMode(mode, pictureWidth_, pictureHeight_, pageWidth_, pageHeight_, cx, cy);
     placed_ = true;
     TransMera();
+    if (mode == PrintMode::Fit) {
+        // The fields moved the right and bottom edges by their rounding: back to the middle.
+        const double dx = (pageWidth_ - (double(placement.left) + placement.right)) / 2.0;
+        const double dy = (pageHeight_ - (double(placement.top) + placement.bottom)) / 2.0;
+        placement = floatRect(placement.left + dx, placement.top + dy, placement.right + dx, placement.bottom + dy);
+    }
 }
 
 void PrintLayout::TransMera() {
-    const double k = DotsPerUnit(unit);
+    const double k = dotsPerUnit();
     // Both sizes are read before the first write changes the placement.
     const int wd = dotsBetween(placement.right, placement.left);
     const int hd = dotsBetween(placement.top, placement.bottom);
@@ -132,7 +144,7 @@ void PrintLayout::ImageHeightChange(double value) {
 }
 
 void PrintLayout::CorrectSize() {
-    const double k = DotsPerUnit(unit);
+    const double k = dotsPerUnit();
     placement.right = static_cast<float>(placement.left + widthField * k);
     placement.bottom = static_cast<float>(placement.top + heightField * k);
 }
@@ -169,24 +181,22 @@ PrintRect PrintedRect(const FloatRect& p) {
                      dotsBetween(p.top, p.bottom)};
 }
 
-Bitmap32 PrintedPicture(const Bitmap32& composite, const FloatRect& placement) {
-    const PrintRect r = PrintedRect(placement);
-    if (r.width <= 0 || r.height <= 0 || composite.empty()) return Bitmap32();
-    Bitmap32 out(r.width, r.height);
-    const int sw = composite.width(), sh = composite.height();
-    // Nearest neighbour: each printed dot takes the source pixel under its centre.
-    auto under = [](int i, int printed, int source) {
-        return static_cast<int>((2 * static_cast<long long>(i) + 1) * source / (2 * static_cast<long long>(printed)));
-    };
-    std::vector<int> column(static_cast<size_t>(r.width));
-    for (int x = 0; x < r.width; ++x) column[static_cast<size_t>(x)] = under(x, r.width, sw);
-    ParallelRows(r.height, static_cast<long long>(r.width) * r.height, [&](int first, int last) {
+bool IsOpaque(const Bitmap32& picture) {
+    const Color32* p = picture.bits();
+    const size_t n = picture.pixelCount();
+    Color32 all = 0xFF000000u;
+    for (size_t i = 0; i < n; ++i) all &= p[i];
+    return (all & 0xFF000000u) == 0xFF000000u;
+}
+
+Bitmap32 OverWhitePaper(const Bitmap32& picture) {
+    Bitmap32 out(picture.width(), picture.height());
+    ParallelRows(picture.height(), static_cast<long long>(picture.pixelCount()), [&](int first, int last) {
         for (int y = first; y < last; ++y) {
-            const Color32* s = composite.scanLine(under(y, r.height, sh));
+            const Color32* s = picture.scanLine(y);
             Color32* d = out.scanLine(y);
             // Paper is opaque whatever the picture's alpha was.
-            for (int x = 0; x < r.width; ++x)
-                d[x] = BlendPixel(s[column[static_cast<size_t>(x)]], 0xFFFFFFFF) | 0xFF000000u;
+            for (int x = 0; x < picture.width(); ++x) d[x] = BlendPixel(s[x], 0xFFFFFFFF) | 0xFF000000u;
         }
     });
     return out;
@@ -197,10 +207,36 @@ PaperSize PaperSizeMm(PrintPaper paper, bool landscape) {
     switch (paper) {
         case PrintPaper::A4: s = {210, 297}; break;
         case PrintPaper::A5: s = {148, 210}; break;
+        case PrintPaper::Photo10x15: s = {100, 150}; break;
         case PrintPaper::Letter: s = {215.9, 279.4}; break;
     }
     if (landscape) std::swap(s.widthMm, s.heightMm);
     return s;
+}
+
+const char* PaperCaption(PrintPaper paper) {
+    return paper == PrintPaper::Photo10x15 ? "10 \u00D7 15" : PaperKey(paper);
+}
+
+const char* PaperKey(PrintPaper paper) {
+    switch (paper) {
+        case PrintPaper::A4: return "A4";
+        case PrintPaper::A5: return "A5";
+        case PrintPaper::Photo10x15: return "10x15";
+        case PrintPaper::Letter: return "Letter";
+    }
+    return "A4";
+}
+
+std::optional<PrintPaper> PaperOfKey(const std::string& key) {
+    std::string lower = key;
+    for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    for (PrintPaper p : kPrintPapers) {
+        std::string k = PaperKey(p);
+        for (char& c : k) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        if (k == lower) return p;
+    }
+    return std::nullopt;
 }
 
 int MmToDots(double mm, int dpi) { return RndI(mm / 25.4 * dpi); }

@@ -4,6 +4,7 @@
 // size in centimetres or inches, the handles' resizing rule, and the picture
 // as it goes to the printer. Placements are in page dots (printer dots of the
 // printable area).
+#include <optional>
 #include <string>
 
 #include "core/document/RubberBandResizing.h"
@@ -11,11 +12,9 @@
 
 namespace viramo {
 
-// The exact-size fields count 226.67 dots to the centimetre and 575.74 to the
-// inch, whatever the printer's real resolution.
-constexpr double kPrintDotsPerCm = 226.67;
-constexpr double kPrintDotsPerInch = 575.74;
-// The page is laid out in dots of this resolution, on paper and in PDF files alike.
+// The page is laid out in dots of this resolution, on paper and in PDF files
+// alike, unless the paper is so large that the page would pass
+// kPrintPageDotLimit (or the printer takes another).
 constexpr int kPrintResolution = 600;
 // The dialog keeps the page as a bitmap of its dots: paper so large that the
 // page would pass this many dots at kPrintResolution is laid out more coarsely.
@@ -35,7 +34,11 @@ constexpr double kPrintFieldMax = 30000;
 enum class PrintMode { Original, Fit, Fill, Custom };
 enum class PrintUnit { Cm, Inch };
 
-constexpr double DotsPerUnit(PrintUnit u) { return u == PrintUnit::Cm ? kPrintDotsPerCm : kPrintDotsPerInch; }
+// Dots of a page laid out at dpi to one unit of the exact-size fields: the
+// fields measure what the paper shows.
+constexpr double DotsPerUnit(PrintUnit u, int dpi) { return u == PrintUnit::Cm ? dpi / 2.54 : dpi; }
+// A length in dots of a page laid out at dpi, in millimetres on the paper.
+constexpr double DotsToMm(double dots, int dpi) { return dots / dpi * 25.4; }
 
 // A field value as shown: rounded to two decimals (halves to even) and kept to 0..30000.
 double FieldValue(double x);
@@ -54,8 +57,8 @@ float PrintViewWheelZoom(float zoom, bool awayFromUser);
 // Where a w x h picture goes on a W x H page by the mode, before the exact-size
 // fields round it: "Оригинальный" one pixel per dot centred on (cx, cy) (and
 // "Пользовательский" likewise, for a page built afresh); "Уместить на
-// странице" as large as the margins allow, proportions kept; "Заполнить
-// страницу" the page inside the margins.
+// странице" as large as the margins allow, proportions kept, in the middle of
+// the page; "Заполнить страницу" the page inside the margins.
 FloatRect PlaceByMode(PrintMode mode, int w, int h, int W, int H, double cx, double cy);
 
 // The state of the dialog's sizing: mode, "Соблюдать пропорции", unit, the
@@ -63,8 +66,11 @@ FloatRect PlaceByMode(PrintMode mode, int w, int h, int W, int H, double cx, dou
 // keeps placement and fields in step as the dialog shows them.
 class PrintLayout {
 public:
-    void setPage(int width, int height);     // dots
+    // The page's size in dots, laid out at dpi dots per inch.
+    void setPage(int width, int height, int dpi = kPrintResolution);
     void setPicture(int width, int height);  // the composition, pixels
+    int resolution() const { return dpi_; }
+    double dotsPerUnit() const { return DotsPerUnit(unit, dpi_); }
     int pageWidth() const { return pageWidth_; }
     int pageHeight() const { return pageHeight_; }
     int pictureWidth() const { return pictureWidth_; }
@@ -80,6 +86,8 @@ public:
     // In "Пользовательский" a placed picture stays and only TransMera runs; a
     // picture not yet placed (the page was rebuilt) is placed as
     // "Оригинальный" places it. "Заполнить страницу" turns proportions off.
+    // "Уместить на странице" stays in the middle of the page once the fields
+    // have rounded its size.
     void SetLayer(double cx, double cy);
     // The placement's size, in the unit, into the width field, then the height
     // field; each write runs that field's change handling.
@@ -115,6 +123,7 @@ private:
     void writeHeight(double value);
 
     int pageWidth_ = 0, pageHeight_ = 0;
+    int dpi_ = kPrintResolution;
     int pictureWidth_ = 0, pictureHeight_ = 0;
     bool placed_ = false;
 };
@@ -126,18 +135,28 @@ struct PrintRect {
 };
 PrintRect PrintedRect(const FloatRect& placement);
 
-// The picture that goes to the printer: the composition stretched to the
-// placement's w' x h' with nearest-neighbour sampling and blended over white
-// paper, so soft edges print light rather than dark. Empty when w' or h' is 0.
-// Throws PictureError when it would exceed the pixel limit.
-Bitmap32 PrintedPicture(const Bitmap32& composite, const FloatRect& placement);
+// The picture as it lands on white paper: every pixel blended over white and
+// made opaque, at the picture's own size. Throws PictureError when there is no
+// memory for it.
+Bitmap32 OverWhitePaper(const Bitmap32& picture);
+// True when no pixel of the picture lets the paper show through.
+bool IsOpaque(const Bitmap32& picture);
 
-// Paper of the command line's print, portrait sizes in millimetres.
-enum class PrintPaper { A4, A5, Letter };
+// The papers the print dialog and the command line offer, portrait sizes in
+// millimetres; 10 x 15 is the photograph's 100 x 150 mm.
+enum class PrintPaper { A4, A5, Photo10x15, Letter };
+inline constexpr PrintPaper kPrintPapers[] = {PrintPaper::A4, PrintPaper::A5, PrintPaper::Photo10x15,
+                                              PrintPaper::Letter};
 struct PaperSize {
     double widthMm = 0, heightMm = 0;
 };
 PaperSize PaperSizeMm(PrintPaper paper, bool landscape);
+// The paper as the dialog names it ("A4", "A5", "10 × 15", "Letter") and as a
+// settings file and the command line write it ("A4", "A5", "10x15", "Letter").
+const char* PaperCaption(PrintPaper paper);
+const char* PaperKey(PrintPaper paper);
+// The paper of a key, any case ("a5" is A5); nullopt for none.
+std::optional<PrintPaper> PaperOfKey(const std::string& key);
 // A length in millimetres as whole dots at dpi (rounded, halves to even).
 int MmToDots(double mm, int dpi);
 // A length in millimetres as PDF points (1/72 inch).

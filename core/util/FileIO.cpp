@@ -40,12 +40,11 @@ struct Fd {
     }
 };
 
-// Reads up to len bytes at offset; a pipe ignores the offset and reads on.
-// Returns 0 at the end of the file; throws FileError on failure.
-std::size_t readSome(int fd, bool seekable, std::uint64_t offset, std::uint8_t* out, std::size_t len,
-                     const std::string& path) {
+// Reads up to len bytes at offset; returns 0 at the end of the file; throws
+// FileError on failure.
+std::size_t readSome(int fd, std::uint64_t offset, std::uint8_t* out, std::size_t len, const std::string& path) {
     for (;;) {
-        const ssize_t n = seekable ? ::pread(fd, out, len, static_cast<off_t>(offset)) : ::read(fd, out, len);
+        const ssize_t n = ::pread(fd, out, len, static_cast<off_t>(offset));
         if (n >= 0) return static_cast<std::size_t>(n);
         if (errno != EINTR) throw FileError(path, "cannot read: " + errnoText(), errno);
     }
@@ -58,47 +57,51 @@ void SetWriteFaultHook(std::function<bool(int)> hook) { faultHook() = std::move(
 // Reading
 
 InputFile::InputFile(const std::string& path) : path_(path) {
-    // Without O_NONBLOCK, opening a pipe that nobody writes to would wait for ever.
-    fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    // Opening a pipe that nobody writes to would wait for ever, and opening a
+    // terminal could make it the program's own: neither happens with these
+    // flags, so what the name is can be looked at before anything is read.
+    fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     if (fd_ < 0) throw FileError(path, "cannot open: " + errnoText(), errno);
     struct stat st {};
     if (::fstat(fd_, &st) != 0) {
+        const int code = errno;
         const std::string why = "cannot read: " + errnoText();
         ::close(fd_);
-        throw FileError(path, why, errno);
+        throw FileError(path, why, code);
     }
     if (S_ISDIR(st.st_mode)) {
         ::close(fd_);
         throw FileError(path, "is a folder, not a file", EISDIR);
     }
-    regular_ = S_ISREG(st.st_mode);
-    size_ = regular_ && st.st_size > 0 ? static_cast<std::uint64_t>(st.st_size) : 0;
-    if (!regular_) {
-        const int flags = ::fcntl(fd_, F_GETFL);
-        if (flags >= 0) ::fcntl(fd_, F_SETFL, flags & ~O_NONBLOCK);
+    if (!S_ISREG(st.st_mode)) {
+        ::close(fd_);
+        throw FileError(path, "is a device or a pipe, not a plain file", EINVAL);
     }
+    size_ = st.st_size > 0 ? static_cast<std::uint64_t>(st.st_size) : 0;
 }
 
 InputFile::~InputFile() {
     if (fd_ >= 0) ::close(fd_);
 }
 
-void InputFile::readAt(std::uint64_t at, std::size_t len, std::uint8_t* out) const {
+std::size_t InputFile::read(std::uint64_t at, std::uint8_t* out, std::size_t len) const {
     std::size_t got = 0;
     while (got < len) {
-        const std::size_t n = readSome(fd_, regular_, at + got, out + got, len - got, path_);
-        if (n == 0) throw FileError(path_, "the file was cut short while it was read", EIO);
+        const std::size_t n = readSome(fd_, at + got, out + got, len - got, path_);
+        if (n == 0) break;
         got += n;
     }
+    return got;
+}
+
+void InputFile::readAt(std::uint64_t at, std::size_t len, std::uint8_t* out) const {
+    if (read(at, out, len) < len) throw FileError(path_, "the file was cut short while it was read", EIO);
 }
 
 Bytes InputFile::readAll(std::uint64_t maxBytes) const {
-    std::uint64_t now = 0;
-    if (regular_) {
-        struct stat st {};
-        if (::fstat(fd_, &st) != 0) throw FileError(path_, "cannot read: " + errnoText(), errno);
-        now = st.st_size > 0 ? static_cast<std::uint64_t>(st.st_size) : 0;
-    }
+    struct stat st {};
+    if (::fstat(fd_, &st) != 0) throw FileError(path_, "cannot read: " + errnoText(), errno);
+    const std::uint64_t now = st.st_size > 0 ? static_cast<std::uint64_t>(st.st_size) : 0;
     auto tooLarge = [&] {
         return FileError(path_, "is larger than the limit of " + std::to_string(maxBytes) + " bytes", EFBIG);
     };
@@ -107,19 +110,12 @@ Bytes InputFile::readAll(std::uint64_t maxBytes) const {
     // A buffer of the file's size: growing one while reading would hold the
     // old and the new copy at once, twice the file.
     Bytes data(static_cast<std::size_t>(now));
-    std::size_t got = 0;
-    while (got < data.size()) {
-        const std::size_t n = readSome(fd_, regular_, got, data.data() + got, data.size() - got, path_);
-        if (n == 0) {  // cut short since it was measured
-            data.resize(got);
-            return data;
-        }
-        got += n;
-    }
-    // A file that grows while read, or a pipe, has more than its size said.
+    data.resize(read(0, data.data(), data.size()));  // shorter when cut short since it was measured
+    if (data.size() < now) return data;
+    // A file that grows while read has more than its size said.
     std::uint8_t more[1 << 16];
-    for (;;) {
-        const std::size_t n = readSome(fd_, regular_, got, more, sizeof more, path_);
+    for (std::uint64_t got = data.size();;) {
+        const std::size_t n = read(got, more, sizeof more);
         if (n == 0) break;
         if (got + n > maxBytes) throw tooLarge();
         data.insert(data.end(), more, more + n);
@@ -131,8 +127,7 @@ Bytes InputFile::readAll(std::uint64_t maxBytes) const {
 Bytes ReadFileBytes(const std::string& path) { return InputFile(path).readAll(); }
 
 Bytes ReadFileBytes(const std::string& path, std::uint64_t maxBytes) {
-    InputFile f(path);
-    if (!f.regular()) throw FileError(path, "is not a plain file", EINVAL);
+    const InputFile f(path);
     if (f.size() > maxBytes)
         throw FileError(path, "is larger than the limit of " + std::to_string(maxBytes) + " bytes", EFBIG);
     return f.readAll(maxBytes);
@@ -184,11 +179,12 @@ bool isOurTemporary(std::string_view name) {
 
 constexpr std::time_t kFreshSeconds = 10;
 
-// Removes temporaries of ours that a killed save left in folder. A save
-// holds a lock on its temporary while it writes, which the system lets go
-// when the process ends however it ends: a temporary whose lock can be taken
-// belongs to no running save.
-void removeStaleTemporaries(const std::string& folder) {
+}  // namespace
+
+// A save holds a lock on its temporary while it writes, which the system lets
+// go when the process ends however it ends: a temporary whose lock can be
+// taken belongs to no running save.
+void RemoveStaleTemporaries(const std::string& folder) {
     DIR* dir = ::opendir(folder.c_str());
     if (!dir) return;
     const int dfd = ::dirfd(dir);
@@ -210,6 +206,8 @@ void removeStaleTemporaries(const std::string& folder) {
     }
     ::closedir(dir);
 }
+
+namespace {
 
 // The extended attributes of the replaced file (a desktop's tags, a comment,
 // where it was downloaded from) go with its new contents, where the file
@@ -274,17 +272,22 @@ void syncFolder(const std::string& folder, const std::string& path) {
 
 }  // namespace
 
-void WriteFileAtomic(const std::string& path, const Bytes& data) {
-    WriteFileAtomic(path, [&](const ByteSink& sink) { sink(data.data(), data.size()); });
+void WriteFileAtomic(const std::string& path, const Bytes& data, LinkAtPath links) {
+    WriteFileAtomic(
+        path, [&](const ByteSink& sink) { sink(data.data(), data.size()); }, links);
 }
 
-void WriteFileAtomic(const std::string& path, const std::function<void(const ByteSink&)>& produce) {
-    const std::string real = followLinks(path);
+void WriteFileAtomic(const std::string& path, const std::function<void(const ByteSink&)>& produce, LinkAtPath links) {
+    const std::string real = links == LinkAtPath::Follow ? followLinks(path) : path;
     const std::string folder = folderOf(real);
-    removeStaleTemporaries(folder);
+    RemoveStaleTemporaries(folder);
 
     struct stat old {};
-    const bool replacing = ::stat(real.c_str(), &old) == 0;
+    const bool replacing =
+        (links == LinkAtPath::Follow ? ::stat(real.c_str(), &old) : ::lstat(real.c_str(), &old)) == 0;
+    // The rename below replaces a link planted later by the link itself, never what it points to.
+    if (replacing && S_ISLNK(old.st_mode))
+        throw FileError(path, "is a symbolic link, which is not followed here", ELOOP);
     if (replacing && S_ISDIR(old.st_mode)) throw FileError(path, "is a folder, not a file", EISDIR);
     if (replacing && !S_ISREG(old.st_mode)) throw FileError(path, "is not a plain file", EINVAL);
 
@@ -294,7 +297,7 @@ void WriteFileAtomic(const std::string& path, const std::function<void(const Byt
     Fd f;
     f.fd = createTemporary(folder, nameOf(real), replacing ? 0600 : 0666, tmp);
     if (f.fd < 0) throw FileError(path, "cannot create: " + errnoText(), errno);
-    // Held until the temporary is renamed or removed: see removeStaleTemporaries.
+    // Held until the temporary is renamed or removed: see RemoveStaleTemporaries.
     (void)::flock(f.fd, LOCK_EX | LOCK_NB);
     auto fail = [&](const std::string& why) {
         ::close(f.fd);

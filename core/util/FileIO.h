@@ -17,19 +17,25 @@ using Bytes = std::vector<std::uint8_t, LargeAllocator<std::uint8_t>>;
 
 inline constexpr std::uint64_t kNoSizeLimit = std::numeric_limits<std::uint64_t>::max();
 
-// A file open for reading, for readers that check a file's structure from a
-// few of its bytes before they read all of it. Closed on destruction.
+// A plain file open for reading. Anything else under the name (a device
+// such as /dev/zero, a pipe nobody writes to, a socket) is refused before a
+// byte is read: it has no size to bound a reader by, and a pipe could keep a
+// reader waiting for ever. Closed on destruction.
 class InputFile {
 public:
-    explicit InputFile(const std::string& path);  // FileError when it cannot be opened or is a folder
+    // FileError when it cannot be opened, is a folder (EISDIR) or is not a
+    // plain file (EINVAL).
+    explicit InputFile(const std::string& path);
     ~InputFile();
     InputFile(const InputFile&) = delete;
     InputFile& operator=(const InputFile&) = delete;
 
     const std::string& path() const { return path_; }
-    std::uint64_t size() const { return size_; }  // when it was opened; 0 for a pipe
-    bool regular() const { return regular_; }
+    std::uint64_t size() const { return size_; }  // when it was opened
 
+    // Up to len bytes at offset at; fewer only where the file ends. FileError
+    // when it cannot be read.
+    std::size_t read(std::uint64_t at, std::uint8_t* out, std::size_t len) const;
     // Exactly len bytes at offset at. FileError when the file ends sooner (it
     // was cut short while read) or cannot be read.
     void readAt(std::uint64_t at, std::size_t len, std::uint8_t* out) const;
@@ -42,15 +48,13 @@ private:
     std::string path_;
     int fd_ = -1;
     std::uint64_t size_ = 0;
-    bool regular_ = false;
 };
 
-// Reads the whole file into a buffer of its size; throws FileError when it
-// cannot be opened or read.
+// Reads the whole of a plain file into a buffer of its size; throws FileError
+// when it cannot be opened or read, or is no plain file.
 Bytes ReadFileBytes(const std::string& path);
-// The same for a plain file of at most maxBytes: a larger one, or anything
-// that is not a plain file (a device, a pipe), is refused with FileError
-// before it is read.
+// The same for a plain file of at most maxBytes: a larger one is refused with
+// FileError (EFBIG) before it is read.
 Bytes ReadFileBytes(const std::string& path, std::uint64_t maxBytes);
 
 // Writes data to path atomically and throws FileError when it cannot.
@@ -66,12 +70,22 @@ Bytes ReadFileBytes(const std::string& path, std::uint64_t maxBytes);
 // - Temporaries of this pattern left by a save that was killed (no running
 //   save holds their lock) are removed from the folder when it is next written.
 // Saves to one path at once each write a whole file; the last rename wins.
-void WriteFileAtomic(const std::string& path, const Bytes& data);
+// With LinkAtPath::Refuse (files of a folder the program owns) a symbolic link
+// at path is not followed: the save fails with FileError (ELOOP) and the link
+// and what it points to stay as they were.
+enum class LinkAtPath { Follow, Refuse };
+void WriteFileAtomic(const std::string& path, const Bytes& data, LinkAtPath links = LinkAtPath::Follow);
 // The same for a file made piece by piece: produce hands each piece to the
 // sink it is given, in order, so a large file needs no copy of itself in
 // memory. Whatever produce throws ends the save as a failed write does.
 using ByteSink = std::function<void(const std::uint8_t* data, std::size_t size)>;
-void WriteFileAtomic(const std::string& path, const std::function<void(const ByteSink&)>& produce);
+void WriteFileAtomic(const std::string& path, const std::function<void(const ByteSink&)>& produce,
+                     LinkAtPath links = LinkAtPath::Follow);
+
+// Removes from folder the temporaries of WriteFileAtomic that a save which was
+// killed left there: those no running save holds and that are more than a few
+// seconds old. Every save does this for its own folder.
+void RemoveStaleTemporaries(const std::string& folder);
 
 // Test hook: when set, called before each chunk written by WriteFileAtomic with
 // the chunk index; returning false makes that write fail as a full disk would.

@@ -3,6 +3,8 @@
 # cards from the collage templates, and a one-line message with a non-zero
 # status on errors.
 set -u
+# The messages below are pinned in English; the Russian ones are asked for by name.
+export LC_ALL=C.UTF-8
 cli="$1"
 sample="$2"
 work=$(mktemp -d)
@@ -65,6 +67,19 @@ refuse "render of a picture" "$cli" render "$sample" "$work/x.png"
 printf 'not a picture' >"$work/bad.png"
 refuse "damaged picture" "$cli" info "$work/bad.png"
 refuse "unknown command" "$cli" frobnicate
+# A device or a pipe named like a picture or a project is refused at once,
+# unread, saying what it is: a link to /dev/zero would be read without end,
+# and a pipe nobody writes to would keep the tool waiting.
+for ext in jpg png heic zrt; do
+  ln -s /dev/zero "$work/zero.$ext"
+  mkfifo "$work/fifo.$ext"
+  for name in zero fifo; do
+    refuse "info of a $name named .$ext" timeout 10 "$cli" info "$work/$name.$ext"
+    grep -q "$name.$ext: is a device or a pipe, not a plain file" "$work/err" ||
+      { echo "FAIL: info of a $name named .$ext said: $(cat "$work/err")"; failures=$((failures + 1)); }
+    refuse "thumbnail of a $name named .$ext" timeout 10 "$cli" thumbnail "$work/$name.$ext" "$work/x.png"
+  done
+done
 [[ ! -e "$work/x.png" && ! -e "$work/x.ico" ]] || { echo "FAIL: a failed command left a file"; failures=$((failures + 1)); }
 
 # Collage templates: the catalogue and cards from the templates the build puts
@@ -159,6 +174,61 @@ refuse "caption options without a caption" "$cli" card --template Classic/01.jpg
 refuse "caption in a font not installed" "$cli" card --template Classic/01.jpg --caption a --font NoSuchFont "$sample" "$work/x.jpg"
 refuse "caption with a bad alignment" "$cli" card --template Classic/01.jpg --caption a --align middle "$sample" "$work/x.jpg"
 
+# A class's cards: each photograph's own caption from --names or its file name,
+# placed where asked; the caption layer's place and width read back from the project.
+caption_layer() {  # project -> "left top right bottom" of its topmost layer
+  "$cli" info "$1" | tail -n 1 | sed -E 's/.*at \(([-0-9.e+]+), ([-0-9.e+]+), ([-0-9.e+]+), ([-0-9.e+]+)\).*/\1 \2 \3 \4/'
+}
+printf 'pupil.jpg,Маша\n"pupil2.jpg","Александра Петровна, 5 «Б»"\n' >"$work/names.csv"
+cp "$sample" "$work/pupil.jpg"
+cp "$sample" "$work/pupil2.jpg"
+check "caption from --names" "$cli" card --template Открытки/01.jpg --caption '{name}' --names "$work/names.csv" \
+  --caption-place bottom "$work/pupil.jpg" "$work/n1.zrt"
+check "a longer caption from --names" "$cli" card --template cards/01.jpg --caption '{name}' --names "$work/names.csv" \
+  --caption-place 50%,10% "$work/pupil2.jpg" "$work/n2.zrt"
+check "a caption at X,Y in pixels" "$cli" card --template Cards/01.jpg --caption '{n}. {name}' --caption-place 300,200 \
+  "$work/pupil.jpg" "$work/n3.zrt"
+read -r l1 t1 r1 b1 <<<"$(caption_layer "$work/n1.zrt")"
+read -r l2 t2 r2 b2 <<<"$(caption_layer "$work/n2.zrt")"
+read -r l3 t3 r3 b3 <<<"$(caption_layer "$work/n3.zrt")"
+awk -v t1="$t1" -v b1="$b1" -v t2="$t2" -v b2="$b2" -v w1="$(awk "BEGIN{print $r1-$l1}")" -v w2="$(awk "BEGIN{print $r2-$l2}")" \
+  -v x3="$(awk "BEGIN{print ($l3+$r3)/2}")" -v y3="$(awk "BEGIN{print ($t3+$b3)/2}")" \
+  'BEGIN { exit !(t1 > 1800 && (t2 + b2) / 2 > 200 && (t2 + b2) / 2 < 300 && w2 > 2 * w1 && x3 > 299 && x3 < 301 && y3 > 199 && y3 < 201) }' ||
+  { echo "FAIL: captions placed at $t1..$b1 (bottom), $t2..$b2 (10 %), ($l3, $t3, $r3, $b3) (300,200); widths $l1..$r1 and $l2..$r2"; failures=$((failures + 1)); }
+refuse "--names without {name}" "$cli" card --template Cards/01.jpg --caption 'Привет' --names "$work/names.csv" "$sample" "$work/x.jpg"
+refuse "a bad caption place" "$cli" card --template Cards/01.jpg --caption a --caption-place 120%,5 "$sample" "$work/x.jpg"
+printf 'just one field\n' >"$work/bad.csv"
+refuse "a names file without texts" "$cli" card --template Cards/01.jpg --caption '{name}' --names "$work/bad.csv" "$sample" "$work/x.jpg"
+refuse "an unknown category lists the others" "$cli" card --template Письма/01.jpg "$sample" "$work/x.jpg"
+grep -q "Cards (Открытки)" "$work/err" || { echo "FAIL: unknown category said: $(cat "$work/err")"; failures=$((failures + 1)); }
+[[ ! -e "$work/x.jpg" ]] || { echo "FAIL: a refused card left a file"; failures=$((failures + 1)); }
+# Turning a photograph taken sideways, alone and on its way into a card.
+check "turn 90" "$cli" turn 90 "$sample" "$work/turned.png"
+check "info of the turned picture" "$cli" info "$work/turned.png"
+grep -q "1067 x 1600" "$work/out" || { echo "FAIL: turn 90 gave $(cat "$work/out")"; failures=$((failures + 1)); }
+refuse "turn by 45" "$cli" turn 45 "$sample" "$work/x.png"
+check "card with a turned photograph" "$cli" card --template Cards/01.jpg --turn 270 "$sample" "$work/turned.jpg"
+# Each command says how it is used, on standard output, with success.
+for c in convert render effect filter turn thumbnail info templates card template border perspective print; do
+  check "$c --help" "$cli" "$c" --help
+  grep -q "fotoviramo-cli $c" "$work/out" || { echo "FAIL: $c --help said: $(head -c 200 "$work/out")"; failures=$((failures + 1)); }
+done
+
+# Messages in the user's language: Russian under a Russian locale, English otherwise.
+says() {  # locale, expected text, command...
+  local locale="$1" expected="$2"
+  shift 2
+  total=$((total + 1))
+  LC_ALL="$locale" "$@" >"$work/out" 2>"$work/err"
+  grep -qF "$expected" "$work/err" || { echo "FAIL: under $locale $* said: $(cat "$work/err")"; failures=$((failures + 1)); }
+}
+says ru_RU.UTF-8 "неизвестная команда frob" "$cli" frob
+says C.UTF-8 "unknown command frob" "$cli" frob
+says ru_RU.UTF-8 "Файл «$work/nothere.jpg» не найден." "$cli" info "$work/nothere.jpg"
+says C.UTF-8 "cannot open" "$cli" info "$work/nothere.jpg"
+says ru_RU.UTF-8 "результат заменил бы исходный файл" "$cli" convert "$sample" "$sample"
+says ru_RU.UTF-8 "нет такой категории шаблонов; категории: Classic" "$cli" card --template Письма/01.jpg "$sample" "$work/x.jpg"
+
 # Printing to a PDF: the page rendered back at 60 dots per inch (a tenth of the
 # 600 the page is laid out at), a pixel where the picture lies and one outside.
 le32() {  # a 32-bit little-endian number as four bytes
@@ -185,7 +255,7 @@ expect_pixel() {  # what pdf x y rrggbb: the pixel near that colour
   [[ $close -eq 6 ]] || { echo "FAIL: $1: pixel ($3, $4) is $got, not $5"; failures=$((failures + 1)); }
 }
 check "print original" "$cli" print "$work/red.bmp" --pdf "$work/orig.pdf"
-grep -q "399 x 299 dots at (2280, 3358) on a page of 4961 x 7016 dots" "$work/out" ||
+grep -q "399 x 300 dots at (2280, 3358) on a page of 4961 x 7016 dots" "$work/out" ||
   { echo "FAIL: print original placement: $(cat "$work/out")"; failures=$((failures + 1)); }
 check "print fit on Letter" "$cli" print "$work/red.bmp" --pdf "$work/fit.pdf" --mode fit --paper Letter
 check "print fill, A5 landscape" "$cli" print "$work/p.zrt" --pdf "$work/fill.pdf" --mode fill --paper A5 --landscape
@@ -195,14 +265,17 @@ refuse "print in an unknown mode" "$cli" print "$work/red.bmp" --pdf "$work/x.pd
 refuse "print on unknown paper" "$cli" print "$work/red.bmp" --pdf "$work/x.pdf" --paper A3
 [[ ! -e "$work/x.pdf" ]] || { echo "FAIL: a refused print left a file"; failures=$((failures + 1)); }
 if command -v pdftoppm >/dev/null; then
-  # Original: about 400 x 300 dots (the fields round it to 399 x 299) in the middle of A4,
+  # Original: about 400 x 300 dots (the fields round it to 399 x 300) in the middle of A4,
   # 40 x 30 pixels round (248, 351).
   expect_pixel "original, middle" "$work/orig.pdf" 248 351 ff0000
   expect_pixel "original, beside" "$work/orig.pdf" 200 351 ffffff
-  # Fit on Letter (510 x 660): from 10 pixels in, 4:3 across the page.
-  expect_pixel "fit, inside" "$work/fit.pdf" 255 150 ff0000
-  expect_pixel "fit, below" "$work/fit.pdf" 255 500 ffffff
-  expect_pixel "fit, margin" "$work/fit.pdf" 5 150 ffffff
+  # Fit on Letter (510 x 660): 4:3 across the page inside its 10-pixel margins, in the
+  # middle of it (rows 146 to 514).
+  expect_pixel "fit, inside" "$work/fit.pdf" 255 330 ff0000
+  expect_pixel "fit, above" "$work/fit.pdf" 255 130 ffffff
+  expect_pixel "fit, below" "$work/fit.pdf" 255 530 ffffff
+  expect_pixel "fit, margin" "$work/fit.pdf" 5 330 ffffff
+  expect_pixel "fit, margin right" "$work/fit.pdf" 505 330 ffffff
   # Fill of the photograph's project: something that is not paper in the middle, paper in the margin.
   total=$((total + 1))
   [[ $(pdfpixel "$work/fill.pdf" 248 175) != ffffff ]] || { echo "FAIL: fill shows no picture"; failures=$((failures + 1)); }
@@ -210,6 +283,63 @@ if command -v pdftoppm >/dev/null; then
 else
   echo "pdftoppm is not installed: the printed pages are not rendered back"
 fi
+
+# A class of 25: one PDF of a page a picture, in the order a file manager
+# shows the names (p2 before p10), from a folder or from files named. Picture n
+# is 40 + n pixels wide, so the pictures stored tell the order of the pages.
+palette_bmp() {  # width height -> an 8-bit BMP of one colour (blue) on stdout
+  local row=$((($1 + 3) / 4 * 4))
+  { printf 'BM'; le32 $((58 + row * $2)); le32 0; le32 58; le32 40; le32 "$1"; le32 "$2"; printf '\x01\x00\x08\x00'
+    le32 0; le32 $((row * $2)); le32 2835; le32 2835; le32 1; le32 0; printf '\xff\x00\x00\x00'
+    head -c $((row * $2)) /dev/zero; }
+}
+mkdir -p "$work/class"
+for n in $(seq 1 25); do palette_bmp $((40 + n)) 30 >"$work/class/p$n.bmp"; done
+printf 'notes' >"$work/class/notes.txt"
+pages_in() {  # pdf -> one line "WIDTH" per picture stored, in page order
+  pdfimages -list "$1" | awk 'NR > 2 { print $4 }' | tr '\n' ' '
+}
+order="$(seq 41 65 | tr '\n' ' ')"
+check "print --each a class of 25" "$cli" print --each "$work/class" --pdf "$work/class.pdf" --mode fit --paper A5 --landscape
+check "print 25 files named" "$cli" print "$work/class/"p*.bmp --pdf "$work/files.pdf" --paper 10x15
+if command -v pdfinfo >/dev/null; then
+  total=$((total + 1))
+  info=$(pdfinfo -f 1 -l 25 "$work/class.pdf")
+  if ! grep -q "^Pages: *25$" <<<"$info" || [[ $(grep -c "^Page *[0-9]* size: *595.276 x 419.528 pts" <<<"$info") -ne 25 ]]; then
+    echo "FAIL: 25 A5 landscape pages:"; echo "$info"; failures=$((failures + 1))
+  fi
+  total=$((total + 1))
+  info=$(pdfinfo -f 1 -l 25 "$work/files.pdf")
+  if ! grep -q "^Pages: *25$" <<<"$info" || [[ $(grep -c "^Page *[0-9]* size: *283.465 x 425.197 pts" <<<"$info") -ne 25 ]]; then
+    echo "FAIL: 25 pages of 10 x 15:"; echo "$info"; failures=$((failures + 1))
+  fi
+  for pdf in class files; do
+    total=$((total + 1))
+    [[ "$(pages_in "$work/$pdf.pdf")" == "$order" ]] ||
+      { echo "FAIL: $pdf.pdf pages in the order $(pages_in "$work/$pdf.pdf")"; failures=$((failures + 1)); }
+  done
+else
+  echo "pdfinfo is not installed: the pages of the class are not counted"
+fi
+sum_before=$(md5sum <"$work/class.pdf")
+refuse "print over an existing PDF" "$cli" print --each "$work/class" --pdf "$work/class.pdf"
+refuse "print onto an input" "$cli" print "$work/class/p1.bmp" "$work/class/p2.bmp" --pdf "$work/class/p2.bmp" --overwrite
+refuse "print --each with files too" "$cli" print --each "$work/class" "$work/red.bmp" --pdf "$work/x.pdf"
+refuse "print --each of a folder without pictures" "$cli" print --each "$work/content" --pdf "$work/x.pdf"
+total=$((total + 1))
+[[ $(md5sum <"$work/class.pdf") == "$sum_before" && $(md5sum <"$work/class/p2.bmp") == $(palette_bmp 42 30 | md5sum) &&
+  ! -e "$work/x.pdf" ]] || { echo "FAIL: a refused print changed a file"; failures=$((failures + 1)); }
+check "print over an existing PDF, --overwrite" "$cli" print --each "$work/class" --pdf "$work/class.pdf" --overwrite
+# A file that cannot be read is named; the others are printed, and the run fails.
+printf 'not a picture' >"$work/class/p7b.bmp"
+total=$((total + 1))
+if "$cli" print --each "$work/class" --pdf "$work/damaged.pdf" >"$work/out" 2>"$work/err"; then
+  echo "FAIL: print with a damaged picture succeeded"; failures=$((failures + 1))
+elif ! grep -q "p7b.bmp" "$work/err" || ! grep -q "1 of 26 files could not be printed" "$work/err" ||
+  { command -v pdfinfo >/dev/null && ! pdfinfo "$work/damaged.pdf" | grep -q "^Pages: *25$"; }; then
+  echo "FAIL: print with a damaged picture:"; cat "$work/err"; failures=$((failures + 1))
+fi
+rm "$work/class/p7b.bmp"
 
 # Thumbnails: the longer side as asked, never enlarged, always PNG.
 check "thumbnail of a card project" "$cli" thumbnail -s 256 "$work/card.zrt" "$work/thumb.png"
@@ -220,6 +350,44 @@ check "thumbnail not enlarged info" "$cli" info "$work/big-thumb.png"
 grep -q "1600 x 1067 pixels" "$work/out" || { echo "FAIL: enlarged thumbnail: $(cat "$work/out")"; failures=$((failures + 1)); }
 refuse "thumbnail of size 0" "$cli" thumbnail -s 0 "$work/card.zrt" "$work/t0.png"
 refuse "thumbnail of a missing project" "$cli" thumbnail "$work/missing.zrt" "$work/t1.png"
+# A thumbnail never goes over its input, nor over a file that exists without --overwrite.
+cp "$work/card.zrt" "$work/keep.zrt"
+cp "$work/s.png" "$work/keep.png"
+ln -s keep.zrt "$work/keep-link.png"
+refuse "thumbnail over its own project" "$cli" thumbnail -s 256 "$work/keep.zrt" "$work/keep.zrt"
+refuse "thumbnail over its own picture" "$cli" thumbnail "$work/keep.png" "$work/keep.png"
+refuse "thumbnail over its project through a link" "$cli" thumbnail --overwrite "$work/keep.zrt" "$work/keep-link.png"
+refuse "thumbnail over its project even with --overwrite" "$cli" thumbnail --overwrite "$work/keep.zrt" "$work/./keep.zrt"
+refuse "thumbnail over an existing file" "$cli" thumbnail "$work/card.zrt" "$work/keep.png"
+total=$((total + 1))
+cmp -s "$work/card.zrt" "$work/keep.zrt" && cmp -s "$work/s.png" "$work/keep.png" && [[ -L "$work/keep-link.png" ]] ||
+  { echo "FAIL: a refused thumbnail changed a file"; failures=$((failures + 1)); }
+check "thumbnail over an existing file with --overwrite" "$cli" thumbnail --overwrite "$work/card.zrt" "$work/keep.png"
+# As a file manager calls it through the thumbnailer entry: into a path of its
+# own, fresh (GNOME's sandbox) or made empty beforehand (others).
+entry=$(sed -n 's/^Exec=//p' "$(dirname "$0")/../../packaging/fotoviramo.thumbnailer")
+thumbnailer() {  # IN OUT
+  local word args=()
+  for word in $entry; do
+    case $word in
+      fotoviramo-cli) args+=("$cli") ;;
+      %s) args+=(128) ;;
+      %i) args+=("$1") ;;
+      %o) args+=("$2") ;;
+      *) args+=("$word") ;;
+    esac
+  done
+  "${args[@]}"
+}
+mkdir "$work/fm"
+check "thumbnailer entry, fresh output" thumbnailer "$work/card.zrt" "$work/fm/fresh.png"
+: >"$work/fm/made-empty.png"
+check "thumbnailer entry, output made empty" thumbnailer "$work/card.zrt" "$work/fm/made-empty.png"
+for f in fresh made-empty; do
+  check "thumbnailer entry, $f: info" "$cli" info "$work/fm/$f.png"
+  grep -q "PNG picture, 91 x 128 pixels" "$work/out" || { echo "FAIL: thumbnailer $f: $(cat "$work/out")"; failures=$((failures + 1)); }
+done
+refuse "thumbnailer entry over its input" thumbnailer "$work/keep.zrt" "$work/keep.zrt"
 check "version" "$cli" --version
 grep -q "^fotoviramo-cli [0-9][0-9.]*$" "$work/out" || { echo "FAIL: version: $(cat "$work/out")"; failures=$((failures + 1)); }
 
@@ -266,9 +434,34 @@ refuse "template add without a window" "$cli" template add "$sample" --category 
 refuse "template add to an unknown category" "$cli" template add "$work/own.bmp" --category Nope
 refuse "template remove of a shipped one" "$cli" template remove Classic/01.jpg
 [[ -f "$bin/Mixes/Classic/01.jpg" ]] || { echo "FAIL: a shipped template was removed"; failures=$((failures + 1)); }
+# Only a template's name: never its description or in-mask alone, never another letter case.
+for name in Classic/mine.INI Classic/Inmask/mine.jpg Classic/MINE.jpg Classic/mine.jp Mine.jpg TV/mine.jpg; do
+  refuse "template remove $name" "$cli" template remove "$name"
+  grep -q "CATEGORY/NAME or CATEGORY/NAME.jpg.*yours: Classic/mine.jpg" "$work/err" ||
+    { echo "FAIL: template remove $name said: $(cat "$work/err")"; failures=$((failures + 1)); }
+done
+[[ $(find "$work/data/fotoviramo/Mixes/Classic" -type f | wc -l) -eq 3 ]] ||
+  { echo "FAIL: a refused template remove removed files"; failures=$((failures + 1)); }
+check "template remove by its name alone" "$cli" template remove Classic/mine
+[[ -z $(find "$work/data/fotoviramo/Mixes/Classic" -type f) ]] || { echo "FAIL: template remove left files"; failures=$((failures + 1)); }
+check "template add again" "$cli" template add "$work/own.bmp" --category Classic --name mine
 check "template remove" "$cli" template remove Classic/mine.jpg
 [[ -z $(find "$work/data/fotoviramo/Mixes/Classic" -type f) ]] || { echo "FAIL: template remove left files"; failures=$((failures + 1)); }
 unset XDG_DATA_HOME
+
+# Without HOME and without a home in the password database (a user id nobody
+# has), nothing of the user's is written anywhere, /tmp included, and it says why.
+if [[ $(id -u) -eq 0 ]] && command -v setpriv >/dev/null; then
+  shared=$(mktemp -d)
+  chmod 755 "$shared"
+  cp "$work/own.bmp" "$shared/"
+  chmod 644 "$shared/own.bmp"
+  refuse "template add without a home" env -u HOME -u XDG_DATA_HOME setpriv --reuid 54321 --regid 54321 --clear-groups \
+    "$cli" template add "$shared/own.bmp" --category Classic
+  grep -q "no home folder" "$work/err" || { echo "FAIL: template add without a home said: $(cat "$work/err")"; failures=$((failures + 1)); }
+  [[ ! -e /tmp/.local/share/fotoviramo ]] || { echo "FAIL: templates went to /tmp"; failures=$((failures + 1)); }
+  rm -rf "$shared"
+fi
 
 echo "$(( total - failures )) passed, $failures failed"
 [[ $failures -eq 0 ]]

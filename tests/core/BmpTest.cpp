@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "EditFixture.h"
 #include "TestUtil.h"
 #include "core/codecs/Bmp.h"
 #include "core/document/ProjectFile.h"
@@ -159,8 +160,8 @@ TEST(Bmp, AllZeroFourthBytesOfPlain32BitFilesMeanOpaque) {
 TEST(Bmp, ProjectsKeepFullyTransparentLayersAndCanvases) {
     Document d;
     d.setCanvas(Bitmap32(6, 4, 0x00102030));
-    Layer& l = d.AddPhotograph(test::Pattern(5, 3), 0, 0);
-    l.bitmap = Bitmap32(5, 3, 0x00FFFFFF);  // drawn, then wiped out with the eraser
+    const Layer& l = d.AddPhotograph(test::Pattern(5, 3), 0, 0);
+    test::SetPixels(d, l, Bitmap32(5, 3, 0x00FFFFFF));  // drawn, then wiped out with the eraser
     ProjectContents back = DecodeProject(EncodeProject(d));
     EXPECT_TRUE(back.canvas.samePixels(d.canvas()));
     ASSERT_EQ(back.layers.size(), 1u);

@@ -19,11 +19,11 @@ struct ProgramFolderAt {
     ~ProgramFolderAt() { SetProgramFolder(""); }
 };
 
-Layer& AddLayer(Document& d, Bitmap32 picture, FloatRect placement) {
+const Layer& AddLayer(Document& d, Bitmap32 picture, FloatRect placement) {
     auto l = std::make_unique<Layer>();
     l->bitmap = std::move(picture);
     l->location = placement;
-    Layer& made = d.AdoptLayer(std::move(l));
+    const Layer& made = d.AdoptLayer(std::move(l));
     d.SetSelection(&made);
     return made;
 }
@@ -94,7 +94,7 @@ TEST(Borders, LayerShownAtAnotherScaleGrowsByCanvasUnits) {
     d.setCanvas(Bitmap32(300, 300, 0xFF000000));
     Bitmap32 picture = test::Pattern(50, 40);
     picture.drawMode = DrawMode::Blend;
-    Layer& l = AddLayer(d, picture, FloatRect{10, 15, 110, 95});  // shown twice its size
+    const Layer& l = AddLayer(d, picture, FloatRect{10, 15, 110, 95});  // shown twice its size
     BorderSettings s;
     s.width = 20;
     ApplyBorder(d, s);
@@ -161,7 +161,7 @@ TEST(Borders, RemoveMaskRecordsItsUndoEvenOnAnOpaqueLayer) {
         Document d;
         d.setCanvas(Bitmap32(20, 20, 0xFF000000));
         const Bitmap32 picture = test::Pattern(8, 6, opaque);
-        Layer& l = AddLayer(d, picture, FloatRect{0, 0, 8, 6});
+        const Layer& l = AddLayer(d, picture, FloatRect{0, 0, 8, 6});
         RemoveMask(d);
         EXPECT_EQ(d.undo().undoKind, UndoKind::Effect);
         EXPECT_EQ(d.undo().undoLayerIndex, d.indexOf(&l));

@@ -171,8 +171,9 @@ TEST(Caption, ANewLayerPreviewSessionOwnsTheCaptionLayer) {
     RecordUndo(d, UndoKind::Effect);  // the command before, which the caption leaves alone
     const int before = d.bitmapLayerCount();
     auto show = [&](PreviewSession& session) {
-        session.ShowLayer(
-            [&]() -> Layer& { return AddCaptionLayer(d, CaptionLayer(Bitmap32(40, 20, 0xFF000000), 80, 200, 150)); });
+        session.ShowLayer([&]() -> const Layer& {
+            return AddCaptionLayer(d, CaptionLayer(Bitmap32(40, 20, 0xFF000000), 80, 200, 150));
+        });
     };
     {  // previews replace each other; "Отмена" takes the last away
         PreviewSession session(d, PreviewSession::NewLayer{});

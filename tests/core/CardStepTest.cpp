@@ -2,6 +2,7 @@
 
 #include <filesystem>
 
+#include "EditFixture.h"
 #include "CompositionFixtures.h"
 #include "core/commands/EffectCommands.h"
 #include "core/composition/CardStep.h"
@@ -206,28 +207,27 @@ TEST(CardStep, TheSessionKeepsTheDocumentForTakingTheFrameOff) {
             Document d;
             d.setCanvas(test::Pattern(60, 40));
             if (layers) {
-                Layer& first = d.AddPhotograph(Bitmap32(10, 10, 0xFF00FF00), 20, 20);
+                const Layer& first = d.AddPhotograph(Bitmap32(10, 10, 0xFF00FF00), 20, 20);
                 d.AddPhotograph(Bitmap32(8, 6, 0xFFFF0000), 30, 30);
                 d.SetSelection(&first);
             }
             d.MarkSaved();
             const Bitmap32 canvas = d.canvas();
             const Bitmap32 seen = d.Flatten();
-            CardSession session;
             if (readable) {
-                RunCardStep(d, session, card, Mone::None);
+                RunCardStep(d, card, Mone::None);
                 EXPECT_EQ(d.bitmapLayerCount(), 2);
                 EXPECT_EQ(d.canvas().width(), 300);
                 // A second template keeps the photograph and the kept document.
-                RunCardStep(d, session, card, Mone::None);
+                RunCardStep(d, card, Mone::None);
             } else {
-                EXPECT_THROW(RunCardStep(d, session, folder + "/none.jpg", Mone::None), FileError);
+                EXPECT_THROW(RunCardStep(d, folder + "/none.jpg", Mone::None), FileError);
                 EXPECT_TRUE(d.canvas().samePixels(canvas));
             }
             EXPECT_TRUE(d.sourcePhoto().samePixels(seen));
-            ASSERT_TRUE(session.active());
-            TakeOffFrame(d, session);
-            EXPECT_FALSE(session.active());
+            ASSERT_TRUE(d.cardSession().active());
+            TakeOffFrame(d);
+            EXPECT_FALSE(d.cardSession().active());
             EXPECT_TRUE(d.canvas().samePixels(canvas));
             EXPECT_TRUE(d.sourcePhoto().samePixels(seen));
             EXPECT_EQ(d.modifiedMark(), kMarkSaved);
@@ -287,11 +287,11 @@ TEST(CardStep, EveryShippedTemplateMakesACard) {
                 Document d;
                 d.SetSourcePhoto(test::Smooth(w, h));
                 ASSERT_NO_THROW(ApplyChosenCard(d, path, Mone::None));
-                Layer& card = d.layer(1);
+                const Layer& card = d.layer(1);
                 const std::vector<std::uint8_t> window = WindowInterior(card.bitmap, 2);
-                card.visible = false;
+                test::SetSettings(d, card, [](LayerSettings& s) { s.visible = false; });
                 const Bitmap32 photo = d.Flatten();
-                card.visible = true;
+                test::SetSettings(d, card, [](LayerSettings& s) { s.visible = true; });
                 int uncovered = 0;
                 for (size_t i = 0; i < window.size(); ++i) uncovered += window[i] && AlphaOf(photo.bits()[i]) < 128;
                 EXPECT_EQ(uncovered, 0);

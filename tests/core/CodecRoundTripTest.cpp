@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 #include "TestUtil.h"
 #include "core/codecs/Bmp.h"
@@ -137,6 +139,56 @@ TEST(RoundTrip, JpegIsTurnedUprightByItsExifOrientation) {
     ASSERT_EQ(b.height(), 32);
     EXPECT_GT(RedOf(b.pixel(8, 4)), 200);   // the left half is now on top
     EXPECT_GT(BlueOf(b.pixel(8, 28)), 200);
+}
+
+// Of the application segments the first EXIF block is read (an XMP block
+// before it is no EXIF block) and a profile's chunks are joined by their
+// numbers, in whatever order they come; a profile with a chunk missing is none.
+TEST(RoundTrip, JpegKeepsItsExifBlockAndTheChunksOfItsProfile) {
+    Bitmap32 src(32, 16);
+    for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 32; ++x) src.setPixel(x, y, x < 16 ? 0xFFFF0000 : 0xFF0000FF);
+    const Bytes plain = EncodeJpeg(src, 95);
+    auto segment = [](std::uint8_t marker, const Bytes& body) {
+        Bytes b = {0xFF, marker, static_cast<std::uint8_t>((body.size() + 2) >> 8),
+                   static_cast<std::uint8_t>(body.size() + 2)};
+        b.insert(b.end(), body.begin(), body.end());
+        return b;
+    };
+    const std::string xmp = "http://ns.adobe.com/xap/1.0/";
+    Bytes xmpBody(xmp.begin(), xmp.end());
+    xmpBody.push_back(0);
+    const Bytes exif = {'E',  'x',  'i', 'f', 0, 0, 'I', 'I', 42, 0, 8, 0, 0, 0, 1, 0,
+                        0x12, 0x01, 3,   0,   1, 0, 0,   0,   6,  0, 0, 0, 0, 0, 0, 0};
+    // A profile of 150 000 bytes naming RGB, in three chunks.
+    ColourProfile profile(150000);
+    for (std::size_t i = 0; i < profile.size(); ++i) profile[i] = static_cast<std::uint8_t>(i * 7 + i / 251);
+    std::memcpy(profile.data() + 16, "RGB ", 4);
+    auto chunk = [&](int number) {
+        Bytes b = {'I', 'C', 'C', '_', 'P', 'R', 'O', 'F', 'I', 'L', 'E', 0, static_cast<std::uint8_t>(number), 3};
+        const std::size_t from = static_cast<std::size_t>(number - 1) * 60000;
+        b.insert(b.end(), profile.begin() + static_cast<long>(from),
+                 profile.begin() + static_cast<long>(std::min(profile.size(), from + 60000)));
+        return segment(0xE2, b);
+    };
+    auto withSegments = [&](const std::vector<Bytes>& segments) {
+        Bytes jpeg(plain.begin(), plain.begin() + 2);
+        for (const Bytes& s : segments) jpeg.insert(jpeg.end(), s.begin(), s.end());
+        // Our writer's own sRGB profile is left out.
+        std::size_t at = 2;
+        while (plain[at + 1] == 0xE2 || plain[at + 1] == 0xE0) at += 2 + (plain[at + 2] << 8 | plain[at + 3]);
+        jpeg.insert(jpeg.end(), plain.begin() + static_cast<long>(at), plain.end());
+        return jpeg;
+    };
+    ColourProfile found;
+    const Bitmap32 b = DecodeJpeg(MemorySource(withSegments({segment(0xE1, xmpBody), chunk(2), segment(0xE1, exif),
+                                                             chunk(3), chunk(1), chunk(2)})),
+                                  &found);
+    ASSERT_EQ(b.width(), 16);  // turned by the EXIF block after the XMP one
+    EXPECT_GT(RedOf(b.pixel(8, 4)), 200);
+    EXPECT_TRUE(found == profile);
+    DecodeJpeg(MemorySource(withSegments({chunk(1), chunk(3)})), &found);
+    EXPECT_TRUE(found.empty());
 }
 
 namespace {

@@ -23,7 +23,7 @@ TEST(Decorations, TheDecorationLiesInTheCornerWithItsBackgroundLifted) {
     Bitmap32 picture(20, 10, 0xFFFFFFFF);
     for (int y = 2; y < 8; ++y)
         for (int x = 3; x < 17; ++x) picture.setPixel(x, y, 0x00FF0000);  // on-off transparency is made opaque
-    Layer& l = AddDecoration(d, PrepareDecoration(picture));
+    const Layer& l = AddDecoration(d, PrepareDecoration(picture));
     EXPECT_EQ(d.selection(), &l);
     EXPECT_EQ(d.bitmapLayerCount(), 1);
     for (int i = 0; i < d.layerCount(); ++i) EXPECT_FALSE(d.layer(i).isFrame());
@@ -53,7 +53,7 @@ TEST(Decorations, TheKeyColourIsThePixelAtOneFromTheBottomLeft) {
     Document d;
     d.setCanvas(Bitmap32(1000, 10, 0xFF000000));
     picture.setPixel(3, 0, 0xFF00FF00);
-    Layer& l = AddDecoration(d, PrepareDecoration(picture));
+    const Layer& l = AddDecoration(d, PrepareDecoration(picture));
     EXPECT_EQ(l.location, (FloatRect{10, 10, 14, 13}));
     EXPECT_EQ(l.bitmap.pixel(3, 0), 0x0000FF00u);  // every pixel of the key colour is lifted
     EXPECT_EQ(l.bitmap.pixel(0, 2), 0xFF0000FFu);
@@ -80,7 +80,7 @@ TEST(Decorations, PixelsOneStepFromTheKeyColourStayOpaque) {
     for (size_t i = 0; i < std::size(cases); ++i) picture.setPixel(static_cast<int>(i), 0, cases[i].colour);
     Document d;
     d.setCanvas(Bitmap32(300, 200, 0xFF000000));
-    Layer& l = AddDecoration(d, PrepareDecoration(picture));
+    const Layer& l = AddDecoration(d, PrepareDecoration(picture));
     for (size_t i = 0; i < std::size(cases); ++i) {
         EXPECT_EQ(AlphaOf(l.bitmap.pixel(static_cast<int>(i), 0)), cases[i].alpha) << i;
         EXPECT_EQ(l.bitmap.pixel(static_cast<int>(i), 0) & 0x00FFFFFFu, cases[i].colour & 0x00FFFFFFu) << i;

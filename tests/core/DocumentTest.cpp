@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "EditFixture.h"
 #include "TestUtil.h"
 #include "core/document/Document.h"
 #include "core/document/Enabling.h"
@@ -16,8 +17,8 @@ struct Recorder : DocumentListener {
 
 void WithCanvas(Document& d, int w = 800, int h = 600) { d.setCanvas(Bitmap32(w, h, 0xFF000000)); }
 
-Layer& AddAt(Document& d, FloatRect where, int w = 100, int h = 50) {
-    Layer& l = d.AddPhotograph(Bitmap32(w, h, 0xFFFFFFFF), 0, 0);
+const Layer& AddAt(Document& d, FloatRect where, int w = 100, int h = 50) {
+    const Layer& l = d.AddPhotograph(Bitmap32(w, h, 0xFFFFFFFF), 0, 0);
     d.SetLayerLocation(l, where);
     return l;
 }
@@ -27,14 +28,14 @@ Layer& AddAt(Document& d, FloatRect where, int w = 100, int h = 50) {
 TEST(Document, AddingAPhotographSizesItByHeightAndCentresIt) {
     Document d;
     WithCanvas(d);
-    Layer& big = d.AddPhotograph(Bitmap32(3000, 2000), 400, 300);
+    const Layer& big = d.AddPhotograph(Bitmap32(3000, 2000), 400, 300);
     EXPECT_EQ(big.location, (FloatRect{400 - 405, 300 - 270, 400 + 405, 300 + 270}));  // 810 x 540
     EXPECT_EQ(big.bitmap.filter, StretchFilter::Linear);
     EXPECT_EQ(big.bitmap.drawMode, DrawMode::Blend);
     EXPECT_EQ(AlphaOf(big.bitmap.pixel(0, 0)), 255);  // every alpha made opaque
-    Layer& small = d.AddPhotograph(Bitmap32(400, 300), 100, 100);
+    const Layer& small = d.AddPhotograph(Bitmap32(400, 300), 100, 100);
     EXPECT_EQ(small.location, (FloatRect{-100, -50, 300, 250}));
-    Layer& wide = d.AddPhotograph(Bitmap32(2000, 500), 0, 0);  // wider than the canvas, not taller
+    const Layer& wide = d.AddPhotograph(Bitmap32(2000, 500), 0, 0);  // wider than the canvas, not taller
     EXPECT_EQ(wide.location.width(), 2000.f);
     EXPECT_EQ(d.selection(), &wide);
 }
@@ -45,11 +46,11 @@ TEST(Document, SelectionBringsTheRubberBandOnTopAndHidesItWhenCleared) {
     Recorder rec;
     d.addListener(&rec);
     EXPECT_EQ(d.rubberBand(), nullptr);
-    Layer& a = AddAt(d, {10, 10, 110, 60});
+    const Layer& a = AddAt(d, {10, 10, 110, 60});
     ASSERT_NE(d.rubberBand(), nullptr);
     EXPECT_EQ(d.indexOf(d.rubberBand()), d.layerCount() - 1);
     EXPECT_EQ(d.rubberBand()->location, a.location);
-    Layer& b = AddAt(d, {0, 0, 5, 5});
+    const Layer& b = AddAt(d, {0, 0, 5, 5});
     EXPECT_EQ(d.layerCount(), 3);  // two layers and the band, the band on top
     EXPECT_EQ(d.indexOf(d.rubberBand()), 2);
     rec.seen = 0;
@@ -72,10 +73,10 @@ TEST(Document, SelectionBringsTheRubberBandOnTopAndHidesItWhenCleared) {
 TEST(Document, CloneIsMovedThirtyPixelsAndKeepsOpacity) {
     Document d;
     WithCanvas(d);
-    Layer& a = AddAt(d, {10, 10, 110, 60});
+    const Layer& a = AddAt(d, {10, 10, 110, 60});
     d.SetLayerOpacity(100);
     d.SetLayerInterpolation(false);
-    Layer* c = d.CloneSelection();
+    const Layer* c = d.CloneSelection();
     ASSERT_NE(c, nullptr);
     EXPECT_EQ(c->location, (FloatRect{40, 40, 140, 90}));
     EXPECT_EQ(c->bitmap.masterAlpha, 100);
@@ -121,9 +122,9 @@ TEST(Document, DeletingKeepsTheUndoRecordsPointingAtTheirLayers) {
 TEST(Document, ReorderingIsClampedAndFollowsTheMenuRules) {
     Document d;
     WithCanvas(d);
-    Layer& a = AddAt(d, {0, 0, 1, 1});
-    Layer& b = AddAt(d, {0, 0, 1, 1});
-    Layer& c = AddAt(d, {0, 0, 1, 1});  // stack: a b c band
+    const Layer& a = AddAt(d, {0, 0, 1, 1});
+    const Layer& b = AddAt(d, {0, 0, 1, 1});
+    const Layer& c = AddAt(d, {0, 0, 1, 1});           // stack: a b c band
     EXPECT_FALSE(SelectionMenuState(d).bringToFront);  // c is already just under the band
     EXPECT_TRUE(SelectionMenuState(d).sendToBack);
     d.SendToBack();
@@ -152,7 +153,7 @@ TEST(Document, FrameLayersAreDroppedAndSelectionsEnableTheMenus) {
     EXPECT_TRUE(ProcessingMenuEnabled(d));
     EXPECT_FALSE(ReorderButtonsEnabled(d));
     AddAt(d, {0, 0, 10, 10});
-    Layer& f = d.CreateFrameLayer(400, 300, kCropFrameTag);
+    const Layer& f = d.CreateFrameLayer(400, 300, kCropFrameTag);
     EXPECT_EQ(f.location, (FloatRect{368, 268, 432, 332}));
     d.SetSelection(&f);
     EXPECT_FALSE(ProcessingMenuEnabled(d));
@@ -175,8 +176,8 @@ TEST(Document, FrameLayersAreDroppedAndSelectionsEnableTheMenus) {
 TEST(Document, LayerAtFindsTheTopmostLayerUnderAPoint) {
     Document d;
     WithCanvas(d);
-    Layer& a = AddAt(d, {0, 0, 100, 100});
-    Layer& b = AddAt(d, {50, 50, 150, 150});
+    const Layer& a = AddAt(d, {0, 0, 100, 100});
+    const Layer& b = AddAt(d, {50, 50, 150, 150});
     EXPECT_EQ(d.LayerAt(75, 75), &b);
     EXPECT_EQ(d.LayerAt(25, 25), &a);
     EXPECT_EQ(d.LayerAt(150, 150), nullptr);  // right and bottom edges are outside
@@ -185,8 +186,8 @@ TEST(Document, LayerAtFindsTheTopmostLayerUnderAPoint) {
 TEST(Document, RenderCompositeBlendsAtMasterAlphaAndClipsToTheCanvas) {
     Document d;
     WithCanvas(d, 40, 30);
-    d.canvas().clear(0xFF000000);
-    Layer& l = d.AddPhotograph(Bitmap32(20, 10, 0xFFFFFFFF), 0, 0);
+    test::Edit(d, [](DocumentEdit& e) { e.canvas().clear(0xFF000000); });
+    const Layer& l = d.AddPhotograph(Bitmap32(20, 10, 0xFFFFFFFF), 0, 0);
     d.SetLayerLocation(l, {30, 20, 50, 30});  // half outside
     d.SetLayerOpacity(128);
     d.CreateFrameLayer(5, 5, kSelectionFrameTag);  // never part of the picture
@@ -203,7 +204,7 @@ TEST(Document, RenderCompositeBlendsAtMasterAlphaAndClipsToTheCanvas) {
 TEST(Document, RescalingTheLayerBitmapToItsPlacement) {
     Document d;
     WithCanvas(d);
-    Layer& l = AddAt(d, {10.4f, 20.f, 60.6f, 45.f}, 200, 100);
+    const Layer& l = AddAt(d, {10.4f, 20.f, 60.6f, 45.f}, 200, 100);
     d.LayerRescaleClick();
     EXPECT_EQ(l.bitmap.width(), 51);  // rnd(60.6) - rnd(10.4)
     EXPECT_EQ(l.bitmap.height(), 25);
@@ -217,8 +218,8 @@ TEST(Document, RescalingTheLayerBitmapToItsPlacement) {
 TEST(Document, ClicksSelectLayersAndRemoveFramesBesideThem) {
     Document d;
     WithCanvas(d);
-    Layer& a = AddAt(d, {0, 0, 100, 100});
-    Layer& f = d.CreateFrameLayer(400, 300, kCropFrameTag);
+    const Layer& a = AddAt(d, {0, 0, 100, 100});
+    const Layer& f = d.CreateFrameLayer(400, 300, kCropFrameTag);
     d.SetSelection(&f);
     d.ClickAt(400, 300, false);  // on the frame: it stays selected and stays
     EXPECT_EQ(d.selection(), &f);

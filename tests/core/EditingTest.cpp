@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "EditFixture.h"
 #include "TestUtil.h"
 #include "core/commands/Editing.h"
 #include "core/document/Undo.h"
@@ -10,7 +11,7 @@ using namespace viramo;
 TEST(Editing, SelectAllAndCopyGivesTheCompositeWithoutTheGreyTint) {
     Document d;
     d.setCanvas(test::Pattern(80, 60));
-    Layer& l = d.AddPhotograph(Bitmap32(10, 10, 0xFFFF0000), 40, 30);
+    const Layer& l = d.AddPhotograph(Bitmap32(10, 10, 0xFFFF0000), 40, 30);
     d.SetLayerLocation(l, {5, 5, 15, 15});
     SelectAll(d, 40, 30);
     auto copied = CopySelection(d);
@@ -25,7 +26,7 @@ TEST(Editing, SelectAllAndCopyGivesTheCompositeWithoutTheGreyTint) {
 TEST(Editing, AreaPlacementIsRoundedHalvesToEven) {
     Document d;
     d.setCanvas(test::Pattern(200, 100));
-    Layer& f = SelectArea(d, 50, 50);
+    const Layer& f = SelectArea(d, 50, 50);
     EXPECT_EQ(f.location, (FloatRect{18, 18, 82, 82}));
     d.SetLayerLocation(f, {10.4f, 20.6f, 110.4f, 70.6f});
     auto copied = CopySelection(d);
@@ -40,7 +41,7 @@ TEST(Editing, CutLeavesATransparentHoleOrIsRefusedOverLayers) {
     Document d;
     d.setCanvas(test::Pattern(50, 40));
     const Bitmap32 before = d.canvas();
-    Layer& f = SelectArea(d, 25, 20);
+    const Layer& f = SelectArea(d, 25, 20);
     d.SetLayerLocation(f, {10, 10, 20, 15});
     CutResult r = CutSelection(d);
     ASSERT_TRUE(r.picture);
@@ -51,8 +52,8 @@ TEST(Editing, CutLeavesATransparentHoleOrIsRefusedOverLayers) {
     ASSERT_TRUE(Undo(d));
     EXPECT_TRUE(d.canvas().samePixels(before));
     // With a photograph layer: a fragment is refused, the layer itself can be cut.
-    Layer& photo = d.AddPhotograph(Bitmap32(4, 4, 0xFF00FF00), 5, 5);
-    Layer& area = SelectArea(d, 25, 20);
+    const Layer& photo = d.AddPhotograph(Bitmap32(4, 4, 0xFF00FF00), 5, 5);
+    const Layer& area = SelectArea(d, 25, 20);
     r = CutSelection(d);
     EXPECT_TRUE(r.refused);
     EXPECT_FALSE(r.picture);
@@ -68,7 +69,7 @@ TEST(Editing, PasteFlattenAndCanvasToLayer) {
     Document d;
     d.setCanvas(Bitmap32(800, 600, 0xFF000000));
     Bitmap32 clip(300, 200, 0x10FFFFFF);  // transparency does not travel
-    Layer& l = PastePicture(d, clip, 400, 300);
+    const Layer& l = PastePicture(d, clip, 400, 300);
     EXPECT_EQ(l.location, (FloatRect{250, 200, 550, 400}));
     EXPECT_EQ(AlphaOf(l.bitmap.pixel(0, 0)), 255);
     EXPECT_EQ(l.bitmap.filter, StretchFilter::Nearest);
@@ -78,7 +79,7 @@ TEST(Editing, PasteFlattenAndCanvasToLayer) {
     EXPECT_EQ(d.rubberBand(), nullptr);
     EXPECT_EQ(d.canvas().pixel(400, 300), 0xFF808080u);
     EXPECT_EQ(d.canvas().pixel(10, 10), 0xFF000000u);
-    Layer& c = CanvasToLayer(d);
+    const Layer& c = CanvasToLayer(d);
     EXPECT_EQ(c.location, (FloatRect{0, 0, 800, 600}));
     EXPECT_EQ(c.bitmap.pixel(400, 300), 0xFF808080u);
     EXPECT_EQ(d.canvas().pixel(0, 0), 0x00FFFFFFu);
@@ -91,12 +92,15 @@ TEST(Editing, PasteFlattenAndCanvasToLayer) {
 TEST(Editing, TransparentColourFromAPick) {
     Document d;
     d.setCanvas(Bitmap32(100, 100));
-    Layer& l = d.AddPhotograph(Bitmap32(10, 10, 0xFFFFFFFF), 0, 0);
+    const Layer& l = d.AddPhotograph(Bitmap32(10, 10, 0xFFFFFFFF), 0, 0);
     d.SetLayerLocation(l, {0, 0, 20, 20});  // shown twice its size
-    l.bitmap.setPixel(3, 3, 0xFFFEFFFF);       // near-white stays
-    l.bitmap.setPixel(4, 4, 0xFF000000);
-    l.bitmap.setPixel(5, 5, 0x00123456);       // fully transparent before: stays so (a turned layer's corners)
-    l.bitmap.setPixel(6, 6, 0x40123456);       // partly transparent, not matching: opaque again
+    test::Edit(d, [&](DocumentEdit& e) {
+        Bitmap32& b = e.pixels(l);
+        b.setPixel(3, 3, 0xFFFEFFFF);  // near-white stays
+        b.setPixel(4, 4, 0xFF000000);
+        b.setPixel(5, 5, 0x00123456);  // fully transparent before: stays so (a turned layer's corners)
+        b.setPixel(6, 6, 0x40123456);  // partly transparent, not matching: opaque again
+    });
     auto white = PickLayerColour(d, 2.2, 2.2);
     ASSERT_TRUE(white);
     EXPECT_EQ(*white, 0xFFFFFFFFu);

@@ -5,6 +5,7 @@
 #include <numbers>
 #include <utility>
 
+#include "EditFixture.h"
 #include "TestUtil.h"
 #include "core/commands/EffectCommands.h"
 #include "core/commands/PreviewSession.h"
@@ -212,14 +213,53 @@ TEST(Effects, VignetteDarkensTheEdgesOnly) {
     EXPECT_EQ(ApplyEffect(grey, false, vignette, {{"size", 80}}, r).pixel(90, 30), Rgb(200, 200, 200));
 }
 
+TEST(Effects, ShadowGrowsTheLayerAndUndoTakesItBack) {
+    const EffectDef& shadow = EffectNamed("shadow");
+    Document d;
+    d.setCanvas(Bitmap32(200, 100, 0xFFFFFFFF));
+    const Layer& l = d.AddPhotograph(Bitmap32(1, 1), 0, 0);
+    // A red square in a transparent picture, shown at twice its size.
+    Bitmap32 square(20, 20, 0);
+    for (int y = 5; y < 15; ++y)
+        for (int x = 5; x < 15; ++x) square.setPixel(x, y, Rgb(255, 0, 0));
+    test::SetPixels(d, l, square);
+    test::Edit(d, [&](DocumentEdit& e) { e.SetPlacement(l, FloatRect{10, 10, 50, 50}); });
+    const EffectArgs args{{"offset", 4}, {"softness", 6}, {"density", 100}};
+    const EffectMargins m = MarginsOf(shadow, args, 20);
+    EXPECT_EQ(m.left, 2);
+    EXPECT_EQ(m.right, 10);
+    Random r(1);
+    const FloatRect grown = GrownPlacement(l.location, 20, 20, m);
+    CommitEffectResult(d, EffectResult(l.bitmap, true, "shadow", args, r), "Тень", grown);
+    ASSERT_EQ(l.bitmap.width(), 32);
+    ASSERT_EQ(l.bitmap.height(), 32);
+    EXPECT_EQ(l.location.left, 6.f);
+    EXPECT_EQ(l.location.right, 70.f);                  // two canvas pixels a bitmap pixel, as before
+    EXPECT_EQ(l.bitmap.pixel(12, 12), Rgb(255, 0, 0));  // the square as it was
+    EXPECT_EQ(AlphaOf(l.bitmap.pixel(0, 0)), 0);        // nothing above and left of it
+    const int under = AlphaOf(l.bitmap.pixel(18, 18));  // in the shadow, past the square
+    EXPECT_GT(under, 150);
+    EXPECT_EQ(RedOf(l.bitmap.pixel(18, 18)) | GreenOf(l.bitmap.pixel(18, 18)), 0);  // black
+    EXPECT_LT(AlphaOf(l.bitmap.pixel(21, 21)), under);                              // soft toward its edge
+    // Density 0 leaves the picture alone inside its margins.
+    const Bitmap32 none = EffectResult(square, true, "shadow", {{"offset", 4}, {"density", 0}}, r);
+    for (int y = 0; y < 20; ++y)
+        for (int x = 0; x < 20; ++x) ASSERT_EQ(none.pixel(x, y), square.pixel(x, y));
+    // One step back gives the picture and its place back.
+    Undo(d);
+    EXPECT_TRUE(l.bitmap.samePixels(square));
+    EXPECT_EQ(l.location.right, 50.f);
+}
+
 TEST(Effects, EveryEffectAndFilterKeepsALayersAlphaMask) {
     const Bitmap32 picture = test::Pattern(160, 90, false);
     for (const EffectDef& e : EffectRegistry()) {
         const std::string name = e.name;
+        if (e.margins) continue;  // a shadow casts its own alpha
         Document d;
         d.setCanvas(Bitmap32(200, 100, 0xFF000000));
-        Layer& l = d.AddPhotograph(Bitmap32(1, 1), 0, 0);
-        l.bitmap = picture;
+        const Layer& l = d.AddPhotograph(Bitmap32(1, 1), 0, 0);
+        test::SetPixels(d, l, picture);
         Random r(7);
         EffectArgs s;
         if (name == "spray") s.set("amount", 5);
@@ -234,8 +274,8 @@ TEST(Effects, EveryEffectAndFilterKeepsALayersAlphaMask) {
     for (int i = 0; i < 9; ++i) {
         Document d;
         d.setCanvas(Bitmap32(200, 100, 0xFF000000));
-        Layer& l = d.AddPhotograph(Bitmap32(1, 1), 0, 0);
-        l.bitmap = picture;
+        const Layer& l = d.AddPhotograph(Bitmap32(1, 1), 0, 0);
+        test::SetPixels(d, l, picture);
         Random r(3);
         // As "Каталог эффектов" applies its chosen entry.
         Bitmap32 result = d.target();
@@ -279,8 +319,8 @@ TEST(PreviewProtocol, CancelOkAndRepeatedPreviews) {
     const Bitmap32 pic = test::Pattern(64, 48, false);
     Document d;
     d.setCanvas(Bitmap32(100, 100));
-    Layer& l = d.AddPhotograph(Bitmap32(1, 1), 0, 0);
-    l.bitmap = pic;
+    const Layer& l = d.AddPhotograph(Bitmap32(1, 1), 0, 0);
+    test::SetPixels(d, l, pic);
     Random r(11);
     EffectArgs s;
     {  // preview, then Cancel: bit for bit as before, no undo
@@ -315,7 +355,7 @@ TEST(PreviewProtocol, OkAfterPreviewsRecordsTheUntouchedPictureAndPlacement) {
     const Bitmap32 pic = test::Pattern(40, 30);
     Document d;
     d.setCanvas(Bitmap32(100, 100, 0xFF102030));
-    Layer& l = d.AddPhotograph(pic, 50, 50);
+    const Layer& l = d.AddPhotograph(pic, 50, 50);
     const FloatRect at = l.location;
     {  // a layer: turned in the preview and on OK, both with a new placement
         PreviewSession session(d, UndoKind::Geom);
@@ -349,9 +389,10 @@ TEST(PreviewProtocol, TheMenusEffectCommandRecordsTheUntouchedTarget) {
     const Bitmap32 pic = test::Pattern(40, 30, false);
     Document d;
     d.setCanvas(Bitmap32(100, 100, 0xFF102030));
-    Layer& l = d.AddPhotograph(pic, 50, 50);
-    l.bitmap = pic;
-    l.bitmap.masterAlpha = 120;
+    const Layer& l = d.AddPhotograph(pic, 50, 50);
+    Bitmap32 shown = pic;
+    shown.masterAlpha = 120;
+    test::SetPixels(d, l, std::move(shown));
     const FloatRect at = l.location;
     Random r(5);
     Bitmap32 expected = EffectResult(d.target(), true, "invert", {}, r);

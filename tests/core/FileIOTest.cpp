@@ -82,13 +82,22 @@ TEST(FileIO, AFileIsReadIntoABufferOfItsSize) {
 
 TEST(FileIO, PipesAndFilesThatChangeWhileRead) {
     const std::string dir = Folder("pipes");
-    // A pipe nobody writes to reads as empty at once instead of waiting.
+    // A pipe nobody writes to, and a device, are refused at once, unread,
+    // whether a limit is given or not: neither has a size to bound a read by.
     const std::string fifo = dir + "/fifo";
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
-    EXPECT_TRUE(ReadFileBytes(fifo).empty());
-    // Settings-style reads take plain files only.
-    EXPECT_THROW(ReadFileBytes(fifo, 100), FileError);
-    EXPECT_THROW(ReadFileBytes("/dev/zero", 100), FileError);
+    for (const std::string& path : {fifo, std::string("/dev/zero")}) {
+        for (const std::uint64_t limit : {std::uint64_t{100}, kNoSizeLimit}) {
+            try {
+                ReadFileBytes(path, limit);
+                ADD_FAILURE() << path << " was read";
+            } catch (const FileError& e) {
+                EXPECT_EQ(e.code(), EINVAL) << path;
+                EXPECT_EQ(e.path(), path);
+            }
+        }
+        EXPECT_THROW(InputFile{path}, FileError) << path;
+    }
 
     // A file that grows after opening is read to its end; one cut short ends where it ends.
     const std::string path = dir + "/changing";

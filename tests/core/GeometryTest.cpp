@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "EditFixture.h"
 #include "TestUtil.h"
 #include "core/document/Undo.h"
 #include "core/commands/Geometry.h"
@@ -55,7 +56,7 @@ TEST(Geometry, QuarterTurnsAndMirrorsOfALargePictureMoveEveryPixel) {
 TEST(Geometry, TurningALayerSwapsItsPlacementAboutTheTopLeftAndUndoes) {
     Document d;
     d.setCanvas(Bitmap32(100, 100));
-    Layer& l = d.AddPhotograph(Bitmap32(30, 10), 0, 0);
+    const Layer& l = d.AddPhotograph(Bitmap32(30, 10), 0, 0);
     d.SetLayerLocation(l, {5, 6, 65, 26});
     CommitTurn(d, TurnedLayer(l.bitmap, l.location, true));
     EXPECT_EQ(l.location, (FloatRect{5, 6, 25, 66}));
@@ -70,7 +71,7 @@ TEST(Geometry, TurningALayerSwapsItsPlacementAboutTheTopLeftAndUndoes) {
 TEST(Geometry, FreeRotation) {
     Document d;
     d.setCanvas(Bitmap32(500, 500));
-    Layer& l = d.AddPhotograph(test::Pattern(200, 100), 0, 0);
+    const Layer& l = d.AddPhotograph(test::Pattern(200, 100), 0, 0);
     d.SetLayerLocation(l, {10, 20, 210, 120});
     const Bitmap32 original = l.bitmap;
     // As "Поворот…" shows each angle: turned from the untouched layer its preview session keeps.
@@ -117,7 +118,7 @@ TEST(Geometry, ImageSizeFieldsAndResizing) {
     EXPECT_EQ(f.width(), 400);
     Document d;
     d.setCanvas(test::Pattern(800, 600));
-    Layer& l = d.AddPhotograph(Bitmap32(10, 10), 0, 0);
+    const Layer& l = d.AddPhotograph(Bitmap32(10, 10), 0, 0);
     d.SetLayerLocation(l, {101, 51, 301, 151});
     CommitImageSize(d, ResizedCanvas(d.canvas(), 800, 600, 0));  // unchanged: the undo is recorded, nothing else
     EXPECT_EQ(d.undo().undoKind, UndoKind::Size);
@@ -131,9 +132,9 @@ TEST(Geometry, CanvasCropWithProportionsAndClamping) {
     Document d;
     d.setCanvas(test::Pattern(400, 300));
     const Bitmap32 before = d.canvas();
-    Layer& l = d.AddPhotograph(Bitmap32(10, 10), 0, 0);
+    const Layer& l = d.AddPhotograph(Bitmap32(10, 10), 0, 0);
     d.SetLayerLocation(l, {150, 80, 250, 180});
-    Layer& f = d.CreateFrameLayer(200, 150, kCropFrameTag);
+    const Layer& f = d.CreateFrameLayer(200, 150, kCropFrameTag);
     d.SetSelection(&f);
     d.SetLayerLocation(f, {100, 50, 300, 60});
     for (auto [entry, portrait, bottom] : {std::tuple{1, false, 250.f}, {3, false, 162.f}, {3, true, 406.f}}) {
@@ -157,8 +158,8 @@ TEST(Geometry, CanvasCropWithProportionsAndClamping) {
 TEST(Geometry, LayerCropKeepsScaleAndAlpha) {
     Document d;
     d.setCanvas(Bitmap32(500, 500));
-    Layer& l = d.AddPhotograph(Bitmap32(1, 1), 0, 0);
-    l.bitmap = test::Pattern(400, 200, false);
+    const Layer& l = d.AddPhotograph(Bitmap32(1, 1), 0, 0);
+    test::SetPixels(d, l, test::Pattern(400, 200, false));
     const Bitmap32 before = l.bitmap;
     d.SetLayerLocation(l, {10, 20, 210, 120});  // half size
     LayerCrop(d, {50, 30, 150, 130});

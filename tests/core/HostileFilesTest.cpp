@@ -19,6 +19,7 @@
 #include "core/document/Locations.h"
 #include "core/document/ProjectFile.h"
 #include "core/document/Settings.h"
+#include "core/document/Thumbnail.h"
 #include "core/util/Errors.h"
 
 #ifndef VIRAMO_TEST_DATA_DIR
@@ -71,6 +72,15 @@ std::string ReadProject(const std::string& path) {
         fromBytes = e.cause();
     }
     EXPECT_EQ(fromFile, fromBytes) << path;
+    // The thumbnailer reads the pictures its own way, under the same bounds:
+    // it refuses what the reader refuses, and takes what it takes.
+    std::string thumbnail = "ok";
+    try {
+        MakeThumbnail(path, 96);
+    } catch (const PictureError& e) {
+        thumbnail = e.cause();
+    }
+    EXPECT_EQ(thumbnail == "ok", fromFile == "ok") << path << ": " << thumbnail;
     return fromFile;
 }
 

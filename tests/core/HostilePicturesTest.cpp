@@ -109,6 +109,34 @@ Bytes ManyScans(int side, int extra) {
 
 Bytes Text(const std::string& s) { return Bytes(s.begin(), s.end()); }
 
+// A 16 x 16 JPEG with 'count' application segments of the largest size right
+// after its start, each made by payload(i) and padded to 65533 bytes.
+template <class Payload>
+Bytes ManyMarkers(std::uint8_t marker, int count, Payload payload) {
+    const Bytes jpeg = EncodePicture(test::Pattern(16, 16), PictureFormat::Jpeg);
+    Bytes out(jpeg.begin(), jpeg.begin() + 2);
+    out.reserve(jpeg.size() + static_cast<std::size_t>(count) * 65537);
+    for (int i = 0; i < count; ++i) {
+        Bytes body = payload(i);
+        body.resize(65533, 0);
+        out.insert(out.end(), {0xFF, marker, 0xFF, 0xFF});
+        out.insert(out.end(), body.begin(), body.end());
+    }
+    out.insert(out.end(), jpeg.begin() + 2, jpeg.end());
+    return out;
+}
+
+Bytes ExifPayload(int) { return Bytes{'E', 'x', 'i', 'f', 0, 0, 'M', 'M', 0, 42, 0, 0, 0, 8, 0, 0}; }
+
+// Chunks of a profile of 255 chunks, each number over and over.
+Bytes ProfileChunk(int i) {
+    Bytes b = Text("ICC_PROFILE");
+    b.push_back(0);
+    b.push_back(static_cast<std::uint8_t>(i % 255 + 1));
+    b.push_back(255);
+    return b;
+}
+
 // A 16 x 16 lossless WebP whose picture chunk, and the file, claim about 2 GB.
 Bytes WebpClaiming2GB() {
     SaveOptions lossless;
@@ -202,6 +230,7 @@ TEST(HostilePictures, EachFaultEndsInItsOwnErrorWithinBoundedMemory) {
         Bytes bytes;
         std::uint64_t paddedTo;  // a hole of zeros up to this length, 0 for none
         std::string expected;    // the start of the outcome
+        std::uint64_t mostRead = std::uint64_t{4} << 20;
     } cases[] = {
         // Chunks that claim 2 GB in a file of 150 bytes: never allocated.
         {"text-chunk.png", SmallPng("tEXt", 0x7FFFFFF0), 0, damaged + "PNG: the file ends"},
@@ -217,13 +246,19 @@ TEST(HostilePictures, EachFaultEndsInItsOwnErrorWithinBoundedMemory) {
         {"padded.jpg", EncodePicture(test::Pattern(16, 16), PictureFormat::Jpeg), 2 * kGB, "ok 16x16"},
         {"padded.webp", EncodePicture(test::Pattern(16, 16), PictureFormat::Webp), 2 * kGB, "ok 16x16"},
         {"chunk-of-2-GB.webp", WebpClaiming2GB(), 2 * kGB, damaged + "WebP: VP8L chunk is larger"},
+        // Thousands of application segments of 64 KiB (96 MiB): the first EXIF
+        // block and one profile's chunks are kept, the rest skipped unread.
+        {"many-exif-blocks.jpg", ManyMarkers(0xE1, 1500, ExifPayload), 0, "ok 16x16", 100u << 20},
+        {"many-other-blocks.jpg", ManyMarkers(0xEB, 1500, [](int) { return Bytes{}; }), 0, "ok 16x16", 100u << 20},
+        {"many-profile-chunks.jpg", ManyMarkers(0xE2, 1500, ProfileChunk), 0, "ok 16x16", 100u << 20},
         // Work not bounded by the pixels: stopped after 500 scans.
         {"many-scans.jpg", ManyScans(64, 20000), 0, damaged + "JPEG: the picture has more scans"},
         // Too short for anything, or no picture at all.
         {"empty.jpg", {}, 0, notPicture + "the file is empty"},
         {"nine-bytes.tif", {'I', 'I', 42, 0, 8, 0, 0, 0, 0}, 0, damaged + "TIFF:"},
         {"nine-bytes-big-endian.tif", {'M', 'M', 0, 42, 0, 0, 0, 4, 1}, 0, damaged + "TIFF:"},
-        {"text.png", Text("Dear Anna,\nthe photographs are in the other folder.\n"), 0, notPicture + "not a PNG picture"},
+        {"text.png", Text("Dear Anna,\nthe photographs are in the other folder.\n"), 0,
+         notPicture + "not a PNG picture"},
         {"three-bytes.png", Text("abc"), 0, notPicture + "not a PNG picture"},
     };
     for (const Case& c : cases) {
@@ -238,7 +273,7 @@ TEST(HostilePictures, EachFaultEndsInItsOwnErrorWithinBoundedMemory) {
         const Outcome o = ReadInChild(path);
         EXPECT_EQ(o.result.rfind(c.expected, 0), 0u) << c.name << ": " << o.result;
         EXPECT_LT(o.growthKb, 64 * 1024) << c.name;
-        EXPECT_LT(o.bytesRead, std::uint64_t{4} << 20) << c.name;
+        EXPECT_LT(o.bytesRead, c.mostRead) << c.name;
         ::unlink(path.c_str());
     }
 }

@@ -53,7 +53,7 @@ TEST(PresetPerspective, PresetZeroOnALayer) {
     auto made = std::make_unique<Layer>();
     made->bitmap = Bitmap32(200, 100, 0xFF336699);
     made->location = FloatRect{5, 7, 205, 107};
-    Layer& l = d.AdoptLayer(std::move(made));
+    const Layer& l = d.AdoptLayer(std::move(made));
     d.SetSelection(&l);
     ApplyPresetPerspective(d, 0, false);
     ASSERT_EQ(l.bitmap.width(), 200);

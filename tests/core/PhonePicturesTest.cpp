@@ -9,6 +9,7 @@
 #include <lcms2.h>
 #include <libheif/heif.h>
 #include <png.h>
+#include <zlib.h>
 #include <tiffio.h>
 #include <unistd.h>
 
@@ -21,6 +22,7 @@
 #include <utility>
 #include <vector>
 
+#include "HeifGrid.h"
 #include "TestUtil.h"
 #include "core/codecs/ColourProfile.h"
 #include "core/codecs/Exif.h"
@@ -31,6 +33,7 @@
 #include "core/codecs/Png.h"
 #include "core/codecs/Webp.h"
 #include "core/util/Errors.h"
+#include "core/util/Progress.h"
 
 using namespace viramo;
 
@@ -99,6 +102,16 @@ Bytes JpegWithOrientation(const Bitmap32& b, int o) {
     return jpeg;
 }
 
+// The bytes of a profile lcms2 made, which is closed.
+ColourProfile Saved(cmsHPROFILE p) {
+    cmsUInt32Number size = 0;
+    cmsSaveProfileToMem(p, nullptr, &size);
+    ColourProfile bytes(size);
+    cmsSaveProfileToMem(p, bytes.data(), &size);
+    cmsCloseProfile(p);
+    return bytes;
+}
+
 // An RGB profile with Adobe RGB's primaries and a gamma of 2.2, made by lcms2.
 ColourProfile WideGamutProfile() {
     const cmsCIExyY white{0.3127, 0.3290, 1.0};
@@ -107,12 +120,7 @@ ColourProfile WideGamutProfile() {
     cmsToneCurve* curves[3] = {g, g, g};
     cmsHPROFILE p = cmsCreateRGBProfile(&white, &primaries, curves);
     cmsFreeToneCurve(g);
-    cmsUInt32Number size = 0;
-    cmsSaveProfileToMem(p, nullptr, &size);
-    ColourProfile bytes(size);
-    cmsSaveProfileToMem(p, bytes.data(), &size);
-    cmsCloseProfile(p);
-    return bytes;
+    return Saved(p);
 }
 
 // What lcms2 itself makes of the stored pixels: perceptual, black-point compensation.
@@ -151,6 +159,8 @@ Bitmap32 Swatches() {
     return b;
 }
 
+// The iCCP chunk is written by hand: libpng would leave out a profile whose
+// colours are not the picture's.
 Bytes PngWithProfile(const Bitmap32& b, const ColourProfile& icc) {
     Bytes out;
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
@@ -164,8 +174,19 @@ Bytes PngWithProfile(const Bitmap32& b, const ColourProfile& icc) {
         nullptr);
     png_set_IHDR(png, info, static_cast<png_uint_32>(b.width()), static_cast<png_uint_32>(b.height()), 8,
                  PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-    png_set_iCCP(png, info, "wide", 0, icc.data(), static_cast<png_uint_32>(icc.size()));
     png_write_info(png, info);
+    // After the signature and the header chunk, before any picture data.
+    Bytes iccp = {'i', 'C', 'C', 'P', 'i', 'c', 'c', 0, 0};
+    uLongf packed = compressBound(static_cast<uLong>(icc.size()));
+    iccp.resize(9 + packed);
+    compress(iccp.data() + 9, &packed, icc.data(), static_cast<uLong>(icc.size()));
+    iccp.resize(9 + packed);
+    Bytes chunk;
+    for (int i = 3; i >= 0; --i) chunk.push_back(static_cast<std::uint8_t>((iccp.size() - 4) >> (8 * i)));
+    chunk.insert(chunk.end(), iccp.begin(), iccp.end());
+    const uLong crc = crc32(0, iccp.data(), static_cast<uInt>(iccp.size()));
+    for (int i = 3; i >= 0; --i) chunk.push_back(static_cast<std::uint8_t>(crc >> (8 * i)));
+    out.insert(out.begin() + 33, chunk.begin(), chunk.end());
     std::vector<std::uint8_t> row(static_cast<std::size_t>(b.width()) * 3);
     for (int y = 0; y < b.height(); ++y) {
         for (int x = 0; x < b.width(); ++x) {
@@ -285,181 +306,6 @@ Bytes SixteenBitPng(int w, int h) {
     return out;
 }
 
-
-// The boxes of a HEIF file, enough to take one coded picture out of a file
-// heif-enc wrote and to put several into a grid, as phones store large photos.
-namespace heifbox {
-
-std::uint64_t Be(const Bytes& d, std::size_t at, int bytes) {
-    std::uint64_t v = 0;
-    for (int i = 0; i < bytes; ++i) v = v << 8 | d[at + static_cast<std::size_t>(i)];
-    return v;
-}
-void PutBe(Bytes& d, std::uint64_t v, int bytes) {
-    for (int i = bytes - 1; i >= 0; --i) d.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
-}
-// A box of the type holding body; 'full' adds version and flags in front.
-Bytes Box(const char* type, const Bytes& body, int version = -1, std::uint32_t flags = 0) {
-    Bytes b;
-    const std::size_t size = 8 + body.size() + (version >= 0 ? 4 : 0);
-    PutBe(b, size, 4);
-    b.insert(b.end(), type, type + 4);
-    if (version >= 0) PutBe(b, static_cast<std::uint32_t>(version) << 24 | flags, 4);
-    b.insert(b.end(), body.begin(), body.end());
-    return b;
-}
-// [start, end) of the first box of the type in [at, end).
-bool Find(const Bytes& d, std::size_t at, std::size_t end, const char* type, std::size_t& start, std::size_t& stop) {
-    while (at + 8 <= end) {
-        const std::size_t size = static_cast<std::size_t>(Be(d, at, 4));
-        if (size < 8 || size > end - at) return false;
-        if (std::memcmp(d.data() + at + 4, type, 4) == 0) {
-            start = at;
-            stop = at + size;
-            return true;
-        }
-        at += size;
-    }
-    return false;
-}
-
-struct Coded {
-    Bytes hvcC;  // the whole configuration box
-    Bytes data;  // the coded picture
-};
-
-// The HEVC picture (item of type hvc1) of a file heif-enc wrote.
-Coded TakeCoded(const Bytes& f) {
-    Coded c;
-    std::size_t m0, m1, a, b, x, y;
-    if (!Find(f, 0, f.size(), "meta", m0, m1)) return c;
-    if (Find(f, m0 + 12, m1, "iprp", a, b) && Find(f, a + 8, b, "ipco", x, y) && Find(f, x + 8, y, "hvcC", a, b))
-        c.hvcC.assign(f.begin() + static_cast<long>(a), f.begin() + static_cast<long>(b));
-    std::uint64_t id = 0;
-    if (Find(f, m0 + 12, m1, "iinf", a, b)) {
-        const int version = f[a + 8];
-        for (std::size_t e = a + 12 + (version ? 4 : 2); e + 20 <= b;) {
-            const std::size_t size = static_cast<std::size_t>(Be(f, e, 4));
-            if (size < 20) break;
-            if (std::memcmp(f.data() + e + 16, "hvc1", 4) == 0) id = Be(f, e + 12, 2);
-            e += size;
-        }
-    }
-    if (!Find(f, m0 + 12, m1, "iloc", a, b)) return c;
-    const int version = f[a + 8];
-    const int offsetSize = f[a + 12] >> 4, lengthSize = f[a + 12] & 15, baseSize = f[a + 13] >> 4;
-    const int indexSize = version ? f[a + 13] & 15 : 0;
-    std::size_t p = a + 14;
-    const std::uint64_t count = Be(f, p, version < 2 ? 2 : 4);
-    p += version < 2 ? 2 : 4;
-    for (std::uint64_t i = 0; i < count; ++i) {
-        const std::uint64_t item = Be(f, p, version < 2 ? 2 : 4);
-        p += version < 2 ? 2 : 4;
-        if (version) p += 2;  // construction method
-        p += 2;               // data reference
-        const std::uint64_t base = Be(f, p, baseSize);
-        p += static_cast<std::size_t>(baseSize);
-        const std::uint64_t extents = Be(f, p, 2);
-        p += 2;
-        for (std::uint64_t k = 0; k < extents; ++k) {
-            p += static_cast<std::size_t>(indexSize);
-            const std::uint64_t offset = Be(f, p, offsetSize);
-            const std::uint64_t length = Be(f, p + static_cast<std::size_t>(offsetSize), lengthSize);
-            p += static_cast<std::size_t>(offsetSize + lengthSize);
-            if (item == id)
-                c.data.insert(c.data.end(), f.begin() + static_cast<long>(base + offset),
-                              f.begin() + static_cast<long>(base + offset + length));
-        }
-    }
-    return c;
-}
-
-Bytes Ispe(std::uint32_t w, std::uint32_t h) {
-    Bytes b;
-    PutBe(b, w, 4);
-    PutBe(b, h, 4);
-    return Box("ispe", b, 0);
-}
-
-// A HEIC whose primary picture is a grid of cols x rows tiles of tw x th,
-// given row by row, all coded with the first tile's configuration.
-Bytes Grid(const std::vector<Coded>& tiles, int cols, int rows, std::uint32_t tw, std::uint32_t th) {
-    const std::uint16_t n = static_cast<std::uint16_t>(tiles.size()), grid = static_cast<std::uint16_t>(n + 1);
-    Bytes ftyp = {'h', 'e', 'i', 'c', 0, 0, 0, 0, 'm', 'i', 'f', '1', 'h', 'e', 'i', 'c'};
-    ftyp = Box("ftyp", ftyp);
-    auto meta = [&](std::uint64_t mdatAt) {
-        Bytes hdlr(4, 0);
-        hdlr.insert(hdlr.end(), {'p', 'i', 'c', 't'});
-        hdlr.resize(hdlr.size() + 13, 0);
-        Bytes pitm;
-        PutBe(pitm, grid, 2);
-        Bytes infos;
-        PutBe(infos, grid, 2);
-        for (std::uint16_t i = 1; i <= grid; ++i) {
-            Bytes e;
-            PutBe(e, i, 2);
-            PutBe(e, 0, 2);
-            const char* type = i == grid ? "grid" : "hvc1";
-            e.insert(e.end(), type, type + 4);
-            e.push_back(0);
-            const Bytes infe = Box("infe", e, 2, i == grid ? 0 : 1);  // tiles hidden
-            infos.insert(infos.end(), infe.begin(), infe.end());
-        }
-        Bytes dimg;
-        PutBe(dimg, grid, 2);
-        PutBe(dimg, n, 2);
-        for (std::uint16_t i = 1; i <= n; ++i) PutBe(dimg, i, 2);
-        Bytes ipco = tiles[0].hvcC;
-        for (const Bytes& b : {Ispe(tw, th), Ispe(tw * static_cast<std::uint32_t>(cols), th * static_cast<std::uint32_t>(rows))})
-            ipco.insert(ipco.end(), b.begin(), b.end());
-        Bytes ipma;
-        PutBe(ipma, grid, 4);
-        for (std::uint16_t i = 1; i <= grid; ++i) {
-            PutBe(ipma, i, 2);
-            if (i == grid) {
-                ipma.insert(ipma.end(), {1, 3});
-            } else {
-                ipma.insert(ipma.end(), {2, 0x81, 2});
-            }
-        }
-        Bytes iprp = Box("ipco", ipco);
-        const Bytes ipmaBox = Box("ipma", ipma, 0);
-        iprp.insert(iprp.end(), ipmaBox.begin(), ipmaBox.end());
-        Bytes gridData = {0, 0, static_cast<std::uint8_t>(rows - 1), static_cast<std::uint8_t>(cols - 1)};
-        PutBe(gridData, tw * static_cast<std::uint32_t>(cols), 2);
-        PutBe(gridData, th * static_cast<std::uint32_t>(rows), 2);
-        Bytes iloc = {0x44, 0x00};
-        PutBe(iloc, grid, 2);
-        std::uint64_t at = mdatAt;
-        for (std::uint16_t i = 1; i <= grid; ++i) {
-            PutBe(iloc, i, 2);
-            PutBe(iloc, i == grid ? 1 : 0, 2);  // the grid's description in idat
-            PutBe(iloc, 0, 2);
-            PutBe(iloc, 1, 2);
-            const std::uint64_t length = i == grid ? gridData.size() : tiles[i - 1].data.size();
-            PutBe(iloc, i == grid ? 0 : at, 4);
-            PutBe(iloc, length, 4);
-            if (i != grid) at += length;
-        }
-        Bytes body;
-        for (const Bytes& b : {Box("hdlr", hdlr, 0), Box("pitm", pitm, 0), Box("iinf", infos, 0),
-                               Box("iref", Box("dimg", dimg), 0), Box("iprp", iprp), Box("idat", gridData),
-                               Box("iloc", iloc, 1)})
-            body.insert(body.end(), b.begin(), b.end());
-        return Box("meta", body, 0);
-    };
-    const std::size_t metaSize = meta(0).size();
-    Bytes mdat;
-    for (const Coded& t : tiles) mdat.insert(mdat.end(), t.data.begin(), t.data.end());
-    Bytes out = ftyp;
-    const Bytes m = meta(ftyp.size() + metaSize + 8);
-    out.insert(out.end(), m.begin(), m.end());
-    const Bytes mdatBox = Box("mdat", mdat);
-    out.insert(out.end(), mdatBox.begin(), mdatBox.end());
-    return out;
-}
-
-}  // namespace heifbox
 }  // namespace
 
 TEST(PhonePictures, EachFormatOpensAsTheProgramOpensFiles) {
@@ -673,6 +519,172 @@ TEST(PhonePictures, WideGamutProfilesAreConvertedToSrgb) {
     ::unlink(png.c_str());
 }
 
+namespace {
+
+// A grey profile with a linear curve: grey 128 through it is about 188 in sRGB.
+ColourProfile LinearGreyProfile() {
+    cmsToneCurve* linear = cmsBuildGamma(nullptr, 1.0);
+    cmsHPROFILE p = cmsCreateGrayProfile(cmsD50_xyY(), linear);
+    cmsFreeToneCurve(linear);
+    return Saved(p);
+}
+
+void PutLe(Bytes& b, std::uint32_t v, int bytes) {
+    for (int i = 0; i < bytes; ++i) b.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
+}
+
+// A lossless WebP in the extended layout, with the profile in its ICCP chunk.
+Bytes WebpWithProfile(const Bitmap32& b, const ColourProfile& icc) {
+    SaveOptions exact;
+    exact.webpLossless = true;
+    const Bytes simple = EncodePicture(b, PictureFormat::Webp, exact);  // RIFF, size, WEBP, one VP8L chunk
+    Bytes body = {'W', 'E', 'B', 'P', 'V', 'P', '8', 'X'};
+    PutLe(body, 10, 4);
+    body.insert(body.end(), {0x20, 0, 0, 0});  // a profile follows
+    PutLe(body, static_cast<std::uint32_t>(b.width() - 1), 3);
+    PutLe(body, static_cast<std::uint32_t>(b.height() - 1), 3);
+    body.insert(body.end(), {'I', 'C', 'C', 'P'});
+    PutLe(body, static_cast<std::uint32_t>(icc.size()), 4);
+    body.insert(body.end(), icc.begin(), icc.end());
+    if (icc.size() % 2) body.push_back(0);
+    body.insert(body.end(), simple.begin() + 12, simple.end());
+    Bytes out = {'R', 'I', 'F', 'F'};
+    PutLe(out, static_cast<std::uint32_t>(body.size()), 4);
+    out.insert(out.end(), body.begin(), body.end());
+    return out;
+}
+
+// A JPEG of one grey channel, with the profile in APP2.
+Bytes GreyJpegWithProfile(const std::vector<std::uint8_t>& grey, int w, int h, const ColourProfile& icc) {
+    jpeg_compress_struct c;
+    jpeg_error_mgr err;
+    c.err = jpeg_std_error(&err);
+    jpeg_create_compress(&c);
+    unsigned char* mem = nullptr;
+    unsigned long size = 0;
+    jpeg_mem_dest(&c, &mem, &size);
+    c.image_width = static_cast<JDIMENSION>(w);
+    c.image_height = static_cast<JDIMENSION>(h);
+    c.input_components = 1;
+    c.in_color_space = JCS_GRAYSCALE;
+    jpeg_set_defaults(&c);
+    jpeg_set_quality(&c, 100, TRUE);
+    jpeg_start_compress(&c, TRUE);
+    jpeg_write_icc_profile(&c, icc.data(), static_cast<unsigned>(icc.size()));
+    while (c.next_scanline < c.image_height) {
+        JSAMPROW row = const_cast<JSAMPROW>(grey.data() + static_cast<std::size_t>(c.next_scanline) * w);
+        jpeg_write_scanlines(&c, &row, 1);
+    }
+    jpeg_finish_compress(&c);
+    jpeg_destroy_compress(&c);
+    Bytes out(mem, mem + size);
+    std::free(mem);
+    return out;
+}
+
+// An HEIC coded by libheif's own HEVC encoder, the profile attached to the
+// picture as its ICC colour box; empty when no HEVC encoder is there.
+Bytes HeicWithProfile(const Bitmap32& b, const ColourProfile& icc) {
+    heif_context* ctx = heif_context_alloc();
+    heif_encoder* encoder = nullptr;
+    if (heif_context_get_encoder_for_format(ctx, heif_compression_HEVC, &encoder).code != heif_error_Ok) {
+        heif_context_free(ctx);
+        return {};
+    }
+    heif_encoder_set_lossy_quality(encoder, 95);
+    heif_encoder_set_parameter_string(encoder, "chroma", "444");
+    heif_image* image = nullptr;
+    heif_image_create(b.width(), b.height(), heif_colorspace_RGB, heif_chroma_interleaved_RGB, &image);
+    heif_image_add_plane(image, heif_channel_interleaved, b.width(), b.height(), 8);
+    int stride = 0;
+    std::uint8_t* plane = heif_image_get_plane(image, heif_channel_interleaved, &stride);
+    for (int y = 0; y < b.height(); ++y)
+        for (int x = 0; x < b.width(); ++x) {
+            const Color32 c = b.scanLine(y)[x];
+            std::uint8_t* p = plane + y * stride + 3 * x;
+            p[0] = RedOf(c), p[1] = GreenOf(c), p[2] = BlueOf(c);
+        }
+    heif_image_set_raw_color_profile(image, "prof", icc.data(), icc.size());
+    heif_context_encode_image(ctx, image, encoder, nullptr, nullptr);
+    heif_image_release(image);
+    heif_encoder_release(encoder);
+    Bytes out;
+    heif_writer writer{1, [](heif_context*, const void* data, size_t size, void* user) {
+                           auto* o = static_cast<Bytes*>(user);
+                           o->insert(o->end(), static_cast<const std::uint8_t*>(data),
+                                     static_cast<const std::uint8_t*>(data) + size);
+                           return heif_error{heif_error_Ok, heif_suberror_Unspecified, ""};
+                       }};
+    heif_context_write(ctx, &writer, &out);
+    heif_context_free(ctx);
+    return out;
+}
+
+}  // namespace
+
+// A grey profile in a colour picture describes some other picture: it is
+// ignored, as libpng ignores it, so pure red stays red instead of becoming
+// black (the blue taken for grey). A grey picture still goes through its
+// grey profile, and an RGB profile through lcms2 as before (above).
+TEST(PhonePictures, AProfileForOtherColoursThanThePicturesIsIgnored) {
+    const ColourProfile grey = LinearGreyProfile();
+    const Bitmap32 stored = Swatches();
+    struct Case {
+        const char* name;
+        Bytes bytes;
+        int tolerance;  // for lossy coding, against the stored swatches
+    };
+    std::vector<Case> cases = {
+        {"grey-profile.jpg", JpegWithProfile(stored, grey), 4},
+        {"grey-profile.png", PngWithProfile(stored, grey), 0},
+        {"grey-profile.webp", WebpWithProfile(stored, grey), 0},
+        {"grey-profile.tif", TiffWithProfile(test::TempPath("grey-made.tif"), stored, grey), 0},
+        {"grey-profile.bmp", BmpWithProfile(stored, grey), 0},
+        {"grey-profile.heic", HeicWithProfile(stored, grey), 12},
+    };
+    for (const Case& c : cases) {
+        if (c.bytes.empty()) {
+            std::printf("%s: libheif has no HEVC encoder here, the case is not tried\n", c.name);
+            continue;
+        }
+        const std::string path = test::TempPath(c.name);
+        Write(path, c.bytes);
+        const Bitmap32 got = LoadPicture(path);
+        EXPECT_LE(MaxDifference(got, stored), c.tolerance) << c.name;
+        const Color32 red = got.scanLine(0)[0];  // the first swatch is pure red
+        EXPECT_GE(RedOf(red), 240) << c.name;
+        EXPECT_LE(std::max(GreenOf(red), BlueOf(red)), 15) << c.name;
+        ::unlink(path.c_str());
+    }
+    // A grey JPEG with the same profile: its greys go through it.
+    const int w = 16, h = 4;
+    std::vector<std::uint8_t> levels(static_cast<std::size_t>(w) * h);
+    for (std::size_t i = 0; i < levels.size(); ++i) levels[i] = static_cast<std::uint8_t>((i % w) * 17);
+    Bitmap32 expanded(w, h);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const std::uint8_t v = levels[static_cast<std::size_t>(y * w + x)];
+            expanded.setPixel(x, y, MakeColor32(v, v, v));
+        }
+    cmsHPROFILE in = cmsOpenProfileFromMem(grey.data(), static_cast<cmsUInt32Number>(grey.size()));
+    cmsHPROFILE out = cmsCreate_sRGBProfile();
+    cmsHTRANSFORM t =
+        cmsCreateTransform(in, TYPE_GRAY_8, out, TYPE_BGRA_8, INTENT_PERCEPTUAL, cmsFLAGS_BLACKPOINTCOMPENSATION);
+    Bitmap32 expected(w, h);
+    for (int y = 0; y < h; ++y) {
+        cmsDoTransform(t, levels.data() + y * w, expected.scanLine(y), static_cast<cmsUInt32Number>(w));
+        for (int x = 0; x < w; ++x) expected.scanLine(y)[x] |= 0xFF000000u;
+    }
+    cmsDeleteTransform(t);
+    cmsCloseProfile(in);
+    cmsCloseProfile(out);
+    ASSERT_GT(MaxDifference(expected, expanded), 40) << "the profile must make a visible difference";
+    const std::string path = test::TempPath("grey-picture.jpg");
+    Write(path, GreyJpegWithProfile(levels, w, h, grey));
+    EXPECT_LE(MaxDifference(LoadPicture(path), expected), 2);
+    ::unlink(path.c_str());
+}
+
 TEST(PhonePictures, WebpIsWrittenLossyAndLossless) {
     const Bitmap32 card = Quadrants(120, 80);
     SaveOptions lossy;
@@ -703,24 +715,42 @@ TEST(PhonePictures, WrittenJpegAndPngSayTheyAreSrgb) {
     EXPECT_EQ(MaxDifference(DecodePng(png), b), 0);
 }
 
+namespace {
+
+// A textured tile of side x side in its own colours, coded by heif-enc.
+test::heifbox::Coded CodedTile(int side, int seed, Bitmap32* picture = nullptr) {
+    Bitmap32 b(side, side);
+    for (int y = 0; y < side; ++y)
+        for (int x = 0; x < side; ++x)
+            b.setPixel(x, y,
+                       MakeColor32((x * (seed + 3) + y) & 255, (y * (seed + 5) ^ x) & 255, (seed * 60 + x / 4) & 255));
+    const std::string png = test::TempPath("tile-" + std::to_string(seed) + ".png");
+    const std::string heic = test::TempPath("tile-" + std::to_string(seed) + ".heic");
+    Write(png, EncodePng(b));
+    RunTool("heif-enc -q 90 -o '" + heic + "' '" + png + "'");
+    const test::heifbox::Coded coded = test::heifbox::TakeCoded(ReadFileBytes(heic));
+    if (picture) *picture = LoadPicture(heic);  // the tile decoded on its own
+    for (const std::string& f : {png, heic}) ::unlink(f.c_str());
+    return coded;
+}
+
+}  // namespace
+
 // A large photograph stored as a grid of separately coded tiles: the tiles
-// come back in their places, as one picture.
+// come back in their places, as one picture, each exactly as it decodes on
+// its own (the tiles share a decoder, which starts afresh for each).
 TEST(PhonePictures, GridHeicIsOnePicture) {
     NEED_TOOL("heif-enc");
-    const int tile = 64, cols = 3, rows = 2;
-    const Color32 colours[6] = {MakeColor32(220, 30, 30), MakeColor32(30, 200, 40), MakeColor32(40, 40, 210),
-                                MakeColor32(240, 230, 60), MakeColor32(20, 20, 20), MakeColor32(230, 230, 230)};
-    std::vector<heifbox::Coded> tiles;
-    const std::string png = test::TempPath("tile.png"), heic = test::TempPath("tile.heic");
+    const int tile = 256, cols = 2, rows = 2;
+    std::vector<test::heifbox::Coded> tiles;
+    std::vector<Bitmap32> alone(cols * rows);
     for (int i = 0; i < cols * rows; ++i) {
-        Write(png, EncodePng(Bitmap32(tile, tile, colours[i])));
-        RunTool("heif-enc -q 90 -o '" + heic + "' '" + png + "'");
-        tiles.push_back(heifbox::TakeCoded(ReadFileBytes(heic)));
+        tiles.push_back(CodedTile(tile, i, &alone[static_cast<std::size_t>(i)]));
         ASSERT_FALSE(tiles.back().data.empty() || tiles.back().hvcC.empty());
     }
     const std::string grid = test::TempPath("grid.heic");
-    Write(grid, heifbox::Grid(tiles, cols, rows, tile, tile));
-    // libheif itself sees a grid of six tiles behind the primary picture.
+    Write(grid, test::heifbox::Grid(tiles, cols, rows, tile, tile));
+    // libheif itself sees a grid of four tiles behind the primary picture.
     heif_context* ctx = heif_context_alloc();
     ASSERT_EQ(heif_context_read_from_file(ctx, grid.c_str(), nullptr).code, heif_error_Ok);
     EXPECT_EQ(heif_context_get_number_of_top_level_images(ctx), 1);
@@ -729,13 +759,16 @@ TEST(PhonePictures, GridHeicIsOnePicture) {
     ASSERT_EQ(back.width(), cols * tile);
     ASSERT_EQ(back.height(), rows * tile);
     for (int i = 0; i < cols * rows; ++i) {
-        const Color32 got = back.scanLine((i / cols) * tile + tile / 2)[(i % cols) * tile + tile / 2];
-        for (int s = 0; s < 24; s += 8)
-            EXPECT_LE(std::abs(static_cast<int>((got >> s) & 255) - static_cast<int>((colours[i] >> s) & 255)), 6)
-                << "tile " << i;
+        const Bitmap32& own = alone[static_cast<std::size_t>(i)];
+        ASSERT_EQ(own.width(), tile);
+        int differing = 0;
+        for (int y = 0; y < tile; ++y)
+            differing += std::memcmp(back.scanLine((i / cols) * tile + y) + (i % cols) * tile, own.scanLine(y),
+                                     sizeof(Color32) * tile) != 0;
+        EXPECT_EQ(differing, 0) << "rows of tile " << i << " differ from the tile decoded alone";
     }
     // A grid whose description asks for a canvas of 1500 x 1500 behind a
-    // size box of 192 x 128 is refused before its canvas is made.
+    // size box of 512 x 512 is refused before its canvas is made.
     Bytes file = ReadFileBytes(grid);
     const std::size_t idat = std::string_view(reinterpret_cast<const char*>(file.data()), file.size()).find("idat");
     ASSERT_NE(idat, std::string_view::npos);
@@ -749,7 +782,68 @@ TEST(PhonePictures, GridHeicIsOnePicture) {
     } catch (const PictureError& e) {
         EXPECT_NE(e.cause().find("canvas of the picture's tiles is larger"), std::string::npos) << e.cause();
     }
-    for (const std::string& p : {png, heic, grid}) ::unlink(p.c_str());
+    // Asked to stop, the decoding stops, and says so.
+    Progress stop;
+    stop.cancel();
+    {
+        const ProgressScope scope(&stop);
+        EXPECT_THROW(LoadPicture(grid), Cancelled);
+    }
+    ::unlink(grid.c_str());
+}
+
+// Grids no camera writes are refused from their descriptions, before a tile
+// is decoded: thousands of small tiles would each cost a decoder's work (a
+// grid of 140 x 140 tiles of 64 x 64 took over a minute). Tiles are at least
+// 256 x 256, no more of them than the canvas needs, and never made of
+// pictures themselves.
+TEST(PhonePictures, GridsNoCameraWritesAreRefused) {
+    NEED_TOOL("heif-enc");
+    const test::heifbox::Coded small = CodedTile(64, 1), large = CodedTile(256, 2);
+    Bytes nested = test::heifbox::Grid({large, large}, 2, 1, 256, 256);
+    const std::string_view text(reinterpret_cast<const char*>(nested.data()), nested.size());
+    std::memcpy(nested.data() + text.find("hvc1"), "grid", 4);  // the first tile's type
+    struct Case {
+        const char* name;
+        Bytes file;
+        const char* cause;
+    } cases[] = {
+        {"400 tiles of 64", test::heifbox::Grid(std::vector(400, small), 20, 20, 64, 64),
+         "smaller than any camera writes"},
+        {"4 tiles on a canvas of one", test::heifbox::Grid(std::vector(4, large), 2, 2, 256, 256, 256, 256),
+         "more than its picture of 256 x 256 needs"},
+        {"a tile made of tiles", nested, "themselves made of pictures"},
+    };
+    for (const Case& c : cases) {
+        try {
+            DecodeHeif(c.file);
+            ADD_FAILURE() << c.name << " was read";
+        } catch (const PictureError& e) {
+            EXPECT_EQ(e.problem(), PictureProblem::Unsupported) << c.name;
+            EXPECT_NE(e.cause().find(c.cause), std::string::npos) << c.name << ": " << e.cause();
+        }
+    }
+    // One column or row of tiles narrower than 256 is a picture that size.
+    EXPECT_EQ(DecodeHeif(test::heifbox::Grid(std::vector(1, small), 1, 1, 64, 64)).width(), 64);
+
+    // AVIF grids the same: tiles of 64 are refused, tiles of 256 read.
+    if (!HaveTool("avifenc")) {
+        std::printf("avifenc is missing: the AVIF grids are not tried\n");
+        return;
+    }
+    const Bitmap32 source = Quadrants(512, 512);
+    const std::string png = test::TempPath("avif-grid.png"), avif = test::TempPath("avif-grid.avif");
+    Write(png, EncodePng(source));
+    RunTool("avifenc -s 10 -g 8x8 '" + png + "' '" + avif + "'");
+    try {
+        LoadPicture(avif);
+        ADD_FAILURE() << "an AVIF grid of 64 tiles of 64 x 64 was read";
+    } catch (const PictureError& e) {
+        EXPECT_NE(e.cause().find("smaller than any camera writes"), std::string::npos) << e.cause();
+    }
+    RunTool("avifenc -s 10 -g 2x2 '" + png + "' '" + avif + "'");
+    EXPECT_LE(CellDifference(LoadPicture(avif), source), 12);
+    for (const std::string& f : {png, avif}) ::unlink(f.c_str());
 }
 
 // A file whose boxes declare a small picture while its coded stream holds a
@@ -791,14 +885,14 @@ TEST(PhonePictures, CodedFrameLargerThanDeclaredIsRefused) {
         }
         // The HEVC size check reads the sequence parameter set itself.
         if (name == "large.heic") {
-            const heifbox::Coded coded = heifbox::TakeCoded(ReadFileBytes(path));
+            const test::heifbox::Coded coded = test::heifbox::TakeCoded(ReadFileBytes(path));
             const Bytes& h = coded.hvcC;  // box header, 22 bytes of configuration, then arrays of NAL units
             bool found = false;
             for (std::size_t at = 8 + 23, arrays = h.size() > 30 ? h[30] : 0; arrays-- > 0 && at + 3 <= h.size();) {
-                const std::size_t units = heifbox::Be(h, at + 1, 2);
+                const std::size_t units = test::heifbox::Be(h, at + 1, 2);
                 at += 3;
                 for (std::size_t u = 0; u < units && at + 2 <= h.size(); ++u) {
-                    const std::size_t size = heifbox::Be(h, at, 2);
+                    const std::size_t size = test::heifbox::Be(h, at, 2);
                     std::uint64_t w = 0, hh = 0;
                     if (HevcPictureSize(h.data() + at + 2, size, w, hh)) {
                         EXPECT_EQ(w, 1600u);

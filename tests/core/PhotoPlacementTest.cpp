@@ -68,10 +68,10 @@ TEST(PhotoPlacement, CoversTheWindowFivePercentLargerAboutItsCentre) {
 TEST(PhotoPlacement, TheFlatPhotographIsACroppedSelectedLayerUnderTheCard) {
     Document d;
     CardAndPhoto(d, 500, 400, test::Pattern(400, 300));
-    Layer* card = d.selection();
+    const Layer* card = d.selection();
     PlacePhotoInTemplate(d, Window(100, 50, 200, 200), Mone::None);
     ASSERT_EQ(d.layerCount(), 3);  // photograph, card, rubber band
-    Layer& photo = d.layer(0);
+    const Layer& photo = d.layer(0);
     EXPECT_EQ(&d.layer(1), card);
     EXPECT_EQ(d.selection(), &photo);
     EXPECT_EQ(d.rubberBand(), &d.layer(2));
@@ -158,11 +158,11 @@ TEST(PhotoPlacement, TheWarpedPhotographIsClearOutsideItsQuad) {
 TEST(PhotoPlacement, ARightEdgeWithoutHeightLeavesTheWarpedLayerFlatAndUnselected) {
     Document d;
     CardAndPhoto(d, 200, 200, Bitmap32(100, 100, 0xFF2040C0));
-    Layer* card = d.selection();
+    const Layer* card = d.selection();
     const TemplateFrame f = Perspective(0, 0, 100, 100, {0, 0, 100, 50, 40, 50, 0, 100});
     EXPECT_THROW(PlacePhotoInTemplate(d, f, Mone::SepiaPhoto, "t.INI"), TemplateError);
     ASSERT_EQ(d.bitmapLayerCount(), 2);
-    Layer& photo = d.layer(d.layerCount() - 1);  // still on top of the stack
+    const Layer& photo = d.layer(d.layerCount() - 1);  // still on top of the stack
     ASSERT_TRUE(photo.isBitmap());
     EXPECT_NE(&photo, card);
     EXPECT_EQ(d.selection(), card);
@@ -183,7 +183,7 @@ TEST(PhotoPlacement, ARightEdgeWithoutHeightLeavesTheWarpedLayerFlatAndUnselecte
 TEST(PhotoPlacement, UnusableInputAddsNoLayer) {
     Document d;
     CardAndPhoto(d, 200, 200, Bitmap32());
-    Layer* card = d.selection();
+    const Layer* card = d.selection();
     try {
         PlacePhotoInTemplate(d, Window(0, 0, 100, 100), Mone::None, "t.INI");
         FAIL() << "no error";

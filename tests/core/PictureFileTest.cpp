@@ -1,13 +1,21 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
-#include <cstdio>
+#include <sys/wait.h>
 #include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <functional>
+#include <utility>
+#include <vector>
 
 #include "TestUtil.h"
 #include "core/codecs/Ico.h"
 #include "core/codecs/Picture.h"
 #include "core/codecs/Png.h"
+#include "core/document/Files.h"
+#include "core/document/Thumbnail.h"
 #include "core/util/Errors.h"
 
 using namespace viramo;
@@ -200,4 +208,48 @@ TEST(PictureFile, LargerFilesAreReadInPiecesAndWhole) {
         EXPECT_EQ(SniffFileFormat(path), FormatFromExtension(path));
         ::unlink(path.c_str());
     }
+}
+
+// A device or a pipe named like a picture or a project is refused at once
+// by every reader, with a file error that says so, and none of them reads a
+// byte of it: a link to /dev/zero would otherwise be read without end, and a
+// pipe nobody writes to would keep the reader waiting for ever. Each read runs
+// in a child that an alarm ends, so a reader that waits fails the test
+// instead of hanging it.
+TEST(PictureFile, DevicesAndPipesUnderAPictureNameAreRefusedUnread) {
+    const std::string dir = test::TempPath("devices-" + std::to_string(::getpid()));
+    ASSERT_EQ(std::system(("rm -rf '" + dir + "' && mkdir -p '" + dir + "'").c_str()), 0);
+    const std::vector<std::pair<const char*, std::function<void(const std::string&)>>> readers = {
+        {"ReadDocumentFile", [](const std::string& p) { ReadDocumentFile(p); }},
+        {"MakeThumbnail", [](const std::string& p) { MakeThumbnail(p, 64); }},
+        {"SniffFileFormat", [](const std::string& p) { SniffFileFormat(p); }},
+        {"ReadFileBytes", [](const std::string& p) { ReadFileBytes(p); }},
+    };
+    for (const char* ext : {".jpg", ".png", ".heic", ".zrt"}) {
+        const std::string zero = dir + "/zero" + ext, fifo = dir + "/fifo" + ext;
+        ASSERT_EQ(::symlink("/dev/zero", zero.c_str()), 0);
+        ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+        for (const std::string& path : {zero, fifo})
+            for (const auto& [name, read] : readers) {
+                const pid_t pid = ::fork();
+                if (pid == 0) {
+                    ::alarm(10);
+                    int code = 1;
+                    try {
+                        read(path);
+                    } catch (const FileError& e) {
+                        code = e.code() == EINVAL && e.path() == path ? 0 : 2;
+                    } catch (...) {
+                        code = 3;
+                    }
+                    _exit(code);
+                }
+                int status = 0;
+                ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+                EXPECT_TRUE(WIFEXITED(status)) << name << " " << path << " did not end by itself";
+                EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, 0)
+                    << name << " " << path << ": 1 read it, 2 another file error, 3 another error";
+            }
+    }
+    ASSERT_EQ(std::system(("rm -rf '" + dir + "'").c_str()), 0);
 }

@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <optional>
+#include <string>
+
 #include "core/document/Zoom.h"
 #include "core/output/PrintLayout.h"
 
@@ -127,8 +131,9 @@ TEST(PrintLayout, PlacementByModeBeforeTheFieldsRoundIt) {
     } cases[] = {
         {PrintMode::Original, 4800, 6800, 800, 600, FloatRect{2000, 3100, 2800, 3700}},
         {PrintMode::Custom, 4800, 6800, 800, 600, FloatRect{2000, 3100, 2800, 3700}},  // a page built afresh
-        {PrintMode::Fit, 4800, 6800, 800, 600, FloatRect{100, 100, 4700, 3525}},
-        {PrintMode::Fit, 6800, 4800, 600, 800, FloatRect{100, 100, 3525, 4700}},
+        // As large as the margins allow, in the middle of the page.
+        {PrintMode::Fit, 4800, 6800, 800, 600, FloatRect{100, 1675, 4700, 5125}},
+        {PrintMode::Fit, 6800, 4800, 600, 800, FloatRect{1675, 100, 5125, 4700}},
         {PrintMode::Fill, 4800, 6800, 800, 600, FloatRect{100, 100, 4700, 6700}},
     };
     for (const Case& c : cases) {
@@ -141,7 +146,7 @@ TEST(PrintLayout, OriginalOf800x600ShowsItsSizeInCentimetresAndInches) {
     struct Case {
         PrintUnit unit;
         double width, height;
-    } cases[] = {{PrintUnit::Cm, 3.53, 2.65}, {PrintUnit::Inch, 1.39, 1.04}};
+    } cases[] = {{PrintUnit::Cm, 3.39, 2.54}, {PrintUnit::Inch, 1.33, 1.0}};
     for (const Case& c : cases) {
         PrintLayout l = Layout(4800, 6800, 800, 600, PrintMode::Original, c.unit);
         l.SetLayer(2400, 3400);
@@ -157,34 +162,85 @@ TEST(PrintLayout, OriginalOf800x600ShowsItsSizeInCentimetresAndInches) {
     PrintLayout l = Layout(4800, 6800, 800, 600, PrintMode::Original);
     l.SetLayer(2400, 3400);
     l.MeraChange(PrintUnit::Inch);
-    EXPECT_DOUBLE_EQ(l.widthField, 1.39);
-    EXPECT_DOUBLE_EQ(l.heightField, 1.04);
+    EXPECT_DOUBLE_EQ(l.widthField, 1.33);
+    EXPECT_DOUBLE_EQ(l.heightField, 1.0);
 }
 
-TEST(PrintLayout, FitWithProportionsEndsAsTheFieldsGiveIt) {
+TEST(PrintLayout, FitWithProportionsEndsAsTheFieldsGiveItInTheMiddleOfThePage) {
+    constexpr double k = 600 / 2.54;  // dots a centimetre
     PrintLayout l = Layout(4800, 6800, 800, 600, PrintMode::Fit);
     l.SetLayer(0, 0);
-    EXPECT_DOUBLE_EQ(l.widthField, 20.15);
-    EXPECT_DOUBLE_EQ(l.heightField, 15.11);
-    ExpectRect(l.placement, 100, 100, 4667.4, 3525, 0.05);
+    EXPECT_DOUBLE_EQ(l.widthField, 19.47);
+    EXPECT_DOUBLE_EQ(l.heightField, 14.6);
+    const double w = 19.47 * k, h = 14.6 * k;
+    ExpectRect(l.placement, (4800 - w) / 2, (6800 - h) / 2, (4800 + w) / 2, (6800 + h) / 2, 0.05);
 
     // Without proportions each field keeps its own size.
     PrintLayout free = Layout(4800, 6800, 800, 600, PrintMode::Fit);
     free.proportions = false;
     free.SetLayer(0, 0);
-    EXPECT_DOUBLE_EQ(free.widthField, 20.29);
-    EXPECT_DOUBLE_EQ(free.heightField, 15.11);
-    ExpectRect(free.placement, 100, 100, 100 + 20.29 * 226.67, 100 + 15.11 * 226.67);
+    EXPECT_DOUBLE_EQ(free.widthField, 19.47);
+    EXPECT_DOUBLE_EQ(free.heightField, 14.6);
+    ExpectRect(free.placement, (4800 - w) / 2, (6800 - h) / 2, (4800 + w) / 2, (6800 + h) / 2, 0.05);
 }
 
 TEST(PrintLayout, FillTurnsProportionsOffAndStretchesInsideTheMargins) {
+    constexpr double k = 600 / 2.54;
     PrintLayout l = Layout(4800, 6800, 800, 600, PrintMode::Fill);
     ASSERT_TRUE(l.proportions);
     l.SetLayer(0, 0);
     EXPECT_FALSE(l.proportions);
-    EXPECT_DOUBLE_EQ(l.widthField, 20.29);
-    EXPECT_DOUBLE_EQ(l.heightField, 29.12);
-    ExpectRect(l.placement, 100, 100, 100 + 20.29 * 226.67, 100 + 29.12 * 226.67);
+    EXPECT_DOUBLE_EQ(l.widthField, 19.47);
+    EXPECT_DOUBLE_EQ(l.heightField, 27.94);
+    ExpectRect(l.placement, 100, 100, 100 + 19.47 * k, 100 + 27.94 * k);
+}
+
+// The fields show what the paper will: at every resolution, on every paper,
+// either way round, in every mode, the printed size is the fields' size to a
+// tenth of a millimetre, and "Уместить на странице" leaves equal margins.
+TEST(PrintLayout, FieldsMeasureThePrintedSizeAndFitLeavesEqualMargins) {
+    struct Picture {
+        int w, h;
+    } pictures[] = {{2480, 1754}, {1754, 2480}, {800, 600}, {3000, 3000}};
+    for (int dpi : {600, 300, 431}) {
+        for (PrintPaper paper : kPrintPapers) {
+            for (bool landscape : {false, true}) {
+                const PaperSize mm = PaperSizeMm(paper, landscape);
+                const int W = MmToDots(mm.widthMm, dpi), H = MmToDots(mm.heightMm, dpi);
+                for (PrintMode mode : {PrintMode::Original, PrintMode::Fit, PrintMode::Fill}) {
+                    for (const Picture& p : pictures) {
+                        for (PrintUnit unit : {PrintUnit::Cm, PrintUnit::Inch}) {
+                            PrintLayout l;
+                            l.setPage(W, H, dpi);
+                            l.setPicture(p.w, p.h);
+                            l.mode = mode;
+                            l.unit = unit;
+                            l.SetLayer(W / 2.0, H / 2.0);
+                            const PrintRect r = PrintedRect(l.placement);
+                            const double perUnit = unit == PrintUnit::Cm ? 10 : 25.4;  // mm
+                            const std::string what = std::string(PaperKey(paper)) + (landscape ? " landscape " : " ") +
+                                                     std::to_string(dpi) + " dpi, mode " +
+                                                     std::to_string(static_cast<int>(mode)) + ", " +
+                                                     std::to_string(p.w) + " x " + std::to_string(p.h);
+                            EXPECT_NEAR(DotsToMm(r.width, dpi), l.widthField * perUnit, 0.1) << what;
+                            EXPECT_NEAR(DotsToMm(r.height, dpi), l.heightField * perUnit, 0.1) << what;
+                            if (mode != PrintMode::Fit) continue;
+                            const double left = DotsToMm(r.x, dpi), right = DotsToMm(W - r.x - r.width, dpi);
+                            const double top = DotsToMm(r.y, dpi), bottom = DotsToMm(H - r.y - r.height, dpi);
+                            EXPECT_NEAR(left, right, 0.1) << what;
+                            EXPECT_NEAR(top, bottom, 0.1) << what;
+                            // The picture reaches the margins one way and stays inside them the
+                            // other, as far as the fields' hundredths of an inch (a quarter
+                            // millimetre) allow.
+                            const double margin = DotsToMm(kPrintMargin, dpi);
+                            EXPECT_NEAR(std::min(left, top), margin, 0.2) << what;
+                            EXPECT_GE(std::max(left, top), margin - 0.2) << what;
+                        }
+                    }
+                }
+            }
+        }
+    }
 }
 
 TEST(PrintLayout, TypedSizesResizeFromTheTopLeftCorner) {
@@ -196,10 +252,11 @@ TEST(PrintLayout, TypedSizesResizeFromTheTopLeftCorner) {
         double dotsWide, dotsHigh;
         double otherField;
     } cases[] = {
-        {PrintUnit::Cm, true, 10, true, 2266.7, 7.5 * 226.67, 7.5},     // 10 / r cm high
-        {PrintUnit::Cm, false, 6, true, 8 * 226.67, 6 * 226.67, 8},     // 6 x r cm wide
-        {PrintUnit::Inch, true, 2, true, 1151.48, 1.5 * 575.74, 1.5},
-        {PrintUnit::Cm, true, 10, false, 2266.7, 2.65 * 226.67, 2.65},  // the height stays
+        // A centimetre is 600 / 2.54 dots, an inch 600.
+        {PrintUnit::Cm, true, 10, true, 6000 / 2.54, 7.5 * 600 / 2.54, 7.5},  // 10 / r cm high
+        {PrintUnit::Cm, false, 6, true, 8 * 600 / 2.54, 6 * 600 / 2.54, 8},   // 6 x r cm wide
+        {PrintUnit::Inch, true, 2, true, 1200, 900, 1.5},
+        {PrintUnit::Cm, true, 10, false, 6000 / 2.54, 2.54 * 600 / 2.54, 2.54},  // the height stays
     };
     for (const Case& c : cases) {
         PrintLayout l = Layout(4800, 6800, 800, 600, PrintMode::Original, c.unit);
@@ -230,7 +287,7 @@ TEST(PrintLayout, CustomKeepsAPlacedPictureAndPlacesANewPageAsOriginal) {
     EXPECT_EQ(l.mode, PrintMode::Custom);
     EXPECT_FLOAT_EQ(l.placement.left, 3000);
     EXPECT_FLOAT_EQ(l.placement.top, 2100);
-    EXPECT_DOUBLE_EQ(l.widthField, 3.53);
+    EXPECT_DOUBLE_EQ(l.widthField, 3.39);
 }
 
 TEST(PrintLayout, HandlesResizeByTheRuleThenSwitchToCustom) {
@@ -261,9 +318,9 @@ TEST(PrintLayout, HandlesResizeByTheRuleThenSwitchToCustom) {
         // The fields then round the size: left and top stay, the size is what the fields say.
         EXPECT_FLOAT_EQ(l.placement.left, c.ruled.left) << c.what;
         EXPECT_FLOAT_EQ(l.placement.top, c.ruled.top) << c.what;
-        EXPECT_NEAR(l.placement.right - l.placement.left, l.widthField * 226.67, 0.01) << c.what;
-        EXPECT_NEAR(l.placement.bottom - l.placement.top, l.heightField * 226.67, 0.01) << c.what;
-        EXPECT_NEAR(l.widthField, (c.ruled.right - c.ruled.left) / 226.67, 0.01) << c.what;
+        EXPECT_NEAR(l.placement.right - l.placement.left, l.widthField * l.dotsPerUnit(), 0.01) << c.what;
+        EXPECT_NEAR(l.placement.bottom - l.placement.top, l.heightField * l.dotsPerUnit(), 0.01) << c.what;
+        EXPECT_NEAR(l.widthField, (c.ruled.right - c.ruled.left) / l.dotsPerUnit(), 0.01) << c.what;
     }
     // Moving the picture leaves the mode and the size alone.
     PrintLayout l = Layout(4800, 6800, 800, 600, PrintMode::Fit);
@@ -294,25 +351,23 @@ TEST(PrintLayout, PrintedRectRoundsHalvesToEven) {
     }
 }
 
-TEST(PrintLayout, PrintedPictureIsStretchedNearestAndLaidOverWhitePaper) {
+TEST(PrintLayout, PaperShowsThroughWhereThePictureIsNotOpaque) {
     // Opaque red, half-transparent black, fully transparent green.
     Bitmap32 composite(3, 1);
     composite.setPixel(0, 0, 0xFFFF0000);
     composite.setPixel(1, 0, 0x80000000);
     composite.setPixel(2, 0, 0x0000FF00);
-    const Bitmap32 p = PrintedPicture(composite, FloatRect{10.4f, 20.6f, 16.4f, 22.6f});
-    ASSERT_EQ(p.width(), 6);
-    ASSERT_EQ(p.height(), 2);
-    const Color32 expected[6] = {0xFFFF0000, 0xFFFF0000, 0xFF7F7F7F, 0xFF7F7F7F, 0xFFFFFFFF, 0xFFFFFFFF};
-    for (int y = 0; y < 2; ++y)
-        for (int x = 0; x < 6; ++x) EXPECT_EQ(p.pixel(x, y), expected[x]) << x << "," << y;
-    // Shrinking takes the pixel under each dot's centre.
-    Bitmap32 stripes(4, 1);
-    for (int x = 0; x < 4; ++x) stripes.setPixel(x, 0, x % 2 ? 0xFF0000FF : 0xFFFFFF00);
-    const Bitmap32 half = PrintedPicture(stripes, FloatRect{0, 0, 2, 1});
-    EXPECT_EQ(half.pixel(0, 0), 0xFF0000FFu);
-    EXPECT_EQ(half.pixel(1, 0), 0xFF0000FFu);
-    EXPECT_TRUE(PrintedPicture(composite, FloatRect{5, 5, 5.4f, 9}).empty());
+    EXPECT_FALSE(IsOpaque(composite));
+    const Bitmap32 p = OverWhitePaper(composite);
+    ASSERT_EQ(p.width(), 3);
+    ASSERT_EQ(p.height(), 1);
+    const Color32 expected[3] = {0xFFFF0000, 0xFF7F7F7F, 0xFFFFFFFF};
+    for (int x = 0; x < 3; ++x) EXPECT_EQ(p.pixel(x, 0), expected[x]) << x;
+    EXPECT_TRUE(IsOpaque(p));
+    EXPECT_TRUE(IsOpaque(Bitmap32()));
+    Bitmap32 almost(2, 2, 0xFF123456);
+    almost.setPixel(1, 1, 0xFE123456);
+    EXPECT_FALSE(IsOpaque(almost));
 }
 
 TEST(PrintLayout, PaperSizesInDotsAndPoints) {
@@ -321,10 +376,9 @@ TEST(PrintLayout, PaperSizesInDotsAndPoints) {
         bool landscape;
         int w, h;
     } cases[] = {
-        {PrintPaper::A4, false, 4961, 7016},
-        {PrintPaper::A4, true, 7016, 4961},
-        {PrintPaper::A5, false, 3496, 4961},
-        {PrintPaper::Letter, false, 5100, 6600},
+        {PrintPaper::A4, false, 4961, 7016},        {PrintPaper::A4, true, 7016, 4961},
+        {PrintPaper::A5, false, 3496, 4961},        {PrintPaper::Photo10x15, false, 2362, 3543},
+        {PrintPaper::Photo10x15, true, 3543, 2362}, {PrintPaper::Letter, false, 5100, 6600},
     };
     for (const Case& c : cases) {
         const PaperSize s = PaperSizeMm(c.paper, c.landscape);
@@ -332,4 +386,24 @@ TEST(PrintLayout, PaperSizesInDotsAndPoints) {
         EXPECT_EQ(MmToDots(s.heightMm, 600), c.h);
     }
     EXPECT_NEAR(MmToPoints(PaperSizeMm(PrintPaper::Letter, false).widthMm), 612, 1e-9);
+}
+
+TEST(PrintLayout, PapersAreNamedAndReadBackByTheirKeys) {
+    struct Case {
+        const char* key;
+        std::optional<PrintPaper> paper;
+    } cases[] = {
+        {"A4", PrintPaper::A4},
+        {"a5", PrintPaper::A5},
+        {"10x15", PrintPaper::Photo10x15},
+        {"10X15", PrintPaper::Photo10x15},
+        {"letter", PrintPaper::Letter},
+        {"A3", std::nullopt},
+        {"", std::nullopt},
+        {"A4 ", std::nullopt},
+    };
+    for (const Case& c : cases) EXPECT_EQ(PaperOfKey(c.key), c.paper) << c.key;
+    for (PrintPaper p : kPrintPapers) EXPECT_EQ(PaperOfKey(PaperKey(p)), p);
+    EXPECT_STREQ(PaperCaption(PrintPaper::Photo10x15), "10 \u00D7 15");
+    EXPECT_STREQ(PaperCaption(PrintPaper::A5), "A5");
 }

@@ -6,6 +6,7 @@
 
 #include <cstring>
 
+#include "EditFixture.h"
 #include "TestUtil.h"
 #include "core/codecs/Bmp.h"
 #include "core/document/ProjectFile.h"
@@ -29,15 +30,17 @@ void ThreeLayers(Document& d) {
     d.setCanvas(test::Pattern(40, 30));
     const FloatRect places[3] = {{1.25f, 2.5f, 31.125f, 22.75f}, {-5.5f, 0.1f, 10.3f, 9.9f}, {7, 8, 9, 10}};
     for (int i = 0; i < 3; ++i) {
-        Layer& l = d.AddPhotograph(test::Pattern(8 + i, 5, i == 1), 0, 0);
+        const Layer& l = d.AddPhotograph(test::Pattern(8 + i, 5, i == 1), 0, 0);
         d.SetLayerLocation(l, places[i]);
         d.SetLayerOpacity(100 + 50 * i);
         d.SetLayerInterpolation(i != 2);
-        l.cropped = i == 0;
+        test::SetSettings(d, l, [&](LayerSettings& s) { s.cropped = i == 0; });
     }
     // AddPhotograph makes every alpha opaque: put a partly transparent picture back.
-    d.layer(1).bitmap = test::Pattern(9, 5, false);
-    d.layer(1).bitmap.drawMode = DrawMode::Blend;
+    Bitmap32 partly = test::Pattern(9, 5, false);
+    partly.copyAttributesFrom(d.layer(1).bitmap);
+    partly.drawMode = DrawMode::Blend;
+    test::SetPixels(d, d.layer(1), std::move(partly));
 }
 
 }  // namespace
@@ -197,30 +200,8 @@ TEST(ProjectFile, AFailedLoadLeavesTheDocumentAsItWas) {
 
 namespace {
 
-// A project put together from raw blocks: pictures, the canvas, and one
-// "bitmap" record for each picture.
 Bytes Assemble(const std::vector<Bytes>& pictures, const Bytes& canvas, const std::string& listOverride = "") {
-    Bytes out;
-    std::string list;
-    for (const Bytes& p : pictures) {
-        out.insert(out.end(), p.begin(), p.end());
-        list += std::to_string(p.size()) + "\r\n";
-    }
-    out.insert(out.end(), canvas.begin(), canvas.end());
-    list += std::to_string(canvas.size()) + "\r\n";
-    if (!pictures.empty()) {
-        Bytes records(pictures.size() * 108, 0);
-        for (size_t i = 0; i < pictures.size(); ++i) {
-            records[i * 108] = 6;
-            std::memcpy(&records[i * 108 + 1], "bitmap", 6);
-        }
-        out.insert(out.end(), records.begin(), records.end());
-        list += std::to_string(records.size()) + "\r\n";
-    }
-    if (!listOverride.empty()) list = listOverride;
-    out.insert(out.end(), list.begin(), list.end());
-    test::Put32(out, static_cast<std::uint32_t>(list.size() + 4));
-    return out;
+    return test::AssembleProject(pictures, canvas, {}, listOverride);
 }
 
 // Only the headers of an RLE8 picture of w x h: enough for the memory check,

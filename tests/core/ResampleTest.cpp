@@ -122,7 +122,7 @@ TEST(Resample, PlacementsNarrowerThanAPixelTakeOneSample) {
 TEST(Resample, AThinLayerFlattensWithBoundedWork) {
     Document doc;
     doc.setCanvas(Bitmap32(64, 16, 0xFFFFFFFF));
-    Layer& l = doc.AddPhotograph(Strip(), 0, 0);
+    const Layer& l = doc.AddPhotograph(Strip(), 0, 0);
     doc.SetLayerInterpolation(true);
     for (const ThinSpan& t : kThinSpans) {
         doc.SetLayerLocation(l, FloatRect{t.left, 0.f, t.right, 1.f});

@@ -64,7 +64,7 @@ TEST(RubberBand, CropFrameKeepsTheChosenProportionsAndReportsItsSize) {
 TEST(RubberBand, DraggingThroughTheDocumentMarksItChanged) {
     Document d;
     d.setCanvas(Bitmap32(100, 100));
-    Layer& l = d.AddPhotograph(Bitmap32(10, 10), 50, 50);
+    const Layer& l = d.AddPhotograph(Bitmap32(10, 10), 50, 50);
     d.MarkSaved();
     d.DragRubberBand({0, 0, 10, 10}, DragState::Move, {});
     EXPECT_EQ(l.location, (FloatRect{0, 0, 10, 10}));

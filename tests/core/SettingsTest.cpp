@@ -5,6 +5,9 @@
 
 #include <climits>
 #include <cstdlib>
+#include <optional>
+#include <utility>
+#include <vector>
 
 #include "TestUtil.h"
 #include "core/document/Locations.h"
@@ -211,4 +214,36 @@ TEST(Settings, AnInstalledProgramKeepsItsSettingsInTheUserFolderOnly) {
     EXPECT_EQ(WriteSettingsFile("View.atp", Bytes{'x'}), program + "/View.atp");
     SetProgramFolder("");
     ::unsetenv("XDG_CONFIG_HOME");
+}
+
+TEST(Settings, WithoutHomeTheHomeOfThePasswordDatabaseIsUsedAndNeverTmp) {
+    // The variables as they were, put back at the end.
+    struct Saved {
+        std::vector<std::pair<std::string, std::optional<std::string>>> vars;
+        Saved() {
+            for (const char* v : {"HOME", "XDG_STATE_HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME"}) {
+                const char* value = std::getenv(v);
+                vars.emplace_back(v, value ? std::optional<std::string>(value) : std::nullopt);
+                ::unsetenv(v);
+            }
+        }
+        ~Saved() {
+            for (const auto& [name, value] : vars)
+                if (value) ::setenv(name.c_str(), value->c_str(), 1);
+                else ::unsetenv(name.c_str());
+        }
+    } saved;
+    const std::string fromDatabase = UserHome();
+    for (const char* relative : {"", "relative/home"}) {
+        SCOPED_TRACE(relative);
+        ::setenv("HOME", relative, 1);
+        EXPECT_EQ(UserHome(), fromDatabase);
+    }
+    EXPECT_TRUE(fromDatabase.empty() || fromDatabase[0] == '/');
+    for (const std::string& f : {UserConfigFolder(), UserDataFolder()}) {
+        SCOPED_TRACE(f);
+        EXPECT_EQ(f.rfind("/tmp", 0), std::string::npos);
+        if (!fromDatabase.empty()) EXPECT_EQ(f.rfind(fromDatabase + "/", 0), 0u);
+        else EXPECT_TRUE(f.empty());
+    }
 }

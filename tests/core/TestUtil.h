@@ -1,6 +1,7 @@
 #pragma once
 // Small fixtures made in code: patterned bitmaps and hand-built BMP files.
 #include <cstdint>
+#include <cstring>
 #include <initializer_list>
 #include <string>
 #include <vector>
@@ -65,6 +66,41 @@ inline Bytes MakeBmp(int w, int h, int bpp, std::uint32_t compression, const std
     for (auto c : palette) Put32(b, c);
     b.insert(b.end(), pixels.begin(), pixels.end());
     return b;
+}
+
+// A project file put together from raw blocks: the pictures (bottom first),
+// the canvas, and a "bitmap" record for each picture, placed at places[i]
+// opaque with the linear filter when places are given, else all zero but the
+// kind; listOverride, when given, stands for the size list.
+inline Bytes AssembleProject(const std::vector<Bytes>& pictures, const Bytes& canvas,
+                             const std::vector<FloatRect>& places = {}, const std::string& listOverride = "") {
+    Bytes out;
+    std::string list;
+    for (const Bytes& p : pictures) {
+        out.insert(out.end(), p.begin(), p.end());
+        list += std::to_string(p.size()) + "\r\n";
+    }
+    out.insert(out.end(), canvas.begin(), canvas.end());
+    list += std::to_string(canvas.size()) + "\r\n";
+    if (!pictures.empty()) {
+        Bytes records(pictures.size() * 108, 0);
+        for (size_t i = 0; i < pictures.size(); ++i) {
+            std::uint8_t* r = records.data() + i * 108;
+            r[0] = 6;
+            std::memcpy(r + 1, "bitmap", 6);
+            if (i >= places.size()) continue;
+            r[72] = 255;
+            const float at[4] = {places[i].left, places[i].top, places[i].right, places[i].bottom};
+            std::memcpy(r + 76, at, sizeof at);
+            r[104] = 1;
+        }
+        out.insert(out.end(), records.begin(), records.end());
+        list += std::to_string(records.size()) + "\r\n";
+    }
+    if (!listOverride.empty()) list = listOverride;
+    out.insert(out.end(), list.begin(), list.end());
+    Put32(out, static_cast<std::uint32_t>(list.size() + 4));
+    return out;
 }
 
 inline std::string TempPath(const std::string& name) {

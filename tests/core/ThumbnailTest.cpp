@@ -1,7 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "TestUtil.h"
 #include "core/codecs/Bmp.h"
@@ -35,9 +42,9 @@ Difference channelDifference(const Bitmap32& a, const Bitmap32& b) {
 // outside and see-through.
 void Composition(Document& d) {
     d.setCanvas(test::Smooth(300, 200));
-    Layer& a = d.AddPhotograph(test::Smooth(120, 90), 0, 0);
+    const Layer& a = d.AddPhotograph(test::Smooth(120, 90), 0, 0);
     d.SetLayerLocation(a, FloatRect{20.5f, 30, 140.5f, 120});
-    Layer& b = d.AddPhotograph(test::Smooth(200, 100), 0, 0);
+    const Layer& b = d.AddPhotograph(test::Smooth(200, 100), 0, 0);
     d.SetLayerLocation(b, FloatRect{220, 120, 420, 220});
     d.SetLayerOpacity(128);
 }
@@ -63,7 +70,77 @@ Bytes Bmp24(const Bitmap32& b) {
     return f;
 }
 
+// An RLE8 picture of w x h in four colours: runs of every colour, rows
+// skipped by deltas, and the rows above 'upTo' left to the end-of-picture code.
+Bytes RleLayer(int w, int h, int upTo) {
+    Bytes codes;
+    for (int y = 0; y < upTo; ++y) {
+        if (y % 7 == 3 && y + 2 <= upTo) {  // a row skipped, then a run five pixels in on the next
+            codes.insert(codes.end(), {0, 2, 5, 1, static_cast<std::uint8_t>(std::min(w - 5, 40)), 3, 0, 0});
+            ++y;
+            continue;
+        }
+        for (int x = 0; x < w;) {
+            const int run = std::min(w - x, 37 + (x + y) % 200);
+            codes.push_back(static_cast<std::uint8_t>(run));
+            codes.push_back(static_cast<std::uint8_t>((x / 37 + y / 11) % 4));
+            x += run;
+        }
+        codes.insert(codes.end(), {0, 0});
+    }
+    codes.insert(codes.end(), {0, 1});
+    return test::MakeBmp(w, h, 8, 1, {0x102030, 0xF04010, 0x10C060, 0xE0E0F0}, codes);
+}
+
+// The growth of the process's peak memory while a child makes the thumbnail.
+long ThumbnailGrowthKb(const std::string& path, int size) {
+    auto residentKb = [] {
+        long pages = 0, resident = 0;
+        FILE* f = std::fopen("/proc/self/statm", "r");
+        if (f && std::fscanf(f, "%ld %ld", &pages, &resident) != 2) resident = 0;
+        if (f) std::fclose(f);
+        return resident * (::sysconf(_SC_PAGESIZE) / 1024);
+    };
+    const long before = residentKb();
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        try {
+            MakeThumbnail(path, size);
+        } catch (...) {
+            _exit(1);
+        }
+        _exit(0);
+    }
+    int status = 0;
+    rusage usage{};
+    ::wait4(pid, &status, 0, &usage);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << path;
+    return usage.ru_maxrss - before;
+}
+
 }  // namespace
+
+// RLE-coded pictures are reduced row by row as they are decoded: the
+// thumbnail is that of the same pictures stored plain, and two layers of
+// 8192 x 8192 (256 MiB each when decoded) take a few megabytes.
+TEST(Thumbnail, RleLayersAreReducedRowByRowInBoundedMemory) {
+    const Bytes canvas = EncodeBmp(test::Smooth(300, 200));
+    const std::vector<FloatRect> places = {{10, 20, 210, 120}, {150.5f, 60, 330, 240}};
+    const std::vector<Bytes> rle = {RleLayer(300, 200, 150), RleLayer(157, 91, 91)};
+    std::vector<Bytes> plain;
+    for (const Bytes& b : rle) plain.push_back(EncodeBmp(DecodeBmp(b.data(), b.size(), BmpAlpha::AsStored)));
+    const std::string coded = test::TempPath("thumb-rle.zrt"), stored = test::TempPath("thumb-plain.zrt");
+    WriteFileAtomic(coded, test::AssembleProject(rle, canvas, places));
+    WriteFileAtomic(stored, test::AssembleProject(plain, canvas, places));
+    for (const int size : {40, 128, 400})
+        EXPECT_TRUE(MakeThumbnail(coded, size).samePixels(MakeThumbnail(stored, size))) << size;
+
+    const std::string large = test::TempPath("thumb-rle-large.zrt");
+    WriteFileAtomic(large, test::AssembleProject({RleLayer(8192, 8192, 300), RleLayer(8192, 8192, 50)}, canvas,
+                                                 {{0, 0, 300, 200}, {100, 50, 200, 150}}));
+    EXPECT_LT(ThumbnailGrowthKb(large, 128), 48 * 1024);
+    for (const std::string& p : {coded, stored, large}) ::unlink(p.c_str());
+}
 
 TEST(Thumbnail, AProjectLooksLikeItsFlattenedPictureReduced) {
     Document d;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "EditFixture.h"
 #include "TestUtil.h"
 #include "core/document/Undo.h"
 
@@ -13,7 +14,7 @@ TEST(Undo, EffectOnTheCanvasUndoesAndRedoes) {
     Document d;
     d.setCanvas(Bitmap32(4, 4, 0xFF111111));
     RecordUndo(d, UndoKind::Effect);
-    Fill(d.canvas(), 0xFF222222);
+    test::Edit(d, [](DocumentEdit& e) { Fill(e.canvas(), 0xFF222222); });
     ASSERT_TRUE(Undo(d));
     EXPECT_EQ(d.canvas().pixel(0, 0), 0xFF111111u);
     EXPECT_EQ(d.undo().undoKind, UndoKind::None);
@@ -28,17 +29,17 @@ TEST(Undo, EffectOnTheCanvasUndoesAndRedoes) {
 TEST(Undo, EffectOnALayerRestoresThatLayerWhateverIsSelected) {
     Document d;
     d.setCanvas(Bitmap32(10, 10));
-    Layer& a = d.AddPhotograph(Bitmap32(2, 2, 0xFF0000AA), 5, 5);
+    const Layer& a = d.AddPhotograph(Bitmap32(2, 2, 0xFF0000AA), 5, 5);
     RecordUndo(d, UndoKind::Effect);
-    Fill(a.bitmap, 0xFF0000BB);
-    Layer& b = d.AddPhotograph(Bitmap32(2, 2), 5, 5);
+    test::Edit(d, [&](DocumentEdit& e) { Fill(e.pixels(a), 0xFF0000BB); });
+    const Layer& b = d.AddPhotograph(Bitmap32(2, 2), 5, 5);
     EXPECT_EQ(d.undo().undoLayerIndex, 0);
     ASSERT_TRUE(Undo(d));
     EXPECT_EQ(a.bitmap.pixel(0, 0), 0xFF0000AAu);
     EXPECT_EQ(d.selection(), &b);
     // A new record after an undo keeps the redo record, which then wins.
     RecordUndo(d, UndoKind::Effect);  // b is selected now
-    Fill(b.bitmap, 0xFF0000CC);
+    test::Edit(d, [&](DocumentEdit& e) { Fill(e.pixels(b), 0xFF0000CC); });
     EXPECT_EQ(d.undo().redoKind, UndoKind::Effect);
     ASSERT_TRUE(Redo(d));
     EXPECT_EQ(a.bitmap.pixel(0, 0), 0xFF0000BBu);
@@ -47,10 +48,10 @@ TEST(Undo, EffectOnALayerRestoresThatLayerWhateverIsSelected) {
 TEST(Undo, GeomRestoresBitmapPlacementAndTheRubberBand) {
     Document d;
     d.setCanvas(Bitmap32(100, 100));
-    Layer& l = d.AddPhotograph(Bitmap32(30, 10, 0xFF00FF00), 50, 50);
+    const Layer& l = d.AddPhotograph(Bitmap32(30, 10, 0xFF00FF00), 50, 50);
     const FloatRect before = l.location;
     RecordUndo(d, UndoKind::Geom);
-    l.bitmap = Bitmap32(10, 30, 0xFFFF0000);
+    test::SetPixels(d, l, Bitmap32(10, 30, 0xFFFF0000));
     d.SetLayerLocation(l, {35, 35, 45, 65});
     ASSERT_TRUE(Undo(d));
     EXPECT_EQ(l.bitmap.width(), 30);
@@ -65,7 +66,7 @@ TEST(Undo, GeomRestoresBitmapPlacementAndTheRubberBand) {
 TEST(Undo, ImageSizeRescalesTheLayersBothWays) {
     Document d;
     d.setCanvas(Bitmap32(1000, 800));
-    Layer& l = d.AddPhotograph(Bitmap32(10, 10), 0, 0);
+    const Layer& l = d.AddPhotograph(Bitmap32(10, 10), 0, 0);
     d.SetLayerLocation(l, {50, 50, 150, 100});
     d.SetSelection(nullptr);
     d.setCanvas(Bitmap32(1000, 800));
@@ -82,7 +83,7 @@ TEST(Undo, ImageSizeRescalesTheLayersBothWays) {
 TEST(Undo, CropShiftsTheLayersBackAndForth) {
     Document d;
     d.setCanvas(Bitmap32(200, 100));
-    Layer& l = d.AddPhotograph(Bitmap32(10, 10), 0, 0);
+    const Layer& l = d.AddPhotograph(Bitmap32(10, 10), 0, 0);
     d.SetLayerLocation(l, {10, 10, 20, 20});
     RecordUndo(d, UndoKind::Crop);
     RecordCropOffset(d, 40, 30);
@@ -99,9 +100,9 @@ TEST(Undo, CropShiftsTheLayersBackAndForth) {
 TEST(Undo, CropShiftMovesALayerLiftedAboveTheRubberBandWithTheOthers) {
     Document d;
     d.setCanvas(Bitmap32(200, 100));
-    Layer& below = d.AddPhotograph(Bitmap32(10, 10), 0, 0);
+    const Layer& below = d.AddPhotograph(Bitmap32(10, 10), 0, 0);
     d.SetLayerLocation(below, {10, 10, 20, 20});
-    Layer& lifted = d.AddPhotograph(Bitmap32(10, 10), 0, 0);
+    const Layer& lifted = d.AddPhotograph(Bitmap32(10, 10), 0, 0);
     d.SetLayerLocation(lifted, {30, 5, 40, 15});
     d.MoveUp();  // "Вверх на один уровень" on the top layer: above the rubber band
     ASSERT_EQ(d.indexOf(&lifted), d.layerCount() - 1);
@@ -123,7 +124,7 @@ TEST(Undo, HolstAndNothingToUndo) {
     EXPECT_TRUE(Undo(d));  // nothing recorded: nothing changes
     EXPECT_EQ(d.canvas().pixel(0, 0), 0xFF010101u);
     RecordUndo(d, UndoKind::Holst);
-    d.canvas().setPixel(1, 1, 0x00FFFFFF);
+    test::Edit(d, [](DocumentEdit& e) { e.canvas().setPixel(1, 1, 0x00FFFFFF); });
     ASSERT_TRUE(Undo(d));
     EXPECT_EQ(d.canvas().pixel(1, 1), 0xFF010101u);
 }

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <utility>
 
+#include "EditFixture.h"
 #include "TestUtil.h"
 #include "core/document/Pyramid.h"
 #include "core/document/ViewRender.h"
@@ -17,7 +18,7 @@ using namespace viramo;
 TEST(ViewRender, BackgroundCanvasAndLayersAtTheZoomShown) {
     Document d;
     d.setCanvas(Bitmap32(40, 20, 0xFF0000FF));
-    Layer& l = d.AddPhotograph(Bitmap32(10, 10, 0xFFFF0000), 0, 0);
+    const Layer& l = d.AddPhotograph(Bitmap32(10, 10, 0xFFFF0000), 0, 0);
     d.SetLayerLocation(l, {10, 0, 20, 10});
     d.SetLayerOpacity(128);
     Bitmap32 buf;
@@ -105,7 +106,7 @@ void MakeScene(Document& d) {
     d.setCanvas(canvas);
     const FloatRect places[] = {{20, 10, 220, 150}, {120.5f, 60.25f, 290, 200}, {-30, 100, 90, 250}};
     for (int i = 0; i < 3; ++i) {
-        Layer& l = d.AddPhotograph(Pattern(160 + 31 * i, 120 + 17 * i, i == 1), 0, 0);
+        const Layer& l = d.AddPhotograph(Pattern(160 + 31 * i, 120 + 17 * i, i == 1), 0, 0);
         d.SetLayerLocation(l, places[i]);
         d.SetLayerOpacity(i == 2 ? 255 : 150 + 40 * i);
         if (i == 2) d.SetLayerInterpolation(false);
@@ -152,7 +153,7 @@ TEST(ViewRender, ALayersPyramidIsMadeAgainWhenItsPixelsChange) {
     Document d;
     // Large enough to be worth making off the window's thread.
     d.setCanvas(Bitmap32(1200, 1000, 0xFF000000));
-    Layer& l = d.AddPhotograph(Bitmap32(1200, 1000, 0xFFFF0000), 600, 500);
+    const Layer& l = d.AddPhotograph(Bitmap32(1200, 1000, 0xFFFF0000), 600, 500);
     const ViewGeometry g{0.1, 0, 0, 120, 100};
     Bitmap32 buf;
     ViewCache cache;
@@ -168,8 +169,7 @@ TEST(ViewRender, ALayersPyramidIsMadeAgainWhenItsPixelsChange) {
     EXPECT_TRUE(cache.takePyramidRequests().empty());
 
     const std::uint64_t before = l.pixelVersion;
-    l.bitmap.clear(0xFF00FF00);
-    d.layerPixelsChanged(l);
+    test::Edit(d, [&](DocumentEdit& e) { e.pixels(l).clear(0xFF00FF00); });
     const Rect painted = RenderView(d, g, {}, buf, cache);
     EXPECT_EQ(painted, buf.boundsRect());
     EXPECT_FALSE(cache.hasPyramid(&l, before));
@@ -191,7 +191,7 @@ TEST(ViewRender, MovingALayerRepaintsOnlyWhereItWasAndIs) {
     EXPECT_EQ(RenderView(d, g, {}, buf, cache), (Rect{0, 0, 340, 240}));
     EXPECT_TRUE(RenderView(d, g, {}, buf, cache).empty());  // nothing changed: nothing painted
 
-    Layer& l = d.layer(0);
+    const Layer& l = d.layer(0);
     d.SetLayerLocation(l, FloatRect{30, 15, 230, 155});  // 10 right, 5 down
     const Rect painted = RenderView(d, g, {}, buf, cache);
     // Shown at (19, 11)..(139, 95) before and (25, 14)..(145, 98) now.

@@ -31,7 +31,6 @@ private slots:
         w.show();
         Document& d = w.document();
         d.setCanvas(Bitmap32(100, 80, 0xFF336699));
-        d.notify(kCanvasChanged);
         d.MarkSaved();
         const Bitmap32 before = d.canvas();
         QSize previewed;
@@ -72,8 +71,7 @@ private slots:
         w.show();
         Document& d = w.document();
         d.setCanvas(Bitmap32(300, 200, 0xFFFFFFFF));
-        d.notify(kCanvasChanged);
-        Layer& l = d.AddPhotograph(Bitmap32(50, 25, 0xFF804020), 100, 100);
+        const Layer& l = d.AddPhotograph(Bitmap32(50, 25, 0xFF804020), 100, 100);
         const FloatRect shown{10, 10, 110, 60};  // twice the bitmap's size
         d.SetLayerLocation(l, shown);
         FloatRect previewed{};

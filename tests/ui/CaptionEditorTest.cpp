@@ -55,7 +55,6 @@ private slots:
         w.show();
         Document& d = w.document();
         d.setCanvas(Bitmap32(800, 600, 0xFF336699));
-        d.notify(kCanvasChanged);
         QVERIFY(w.action(QStringLiteral("actAddCaption"))->isEnabled());
         const int before = d.bitmapLayerCount();
         QPointF expectedCentre;

@@ -39,7 +39,7 @@ Watched Watch(TMainForm& w, const std::function<void()>& command) {
     QTimer sampler;
     sampler.setInterval(10);
     QObject::connect(&sampler, &QTimer::timeout, [&] {
-        const double p = w.jobProgress();
+        const double p = w.runner().progress();
         if (p < 0) return;
         if (paintsAtStart < 0) paintsAtStart = counter.paints;
         seen.paintsWhileRunning = counter.paints - paintsAtStart;
@@ -92,7 +92,6 @@ private slots:
         Document& d = w.document();
         d.setCanvas(GradientPicture(kW, kH));
         d.TakeCanvasAsPhoto();
-        d.notify(kCanvasChanged);
         auto* matview = w.findChild<TThumbStrip*>(QStringLiteral("MATVIEW"));
         auto* davis = w.findChild<TThumbStrip*>(QStringLiteral("DAVIS"));
         QTRY_VERIFY_WITH_TIMEOUT(matview->count() == 1 && davis->count() == 1, 20000);
@@ -119,7 +118,7 @@ private slots:
             QVERIFY2(seen.progress.size() >= 2, s.name);
             QVERIFY2(seen.progress.back() > seen.progress.front(), s.name);
             QVERIFY2(seen.paintsWhileRunning > 0, s.name);
-            QVERIFY(!w.busy());
+            QVERIFY(!w.runner().busy());
         }
         d.MarkSaved();
     }
@@ -132,7 +131,6 @@ private slots:
         Document& d = w.document();
         d.setCanvas(GradientPicture(kW, kH));
         d.TakeCanvasAsPhoto();
-        d.notify(kCanvasChanged);
         d.MarkSaved();
         auto* matview = w.findChild<TThumbStrip*>(QStringLiteral("MATVIEW"));
         QTRY_VERIFY_WITH_TIMEOUT(matview->count() == 1, 20000);
@@ -140,7 +138,7 @@ private slots:
         QTimer canceller;
         canceller.setInterval(5);
         connect(&canceller, &QTimer::timeout, [&] {
-            if (w.jobProgress() >= 0) w.findChild<QPushButton*>(QStringLiteral("JobCancel"))->click();
+            if (w.runner().progress() >= 0) w.findChild<QPushButton*>(QStringLiteral("JobCancel"))->click();
         });
         canceller.start();
         button(w, "Button3")->click();
@@ -149,7 +147,7 @@ private slots:
         QCOMPARE(d.canvas().width(), kW);
         QCOMPARE(d.modifiedMark(), kMarkSaved);
         QVERIFY(!button(w, "Button6")->isEnabled());
-        QVERIFY(!w.busy());
+        QVERIFY(!w.runner().busy());
     }
 };
 

@@ -7,11 +7,16 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QStatusBar>
 #include <QTemporaryDir>
 #include <QTextEdit>
 #include <QtTest>
 
+#include <cstdlib>
+#include <vector>
+
 #include "UiTestUtil.h"
+#include "../core/HeifGrid.h"
 
 #include "core/document/Locations.h"
 #include "core/util/LargeAlloc.h"
@@ -56,7 +61,6 @@ private slots:
         Document& d = w.document();
         if (canvas) {
             d.setCanvas(GradientPicture(6000, 4000));
-            d.notify(kCanvasChanged);
         }
         PaintCounter counter;
         w.view()->viewport()->installEventFilter(&counter);
@@ -66,7 +70,7 @@ private slots:
         // Often enough to see a mirror of 24 MP (some 30 ms) several times.
         sampler.setInterval(2);
         connect(&sampler, &QTimer::timeout, [&] {
-            const double p = w.jobProgress();
+            const double p = w.runner().progress();
             if (p < 0 || (counts && !counts(w))) return;
             if (paintsAtStart < 0) paintsAtStart = counter.paints;
             paintsAtEnd = counter.paints;
@@ -79,7 +83,7 @@ private slots:
         QVERIFY2(seen.size() >= 2, name);
         QVERIFY2(seen.back() > seen.front(), name);
         QVERIFY2(paintsAtEnd > paintsAtStart, name);
-        QVERIFY(!w.busy());
+        QVERIFY(!w.runner().busy());
         d.MarkSaved();
     }
 
@@ -89,7 +93,6 @@ private slots:
         w.show();
         Document& d = w.document();
         d.setCanvas(GradientPicture(6000, 4000));
-        d.notify(kCanvasChanged);
         d.MarkSaved();
         const Bitmap32 before = d.canvas();
         PaintCounter counter;
@@ -100,7 +103,7 @@ private slots:
         QTimer sampler;
         sampler.setInterval(25);
         connect(&sampler, &QTimer::timeout, [&] {
-            const double p = w.jobProgress();
+            const double p = w.runner().progress();
             if (p < 0) return;
             if (paintsWhileRunning < 0) paintsWhileRunning = counter.paints;
             seen.push_back(p);
@@ -126,9 +129,60 @@ private slots:
         QVERIFY(d.canvas().samePixels(before));
         QCOMPARE(d.undo().undoKind, UndoKind::None);
         QCOMPARE(d.modifiedMark(), kMarkSaved);
-        QVERIFY(!w.busy());
+        QVERIFY(!w.runner().busy());
         QVERIFY(QApplication::overrideCursor() == nullptr);
         QVERIFY(w.action(QStringLiteral("actBlur"))->isEnabled());
+    }
+
+    // A photograph stored as a grid of tiles opens tile by tile: the progress
+    // rises with the tiles, and "Отмена" stops the reading and leaves the open
+    // document as it was.
+    void aGridPhotographOpensWithProgressAndCancelsCleanly() {
+        if (std::system("command -v heif-enc >/dev/null 2>&1") != 0)
+            QSKIP("heif-enc is missing: scripts/setup.sh installs it (package libheif-examples)");
+        std::vector<test::heifbox::Coded> tiles;
+        for (int i = 0; i < 4; ++i) {
+            const std::string png = dir_.filePath(QStringLiteral("tile.png")).toStdString();
+            const std::string heic = dir_.filePath(QStringLiteral("tile.heic")).toStdString();
+            Bitmap32 b = GradientPicture(256, 256);
+            for (std::size_t k = 0; k < b.pixelCount(); ++k) b.bits()[k] ^= static_cast<Color32>(i * 0x304050);
+            SavePicture(png, b);
+            QCOMPARE(std::system(("heif-enc -q 80 -o '" + heic + "' '" + png + "' >/dev/null 2>&1").c_str()), 0);
+            tiles.push_back(test::heifbox::TakeCoded(ReadFileBytes(heic)));
+        }
+        std::vector<test::heifbox::Coded> grid;
+        for (int i = 0; i < 16 * 16; ++i) grid.push_back(tiles[static_cast<std::size_t>(i % 4)]);
+        const QString photo = dir_.filePath(QStringLiteral("grid.heic"));
+        WriteFileAtomic(photo.toStdString(), test::heifbox::Grid(grid, 16, 16, 256, 256));
+
+        TMainForm w;
+        w.show();
+        const QString kept = dir_.filePath(QStringLiteral("kept.png"));
+        SavePicture(kept.toStdString(), GradientPicture(300, 200));
+        QVERIFY(w.OpenFileByPath(kept));
+        const Bitmap32 before = w.document().canvas();
+        const int mark = w.document().modifiedMark();
+        w.messageHandler = [&](const QString& text) { QFAIL(qPrintable(text)); };
+        std::vector<double> seen;
+        QTimer sampler;
+        sampler.setInterval(2);
+        connect(&sampler, &QTimer::timeout, [&] {
+            const double p = w.runner().progress();
+            if (p < 0 || !w.findChild<QPushButton*>(QStringLiteral("JobCancel"))->isEnabled()) return;
+            seen.push_back(p);
+            if (p > 0.05) w.findChild<QPushButton*>(QStringLiteral("JobCancel"))->click();
+        });
+        sampler.start();
+        QVERIFY(!w.OpenFileByPath(photo));
+        sampler.stop();
+        QVERIFY2(seen.size() >= 2 && seen.back() > seen.front(), "the progress rose while the tiles were read");
+        QVERIFY2(seen.back() < 0.5, "the reading was stopped part way");
+        QVERIFY(w.document().canvas().samePixels(before));
+        QCOMPARE(w.documentPath(), kept);
+        QCOMPARE(w.document().modifiedMark(), mark);
+        QCOMPARE(w.statusBar()->currentMessage(), QStringLiteral("Команда отменена."));
+        QVERIFY(!w.runner().busy());
+        w.messageHandler = nullptr;
     }
 
     void aFinishedJobChangesTheDocumentOnceWithOneUndoRecord() {
@@ -136,13 +190,13 @@ private slots:
         w.show();
         Document& d = w.document();
         d.setCanvas(GradientPicture(1200, 800));
-        d.notify(kCanvasChanged);
         const Bitmap32 before = d.canvas();
         bool enabledWhileRunning = true;
         QTimer sampler;
         sampler.setInterval(5);
         connect(&sampler, &QTimer::timeout, [&] {
-            if (w.busy()) enabledWhileRunning = enabledWhileRunning && w.action(QStringLiteral("actInvert"))->isEnabled();
+            if (w.runner().busy())
+                enabledWhileRunning = enabledWhileRunning && w.action(QStringLiteral("actInvert"))->isEnabled();
         });
         sampler.start();
         w.action(QStringLiteral("actInvert"))->trigger();
@@ -206,7 +260,7 @@ private slots:
     void layerAndPrintCommandsRunOffTheWindowThread() {
         const auto withLayer = [](TMainForm& w) {
             Document& d = w.document();
-            Layer& l = d.AddPhotograph(GradientPicture(6000, 4000), 3000, 2000);
+            const Layer& l = d.AddPhotograph(GradientPicture(6000, 4000), 3000, 2000);
             d.SetLayerLocation(l, {0, 0, 6000, 4000});
             w.view()->viewport()->repaint();  // shown before the command, as a user sees it
             return &l;
@@ -255,7 +309,6 @@ private slots:
         w.show();
         Document& d = w.document();
         d.setCanvas(GradientPicture(3000, 3000));
-        d.notify(kCanvasChanged);
         d.MarkSaved();
         const Bitmap32 before = d.canvas();
         QString message;
@@ -273,7 +326,7 @@ private slots:
         QCOMPARE(d.undo().undoKind, UndoKind::None);
         QCOMPARE(d.modifiedMark(), kMarkSaved);
         QVERIFY(QApplication::overrideCursor() == nullptr);
-        QVERIFY(!w.busy());
+        QVERIFY(!w.runner().busy());
     }
 };
 

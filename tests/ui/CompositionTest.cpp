@@ -88,7 +88,7 @@ private slots:
         shot(&w, QStringLiteral("card-perspective.png"));
 
         // The photograph moved behind the window, a decoration added.
-        Layer* photo = d.selection();
+        const Layer* photo = d.selection();
         FloatRect p = photo->location;
         d.SetLayerLocation(*photo, FloatRect{p.left + 12, p.top + 6, p.right + 12, p.bottom + 6});
         tabs(w)->setCurrentIndex(1);
@@ -126,7 +126,7 @@ private slots:
         waitFilled(matview);
         matview->setSelectedIndex(0);
         tabs(w)->findChild<QPushButton*>(QStringLiteral("Button3"))->click();
-        Layer* photo = d.selection();
+        const Layer* photo = d.selection();
         QVERIFY(photo && d.indexOf(photo) == 0);
         auto* view = w.findChild<ImgView*>();
         QWidget* port = view->viewport();

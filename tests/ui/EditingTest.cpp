@@ -6,6 +6,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include "../core/EditFixture.h"
 #include "UiTestUtil.h"
 
 #include "core/commands/Editing.h"
@@ -33,11 +34,10 @@ private slots:
         w.show();
         Document& d = w.document();
         d.setCanvas(Bitmap32(600, 400, MakeColor32(235, 225, 200)));
-        d.notify(kCanvasChanged);
         Bitmap32 picture(240, 160, MakeColor32(40, 90, 160));
         for (int y = 40; y < 120; ++y)
             for (int x = 60; x < 180; ++x) picture.setPixel(x, y, 0xFFFFFFFF);  // a white card to key out
-        Layer& l = d.AddPhotograph(std::move(picture), 300, 200);
+        const Layer& l = d.AddPhotograph(std::move(picture), 300, 200);
         {
             // "Поворот…" by 30 degrees, as its OK commits it.
             PreviewSession session(d, UndoKind::Geom);
@@ -62,16 +62,16 @@ private slots:
         w.show();
         Document& d = w.document();
         d.setCanvas(Bitmap32(400, 300, 0xFF000080));
-        d.notify(kCanvasChanged);
-        Layer& caption = d.AddPhotograph(Bitmap32(1, 1), 0, 0);
-        caption.bitmap = Bitmap32(30, 20, 0x00FF0000);  // a caption with a transparent background
-        caption.bitmap.setPixel(5, 5, 0xFF00FF00);
+        const Layer& caption = d.AddPhotograph(Bitmap32(1, 1), 0, 0);
+        Bitmap32 transparent(30, 20, 0x00FF0000);  // a caption with a transparent background
+        transparent.setPixel(5, 5, 0xFF00FF00);
+        test::SetPixels(d, caption, std::move(transparent));
         w.action(QStringLiteral("actCopy"))->trigger();
         const QImage onClipboard = QApplication::clipboard()->image();
         QCOMPARE(onClipboard.size(), QSize(30, 20));
         QVERIFY(w.action(QStringLiteral("actPaste"))->isEnabled());
         w.action(QStringLiteral("actPaste"))->trigger();
-        Layer* pasted = d.selection();
+        const Layer* pasted = d.selection();
         QVERIFY(pasted != &caption);
         QCOMPARE(pasted->bitmap.pixel(0, 0), 0xFFFF0000u);  // an opaque rectangle of the caption's colours
         QCOMPARE(pasted->bitmap.pixel(5, 5), 0xFF00FF00u);
@@ -103,7 +103,6 @@ private slots:
         QApplication::clipboard()->setImage(picture);
         Document& d = w.document();
         d.setCanvas(Bitmap32(2000, 1500, 0xFFFFFFFF));
-        d.notify(kCanvasChanged);
         ImgView* view = w.view();
         for (int h = 400; h < 404; ++h) {
             view->setFixedSize(501, h);
@@ -131,7 +130,6 @@ private slots:
         TMainForm w;
         w.show();
         w.document().setCanvas(Bitmap32(800, 600));
-        w.document().notify(kCanvasChanged);
         int width = 0, height = 0, size = 0;
         whenShown<TRasm>([&](TRasm* r) {
             QCOMPARE(r->findChild<QSpinBox*>(QStringLiteral("UpDown3"))->value(), 1875);
@@ -157,9 +155,8 @@ private slots:
         w.show();
         Document& d = w.document();
         d.setCanvas(Bitmap32(400, 300, 0xFF000000));
-        d.notify(kCanvasChanged);
-        Layer& l = d.AddPhotograph(Bitmap32(100, 100, 0xFFFFFFFF), 200, 150);
-        l.bitmap.setPixel(10, 10, 0xFF123456);
+        const Layer& l = d.AddPhotograph(Bitmap32(100, 100, 0xFFFFFFFF), 200, 150);
+        test::Edit(d, [&](DocumentEdit& e) { e.pixels(l).setPixel(10, 10, 0xFF123456); });
         w.action(QStringLiteral("actTransparentColour"))->trigger();
         QVERIFY(w.view()->pickMode());
         QVERIFY(w.stc()->isVisible());
@@ -179,8 +176,7 @@ private slots:
         w.show();
         Document& d = w.document();
         d.setCanvas(Bitmap32(500, 500));
-        d.notify(kCanvasChanged);
-        Layer& l = d.AddPhotograph(Bitmap32(400, 200, 0xFF336699), 100, 100);
+        const Layer& l = d.AddPhotograph(Bitmap32(400, 200, 0xFF336699), 100, 100);
         d.SetLayerLocation(l, {0, 0, 200, 100});
         whenShown<TCropLa>([&](TCropLa* c) {
             if (const QByteArray f = qgetenv("VIRAMO_SCREENSHOTS"); !f.isEmpty()) {

@@ -1,7 +1,10 @@
 // Each cause of a failed open, save or command becomes one Russian message that
 // names it; no English text of the core reaches the user.
+#include <QFile>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <sys/stat.h>
 
 #include <cerrno>
 #include <new>
@@ -150,6 +153,15 @@ private slots:
         WriteFileAtomic(folder + "/cut.bmp", cut);
         QCOMPARE(messageOf([&] { LoadPicture(folder + "/cut.bmp"); }, ErrorAction::Opening),
                  QStringLiteral("Файл «%1/cut.bmp» повреждён: данные изображения в нём не читаются.").arg(dir.path()));
+
+        // A device or a pipe under a picture's or a project's name is said to be one.
+        ::mkfifo((folder + "/fifo.jpg").c_str(), 0600);
+        QFile::link(QStringLiteral("/dev/zero"), dir.path() + QStringLiteral("/zero.zrt"));
+        for (const QString name : {QStringLiteral("fifo.jpg"), QStringLiteral("zero.zrt")}) {
+            const std::string p = folder + "/" + name.toStdString();
+            QCOMPARE(messageOf([&] { ReadDocumentFile(p); }, ErrorAction::Opening),
+                     QStringLiteral("«%1/%2» — не обычный файл, а устройство или канал.").arg(dir.path(), name));
+        }
 
         const auto saved = PixelLimit();
         SetPixelLimit(1000);

@@ -8,8 +8,13 @@
 #include <QPushButton>
 #include <QSlider>
 #include <QSpinBox>
+#include <QElapsedTimer>
+#include <QFile>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include "../core/EditFixture.h"
+#include <sys/stat.h>
 
 #include "UiTestUtil.h"
 
@@ -52,6 +57,30 @@ private slots:
         QDir(dir_.path() + QStringLiteral("/program")).removeRecursively();
         QDir().mkpath(dir_.path() + QStringLiteral("/program"));
         SetProgramFolder((dir_.path() + QStringLiteral("/program")).toStdString());
+    }
+
+    // A pipe or a device named like a picture is not opened: one Russian
+    // message says what it is, at once, and the open document stays.
+    void aPipeOrADeviceIsRefusedAndTheDocumentStays() {
+        TMainForm w;
+        w.show();
+        QVERIFY(w.OpenFileByPath(picture(QStringLiteral("kept.png"))));
+        const Bitmap32 before = w.document().canvas();
+        QVERIFY(::mkfifo(path(QStringLiteral("pipe.jpg")).toLocal8Bit().constData(), 0600) == 0);
+        QVERIFY(QFile::link(QStringLiteral("/dev/zero"), path(QStringLiteral("zero.heic"))));
+        for (const QString& name : {QStringLiteral("pipe.jpg"), QStringLiteral("zero.heic")}) {
+            QString message;
+            w.messageHandler = [&](const QString& text) { message = text; };
+            QElapsedTimer clock;
+            clock.start();
+            QVERIFY(!w.OpenFileByPath(path(name)));
+            QVERIFY2(clock.elapsed() < 5000, qPrintable(name));
+            QCOMPARE(message, QStringLiteral("«%1» — не обычный файл, а устройство или канал.").arg(path(name)));
+            QVERIFY(w.document().canvas().samePixels(before));
+        }
+        QCOMPARE(w.documentPath(), path(QStringLiteral("kept.png")));
+        w.messageHandler = nullptr;
+        w.document().MarkSaved();
     }
 
     void saveButtonFollowsTheOpenedExtension() {
@@ -121,7 +150,7 @@ private slots:
         TMainForm w;
         w.show();
         QVERIFY(w.OpenFileByPath(picture(QStringLiteral("base.bmp"))));
-        Layer& l = w.document().AddPhotograph(Bitmap32(8, 8, 0x80FF00FF), 20, 20);
+        const Layer& l = w.document().AddPhotograph(Bitmap32(8, 8, 0x80FF00FF), 20, 20);
         w.document().SetLayerLocation(l, {1.5f, 2.25f, 9.5f, 10.25f});
         w.saveNameProvider = [&](QString& name, int& entry) {
             name = path(QStringLiteral("work"));
@@ -254,8 +283,7 @@ private slots:
         w.show();
         QVERIFY(w.OpenFileByPath(picture(QStringLiteral("u.png"))));
         RecordUndo(w.document(), UndoKind::Effect);
-        w.document().canvas().clear(0xFF000000);
-        w.document().canvasPixelsChanged();
+        test::Edit(w.document(), [](DocumentEdit& e) { e.canvas().clear(0xFF000000); });
         QVERIFY(w.action(QStringLiteral("actUndo"))->isEnabled());
         QVERIFY(w.action(QStringLiteral("tbUndo"))->isEnabled());
         w.action(QStringLiteral("actUndo"))->trigger();

@@ -4,10 +4,13 @@
 // back after the program ended without closing.
 #include <QAction>
 #include <QPushButton>
+#include <QStatusBar>
 #include <QTemporaryDir>
 #include <QtTest>
 
 #include "UiTestUtil.h"
+
+#include <sys/stat.h>
 
 #include "core/codecs/Picture.h"
 #include "core/document/Locations.h"
@@ -52,6 +55,33 @@ class KeepWorkTest : public QObject {
     }
     static void click(TMainForm& w, const char* button) {
         w.findChild<QPushButton*>(QString::fromUtf8(button))->click();
+    }
+    // The whole recoveries in the folder, whichever editor's.
+    static int recoveriesOnDisk() {
+        return static_cast<int>(
+            QDir(QString::fromStdString(RecoveryFolder())).entryList({QStringLiteral("*.info")}, QDir::Files).size());
+    }
+    // A window that restores the first recovery it is offered; the questions asked go to asked.
+    static void restoreOnStart(TMainForm& w, QStringList& asked) {
+        w.choiceHandler = [&asked](const QString& q, const QStringList& answers) {
+            asked << q;
+            return static_cast<int>(answers.indexOf(QStringLiteral("Восстановить")));
+        };
+    }
+    // An edited photograph whose recovery is written, then a crash: the window
+    // ends without closing. Returns what it showed.
+    Bitmap32 crashWithUnsavedWork(const QString& name) {
+        auto* first = new TMainForm;
+        first->show();
+        open(*first, photograph(name));
+        first->document().AddPhotograph(Bitmap32(30, 20, 0xFF00A0FF), 50, 40);
+        first->document().AddPhotograph(Bitmap32(10, 10, 0xFFFF0000), 80, 80);
+        first->document().MarkChanged();
+        first->Autosave();
+        first->WaitForAutosave();
+        const Bitmap32 seen = first->document().Flatten();
+        delete first;  // ended without closing: no question, nothing removed
+        return seen;
     }
 
 private slots:
@@ -192,30 +222,15 @@ private slots:
     }
 
     void unsavedWorkComesBackAfterACrash() {
-        const QString state = path(QStringLiteral("state"));
-        QDir(state).removeRecursively();
-        const QString photo = photograph(QStringLiteral("crash.jpg"));
-        auto* first = new TMainForm;
-        first->show();
-        open(*first, photo);
-        first->document().AddPhotograph(Bitmap32(30, 20, 0xFF00A0FF), 50, 40);
-        first->document().AddPhotograph(Bitmap32(10, 10, 0xFFFF0000), 80, 80);
-        first->document().MarkChanged();
-        first->Autosave();
-        first->WaitForAutosave();
-        const Bitmap32 seen = first->document().Flatten();
-        delete first;  // ended without closing: no question, nothing removed
-
+        QDir(path(QStringLiteral("state"))).removeRecursively();
+        const Bitmap32 seen = crashWithUnsavedWork(QStringLiteral("crash.jpg"));
         const std::vector<RecoveryEntry> left = FindRecoveries(RecoveryFolder());
         QCOMPARE(left.size(), size_t(1));
         QCOMPARE(QString::fromStdString(left[0].name), QStringLiteral("crash.jpg"));
 
         TMainForm next;
         QStringList asked;
-        next.choiceHandler = [&](const QString& q, const QStringList& answers) {
-            asked << q;
-            return static_cast<int>(answers.indexOf(QStringLiteral("Восстановить")));
-        };
+        restoreOnStart(next, asked);
         next.show();  // the start offers it
         QTRY_COMPARE(asked.size(), 1);
         QVERIFY(asked[0].contains(QStringLiteral("crash.jpg")));
@@ -224,14 +239,77 @@ private slots:
         QVERIFY(d.Flatten().samePixels(seen));
         QCOMPARE(d.modifiedMark(), kMarkChanged);
         QVERIFY(next.documentPath().isEmpty());  // the photograph's file is not the work's
-        QVERIFY(FindRecoveries(RecoveryFolder()).empty());
-        // A normal close after saving leaves nothing to recover.
-        next.Autosave();
+        QVERIFY(FindRecoveries(RecoveryFolder()).empty());  // the restored one is this window's now
+        // Its own recovery is written at once and takes the old one's place.
         next.WaitForAutosave();
-        QCOMPARE(FindRecoveries(RecoveryFolder()).size(), size_t(1));
+        QCOMPARE(recoveriesOnDisk(), 1);
+        // A normal close after saving leaves nothing to recover.
         next.questionHandler = [](const QString&) { return QMessageBox::No; };
         next.close();
-        QVERIFY(FindRecoveries(RecoveryFolder()).empty());
+        QCOMPARE(recoveriesOnDisk(), 0);
+    }
+
+    // "Восстановить", then a second crash before the next autosave: the work comes back again.
+    void restoredWorkSurvivesASecondCrash() {
+        QDir(path(QStringLiteral("state"))).removeRecursively();
+        const Bitmap32 seen = crashWithUnsavedWork(QStringLiteral("twice.jpg"));
+        QStringList asked;
+        auto* second = new TMainForm;
+        restoreOnStart(*second, asked);
+        second->show();
+        QTRY_COMPARE(asked.size(), 1);
+        QVERIFY(second->document().Flatten().samePixels(seen));
+        second->WaitForAutosave();
+        delete second;  // the second crash, long before the two minutes of the timer
+
+        TMainForm third;
+        restoreOnStart(third, asked);
+        third.show();
+        QTRY_COMPARE(asked.size(), 2);
+        QVERIFY(third.document().Flatten().samePixels(seen));
+        // Saved: nothing is left to offer.
+        third.saveNameProvider = [&](QString& name, int& entry) {
+            name = path(QStringLiteral("twice"));
+            entry = 1;
+            return true;
+        };
+        QVERIFY(third.SaveClick());
+        QCOMPARE(recoveriesOnDisk(), 0);
+    }
+
+    // A folder others may write in is not the program's own: autosaving is
+    // off, the user is told once, and nothing is written there.
+    void aRecoveryFolderOpenToOthersTurnsAutosaveOffAndSaysWhy() {
+        const QString folder = QString::fromStdString(OpenRecoveryFolder().path);
+        QDir(folder).removeRecursively();
+        QVERIFY(QDir().mkpath(folder));
+        QVERIFY(::chmod(folder.toLocal8Bit().constData(), 0777) == 0);
+        TMainForm w;
+        QStringList messages;
+        w.messageHandler = [&](const QString& m) { messages << m; };
+        w.show();
+        QTRY_COMPARE(messages.size(), 1);
+        QVERIFY(messages[0].startsWith(QStringLiteral("Автосохранение выключено")));
+        QVERIFY(messages[0].contains(QDir::toNativeSeparators(folder)));
+        open(w, photograph(QStringLiteral("open.jpg")));
+        w.document().MarkChanged();
+        w.Autosave();
+        w.WaitForAutosave();
+        QVERIFY(QDir(folder).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot));
+        QCOMPARE(messages.size(), 1);
+        QVERIFY(::chmod(folder.toLocal8Bit().constData(), 0700) == 0);
+    }
+
+    // A value of "Options.txt" autosaving cannot take keeps the default, and the status bar says so once.
+    void aBadAutosaveSettingKeepsTheDefaultAndIsTold() {
+        const QString options = path(QStringLiteral("program/Options.txt"));
+        const std::string text = "# autosave-minutes=0\nautosave-minutes=abc\n";
+        WriteFileAtomic(options.toStdString(), Bytes(text.begin(), text.end()));
+        TMainForm w;
+        w.show();
+        QTRY_VERIFY(w.statusBar()->currentMessage().contains(QStringLiteral("autosave-minutes=abc")));
+        QVERIFY(w.statusBar()->currentMessage().contains(QStringLiteral("используется 2")));
+        QFile::remove(options);
     }
 };
 

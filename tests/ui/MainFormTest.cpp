@@ -103,9 +103,9 @@ private slots:
         const QString path = picture(QStringLiteral("my summer photo.png"), 300, 200);
         TMainForm w;
         w.OpenCommandLine(path.split(QLatin1Char(' ')));
-        QCOMPARE(w.document().canvas().width(), 0);  // opened when the window is shown
+        QCOMPARE(w.document().canvas().width(), 0);  // opened once the window is shown
         w.show();
-        QCOMPARE(w.document().canvas().width(), 300);
+        QTRY_COMPARE(w.document().canvas().width(), 300);
         QCOMPARE(w.document().modifiedMark(), kMarkSaved);
         QCOMPARE(w.statusText(0), path);
         QCOMPARE(w.statusText(1), QStringLiteral("300x200"));
@@ -125,7 +125,7 @@ private slots:
         // As a file manager passes a selection: whole paths, one an argument.
         w.OpenCommandLine({first, second, third});
         w.show();
-        QCOMPARE(w.document().canvas().width(), 300);
+        QTRY_COMPARE(w.document().canvas().width(), 300);
         QCOMPARE(w.statusText(0), first);
         QList<int> widths;
         for (int i = 0; i < w.document().layerCount(); ++i)
@@ -223,7 +223,7 @@ private slots:
         Document& d = w.document();
         QVERIFY(w.action(QStringLiteral("actAddPhoto"))->isEnabled());
         QVERIFY(!w.action(QStringLiteral("tbBringToFront"))->isEnabled());
-        Layer& a = d.AddPhotograph(Bitmap32(200, 100, 0xFFFF0000), 300, 300);
+        const Layer& a = d.AddPhotograph(Bitmap32(200, 100, 0xFFFF0000), 300, 300);
         d.AddPhotograph(Bitmap32(100, 100, 0xFF00FF00), 500, 350);
         QVERIFY(w.layerPanelVisible());
         QVERIFY(w.action(QStringLiteral("actClone"))->isEnabled());
@@ -240,7 +240,7 @@ private slots:
         w.findChild<QSlider*>(QStringLiteral("LayerOpacity"))->setValue(128);
         QCOMPARE(a.bitmap.masterAlpha, 128);
         shoot(w, "two-layers.png");
-        Layer& crop = d.CreateFrameLayer(400, 300, kCropFrameTag);
+        const Layer& crop = d.CreateFrameLayer(400, 300, kCropFrameTag);
         d.SetSelection(&crop);
         QVERIFY(w.cropPanelVisible());
         QVERIFY(!w.layerPanelVisible());
@@ -260,7 +260,7 @@ private slots:
         w.show();
         QVERIFY(w.OpenFileByPath(picture(QStringLiteral("small.png"), 400, 300)));
         Document& d = w.document();
-        Layer& l = d.AddPhotograph(Bitmap32(100, 50, 0xFFFF0000), 200, 150);
+        const Layer& l = d.AddPhotograph(Bitmap32(100, 50, 0xFFFF0000), 200, 150);
         d.SetSelection(nullptr);
         const QPointF at = w.view()->canvasToControl(QPointF(200, 150));
         QTest::mousePress(w.view()->viewport(), Qt::LeftButton, {}, at.toPoint());

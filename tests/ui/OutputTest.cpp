@@ -26,7 +26,6 @@ private slots:
         w.show();
         Document& d = w.document();
         d.setCanvas(Bitmap32(400, 300, 0xFF336699));
-        d.notify(kCanvasChanged);
         d.AddPhotograph(Bitmap32(50, 50, 0xFFFF0000), 100, 100);
         QVERIFY(d.selection());
         QRect shown;

@@ -25,7 +25,6 @@ private slots:
         w.show();
         Document& d = w.document();
         d.setCanvas(Bitmap32(956, 400, 0xFF4080C0));  // twice the 478-pixel preview
-        d.notify(kCanvasChanged);
         whenShown<TProGeomo>([](TProGeomo* g) {
             QCOMPARE(g->params().previewWidth, 478);
             g->Drag({200, 100}, {230, 110});  // beside every corner: the whole quad moves
@@ -56,7 +55,6 @@ private slots:
         w.show();
         Document& d = w.document();
         d.setCanvas(Bitmap32(200, 100, 0xFF4080C0));
-        d.notify(kCanvasChanged);
         const Color32 red = 0xFFFF0000;
         QList<Color32> seen;
         // The canvas: a colour chosen, then Cancel.

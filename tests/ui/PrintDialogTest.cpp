@@ -17,6 +17,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include "PrintTestUtil.h"
 #include "UiTestUtil.h"
 
 #include "core/codecs/Picture.h"
@@ -28,13 +29,6 @@
 using namespace viramo;
 
 namespace {
-
-template <class T>
-T* child(const QWidget& w, const char* name) {
-    T* c = w.findChild<T*>(QString::fromLatin1(name));
-    if (!c) qFatal("no control %s", name);
-    return c;
-}
 
 // Left half red, right half blue, the lowest sixth fully transparent black.
 Bitmap32 TwoColours(int w, int h) {
@@ -79,6 +73,15 @@ Bitmap32 renderPdf(const QString& pdf, int dpi) {
     return LoadPicture((stem + QStringLiteral(".png")).toStdString());
 }
 
+// Dark, so a rendering of the page shows its edges.
+Bitmap32 DarkPicture(int w, int h) { return Bitmap32(w, h, 0xFF203040); }
+
+// The paper chosen in the dialog's list.
+void choosePaper(TZRTPrint& dialog, PrintPaper paper) {
+    auto* list = child<QComboBox>(dialog, "Paper");
+    list->setCurrentIndex(list->findData(static_cast<int>(paper)));
+}
+
 bool near(Color32 got, Color32 want, int tolerance = 12) {
     for (int shift = 0; shift < 24; shift += 8)
         if (std::abs(int((got >> shift) & 0xFF) - int((want >> shift) & 0xFF)) > tolerance) return false;
@@ -92,7 +95,11 @@ class PrintDialogTest : public QObject {
     QTemporaryDir dir_;
 
 private slots:
-    void init() { SetProgramFolder(dir_.path().toStdString()); }
+    void init() {
+        SetProgramFolder(dir_.path().toStdString());
+        // Each case starts as on a first run, without the paper and orientation another chose.
+        QFile::remove(dir_.filePath(QString::fromLatin1(kPrintSettingsFile)));
+    }
 
     void opensWithTheControlsAndCaptions() {
         TZRTPrint dialog(nullptr);
@@ -130,8 +137,8 @@ private slots:
         QVERIFY(child<QRadioButton>(dialog, "Orig")->isChecked());
         auto* width = child<QDoubleSpinBox>(dialog, "ImageWidth");
         auto* height = child<QDoubleSpinBox>(dialog, "ImageHeight");
-        QCOMPARE(width->value(), 3.53);
-        QCOMPARE(height->value(), 2.65);
+        QCOMPARE(width->value(), 3.39);
+        QCOMPARE(height->value(), 2.54);
         const FloatRect p = dialog.imageLayer()->location;
         QVERIFY(std::abs(p.right - p.left - 800) < 3);
         QVERIFY(std::abs(p.bottom - p.top - 600) < 3);
@@ -140,13 +147,13 @@ private slots:
         QVERIFY(std::abs((p.left + 400) - dialog.layout().pageWidth() / 2.0) < slack);
         QVERIFY(std::abs((p.top + 300) - dialog.layout().pageHeight() / 2.0) < slack);
         child<QComboBox>(dialog, "Mera")->setCurrentIndex(1);
-        QCOMPARE(width->value(), 1.39);
-        QCOMPARE(height->value(), 1.04);
+        QCOMPARE(width->value(), 1.33);
+        QCOMPARE(height->value(), 1.0);
         dialog.reject();
         // The unit comes back to centimetres at the next opening.
         open(dialog);
         QCOMPARE(child<QComboBox>(dialog, "Mera")->currentText(), QStringLiteral("См"));
-        QCOMPARE(width->value(), 3.53);
+        QCOMPARE(width->value(), 3.39);
         dialog.reject();
     }
 
@@ -157,12 +164,15 @@ private slots:
         QCOMPARE(dialog.layout().pageWidth(), 4800);
         QCOMPARE(dialog.layout().pageHeight(), 6800);
         child<QRadioButton>(dialog, "Fit")->click();
-        QCOMPARE(child<QDoubleSpinBox>(dialog, "ImageWidth")->value(), 20.15);
-        QCOMPARE(child<QDoubleSpinBox>(dialog, "ImageHeight")->value(), 15.11);
+        QCOMPARE(child<QDoubleSpinBox>(dialog, "ImageWidth")->value(), 19.47);
+        QCOMPARE(child<QDoubleSpinBox>(dialog, "ImageHeight")->value(), 14.6);
+        // As the fields say (600 / 2.54 dots a centimetre), in the middle of the page.
+        const double w = 19.47 * 600 / 2.54, h = 14.6 * 600 / 2.54;
         const FloatRect p = dialog.imageLayer()->location;
-        QVERIFY(std::abs(p.left - 100) < 1e-3 && std::abs(p.top - 100) < 1e-3);
-        QVERIFY2(std::abs(p.right - 4667.4) < 0.05, qPrintable(QString::number(p.right)));
-        QVERIFY2(std::abs(p.bottom - 3525) < 0.05, qPrintable(QString::number(p.bottom)));
+        QVERIFY2(std::abs(p.left - (4800 - w) / 2) < 0.05, qPrintable(QString::number(p.left)));
+        QVERIFY2(std::abs(p.top - (6800 - h) / 2) < 0.05, qPrintable(QString::number(p.top)));
+        QVERIFY2(std::abs(p.right - (4800 + w) / 2) < 0.05, qPrintable(QString::number(p.right)));
+        QVERIFY2(std::abs(p.bottom - (6800 + h) / 2) < 0.05, qPrintable(QString::number(p.bottom)));
         dialog.reject();
     }
 
@@ -175,8 +185,8 @@ private slots:
         child<QRadioButton>(dialog, "Fill")->click();
         QVERIFY(!propos->isChecked());
         FloatRect p = dialog.imageLayer()->location;
-        QVERIFY(std::abs(p.right - (100 + 20.29 * 226.67)) < 0.01);
-        QVERIFY(std::abs(p.bottom - (100 + 29.12 * 226.67)) < 0.01);
+        QVERIFY(std::abs(p.right - (100 + 19.47 * 600 / 2.54)) < 0.01);
+        QVERIFY(std::abs(p.bottom - (100 + 27.94 * 600 / 2.54)) < 0.01);
         // "Пользовательский" keeps the picture where it is.
         child<QRadioButton>(dialog, "Custom")->click();
         QCOMPARE(dialog.imageLayer()->location, p);
@@ -195,7 +205,7 @@ private slots:
 
     void propertiesTakeTheOrientationTheSetUpLeaves() {
         TZRTPrint dialog(nullptr);
-        open(dialog);
+        open(dialog, 600, 800);  // a portrait picture opens on a portrait page
         QVERIFY(child<QRadioButton>(dialog, "Book")->isChecked());
         // Cancelled: nothing changes.
         dialog.printer()->setPageOrientation(QPageLayout::Landscape);
@@ -227,8 +237,8 @@ private slots:
         QCOMPARE(child<QDoubleSpinBox>(dialog, "ImageHeight")->value(), 7.5);  // 10 / r
         const FloatRect p = dialog.imageLayer()->location;
         QCOMPARE(p.left, before.left);
-        QVERIFY(std::abs(p.right - p.left - 2266.7) < 0.01);
-        QVERIFY(std::abs(p.bottom - p.top - 7.5 * 226.67) < 0.01);
+        QVERIFY(std::abs(p.right - p.left - 6000 / 2.54) < 0.01);
+        QVERIFY(std::abs(p.bottom - p.top - 7.5 * 600 / 2.54) < 0.01);
         dialog.reject();
     }
 
@@ -246,7 +256,8 @@ private slots:
         QVERIFY(once.right < start.right - 30 / dialog.view()->scale());
         // Proportions kept: the height followed the width.
         QVERIFY(std::abs((once.right - once.left) / (once.bottom - once.top) - 800.0 / 600) < 0.01);
-        QCOMPARE(child<QDoubleSpinBox>(dialog, "ImageWidth")->value(), FieldValue((once.right - once.left) / 226.67));
+        QCOMPARE(child<QDoubleSpinBox>(dialog, "ImageWidth")->value(),
+                 FieldValue((once.right - once.left) / dialog.layout().dotsPerUnit()));
 
         // With Ctrl the left edge moves out as far as the right one.
         const QPointF right = view->canvasToControl(QPointF(once.right, (once.top + once.bottom) / 2));
@@ -267,6 +278,201 @@ private slots:
         QVERIFY(std::abs((moved2.right - moved2.left) - (fit.right - fit.left)) < 1e-2);
         QCOMPARE(dialog.layout().placement, moved2);
         dialog.reject();
+    }
+
+    // What the fields show is what the paper gets: a 1240 x 877 picture on
+    // each paper, either way round, in each sizing mode ("Пользовательский"
+    // with 10 cm typed into "Ширина"), printed into a PDF and measured.
+    void printSizesAgreeWithThePaper_data() {
+        QTest::addColumn<int>("paper");
+        QTest::addColumn<bool>("landscape");
+        QTest::addColumn<QString>("mode");
+        QTest::addColumn<double>("width");  // the fields, cm
+        QTest::addColumn<double>("height");
+        struct Row {
+            PrintPaper paper;
+            bool landscape;
+            const char* mode;
+            double width, height;
+        } rows[] = {
+            // One pixel a dot at 600 dpi, whatever the paper.
+            {PrintPaper::A4, false, "Orig", 5.25, 3.71},
+            {PrintPaper::A4, true, "Orig", 5.25, 3.71},
+            {PrintPaper::A5, false, "Orig", 5.25, 3.71},
+            {PrintPaper::A5, true, "Orig", 5.25, 3.71},
+            // As large as the 4.23 mm margins allow: A4 is 201.5 mm wide inside them, A5 139.5 mm.
+            {PrintPaper::A4, false, "Fit", 20.15, 14.25},
+            {PrintPaper::A4, true, "Fit", 28.49, 20.15},
+            {PrintPaper::A5, false, "Fit", 13.96, 9.87},
+            {PrintPaper::A5, true, "Fit", 19.72, 13.95},
+            {PrintPaper::Photo10x15, false, "Fit", 9.15, 6.47},
+            {PrintPaper::Photo10x15, true, "Fit", 12.94, 9.15},
+            {PrintPaper::A4, false, "Fill", 20.15, 28.85},
+            {PrintPaper::A4, true, "Fill", 28.85, 20.15},
+            {PrintPaper::A5, false, "Fill", 13.95, 20.15},
+            {PrintPaper::A5, true, "Fill", 20.15, 13.95},
+            {PrintPaper::Photo10x15, true, "Fill", 14.15, 9.15},
+            {PrintPaper::A4, false, "Custom", 10.0, 7.07},
+            {PrintPaper::A4, true, "Custom", 10.0, 7.07},
+            {PrintPaper::A5, false, "Custom", 10.0, 7.07},
+            {PrintPaper::A5, true, "Custom", 10.0, 7.07},
+        };
+        for (const Row& r : rows)
+            QTest::addRow("%s %s %s", PaperKey(r.paper), r.landscape ? "landscape" : "portrait", r.mode)
+                << static_cast<int>(r.paper) << r.landscape << QString::fromLatin1(r.mode) << r.width << r.height;
+    }
+
+    void printSizesAgreeWithThePaper() {
+        QFETCH(int, paper);
+        QFETCH(bool, landscape);
+        QFETCH(QString, mode);
+        QFETCH(double, width);
+        QFETCH(double, height);
+        // Paper and orientation as a run before left them (each page built once: they are large).
+        QFile kept(dir_.filePath(QString::fromLatin1(kPrintSettingsFile)));
+        QVERIFY(kept.open(QIODevice::WriteOnly));
+        kept.write(FormatPrintChoices({static_cast<PrintPaper>(paper), landscape}).c_str());
+        kept.close();
+        TZRTPrint dialog(nullptr);
+        dialog.setPicture(DarkPicture(1240, 877));
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        QCOMPARE(child<QComboBox>(dialog, "Paper")->currentData().toInt(), paper);
+        QVERIFY(child<QRadioButton>(dialog, landscape ? "Album" : "Book")->isChecked());
+        auto* printers = child<QComboBox>(dialog, "MyPrinters");
+        printers->setCurrentIndex(printers->count() - 1);
+        child<QRadioButton>(dialog, mode.toLatin1().constData())->click();
+        if (mode == QStringLiteral("Custom")) child<QDoubleSpinBox>(dialog, "ImageWidth")->setValue(10);
+        QCOMPARE(child<QDoubleSpinBox>(dialog, "ImageWidth")->value(), width);
+        QCOMPARE(child<QDoubleSpinBox>(dialog, "ImageHeight")->value(), height);
+        // The picture placed on the page measures what the fields say.
+        const int dpi = dialog.layout().resolution();
+        const PrintRect at = PrintedRect(dialog.layout().placement);
+        QVERIFY2(std::abs(DotsToMm(at.width, dpi) - width * 10) <= 0.1, qPrintable(QString::number(at.width)));
+        QVERIFY2(std::abs(DotsToMm(at.height, dpi) - height * 10) <= 0.1, qPrintable(QString::number(at.height)));
+
+        const QString pdf = dir_.filePath(QStringLiteral("size.pdf"));
+        dialog.pdfNameProvider = [&] { return pdf; };
+        child<QPushButton>(dialog, "Button1")->click();
+        QCOMPARE(dialog.result(), int(QDialog::Accepted));
+        const PaperSize mm = PaperSizeMm(static_cast<PrintPaper>(paper), landscape);
+        const auto page =
+            MeasurePrintedPage(pdf, DotsToMm(at.x + at.width / 2.0, dpi), DotsToMm(at.y + at.height / 2.0, dpi));
+        if (!page) QSKIP("pdfinfo and pdftoppm (poppler-utils) are not installed");
+        const QString said = QStringLiteral("paper %1 x %2, picture %3 x %4 at %5, %6 mm")
+                                 .arg(page->paperWidth)
+                                 .arg(page->paperHeight)
+                                 .arg(page->width)
+                                 .arg(page->height)
+                                 .arg(page->left)
+                                 .arg(page->top);
+        QVERIFY2(std::abs(page->paperWidth - mm.widthMm) < 0.05, qPrintable(said));
+        QVERIFY2(std::abs(page->paperHeight - mm.heightMm) < 0.05, qPrintable(said));
+        // To a tenth of a millimetre, as far as the ruler can tell.
+        const double within = 0.1 + kRulerMm;
+        QVERIFY2(std::abs(page->width - width * 10) <= within, qPrintable(said));
+        QVERIFY2(std::abs(page->height - height * 10) <= within, qPrintable(said));
+        if (mode == QStringLiteral("Fit") || mode == QStringLiteral("Fill")) {
+            // In the middle of the paper, reaching the margins of 100 dots (4.23 mm) one way.
+            QVERIFY2(std::abs(page->left - page->right()) <= within, qPrintable(said));
+            QVERIFY2(std::abs(page->top - page->bottom()) <= within, qPrintable(said));
+            QVERIFY2(std::abs(std::min(page->left, page->top) - 25.4 / 6) <= within, qPrintable(said));
+        }
+    }
+
+    // The paper is chosen in the dialog; the page turns the way the picture
+    // does until the user turns it; both are kept for the next run.
+    void paperAndOrientationAreChosenHereAndKeptBetweenRuns() {
+        {
+            TZRTPrint dialog(nullptr);
+            open(dialog, 600, 800);
+            QStringList papers;
+            auto* list = child<QComboBox>(dialog, "Paper");
+            for (int i = 0; i < 4; ++i) papers << list->itemText(i);
+            QCOMPARE(papers, QStringList({"A4", "A5", QStringLiteral("10 × 15"), "Letter"}));
+            QVERIFY(child<QRadioButton>(dialog, "Book")->isChecked());
+            dialog.reject();
+            open(dialog, 800, 600);
+            QVERIFY(child<QRadioButton>(dialog, "Album")->isChecked());
+            QVERIFY(dialog.layout().pageWidth() > dialog.layout().pageHeight());
+            // A5 from the list: the page is built for it at once.
+            auto* printers = child<QComboBox>(dialog, "MyPrinters");
+            printers->setCurrentIndex(printers->count() - 1);
+            choosePaper(dialog, PrintPaper::A5);
+            const int dpi = dialog.layout().resolution();
+            QCOMPARE(dialog.layout().pageWidth(), MmToDots(210, dpi));
+            QCOMPARE(dialog.layout().pageHeight(), MmToDots(148, dpi));
+            QCOMPARE(dialog.page().canvas().width(), dialog.layout().pageWidth());
+            child<QRadioButton>(dialog, "Album")->click();  // turned by the user now
+            dialog.reject();
+            // The same run: a portrait picture keeps the page the user turned.
+            open(dialog, 600, 800);
+            QVERIFY(child<QRadioButton>(dialog, "Album")->isChecked());
+            QCOMPARE(list->currentText(), QStringLiteral("A5"));
+            dialog.reject();
+        }
+        QFile kept(dir_.filePath(QString::fromLatin1(kPrintSettingsFile)));
+        QVERIFY(kept.open(QIODevice::ReadOnly));
+        const QString text = QString::fromUtf8(kept.readAll());
+        QVERIFY2(text.contains(QStringLiteral("paper=A5")) && text.contains(QStringLiteral("orientation=landscape")),
+                 qPrintable(text));
+        kept.close();
+        // The next run.
+        TZRTPrint dialog(nullptr);
+        open(dialog, 600, 800);
+        QCOMPARE(child<QComboBox>(dialog, "Paper")->currentText(), QStringLiteral("A5"));
+        QVERIFY(child<QRadioButton>(dialog, "Album")->isChecked());
+        // Paper set up with "Свойства" shows in the list too, and is kept as well.
+        dialog.printer()->setPageSize(QPageSize(QPageSize::A4));
+        whenShown<QPageSetupDialog>([](QPageSetupDialog* s) { s->accept(); });
+        child<QPushButton>(dialog, "Button3")->click();
+        QCOMPARE(child<QComboBox>(dialog, "Paper")->currentText(), QStringLiteral("A4"));
+        dialog.reject();
+        QVERIFY(kept.open(QIODevice::ReadOnly));
+        QVERIFY(QString::fromUtf8(kept.readAll()).contains(QStringLiteral("paper=A4")));
+    }
+
+    // A name typed without ".pdf" gets it; a file of that name is replaced only when the user says so.
+    void aPdfNameGetsItsExtension() {
+        TZRTPrint dialog(nullptr);
+        open(dialog);
+        auto* printers = child<QComboBox>(dialog, "MyPrinters");
+        printers->setCurrentIndex(printers->count() - 1);
+        QStringList typed = {dir_.filePath(QStringLiteral("card"))};
+        dialog.pdfNameProvider = [&] { return typed.isEmpty() ? QString() : typed.takeFirst(); };
+        QStringList asked;
+        bool replace = false;
+        dialog.questionHandler = [&](const QString& q) {
+            asked << q;
+            return replace;
+        };
+        child<QPushButton>(dialog, "Button1")->click();
+        QCOMPARE(dialog.result(), int(QDialog::Accepted));
+        QVERIFY(QFileInfo(dir_.filePath(QStringLiteral("card.pdf"))).size() > 0);
+        QVERIFY(!QFileInfo::exists(dir_.filePath(QStringLiteral("card"))));
+        QVERIFY(asked.isEmpty());
+
+        // "card" again: card.pdf exists now. "Нет" goes back to the name, and giving up writes nothing.
+        const QString old = dir_.filePath(QStringLiteral("card.pdf"));
+        QFile f(old);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("keep");
+        f.close();
+        open(dialog);
+        printers->setCurrentIndex(printers->count() - 1);
+        typed = {dir_.filePath(QStringLiteral("card"))};
+        child<QPushButton>(dialog, "Button1")->click();
+        QCOMPARE(asked.size(), 1);
+        QVERIFY2(asked[0].contains(QStringLiteral("card.pdf")) && asked[0].contains(QStringLiteral("Заменить")),
+                 qPrintable(asked[0]));
+        QVERIFY(dialog.isVisible());
+        QCOMPARE(QFileInfo(old).size(), 4);
+        // "Да" replaces it.
+        replace = true;
+        typed = {dir_.filePath(QStringLiteral("card"))};
+        child<QPushButton>(dialog, "Button1")->click();
+        QCOMPARE(dialog.result(), int(QDialog::Accepted));
+        QVERIFY(QFileInfo(old).size() > 4);
     }
 
     void zoomTextAndWheel() {
@@ -319,6 +525,7 @@ private slots:
         open(dialog);
         auto* printers = child<QComboBox>(dialog, "MyPrinters");
         printers->setCurrentIndex(printers->count() - 1);
+        child<QRadioButton>(dialog, "Book")->click();  // a portrait page: paper below the picture
         child<QRadioButton>(dialog, "Fit")->click();
         const PrintRect at = PrintedRect(dialog.layout().placement);
         const int pageW = dialog.layout().pageWidth(), pageH = dialog.layout().pageHeight();
@@ -353,7 +560,6 @@ private slots:
         QVERIFY(w.action(QStringLiteral("actPrintSetup"))->isEnabled());
         Document& d = w.document();
         d.setCanvas(Bitmap32(640, 480, 0xFF336699));
-        d.notify(kCanvasChanged);
         d.AddPhotograph(Bitmap32(100, 80, 0xFFCC2222), 320, 240);
         QVERIFY(w.action(QStringLiteral("actPrint"))->isEnabled());
         QVERIFY(d.selection());

@@ -132,11 +132,14 @@ private slots:
         TMainForm w;
         w.show();
         Document& d = w.document();
+        d.SetUndoSteps(1);  // the one-step table: a layer added or merged is no record
         d.setCanvas(Picture());
-        d.notify(kCanvasChanged);
         // A layer to merge for "Склеить все слои"; the others work on the canvas.
-        d.AddPhotograph(Bitmap32(40, 30, MakeColor32(20, 200, 60)), 150, 80);
-        d.SetSelection(nullptr);
+        const Layer& layer = d.AddPhotograph(Bitmap32(40, 30, MakeColor32(20, 200, 60)), 150, 80);
+        // A shadow works on a layer only: it gets the layer selected.
+        const bool onLayer = action == QStringLiteral("actShadow");
+        if (!onLayer) d.SetSelection(nullptr);
+        const FloatRect place = layer.location;
         d.MarkSaved();
         d.addListener(&records);
         const Bitmap32 before = d.canvas();
@@ -161,13 +164,20 @@ private slots:
         w.action(action)->trigger();
         QVERIFY2(message.isEmpty(), qPrintable(message));
 
-        QVERIFY(!d.canvas().samePixels(before));
+        if (onLayer) {
+            QVERIFY(layer.bitmap.width() > 40 && layer.location.right > place.right);
+            QVERIFY(d.canvas().samePixels(before));
+        } else {
+            QVERIFY(!d.canvas().samePixels(before));
+        }
         QCOMPARE(d.modifiedMark(), kMarkChanged);
         // Flattening keeps no record: the layers it merges are gone for good.
         QCOMPARE(records.count, action == QStringLiteral("actFlatten") ? 0 : 1);
         if (records.count == 1) {
             QVERIFY(Undo(d));
             QVERIFY(d.canvas().samePixels(before));
+            QCOMPARE(layer.bitmap.width(), 40);
+            QCOMPARE(layer.location.right, place.right);
         }
         d.MarkSaved();
     }

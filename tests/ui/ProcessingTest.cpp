@@ -6,11 +6,13 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include "../core/EditFixture.h"
 #include "UiTestUtil.h"
 
 #include "core/document/Locations.h"
 #include "core/fx/Filters.h"
 #include "ui/app/MainUnit.h"
+#include "ui/widgets/ImgView.h"
 #include "ui/processing/BridContr.h"
 #include "ui/processing/Brosa.h"
 #include "ui/processing/Effect_gen.h"
@@ -43,11 +45,12 @@ private slots:
         TMainForm w;
         w.show();
         Document& d = w.document();
+        d.SetUndoSteps(1);  // the one-step table: the photograph added is no record
         d.setCanvas(Bitmap32(200, 100, 0xFF000000));
-        d.notify(kCanvasChanged);
-        Layer& l = d.AddPhotograph(Bitmap32(1, 1), 50, 50);
-        l.bitmap = Picture();
-        for (int x = 0; x < 120; ++x) l.bitmap.setPixel(x, 0, 0x40FFFFFF);  // a soft edge
+        const Layer& l = d.AddPhotograph(Bitmap32(1, 1), 50, 50);
+        Bitmap32 soft = Picture();
+        for (int x = 0; x < 120; ++x) soft.setPixel(x, 0, 0x40FFFFFF);  // a soft edge
+        test::SetPixels(d, l, std::move(soft));
         const Bitmap32 before = l.bitmap;
         bool previewed = false;
         whenShown<TSprayWin>([&](TSprayWin* s) {
@@ -80,7 +83,6 @@ private slots:
         TMainForm w;
         w.show();
         w.document().setCanvas(Bitmap32(2, 5, 0xFF102030));
-        w.document().notify(kCanvasChanged);
         QString message;
         w.messageHandler = [&](const QString& text) { message = text; };
         w.action(QStringLiteral("actQuickSharpen"))->trigger();
@@ -96,14 +98,15 @@ private slots:
         w.show();
         Document& d = w.document();
         d.setCanvas(Bitmap32(4, 4, MakeColor32(100, 150, 200)));
-        d.notify(kCanvasChanged);
-        Layer& l = d.AddPhotograph(Bitmap32(4, 4, MakeColor32(100, 150, 200)), 2, 2);
+        const Layer& l = d.AddPhotograph(Bitmap32(4, 4, MakeColor32(100, 150, 200)), 2, 2);
         d.SetLayerOpacity(128);
         const Bitmap32 start = l.bitmap;
         int opacityWhileOpen = 0;
         Color32 afterContrast = 0, afterBrightnessAgain = 0;
         whenShown<TBrid>([&](TBrid* b) {
-            opacityWhileOpen = l.bitmap.masterAlpha;
+            // Shown opaque by the view; the layer keeps its own opacity.
+            opacityWhileOpen = w.view()->background().shownOpaque == &l ? 255 : l.bitmap.masterAlpha;
+            QCOMPARE(l.bitmap.masterAlpha, 128);
             auto* g1 = b->findChild<TGaugeBar*>(QStringLiteral("GaugeBar1"));
             auto* g2 = b->findChild<TGaugeBar*>(QStringLiteral("GaugeBar2"));
             g1->setPosition(100);
@@ -128,7 +131,7 @@ private slots:
         QVERIFY(afterContrast != afterBrightnessAgain);
         QCOMPARE(d.undo().undoKind, UndoKind::Effect);
         // Cancel puts every pixel back, alpha included.
-        l.bitmap.setPixel(1, 1, 0x30FFFFFF);
+        test::Edit(d, [&](DocumentEdit& e) { e.pixels(l).setPixel(1, 1, 0x30FFFFFF); });
         const Bitmap32 soft = l.bitmap;
         whenShown<TBrid>([](TBrid* br) {
             auto* g1 = br->findChild<TGaugeBar*>(QStringLiteral("GaugeBar1"));
@@ -146,7 +149,6 @@ private slots:
         w.show();
         Document& d = w.document();
         d.setCanvas(Picture());
-        d.notify(kCanvasChanged);
         const Bitmap32 before = d.canvas();
         int count = 0;
         QString last;

@@ -10,6 +10,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include "../core/EditFixture.h"
 #include "UiTestUtil.h"
 
 #include "core/codecs/Picture.h"
@@ -188,8 +189,7 @@ private slots:
         QVERIFY(w.OpenFileByPath(picture(QStringLiteral("flat.bmp"))));
         int asked = 0;
         w.choiceHandler = [&](const QString&, const QStringList&) { return ++asked, 2; };
-        w.document().canvas().clear(0xFF00FF00);
-        w.document().canvasPixelsChanged();
+        test::Edit(w.document(), [](DocumentEdit& e) { e.canvas().clear(0xFF00FF00); });
         QVERIFY(w.SaveClick());
         QCOMPARE(LoadPicture(path(QStringLiteral("flat.bmp")).toStdString()).pixel(0, 0), 0xFF00FF00u);
         w.saveNameProvider = [&](QString& name, int& entry) {

@@ -10,6 +10,7 @@
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QTextDocument>
 #include <QToolTip>
 #include <QtTest>
 
@@ -328,11 +329,13 @@ private slots:
         QVERIFY(border != qRgb(255, 255, 255) && qGray(border) > 150);
         QCOMPARE(At(shot, s, sq.center()), qRgb(255, 255, 255));
 
-        // The tooltip names the file and the cause.
+        // The tooltip names the file and the cause, shown as written.
         QHelpEvent help(QEvent::ToolTip, sq.center(), s.viewport()->mapToGlobal(sq.center()));
         QApplication::sendEvent(s.viewport(), &help);
         QVERIFY(QToolTip::isVisible());
-        QCOMPARE(QToolTip::text(), s.itemToolTip(1));
+        QTextDocument shown;
+        shown.setHtml(QToolTip::text());
+        QCOMPARE(shown.toPlainText(), s.itemToolTip(1));
         QToolTip::hideText();
     }
 

@@ -72,7 +72,7 @@ private slots:
     void draggingALayerRepaintsOnlyWhereItWasAndIs() {
         Document doc;
         doc.setCanvas(Stripes(600, 400));
-        Layer& l = doc.AddPhotograph(Stripes(120, 80), 300, 200);
+        const Layer& l = doc.AddPhotograph(Stripes(120, 80), 300, 200);
         doc.SetSelection(nullptr);
         ImgView view(doc);
         view.resize(640, 440);

@@ -272,10 +272,10 @@ const std::vector<Shot>& docsShots() {
                           [](QWidget* m) { m->findChild<QPushButton*>(QStringLiteral("Button1"))->click(); });
                  // The greeting over the grass of the photograph, low in the card.
                  viramo::Document& doc = d.window().document();
-                 if (viramo::Layer* caption = doc.selection()) {
+                 if (const viramo::Layer* caption = doc.selection()) {
                      const float w = caption->location.width(), h = caption->location.height();
                      const float cx = static_cast<float>(doc.canvas().width()) / 2, y = static_cast<float>(doc.canvas().height()) * 0.7f - h / 2;
-                     caption->location = viramo::FloatRect{cx - w / 2, y, cx + w / 2, y + h};
+                     doc.SetLayerLocation(*caption, viramo::FloatRect{cx - w / 2, y, cx + w / 2, y + h});
                      doc.SetSelection(nullptr);
                  }
                  d.settle();
@@ -354,10 +354,10 @@ const std::vector<Shot>& shots() {
              // The caption moved down over the lake and drawn larger by its
              // handles, as a user would on a card of print size.
              viramo::Document& doc = d.window().document();
-             if (viramo::Layer* caption = doc.selection()) {
+             if (const viramo::Layer* caption = doc.selection()) {
                  const float w = caption->location.width() * 2.2f, h = caption->location.height() * 2.2f;
                  const float cx = doc.canvas().width() / 2.f, top = doc.canvas().height() * 0.6f;
-                 caption->location = viramo::FloatRect{cx - w / 2, top, cx + w / 2, top + h};
+                 doc.SetLayerLocation(*caption, viramo::FloatRect{cx - w / 2, top, cx + w / 2, top + h});
                  doc.SetSelection(nullptr);
                  doc.SetSelection(caption);
              }
@@ -422,8 +422,8 @@ const std::vector<Shot>& shots() {
              d.trigger("actCropCanvas");
              // The frame as a user would drag it: round the photograph in the card's window.
              viramo::Document& doc = d.window().document();
-             if (viramo::Layer* frame = doc.selection()) {
-                 frame->location = viramo::FloatRect{150, 200, 750, 1000};
+             if (const viramo::Layer* frame = doc.selection()) {
+                 doc.SetLayerLocation(*frame, viramo::FloatRect{150, 200, 750, 1000});
                  doc.SetSelection(nullptr);
                  doc.SetSelection(frame);
              }
@@ -448,9 +448,9 @@ const std::vector<Shot>& shots() {
              d.trigger("actAddPhoto");
              // Up in the sky of the card's photograph, clear of the greeting.
              viramo::Document& doc = d.window().document();
-             if (viramo::Layer* layer = doc.selection()) {
+             if (const viramo::Layer* layer = doc.selection()) {
                  const float w = layer->location.width(), h = layer->location.height();
-                 layer->location = viramo::FloatRect{450 - w / 2, 210, 450 + w / 2, 210 + h};
+                 doc.SetLayerLocation(*layer, viramo::FloatRect{450 - w / 2, 210, 450 + w / 2, 210 + h});
                  doc.SetSelection(nullptr);
                  doc.SetSelection(layer);
              }

@@ -14,6 +14,7 @@
 #include <QVBoxLayout>
 
 #include "core/document/Locations.h"
+#include "ui/widgets/PlainText.h"
 
 namespace {
 
@@ -113,10 +114,10 @@ std::function<bool()>& HelpBrowserAvailable() {
 void ShowHelpPage(QWidget* owner, const QString& path) {
     const QUrl url = HelpPageUrl(path);
     if (!QFileInfo::exists(url.toLocalFile())) {
-        QMessageBox::information(owner, QStringLiteral("Фото ВИРАМО"),
-                                 QStringLiteral("Не найдена страница справки:\n%1\n\nСправка устанавливается в папку "
-                                                "«Help» рядом с программой.")
-                                     .arg(QDir::toNativeSeparators(url.toLocalFile())));
+        TMessageBox::ask(owner, QMessageBox::Information, QStringLiteral("Фото ВИРАМО"),
+                         QStringLiteral("Не найдена страница справки:\n%1\n\nСправка устанавливается в папку "
+                                        "«Help» рядом с программой.")
+                             .arg(QDir::toNativeSeparators(url.toLocalFile())));
         return;
     }
     if (HelpBrowserAvailable()() && QDesktopServices::openUrl(url)) return;

@@ -110,15 +110,10 @@ struct MainForms {
     // Status bar, tool bar, menus.
     QLabel* status0 = nullptr;
     QLabel* status1 = nullptr;
-    QProgressBar* progress = nullptr;
-    QPushButton* cancel = nullptr;
     QToolBar* toolBar = nullptr;
     QMenu* recentMenu = nullptr;
     QMenu* layerPopup = nullptr;
     std::map<QString, QAction*> actions;
     // The pop-up's entries by the table row they show.
     std::map<QAction*, int> popupRows;
-
-    // The job the command path runs.
-    viramo::Progress* job = nullptr;
 };

@@ -2,7 +2,9 @@
 #include "ui/app/MainUnit.h"
 
 #include <QAction>
+#include <QBuffer>
 #include <QApplication>
+#include <QMessageBox>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QDragEnterEvent>
@@ -30,9 +32,12 @@
 #include "ui/document/Gifus.h"
 #include "ui/processing/Effect_gen.h"
 #include "core/document/Zoom.h"
+#include "core/util/Errors.h"
+#include "core/util/FileIO.h"
 #include "ui/widgets/ImgView.h"
 #include "ui/widgets/TaskPanel.h"
 #include "ui/widgets/ThumbStrip.h"
+#include "ui/widgets/PlainText.h"
 
 using namespace viramo;
 
@@ -45,6 +50,18 @@ TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent), d_(std::make_unique
     d_->compress = new TCompress(this);
     d_->gifType = new TGifType(this);
     buildLayout();
+    runner_ = new CommandRunner(this, statusBar());
+    // While a job runs the view scrolls and zooms but edits nothing; after it
+    // every enabling rule is applied afresh.
+    runner_->onBusy = [this](bool on) {
+        view_->setEditing(!on);
+        if (!on) UpdateActions();
+    };
+    runner_->Register(d_->sidePanel);
+    runner_->messageHandler = [this](const QString& text) {
+        if (messageHandler) messageHandler(text);
+        else TMessageBox::ask(this, QMessageBox::Warning, QStringLiteral("Фото ВИРАМО"), text);
+    };
     buildMenus();
     buildProcessing();
     buildEditing();
@@ -99,14 +116,16 @@ void TMainForm::buildLayout() {
     statusBar()->addWidget(d_->status1);
 
     connect(view_, &ImgView::scrolled, this, [this] {
-        // Scrolling is a change of the view.
+        // Scrolling is a change of the view, and counts as a change of the document.
+        doc_.MarkChanged();
         ViewChanged();
     });
     connect(view_, &ImgView::wheelTurned, this, &TMainForm::WheelZoom);
-    connect(view_, &ImgView::deletePressed, this, [this] { Execute([this] { DeleteClick(); }); });
+    connect(view_, &ImgView::deletePressed, this, [this] { runner_->Execute([this] { DeleteClick(); }); });
     connect(view_, &ImgView::contextMenuWanted, this, &TMainForm::ShowLayerPopup);
     connect(view_, &ImgView::resizeStatus, this, [this](const QString& t) { setStatus(1, t); });
-    connect(view_, &ImgView::filesDropped, this, [this](const QStringList& p) { Execute([&] { FilesDropped(p); }); });
+    connect(view_, &ImgView::filesDropped, this,
+            [this](const QStringList& p) { runner_->Execute([&] { FilesDropped(p); }); });
 }
 
 void TMainForm::buildSidePanel() {
@@ -141,7 +160,7 @@ void TMainForm::buildSidePanel() {
         auto* caption = new QPushButton(QStringLiteral("Добавить надпись"));
         caption->setObjectName(QStringLiteral("btnAddCaption"));
         d_->pnlImage->body()->addWidget(caption);
-        connect(caption, &QPushButton::clicked, this, [this] { Execute([this] { N33Click(); }); });
+        connect(caption, &QPushButton::clicked, this, [this] { runner_->Execute([this] { N33Click(); }); });
         connect(d_->scaleCombo, &QComboBox::currentTextChanged, this, &TMainForm::ScaleComboChange);
         connect(d_->imageInterpolate, &QCheckBox::clicked, this, &TMainForm::ImageInterpolateClick);
     }
@@ -192,7 +211,7 @@ void TMainForm::buildSidePanel() {
         auto* ok = new QPushButton(QStringLiteral("ОК"));
         ok->setObjectName(QStringLiteral("CropOk"));
         auto* cancel = new QPushButton(QStringLiteral("Отмена"));
-        connect(ok, &QPushButton::clicked, this, [this] { Execute([this] { CropOkClick(); }); });
+        connect(ok, &QPushButton::clicked, this, [this] { runner_->Execute([this] { CropOkClick(); }); });
         connect(d_->cropsP, &QComboBox::currentIndexChanged, this, &TMainForm::CropsPChange);
         connect(d_->obrat, &QCheckBox::clicked, this, &TMainForm::CropsPChange);
         buttons->addWidget(ok);
@@ -251,7 +270,16 @@ void TMainForm::buildStartPage(QVBoxLayout* layout) {
     for (int c = 0; c < kTemplateCategoryCount; ++c) {
         const std::vector<std::string> templates = ListCategoryTemplates(c);
         if (templates.empty()) continue;
-        QImageReader reader(QString::fromStdString(templates.front()));
+        // Read through the core's check: a pipe or a device among the
+        // user's own templates must not hold up the start. A print-size card
+        // is a few megabytes.
+        QByteArray bytes;
+        try {
+            const Bytes b = ReadFileBytes(templates.front(), std::uint64_t{64} << 20);
+            bytes = QByteArray(reinterpret_cast<const char*>(b.data()), static_cast<qsizetype>(b.size()));
+        } catch (const Error&) {}
+        QBuffer buffer(&bytes);
+        QImageReader reader(&buffer);
         const QSize full = reader.size();
         // The decoder scales while it reads, so six cards cost little at start-up.
         if (full.isValid()) reader.setScaledSize(full.scaled(46, 60, Qt::KeepAspectRatio));
@@ -262,7 +290,7 @@ void TMainForm::buildStartPage(QVBoxLayout* layout) {
         b->setIcon(QPixmap::fromImage(reader.read()));
         b->setIconSize(QSize(46, 60));
         b->setToolTip(QString::fromUtf8(TemplateCategories()[static_cast<size_t>(c)].name));
-        connect(b, &QToolButton::clicked, this, [this, c] { Execute([this, c] { StartTemplateClick(c); }); });
+        connect(b, &QToolButton::clicked, this, [this, c] { runner_->Execute([this, c] { StartTemplateClick(c); }); });
         row->addWidget(b);
     }
     row->addStretch(1);
@@ -293,10 +321,11 @@ void TMainForm::buildStartPage(QVBoxLayout* layout) {
     };
     onClick(help, [this] { HelpClick(); });
     onClick(site, [this] { OpenLink(nullptr); });
-    onClick(other, [this] { FileOpenClick(); });
+    onClick(other, [this] { runner_->Execute([this] { FileOpenClick(); }); });
     for (int i = 0; i < 4; ++i)
         onClick(d_->labs[static_cast<size_t>(i)], [this, i] {
-            if (d_->labs[static_cast<size_t>(i)]->text() != QStringLiteral("Пусто")) OpenRecentFile(i);
+            if (d_->labs[static_cast<size_t>(i)]->text() != QStringLiteral("Пусто"))
+                runner_->Execute([this, i] { OpenRecentFile(i); });
         });
 }
 
@@ -321,7 +350,10 @@ void TMainForm::showCanvasSize() {
     setStatus(1, QStringLiteral("%1x%2").arg(doc_.canvas().width()).arg(doc_.canvas().height()));
 }
 
-void TMainForm::setStatus(int panel, const QString& text) { (panel == 0 ? d_->status0 : d_->status1)->setText(text); }
+// The panels show paths: plain text, whatever they hold.
+void TMainForm::setStatus(int panel, const QString& text) {
+    SetPlainText(panel == 0 ? d_->status0 : d_->status1, text);
+}
 QString TMainForm::statusText(int panel) const { return (panel == 0 ? d_->status0 : d_->status1)->text(); }
 
 std::array<QString, 4> TMainForm::startLabelTexts() const {
@@ -347,7 +379,7 @@ void TMainForm::documentChanged(unsigned changes) {
 
 void TMainForm::UpdateSelectionPanels() {
     updatingPanels_ = true;
-    Layer* s = doc_.selection();
+    const Layer* s = doc_.selection();
     d_->pnlBitmapLayer->setVisible(s && s->isBitmap());
     d_->crops->setVisible(s && s->isFrame() && s->tag == kCropFrameTag);
     if (s && s->isBitmap()) {
@@ -358,7 +390,6 @@ void TMainForm::UpdateSelectionPanels() {
 }
 
 void TMainForm::ViewChanged() {
-    doc_.MarkChanged();
     UpdateActions();
     showCanvasSize();
     d_->panel1->setVisible(!doc_.canvasEmpty());
@@ -370,13 +401,14 @@ void TMainForm::showEvent(QShowEvent* e) {
     QMainWindow::showEvent(e);
     if (!firstShow_) return;
     firstShow_ = false;
-    if (!pendingCommandLine_.isEmpty()) {
-        const QStringList args = pendingCommandLine_;
-        pendingCommandLine_.clear();
-        OpenCommandLine(args);
-    }
-    // Asked once the window is up, so the question has a window to stand over.
-    QTimer::singleShot(0, this, &TMainForm::OfferRecovery);
+    // Both once the window is up: the question has a window to stand over,
+    // and a long open shows its progress in the window instead of keeping it
+    // from appearing (the window is put on the screen only after this event).
+    const QStringList args = std::exchange(pendingCommandLine_, {});
+    QTimer::singleShot(0, this, [this, args] {
+        if (!args.isEmpty()) OpenCommandLine(args);
+        OfferRecovery();
+    });
 }
 
 
@@ -407,19 +439,19 @@ void TMainForm::dragEnterEvent(QDragEnterEvent* e) {
 
 // Files dropped on the window (see FilesDropped).
 void TMainForm::dropEvent(QDropEvent* e) {
-    if (busy_) return;
+    if (runner_->busy()) return;
     QStringList paths;
     for (const QUrl& u : e->mimeData()->urls())
         if (u.isLocalFile()) paths << u.toLocalFile();
     if (paths.isEmpty()) return;
     e->acceptProposedAction();
-    Execute([&] { FilesDropped(paths); });
+    runner_->Execute([&] { FilesDropped(paths); });
 }
 
 void TMainForm::closeEvent(QCloseEvent* e) {
-    if (busy_) {
+    if (runner_->busy()) {
         // The work under way is stopped first; the window closes on the next request.
-        CancelJob();
+        runner_->Cancel();
         e->ignore();
         return;
     }

@@ -19,9 +19,11 @@
 
 #include "core/composition/CardStep.h"
 #include "core/document/Document.h"
+#include "core/document/Recovery.h"
 #include "core/document/Settings.h"
 #include "core/fx/Random.h"
 #include "core/fx/Registry.h"
+#include "ui/app/CommandRunner.h"
 #include "ui/common/ErrorText.h"
 
 class ImgView;
@@ -82,17 +84,8 @@ public:
     // its dialog, the colour chooser, or its values at once.
     void EffectMenuClick(const viramo::EffectDef& effect, const viramo::EffectMenuEntry& entry);
 
-    // The command path. Every menu command runs through Execute: while a job
-    // runs the commands that touch the document are off, every error ends as
-    // one Russian message, and the cursor comes back. RunJob runs work on a
-    // worker thread while the window repaints and a progress bar moves
-    // ("Отмена" stops it where it can); it throws Cancelled or the work's
-    // error, so the code after it, which changes the document, does not run.
-    void Execute(const std::function<void()>& command);
-    void RunJob(const QString& what, const std::function<void()>& work, bool cancellable = true);
-    bool busy() const { return busy_; }
-    void CancelJob();
-    double jobProgress() const;
+    // The one command path: every command of the window runs through it.
+    CommandRunner& runner() const { return *runner_; }
 
     TTemplates* templates() const;
     TCompress* compress() const;
@@ -119,7 +112,8 @@ public:
     // Unsaved work kept against a crash (MainUnit_Recovery.cpp): Autosave
     // writes the document's recovery off the window's thread while it has
     // unsaved changes (the timer calls it every few minutes); OfferRecovery
-    // offers what a program that did not close normally left.
+    // tells what start-up found wrong and offers what an editor that did not
+    // close normally left.
     void Autosave();
     void WaitForAutosave();
     void OfferRecovery();
@@ -159,21 +153,7 @@ private:
     void ShowLayerPopup(const QPoint& globalPos);
     bool clipboardHasPicture() const;
 
-    // MainUnit_Commands.cpp
-    void ShowError(const QString& text);
-    // What a tool dialog's preview or OK puts on the target: its picture and, for a layer, maybe a placement.
-    struct PreviewResult {
-        viramo::Bitmap32 picture;
-        std::optional<viramo::FloatRect> placement;
-    };
-    // Reads the dialog's values on the window's thread and returns the work that makes the result from them.
-    using PreviewWork = std::function<std::function<PreviewResult()>()>;
-    // The preview protocol of every tool dialog: "Просмотр" (and a gauge released) shows work()'s result
-    // worked out on the worker thread, "Сброс" shows the untouched target, OK commits a result worked out
-    // afresh; Cancel leaves the target as it was. after() runs once a result is on the document.
-    bool RunPreviewDialog(TToolDialog* dialog, viramo::PreviewSession& session, const QString& what,
-                          const PreviewWork& work, const std::function<void()>& after = {});
-    void setBusy(bool on, const QString& what, bool cancellable);
+    using PreviewResult = CommandRunner::PreviewResult;
 
     // MainUnit_File.cpp
     void FileOpenClick();
@@ -184,13 +164,9 @@ private:
     void WriteRecentList();
     void RebuildRecentMenu();
     void FilesDropped(const QStringList& paths);
-    bool writeDocument(const QString& path, int target, int jpegQuality, int gifBits);
-    // Runs file work under a busy cursor; an error is shown as one message and gives false.
-    bool withErrorMessage(const std::function<void()>& work, ErrorAction action = ErrorAction::Opening);
-    // The same on the worker, the window repainting and showing progress
-    // meanwhile (not cancellable: reading and writing files end on their own).
-    bool onWorkerWithErrorMessage(const QString& what, const std::function<void()>& work,
-                                  ErrorAction action = ErrorAction::Opening);
+    // Writes the document; `flat`, when given, is the flattened composition to
+    // write (made before) or receives the one written.
+    bool writeDocument(const QString& path, int target, int jpegQuality, int gifBits, viramo::Bitmap32* flat = nullptr);
     void afterOpen();  // fit, marks and undo after an open command
     void ForgetCard();  // a new document: no template session, its own file again
     // MainUnit_Recovery.cpp
@@ -298,12 +274,17 @@ private:
     QString documentPath_;
     // Once a template has been applied the document is a card made from the
     // photograph, not the photograph: "Сохранить" asks for a name of its own.
-    viramo::CardSession cardSession_;
     bool cardFromPhotograph_ = false;
     QString pathBeforeCard_;
     QTimer* autosaveTimer_ = nullptr;
-    QString recoveryFolder_;
+    QString recoveryFolder_;                          // empty: nothing is kept against a crash
+    std::unique_ptr<viramo::EditorLock> editorLock_;  // for the window's life: its recoveries are its own
     std::string recoveryId_;
+    // A restored recovery stays, under its editor's lock, until the document has one of its own.
+    std::string restoredRecovery_;
+    std::unique_ptr<viramo::EditorLock> restoredLock_;
+    QStringList startNotes_;  // told once the window is up
+    QString optionProblems_;  // the values of "Options.txt" not taken, for the status bar
     std::thread autosaveThread_;
     std::atomic<bool> autosaving_{false};
     QString lastFolder_;  // of the last file opened or saved, for the dialogs
@@ -318,6 +299,6 @@ private:
     bool firstShow_ = true;
     bool leftForOtherProgram_ = false;
     bool updatingPanels_ = false;
-    bool busy_ = false;
+    CommandRunner* runner_ = nullptr;
     QStringList pendingCommandLine_;
 };

@@ -22,7 +22,7 @@ void TMainForm::N33Click() {
             if (d_->captionSession) d_->captionSession->Restore();
         };
     }
-    PreviewSession session(doc_, PreviewSession::NewLayer{});
+    PreviewSession session(doc_, PreviewSession::NewLayer{}, "Надпись");
     struct Opening {
         PreviewSession*& current;
         ~Opening() { current = nullptr; }
@@ -38,7 +38,7 @@ void TMainForm::N33Click() {
 bool TMainForm::MakeCaptionLayer() {
     bool made = false;
     if (!d_->captionSession) return false;  // only while the editor is open
-    Execute([&] {
+    runner_->Execute([&] {
         // The editor takes no input while its text is being drawn, and gets its focus back after.
         struct Thaw {
             QWidget* w;
@@ -51,11 +51,11 @@ bool TMainForm::MakeCaptionLayer() {
         d_->texter->setEnabled(false);
         const TTexter::Draft draft = d_->texter->draft();
         Bitmap32 picture;
-        RunJob(QStringLiteral("Надпись…"), [&] { picture = TTexter::RenderIt(draft, 7); });
+        runner_->Job(QStringLiteral("Надпись…"), [&] { picture = TTexter::RenderIt(draft, 7); });
         const QRect v = view_->viewport()->rect();
         const QPointF c = view_->controlToCanvas(QPointF((v.left() + v.left() + v.width()) / 2,
                                                          (v.top() + v.top() + v.height()) / 2));
-        d_->captionSession->ShowLayer([&]() -> Layer& {
+        d_->captionSession->ShowLayer([&]() -> const Layer& {
             return AddCaptionLayer(doc_, CaptionLayer(std::move(picture), draft.style.transparency, c.x(), c.y()));
         });
         made = true;

@@ -34,6 +34,7 @@
 #include "ui/widgets/ImgView.h"
 #include "ui/widgets/TaskPanel.h"
 #include "ui/widgets/ThumbStrip.h"
+#include "ui/widgets/PlainText.h"
 
 using namespace viramo;
 
@@ -124,18 +125,19 @@ void TMainForm::buildComposition() {
     d_->masTime->setInterval(100);
     connect(d_->masTime, &QTimer::timeout, this, &TMainForm::MasTimeTimer);
     connect(d_->fMode, &QComboBox::currentIndexChanged, this, &TMainForm::FModeChange);
-    connect(d_->matview, &TThumbStrip::doubleClicked, this, [this] { Execute([this] { Button3Click(); }); });
-    connect(d_->button3, &QPushButton::clicked, this, [this] { Execute([this] { Button3Click(); }); });
-    connect(d_->button6, &QPushButton::clicked, this, [this] { Execute([this] { Button6Click(); }); });
-    connect(d_->button18, &QPushButton::clicked, this, [this] { Execute([this] { Button18Click(); }); });
-    connect(d_->button10, &QPushButton::clicked, this, [this] { Execute([this] { Button10Click(); }); });
-    connect(d_->button9, &QPushButton::clicked, this, [this] { Execute([this] { Button9Click(); }); });
-    connect(d_->button13, &QPushButton::clicked, this, [this] { Execute([this] { Button13Click(); }); });
+    connect(d_->matview, &TThumbStrip::doubleClicked, this, [this] { runner_->Execute([this] { Button3Click(); }); });
+    connect(d_->button3, &QPushButton::clicked, this, [this] { runner_->Execute([this] { Button3Click(); }); });
+    connect(d_->button6, &QPushButton::clicked, this, [this] { runner_->Execute([this] { Button6Click(); }); });
+    connect(d_->button18, &QPushButton::clicked, this, [this] { runner_->Execute([this] { Button18Click(); }); });
+    connect(d_->button10, &QPushButton::clicked, this, [this] { runner_->Execute([this] { Button10Click(); }); });
+    connect(d_->button9, &QPushButton::clicked, this, [this] { runner_->Execute([this] { Button9Click(); }); });
+    connect(d_->button13, &QPushButton::clicked, this, [this] { runner_->Execute([this] { Button13Click(); }); });
     // A double click on a decoration adds it, as "Добавить украшение" does and
     // as a double click on a template runs "Просмотр"; the help says so.
-    connect(d_->davis, &TThumbStrip::doubleClicked, this, [this] { Execute([this] { Button9Click(); }); });
-    connect(d_->addTemplate, &QPushButton::clicked, this, [this] { Execute([this] { AddTemplateClick(); }); });
-    connect(d_->removeTemplate, &QPushButton::clicked, this, [this] { Execute([this] { RemoveTemplateClick(); }); });
+    connect(d_->davis, &TThumbStrip::doubleClicked, this, [this] { runner_->Execute([this] { Button9Click(); }); });
+    connect(d_->addTemplate, &QPushButton::clicked, this, [this] { runner_->Execute([this] { AddTemplateClick(); }); });
+    connect(d_->removeTemplate, &QPushButton::clicked, this,
+            [this] { runner_->Execute([this] { RemoveTemplateClick(); }); });
     connect(d_->matview, &TThumbStrip::selectionChanged, this, [this] { UpdateTemplateButtons(); });
 }
 
@@ -173,17 +175,14 @@ void TMainForm::AddTemplateClick() {
                        "*.tiff *.bmp *.jpg *.jpeg *.gif *.heic *.avif)"));
     if (path.isEmpty()) return;
     Bitmap32 picture;
-    if (!withErrorMessage([&] { picture = ReadPictureFile(path.toStdString()); })) return;
-    // A picture without see-through pixels may come with a mask of its own.
     bool seeThrough = false;
-    for (int y = 0; y < picture.height() && !seeThrough; ++y) {
-        const Color32* row = picture.scanLine(y);
-        for (int x = 0; x < picture.width(); ++x)
-            if (AlphaOf(row[x]) < 128) {
-                seeThrough = true;
-                break;
-            }
-    }
+    const QString name = QFileInfo(path).fileName();
+    if (!runner_->FileJob(QStringLiteral("Открытие «%1»…").arg(name), [&] {
+            picture = ReadPictureFile(path.toStdString());
+            seeThrough = HasSeeThroughPixels(picture);
+        }))
+        return;
+    // A picture without see-through pixels may come with a mask of its own.
     if (!seeThrough &&
         askQuestion(QStringLiteral("В картинке нет прозрачных мест. Указать к ней маску (белое — открытка, чёрное — "
                                    "окно для фотографии)?"),
@@ -191,15 +190,18 @@ void TMainForm::AddTemplateClick() {
         const QString maskPath = askOpenName(QStringLiteral("Маска шаблона"),
                                              QStringLiteral("Картинки (*.png *.webp *.tif *.tiff *.bmp *.jpg *.jpeg *.gif)"));
         if (maskPath.isEmpty()) return;
-        Bitmap32 mask;
-        if (!withErrorMessage([&] { mask = ReadPictureFile(maskPath.toStdString()); })) return;
-        picture = WithMask(picture, mask);
+        if (!runner_->FileJob(QStringLiteral("Открытие «%1»…").arg(QFileInfo(maskPath).fileName()),
+                              [&] { picture = WithMask(picture, ReadPictureFile(maskPath.toStdString())); }))
+            return;
     }
     OwnTemplateResult made;
+    // The window is found and the template's files written on the worker.
     try {
-        made = AddOwnTemplate(picture, category, {}, path.toStdString());
+        runner_->Job(
+            QStringLiteral("Добавление шаблона «%1»…").arg(name),
+            [&] { made = AddOwnTemplate(picture, category, {}, path.toStdString()); }, false);
     } catch (const FileError& e) {
-        ShowError(ErrorText(e, ErrorAction::Saving));
+        runner_->ShowError(ErrorText(e, ErrorAction::Saving));
         return;
     }
     FModeChange();
@@ -240,7 +242,7 @@ void TMainForm::RemoveTemplateClick() {
 
 void TMainForm::ShowInformation(const QString& text) {
     if (messageHandler) messageHandler(text);
-    else QMessageBox::information(this, QStringLiteral("Фото ВИРАМО"), text);
+    else TMessageBox::ask(this, QMessageBox::Information, QStringLiteral("Фото ВИРАМО"), text);
 }
 
 // "Просмотр" (and a double click on a template): the card step.
@@ -252,7 +254,7 @@ void TMainForm::Button3Click() {
         return;
     }
     // Layers of the user's are never merged or dropped without a question.
-    const CardStepLoss loss = CardStepWouldRemove(doc_, cardSession_);
+    const CardStepLoss loss = CardStepWouldRemove(doc_);
     if (loss != CardStepLoss::None) {
         const char* question = loss == CardStepLoss::MergeLayers ? kMergeLayersQuestion : kDropLayersQuestion;
         if (askQuestion(QString::fromUtf8(question), QMessageBox::Yes | QMessageBox::No) != QMessageBox::Yes) return;
@@ -263,9 +265,9 @@ void TMainForm::Button3Click() {
     // the document is only read meanwhile, and changes once they are ready
     // ("Отмена" leaves it as it was).
     CardStepWork work;
-    RunJob(QStringLiteral("Открытка «%1»…").arg(QFileInfo(QString::fromStdString(card)).completeBaseName()),
-           [&] { work = PrepareCardStep(doc_, cardSession_, card, mone); });
-    if (!cardSession_.active()) {
+    runner_->Job(QStringLiteral("Открытка «%1»…").arg(QFileInfo(QString::fromStdString(card)).completeBaseName()),
+                 [&] { work = PrepareCardStep(doc_, card, mone); });
+    if (!doc_.cardSession().active()) {
         pathBeforeCard_ = documentPath_;
         cardFromPhotograph_ = !documentPath_.isEmpty();
     }
@@ -280,14 +282,14 @@ void TMainForm::Button3Click() {
             w->FitClick();
         }
     } refit{this};
-    CommitCardStep(doc_, cardSession_, std::move(work));
+    CommitCardStep(doc_, std::move(work));
     d_->button6->setEnabled(true);
 }
 
 // "Готово": the card step ends, the card becomes the picture.
 void TMainForm::Button6Click() {
     Bitmap32 flat;
-    RunJob(QStringLiteral("Склеивание открытки…"), [&] { flat = doc_.Flatten(); });
+    runner_->Job(QStringLiteral("Склеивание открытки…"), [&] { flat = doc_.Flatten(); });
     view_->setMouseHandlerEnabled(true);
     FinishTemplate(doc_, std::move(flat), d_->imageInterpolate->isChecked());
     d_->button6->setEnabled(false);
@@ -296,7 +298,7 @@ void TMainForm::Button6Click() {
 
 // "Снять рамку": the card goes, the photograph stays.
 void TMainForm::Button18Click() {
-    if (!cardSession_.active()) {
+    if (!doc_.cardSession().active()) {
         // No template to take off: the photograph as it was opened comes back,
         // never over layers without a question, never as an empty canvas.
         if (doc_.sourcePhoto().empty()) return;
@@ -310,7 +312,7 @@ void TMainForm::Button18Click() {
     }
     // The view answers clicks again, as after "Готово".
     view_->setMouseHandlerEnabled(true);
-    TakeOffFrame(doc_, cardSession_);
+    TakeOffFrame(doc_);
     {
         // The document comes back with the changed-mark it had; showing it is no change.
         const Document::KeepMark keep(doc_);
@@ -343,7 +345,7 @@ void TMainForm::Button9Click() {
     if (i < 0) return;
     const std::string path = d_->davis->files().at(i).toStdString();
     DecorationPictures pictures;
-    RunJob(QStringLiteral("Украшение…"), [&] { pictures = PrepareDecoration(LoadPicture(path)); });
+    runner_->Job(QStringLiteral("Украшение…"), [&] { pictures = PrepareDecoration(LoadPicture(path)); });
     AddDecoration(doc_, std::move(pictures));
 }
 
@@ -354,10 +356,10 @@ void TMainForm::Button13Click() {
     const int preset = d_->cpvis->selectedIndex();
     const bool round = d_->pRound->isChecked();
     const bool onLayer = doc_.bitmapSelected();
-    PreviewSession session(doc_, onLayer ? UndoKind::Geom : UndoKind::Holst);
+    PreviewSession session(doc_, onLayer ? UndoKind::Geom : UndoKind::Holst, "Перспектива");
     Bitmap32 result;
     // A missing rounding mask ends the command before anything changes.
-    RunJob(QStringLiteral("Перспектива…"), [&] {
+    runner_->Job(QStringLiteral("Перспектива…"), [&] {
         Bitmap32 mask;
         if (round) mask = LoadPicture(RoundingMaskPath());
         result = PresetPerspective(session.original(), preset, round ? &mask : nullptr, onLayer);
@@ -368,16 +370,22 @@ void TMainForm::Button13Click() {
 }
 
 // "Снять маску" ("Выделение", the layer pop-up).
-void TMainForm::N109Click() { RemoveMask(doc_); }
+void TMainForm::N109Click() {
+    if (!doc_.bitmapSelected()) return;
+    const Bitmap32& bitmap = doc_.selection()->bitmap;
+    Bitmap32 unmasked;
+    runner_->Job(QStringLiteral("Снятие маски…"), [&] { unmasked = Unmasked(bitmap); });
+    CommitRemoveMask(doc_, std::move(unmasked));
+}
 
 // "Границы" ("Изображение") and "Добавить границы" ("Выделение"): the border dialog.
 void TMainForm::N61Click() {
     if (doc_.canvasEmpty()) return;
     const bool onLayer = doc_.bitmapSelected();
-    PreviewSession session(doc_, onLayer ? UndoKind::Geom : UndoKind::Effect);
+    PreviewSession session(doc_, onLayer ? UndoKind::Geom : UndoKind::Effect, "Границы");
     TSbor* dialog = d_->sbor;
     // Closing the dialog by its frame puts the target back, as "Cancel" does.
-    RunPreviewDialog(dialog, session, QStringLiteral("Границы…"), [&] {
+    runner_->RunPreviewDialog(dialog, session, QStringLiteral("Границы…"), [&] {
         if (const QString missing = dialog->missingOrnament(); !missing.isEmpty())
             statusBar()->showMessage(QStringLiteral("Нет файла орнамента «%1»: полоса будет залита цветом.").arg(missing),
                                      8000);
@@ -397,9 +405,9 @@ void TMainForm::N124Click() {
     dialog->FormActivate(doc_.target(), onLayer);
     if (dialog->exec() != QDialog::Accepted) return;
     const TProGeomo::Params p = dialog->params();
-    PreviewSession session(doc_, onLayer ? UndoKind::Geom : UndoKind::Holst);
+    PreviewSession session(doc_, onLayer ? UndoKind::Geom : UndoKind::Holst, "Перспективная коррекция");
     Bitmap32 result;
-    RunJob(QStringLiteral("Перспективная коррекция…"), [&] {
+    runner_->Job(QStringLiteral("Перспективная коррекция…"), [&] {
         result = CorrectedPicture(session.original(), p.previewWidth, p.corners, onLayer, p.linear, p.background);
     });
     result.drawMode = DrawMode::Blend;

@@ -10,33 +10,43 @@
 #include <QScreen>
 
 #include "core/commands/Editing.h"
+#include "core/document/DocumentEdit.h"
 #include "ui/app/MainForms.h"
 #include "ui/app/MainUnit.h"
 #include "ui/document/SetaTrans.h"
 #include "ui/widgets/ImgView.h"
 #include "ui/widgets/TaskPanel.h"
+#include "ui/widgets/PlainText.h"
 
 using namespace viramo;
 
 namespace {
 
-// The clipboard carries colours only: transparency does not travel.
-void putOnClipboard(const Bitmap32& b) {
-    if (b.empty()) return;
+// The clipboard carries colours only: transparency does not travel. Made on
+// the worker; only the hand-over to the clipboard is the window's.
+QImage clipboardImage(const Bitmap32& b) {
+    if (b.empty()) return {};
     QImage image(b.width(), b.height(), QImage::Format_RGB32);
     for (int y = 0; y < b.height(); ++y) {
         const Color32* s = b.scanLine(y);
         auto* d = reinterpret_cast<QRgb*>(image.scanLine(y));
         for (int x = 0; x < b.width(); ++x) d[x] = s[x] | 0xFF000000u;
     }
-    QApplication::clipboard()->setImage(image);
+    return image;
 }
 
-std::optional<Bitmap32> fromClipboard() {
+// What the clipboard holds, taken on the window's thread as it stands (a
+// picture in this program is shared, not copied); made a picture of ours on
+// the worker by pictureOf.
+QImage clipboardContent() {
     const QMimeData* m = QApplication::clipboard()->mimeData();
-    if (!m || !m->hasImage()) return std::nullopt;
-    const QImage image = QApplication::clipboard()->image().convertToFormat(QImage::Format_RGB32);
-    if (image.isNull()) return std::nullopt;
+    if (!m || !m->hasImage()) return {};
+    return qvariant_cast<QImage>(m->imageData());
+}
+
+std::optional<Bitmap32> pictureOf(const QImage& content) {
+    if (content.isNull()) return std::nullopt;
+    const QImage image = content.convertToFormat(QImage::Format_RGB32);
     Bitmap32 b(image.width(), image.height());
     for (int y = 0; y < image.height(); ++y) {
         const auto* s = reinterpret_cast<const QRgb*>(image.constScanLine(y));
@@ -52,7 +62,7 @@ void TMainForm::buildEditing() {
     d_->stc = new TSTC(this);
     d_->stc->hide();
     connect(QApplication::clipboard(), &QClipboard::dataChanged, this, [this] { UpdateActions(); });
-    connect(view_, &ImgView::picked, this, [this](const QPointF& c) { Execute([&] { Pick(c); }); });
+    connect(view_, &ImgView::picked, this, [this](const QPointF& c) { runner_->Execute([&] { Pick(c); }); });
     connect(view_, &ImgView::pointerMoved, this, [this](const QPointF& c) {
         // The swatch follows the pointer over a layer while a bitmap layer is selected.
         if (!d_->stc->isVisible() || !doc_.LayerAt(c.x(), c.y())) return;
@@ -63,22 +73,50 @@ void TMainForm::buildEditing() {
 
 // "Копировать" ("Правка", Ctrl+C, the tool bar).
 void TMainForm::N21Click() {
-    if (auto picture = CopySelection(doc_)) putOnClipboard(*picture);
+    const CopySource source = PrepareCopy(doc_);
+    QImage image;
+    runner_->Job(QStringLiteral("Копирование…"), [&] {
+        if (auto picture = CopiedPicture(doc_, source)) image = clipboardImage(*picture);
+    });
+    if (!image.isNull()) QApplication::clipboard()->setImage(image);
     view_->viewport()->update();
 }
 
 // "Вырезать" ("Правка", Ctrl+X, the tool bar).
 void TMainForm::N20Click() {
-    const CutResult r = CutSelection(doc_);
-    if (r.refused)
-        QMessageBox::information(this, windowTitle(), QString::fromUtf8(kCutRefusedMessage));
-    if (r.picture) putOnClipboard(*r.picture);
+    const Layer* s = doc_.selection();
+    if (!s) return;
+    // A fragment is cut only from a flat picture, and a crop frame cuts nothing.
+    if (!s->isBitmap() && doc_.layerCount() > 2) {
+        ShowInformation(QString::fromUtf8(kCutRefusedMessage));
+        return;
+    }
+    if (!s->isBitmap() && s->tag != kSelectionFrameTag) return;
+    const CopySource source = PrepareCopy(doc_);
+    QImage image;
+    Bitmap32 holed;
+    runner_->Job(QStringLiteral("Вырезание…"), [&] {
+        if (auto picture = CopiedPicture(doc_, source)) image = clipboardImage(*picture);
+        if (source.area) holed = CanvasWithHole(doc_.canvas(), *source.area);
+    });
+    if (!image.isNull()) QApplication::clipboard()->setImage(image);
+    DocumentEdit edit(doc_, source.area ? UndoKind::Holst : UndoKind::Layers, "Вырезать");
+    if (source.area) {
+        edit.SetCanvas(std::move(holed));
+    } else {
+        doc_.SetSelection(source.layer);
+        doc_.DeleteSelection();
+    }
+    edit.Commit();
     view_->viewport()->update();
 }
 
 // "Вставить" ("Правка", Ctrl+V, the tool bar).
 void TMainForm::N22Click() {
-    auto picture = fromClipboard();
+    const QImage content = clipboardContent();
+    if (content.isNull()) return;
+    std::optional<Bitmap32> picture;
+    runner_->Job(QStringLiteral("Вставка…"), [&] { picture = pictureOf(content); });
     if (!picture) return;
     const QPoint c = view_->visibleCentrePixel();
     PastePicture(doc_, std::move(*picture), c.x(), c.y());
@@ -104,7 +142,10 @@ void TMainForm::N47Click() {
         action(QStringLiteral("actSave"))->setEnabled(true);
         action(QStringLiteral("actSaveAs"))->setEnabled(true);
         action(QStringLiteral("tbSave"))->setEnabled(true);
-        if (auto picture = fromClipboard()) {
+        const QImage content = clipboardContent();
+        std::optional<Bitmap32> picture;
+        if (!content.isNull()) runner_->Job(QStringLiteral("Вставка…"), [&] { picture = pictureOf(content); });
+        if (picture) {
             PasteAsNewPicture(doc_, std::move(*picture));
             view_->documentResized();
         }
@@ -119,7 +160,7 @@ void TMainForm::N47Click() {
 // "Склеить все слои" ("Обработка").
 void TMainForm::mnFlattenClick() {
     Bitmap32 flat;
-    RunJob(QStringLiteral("Склеивание слоёв…"), [&] { flat = doc_.Flatten(); });
+    runner_->Job(QStringLiteral("Склеивание слоёв…"), [&] { flat = doc_.Flatten(); });
     CommitFlatten(doc_, std::move(flat));
 }
 
@@ -137,7 +178,12 @@ void TMainForm::N23Click() {
 
 // A click on the picture in pick mode: the colour for "Прозрачный цвет".
 void TMainForm::Pick(const QPointF& c) {
-    if (auto colour = PickLayerColour(doc_, c.x(), c.y())) MakeColourTransparent(doc_, *colour | 0xFF000000u);
     view_->setPickMode(false);
     d_->stc->close();
+    const auto colour = PickLayerColour(doc_, c.x(), c.y());
+    if (!colour) return;
+    const Bitmap32& bitmap = doc_.selection()->bitmap;
+    Bitmap32 lifted;
+    runner_->Job(QStringLiteral("Прозрачный цвет…"), [&] { lifted = ColourLifted(bitmap, *colour | 0xFF000000u); });
+    CommitColourTransparent(doc_, std::move(lifted));
 }

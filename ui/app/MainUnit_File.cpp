@@ -11,11 +11,13 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
+#include <QStatusBar>
 #include <QTimer>
 
 #include "core/codecs/Picture.h"
 #include "core/codecs/Quantize.h"
 #include "core/commands/Editing.h"
+#include "core/document/DocumentEdit.h"
 #include "core/document/Enabling.h"
 #include "core/document/Files.h"
 #include "core/document/Undo.h"
@@ -23,6 +25,7 @@
 #include "core/document/TextCodec.h"
 #include "core/document/Zoom.h"
 #include "core/util/Errors.h"
+#include "core/util/Progress.h"
 #include "ui/common/ErrorText.h"
 #include "ui/app/MainForms.h"
 #include "ui/app/MainUnit.h"
@@ -31,6 +34,7 @@
 #include "ui/document/CompMode.h"
 #include "ui/document/Gifus.h"
 #include "ui/widgets/TaskPanel.h"
+#include "ui/widgets/PlainText.h"
 
 using namespace viramo;
 
@@ -60,35 +64,12 @@ QString documentTitle(const Document& doc, const QString& path) {
 void showStartLabel(QLabel* label, const QString& text) {
     if (!label->property("linkStyle").isValid()) label->setProperty("linkStyle", label->styleSheet());
     const bool empty = text == QString::fromUtf8(kEmptyRecent);
-    label->setText(text);
+    SetPlainText(label, text);
     label->setStyleSheet(empty ? QStringLiteral("color: black;") : label->property("linkStyle").toString());
     label->setCursor(empty ? Qt::ArrowCursor : Qt::PointingHandCursor);
 }
 
 }  // namespace
-
-bool TMainForm::withErrorMessage(const std::function<void()>& work, ErrorAction action) {
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    try {
-        work();
-    } catch (const std::exception& e) {
-        ShowError(ErrorText(e, action));
-        return false;
-    }
-    QApplication::restoreOverrideCursor();
-    return true;
-}
-
-bool TMainForm::onWorkerWithErrorMessage(const QString& what, const std::function<void()>& work, ErrorAction action) {
-    if (busy_) return withErrorMessage(work, action);  // inside a job already: on its worker
-    try {
-        RunJob(what, work, false);
-    } catch (const std::exception& e) {
-        ShowError(ErrorText(e, action));
-        return false;
-    }
-    return true;
-}
 
 void TMainForm::UpdateTitle() {
     setWindowTitle(documentTitle(doc_, documentPath_));
@@ -117,12 +98,12 @@ QString TMainForm::askOpenName(const QString& caption, const QString& filter) {
 
 QMessageBox::StandardButton TMainForm::askQuestion(const QString& question, QMessageBox::StandardButtons buttons) {
     if (questionHandler) return questionHandler(question);
-    return QMessageBox::question(this, kProgramName, question, buttons);
+    return TMessageBox::ask(this, QMessageBox::Question, kProgramName, question, buttons);
 }
 
 int TMainForm::askChoice(const QString& question, const QStringList& answers) {
     if (choiceHandler) return choiceHandler(question, answers);
-    QMessageBox box(QMessageBox::Question, kProgramName, question, QMessageBox::NoButton, this);
+    TMessageBox box(QMessageBox::Question, kProgramName, question, QMessageBox::NoButton, this);
     QList<QAbstractButton*> buttons;
     for (int i = 0; i < answers.size(); ++i)
         buttons << box.addButton(answers[i], i + 1 == answers.size() ? QMessageBox::RejectRole : QMessageBox::AcceptRole);
@@ -136,9 +117,11 @@ int TMainForm::askChoice(const QString& question, const QStringList& answers) {
 
 bool TMainForm::OpenFileByPath(const QString& path) {
     OpenedFile file;
-    // Read completely first: a file that cannot be read leaves the open document as it was.
-    if (!onWorkerWithErrorMessage(QStringLiteral("Открытие «%1»…").arg(QFileInfo(path).fileName()),
-                                  [&] { file = ReadDocumentFile(path.toStdString()); }))
+    // Read completely first: a file that cannot be read, or whose reading was
+    // stopped with "Отмена", leaves the open document as it was.
+    if (!runner_->FileJob(
+            QStringLiteral("Открытие «%1»…").arg(QFileInfo(path).fileName()),
+            [&] { file = ReadDocumentFile(path.toStdString()); }, false, true))
         return false;
     documentPath_ = path;
     lastFolder_ = QFileInfo(path).absolutePath();
@@ -163,7 +146,7 @@ bool TMainForm::OpenFileByPath(const QString& path) {
 
 void TMainForm::ForgetCard() {
     ForgetRecovery();
-    cardSession_ = CardSession{};
+    EndCardSession(doc_);
     cardFromPhotograph_ = false;
     pathBeforeCard_.clear();
 }
@@ -245,21 +228,27 @@ const char* const kSaveFilters[7] = {
 };
 }  // namespace
 
-bool TMainForm::writeDocument(const QString& path, int target, int jpegQuality, int gifBits) {
+bool TMainForm::writeDocument(const QString& path, int target, int jpegQuality, int gifBits, Bitmap32* flat) {
     SaveOptions options;
     options.jpegQuality = jpegQuality;
     options.gifBits = gifBits;
     // WebP at the best quality keeps every pixel.
     options.webpLossless = target == static_cast<int>(SaveTarget::Webp) && jpegQuality >= 100;
     // On failure the document stays marked as changed, so closing still asks.
-    // The composition is made here (it clears the selection); encoding and
-    // writing run on the worker.
-    doc_.RenderComposite();
-    if (!onWorkerWithErrorMessage(
+    // The selection is cleared here; the composition is flattened, encoded and
+    // written on the worker (a flattened composition made before is used as it is).
+    doc_.SetSelection(nullptr);
+    Bitmap32 written;
+    const Bitmap32* ready = flat && !flat->empty() ? flat : nullptr;
+    if (!runner_->FileJob(
             QStringLiteral("Сохранение «%1»…").arg(QFileInfo(path).fileName()),
-            [&] { WriteRenderedDocument(doc_, path.toStdString(), static_cast<SaveTarget>(target), options); },
-            ErrorAction::Saving))
+            [&] {
+                written =
+                    WriteRenderedDocument(doc_, path.toStdString(), static_cast<SaveTarget>(target), options, ready);
+            },
+            true))
         return false;
+    if (flat && !ready) *flat = std::move(written);
     doc_.MarkSaved();                 // only once the file is written
     ForgetRecovery();                 // saved: the file is the work now
     UpdateTitle();
@@ -287,10 +276,11 @@ bool TMainForm::SaveClick() {
         if (answer != 1) return false;
     }
     const int quality = 100;  // "Сохранить" writes JPEG at the best quality
-    const bool ok = writeDocument(documentPath_, static_cast<int>(target), quality, 24);
+    Bitmap32 written;
+    const bool ok = writeDocument(documentPath_, static_cast<int>(target), quality, 24, &written);
     if (ok && flatten) {
         // What the window shows is what the file holds: the picture just written.
-        CommitFlatten(doc_, doc_.compositeImage());
+        CommitFlatten(doc_, std::move(written));
         doc_.MarkSaved();
         UpdateTitle();
     }
@@ -360,9 +350,19 @@ bool TMainForm::SaveAsClick(int entry) {
         d_->compress->exec();
         d_->compress->save = nullptr;
     } else if (target == SaveTarget::Gif) {
-        doc_.RenderComposite();
-        d_->gifType->setColourCount(CountColors(doc_.compositeImage()));
-        d_->gifType->save = [&](int bits) { return written = writeDocument(path, static_cast<int>(target), 100, bits); };
+        // The dialog offers as many colours as the picture has: counted on the
+        // worker, and the composition made for it written as it is.
+        doc_.SetSelection(nullptr);
+        Bitmap32 flat;
+        int colours = 0;
+        runner_->Job(QStringLiteral("Подсчёт цветов…"), [&] {
+            flat = doc_.Flatten();
+            colours = CountColors(flat);
+        });
+        d_->gifType->setColourCount(colours);
+        d_->gifType->save = [&](int bits) {
+            return written = writeDocument(path, static_cast<int>(target), 100, bits, &flat);
+        };
         d_->gifType->exec();
         d_->gifType->save = nullptr;
     } else {
@@ -385,9 +385,10 @@ bool TMainForm::SaveAsClick(int entry) {
 }
 
 void TMainForm::NewCanvas(int width, int height, Color32 colour) {
-    doc_.ResetDocument();
-    doc_.setCanvas(Bitmap32(width, height, colour));
-    doc_.notify(kCanvasChanged);
+    DocumentEdit edit(doc_, UndoKind::None);
+    edit.Reset(Document::Zoom::To100);
+    edit.SetCanvas(Bitmap32(width, height, colour));
+    edit.Commit();
     ShowZoomText();
     d_->pnlImage->setVisible(!doc_.canvasEmpty());
 }
@@ -434,11 +435,14 @@ void TMainForm::RebuildRecentMenu() {
     d_->recentMenu->clear();
     const auto& captions = recent_.captions();
     for (size_t i = 0; i < captions.size(); ++i) {
-        QAction* a = d_->recentMenu->addAction(QString::fromStdString(captions[i]));
+        // A '&' in a path is a letter of the name, not a shortcut's mark.
+        QAction* a = d_->recentMenu->addAction(
+            QString::fromStdString(captions[i]).replace(QLatin1Char('&'), QStringLiteral("&&")));
         a->setObjectName(QStringLiteral("recent%1").arg(i));
         a->setCheckable(true);
         a->setChecked(static_cast<int>(i) == recent_.marked());
-        connect(a, &QAction::triggered, this, [this, i] { OpenRecentFile(static_cast<int>(i)); });
+        connect(a, &QAction::triggered, this,
+                [this, i] { runner_->Execute([&] { OpenRecentFile(static_cast<int>(i)); }); });
     }
 }
 

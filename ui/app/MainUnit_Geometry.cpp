@@ -42,7 +42,7 @@ void TMainForm::turnLayer(bool clockwise) {
     if (!doc_.bitmapSelected()) return;
     const Layer& l = *doc_.selection();
     LayerPicture turned;
-    RunJob(QStringLiteral("Поворот слоя…"), [&] { turned = TurnedLayer(l.bitmap, l.location, clockwise); });
+    runner_->Job(QStringLiteral("Поворот слоя…"), [&] { turned = TurnedLayer(l.bitmap, l.location, clockwise); });
     CommitTurn(doc_, std::move(turned));
 }
 
@@ -50,16 +50,16 @@ void TMainForm::mirrorLayer(bool topToBottom) {
     if (!doc_.bitmapSelected()) return;
     const Bitmap32& bitmap = doc_.selection()->bitmap;
     Bitmap32 mirrored;
-    RunJob(QStringLiteral("Отражение слоя…"), [&] { mirrored = Mirrored(bitmap, topToBottom); });
+    runner_->Job(QStringLiteral("Отражение слоя…"), [&] { mirrored = Mirrored(bitmap, topToBottom); });
     CommitMirror(doc_, std::move(mirrored));
 }
 
 // "Произвольный угол" ("Выделение/Повернуть", the layer pop-up): the rotation dialog.
 void TMainForm::N13Click() {
     if (!doc_.bitmapSelected()) return;
-    PreviewSession session(doc_, UndoKind::Geom);
+    PreviewSession session(doc_, UndoKind::Geom, "Поворот");
     TPovor* dialog = d_->povor;
-    RunPreviewDialog(
+    runner_->RunPreviewDialog(
         dialog, session, QStringLiteral("Поворот…"),
         [&] {
             const TPovor::Params p = dialog->params();
@@ -83,7 +83,8 @@ void TMainForm::N37Click() {
     const TRasm::Params p = d_->rasm->params();
     const Bitmap32& canvas = doc_.canvas();
     Bitmap32 resized;
-    RunJob(QStringLiteral("Изменение размера…"), [&] { resized = ResizedCanvas(canvas, p.width, p.height, p.method); });
+    runner_->Job(QStringLiteral("Изменение размера…"),
+                 [&] { resized = ResizedCanvas(canvas, p.width, p.height, p.method); });
     CommitImageSize(doc_, std::move(resized));
     view_->documentResized();
     showCanvasSize();
@@ -95,7 +96,7 @@ void TMainForm::N114Click() {
     doc_.SetAreaShade(255);
     doc_.DropFrameLayer();
     const QPoint c = view_->visibleCentrePixel();
-    Layer& frame = doc_.CreateFrameLayer(c.x(), c.y(), kCropFrameTag);
+    const Layer& frame = doc_.CreateFrameLayer(c.x(), c.y(), kCropFrameTag);
     doc_.SetSelection(&frame);
 }
 
@@ -104,7 +105,11 @@ void TMainForm::CropsPChange() { ApplyCropProportions(doc_, d_->cropsP->currentI
 
 // "ОК" of the panel "Обрезка холста": the canvas cut to the frame.
 void TMainForm::CropOkClick() {
-    CanvasCrop(doc_);
+    const auto area = CanvasCropAreaOf(doc_);
+    if (!area) return;
+    Bitmap32 cut;
+    runner_->Job(QStringLiteral("Обрезка холста…"), [&] { cut = CroppedCanvas(doc_.canvas(), *area); });
+    CommitCanvasCrop(doc_, *area, std::move(cut));
     view_->documentResized();
     showCanvasSize();
 }
@@ -112,17 +117,24 @@ void TMainForm::CropOkClick() {
 // "Обрезать слой" ("Выделение", the layer pop-up): the layer crop dialog.
 void TMainForm::N54Click() {
     if (!doc_.bitmapSelected()) return;
-    d_->cropLa->setPicture(doc_.selection()->bitmap);
-    if (d_->cropLa->exec() == QDialog::Accepted) LayerCrop(doc_, d_->cropLa->params());
+    const Bitmap32& bitmap = doc_.selection()->bitmap;
+    TCropLa::Shown shown;
+    runner_->Job(QStringLiteral("Обрезка слоя…"), [&] { shown = TCropLa::Prepare(bitmap); });
+    d_->cropLa->setPicture(std::move(shown));
+    if (d_->cropLa->exec() != QDialog::Accepted) return;
+    const FloatRect region = d_->cropLa->params();
+    Bitmap32 cut;
+    runner_->Job(QStringLiteral("Обрезка слоя…"), [&] { cut = LayerCropped(bitmap, region); });
+    CommitLayerCrop(doc_, region, std::move(cut));
 }
 
 // "Рельефный контур" ("Выделение/Границы и контур", the layer pop-up).
 void TMainForm::N7Click() {
     if (!doc_.bitmapSelected()) return;
-    PreviewSession session(doc_, UndoKind::Geom);
+    PreviewSession session(doc_, UndoKind::Geom, "Рельефный контур");
     TRaiser* dialog = d_->raiser;
     // Each preview and OK start from the untouched layer, then fit the view.
-    RunPreviewDialog(
+    runner_->RunPreviewDialog(
         dialog, session, QStringLiteral("Рельефный контур…"),
         [&] {
             return [&, p = dialog->params()] {
@@ -137,10 +149,10 @@ void TMainForm::N7Click() {
 // "Эффект кнопки" ("Изображение").
 void TMainForm::N121Click() {
     // One Undo takes the button back, as for every other tool.
-    PreviewSession session(doc_, doc_.bitmapSelected() ? UndoKind::Geom : UndoKind::Effect);
+    PreviewSession session(doc_, doc_.bitmapSelected() ? UndoKind::Geom : UndoKind::Effect, "Эффект кнопки");
     TEButos* dialog = d_->eButos;
     dialog->FormActivate(session.original().width());
-    if (RunPreviewDialog(dialog, session, QStringLiteral("Эффект кнопки…"), [&] {
+    if (runner_->RunPreviewDialog(dialog, session, QStringLiteral("Эффект кнопки…"), [&] {
             return [&, p = dialog->params()] {
                 Bitmap32 result = session.original();
                 ButtonEffect(result, p.width, p.depth, p.ridge);

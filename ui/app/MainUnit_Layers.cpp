@@ -33,8 +33,8 @@ void TMainForm::AddPhotoClick() {
 bool TMainForm::AddPhotoFromPath(const QString& path) {
     Bitmap32 picture;
     // A picture that cannot be read leaves the stack as it was.
-    if (!onWorkerWithErrorMessage(QStringLiteral("Открытие «%1»…").arg(QFileInfo(path).fileName()),
-                                  [&] { picture = ReadPictureFile(path.toStdString()); }))
+    if (!runner_->FileJob(QStringLiteral("Открытие «%1»…").arg(QFileInfo(path).fileName()),
+                          [&] { picture = ReadPictureFile(path.toStdString()); }))
         return false;
     const QPoint c = view_->visibleCentrePixel();
     doc_.AddPhotograph(std::move(picture), c.x(), c.y());

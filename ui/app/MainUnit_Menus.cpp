@@ -21,6 +21,7 @@
 #include "ui/app/MainUnit.h"
 #include "ui/common/Links.h"
 #include "ui/widgets/ImgView.h"
+#include "ui/widgets/PlainText.h"
 
 using namespace viramo;
 
@@ -131,7 +132,9 @@ std::vector<ActionRow> withEffectEntries(std::vector<ActionRow> table) {
             const EffectMenuEntry& entry = *item.entry;
             if (entry.lineBefore) rows.push_back({nullptr, entry.menu, "-", {}, Rule::Always, nullptr});
             const auto run = [effect = item.effect, &entry](TMainForm& f) { f.EffectMenuClick(*effect, entry); };
-            rows.push_back({entry.action, entry.menu, entry.caption, {}, row.rule, run});
+            // An effect that grows its picture works on a layer only.
+            const Rule rule = item.effect->margins ? Rule::BitmapSelected : row.rule;
+            rows.push_back({entry.action, entry.menu, entry.caption, {}, rule, run});
         }
     }
     return rows;
@@ -335,8 +338,9 @@ void TMainForm::buildMenus() {
         if (row.rule == Rule::FileMenu || selectionRule(row.rule)) a->setEnabled(false);
         if (row.run) {
             const auto run = row.run;
-            connect(a, &QAction::triggered, this, [this, run] { Execute([&] { run(*this); }); });
+            connect(a, &QAction::triggered, this, [this, run] { runner_->Execute([&] { run(*this); }); });
         }
+        runner_->Register(a, row.viewOnly);
         if (row.menu) menuFor(QString::fromUtf8(row.menu))->addAction(a);
         else QMainWindow::addAction(a);  // shortcut or tool bar only
         d_->actions[a->objectName()] = a;
@@ -345,6 +349,7 @@ void TMainForm::buildMenus() {
     menus[QStringLiteral("Обработка")]->setObjectName(QStringLiteral("mnProcessing"));
     menus[QStringLiteral("Выделение")]->setObjectName(QStringLiteral("mnSelection"));
     d_->recentMenu = new QMenu(QStringLiteral("Недавние фото"), this);
+    runner_->Register(d_->recentMenu->menuAction());
     menus[QStringLiteral("Файл")]->insertMenu(menus[QStringLiteral("Файл/Экспорт изображения")]->menuAction(),
                                               d_->recentMenu);
     QAction* chess = action(QStringLiteral("actChess"));
@@ -421,13 +426,13 @@ void TMainForm::buildMenus() {
         d_->popupRows[a] = static_cast<int>(i);
         if (row.run) {
             const auto run = row.run;
-            connect(a, &QAction::triggered, this, [this, run] { Execute([&] { run(*this); }); });
+            connect(a, &QAction::triggered, this, [this, run] { runner_->Execute([&] { run(*this); }); });
         }
     }
 }
 
 void TMainForm::UpdateActions(MenuOpening opening) {
-    if (busy_) return;  // everything that touches the document waits for the work under way
+    if (runner_->busy()) return;  // everything that touches the document waits for the work under way
     const bool clipboard = clipboardHasPicture();
     for (const ActionRow& row : actionTable()) {
         if (!row.name || row.rule == Rule::Manual) continue;
@@ -435,6 +440,16 @@ void TMainForm::UpdateActions(MenuOpening opening) {
         // A change of an empty canvas leaves "Выделение" as it was; opening it applies its rule.
         if (selectionRule(row.rule) && doc_.canvasEmpty() && opening != MenuOpening::Selection) continue;
         enable(QString::fromUtf8(row.name), ruleHolds(row.rule, doc_, clipboard));
+    }
+    // "Отменить" and "Повторить" say what they would do, in the menu and the tool-tip.
+    const QString undo = QString::fromStdString(UndoCaption(doc_)), redo = QString::fromStdString(RedoCaption(doc_));
+    for (const char* name : {"actUndo", "tbUndo"}) {
+        action(QString::fromUtf8(name))->setText(undo);
+        action(QString::fromUtf8(name))->setToolTip(undo);
+    }
+    for (const char* name : {"actRedo", "tbRedo"}) {
+        action(QString::fromUtf8(name))->setText(redo);
+        action(QString::fromUtf8(name))->setToolTip(redo);
     }
 }
 
@@ -444,7 +459,7 @@ void TMainForm::ShowLayerPopup(const QPoint& globalPos) {
     const auto& rows = actionTable();
     for (auto& [a, index] : d_->popupRows) {
         const ActionRow& row = rows[static_cast<size_t>(index)];
-        a->setEnabled(!busy_ && (row.rule == Rule::AnySelected || bitmap));
+        a->setEnabled(!runner_->busy() && (row.rule == Rule::AnySelected || bitmap));
     }
     d_->layerPopup->popup(globalPos);
 }

@@ -20,10 +20,12 @@ void TMainForm::N70Click() {
     // the flattening on the worker.
     doc_.SetSelection(nullptr);
     Bitmap32 composite;
-    RunJob(QStringLiteral("Подготовка к печати…"), [&] { composite = doc_.Flatten(); });
+    runner_->Job(QStringLiteral("Подготовка к печати…"), [&] { composite = doc_.Flatten(); });
     TZRTPrint* dialog = zrtPrint();
     dialog->setPicture(std::move(composite));
-    dialog->runJob = [this](const QString& what, const std::function<void()>& work) { RunJob(what, work, false); };
+    dialog->runJob = [this](const QString& what, const std::function<void()>& work) {
+        runner_->Job(what, work, false);
+    };
     dialog->exec();
     dialog->runJob = nullptr;
     view_->viewport()->update();

@@ -26,29 +26,32 @@
 #include "ui/processing/Brosa.h"
 #include "ui/processing/EffectDialog.h"
 #include "ui/processing/GamUnit.h"
+#include "ui/widgets/ImgView.h"
 
 using namespace viramo;
 
 namespace {
 
-// While a tone dialog is open the selected layer shows at full opacity.
+// While a tone dialog is open the selected layer shows at full opacity: in
+// the view only, the layer itself keeps its own.
 struct FullOpacity {
-    Document& doc;
+    ImgView* view;
     QSlider* gauge;
     int kept = -1;
-    FullOpacity(Document& d, QSlider* g) : doc(d), gauge(g) {
+    FullOpacity(const Document& doc, ImgView* v, QSlider* g) : view(v), gauge(g) {
         if (!doc.bitmapSelected()) return;
-        kept = doc.selection()->bitmap.masterAlpha;
-        set(255);
+        kept = gauge->value();
+        show(doc.selection(), 255);
     }
     ~FullOpacity() {
-        if (kept >= 0 && doc.bitmapSelected()) set(kept);
+        if (kept >= 0) show(nullptr, kept);
     }
-    void set(int v) {
+    void show(const Layer* layer, int value) {
+        ViewBackground bg = view->background();
+        bg.shownOpaque = layer;
+        view->setBackground(bg);
         const QSignalBlocker block(gauge);
-        gauge->setValue(v);
-        const Document::KeepMark keep(doc);  // showing the layer opaque for a while is no change
-        doc.SetLayerOpacity(v);
+        gauge->setValue(value);
     }
 };
 
@@ -64,28 +67,27 @@ void TMainForm::buildProcessing() {
     d_->brid = new TBrid(this);
     d_->gamma = new TGamma(this);
     d_->browser = new TBrowser(this);
-
-    d_->progress = new QProgressBar;
-    d_->progress->setObjectName(QStringLiteral("JobProgress"));
-    d_->progress->setRange(0, 1000);
-    d_->progress->setTextVisible(false);
-    d_->progress->setMaximumWidth(160);
-    d_->progress->hide();
-    d_->cancel = new QPushButton(QStringLiteral("Отмена"));
-    d_->cancel->setObjectName(QStringLiteral("JobCancel"));
-    d_->cancel->hide();
-    connect(d_->cancel, &QPushButton::clicked, this, &TMainForm::CancelJob);
-    statusBar()->addPermanentWidget(d_->progress);
-    statusBar()->addPermanentWidget(d_->cancel);
 }
+
+namespace {
+// Where a layer goes when an effect grows its picture (a shadow); none for an effect of the picture's size.
+std::optional<FloatRect> grownPlacement(const EffectDef& effect, const EffectArgs& args, const Bitmap32& picture,
+                                        const FloatRect& placement) {
+    if (!effect.margins) return std::nullopt;
+    return GrownPlacement(placement, picture.width(), picture.height(), MarginsOf(effect, args, picture.width()));
+}
+}  // namespace
 
 void TMainForm::runEffectDialog(const EffectDef& effect) {
     TEffectDialog* dialog = d_->effectDialogs.at(effect.name);
-    PreviewSession session(doc_, UndoKind::Effect);
+    // An effect that grows the picture changes the layer's placement too: a "geom" step.
+    PreviewSession session(doc_, effect.margins ? UndoKind::Geom : UndoKind::Effect, effect.title);
     const std::string name = effect.name;
-    RunPreviewDialog(dialog, session, doing(dialog->windowTitle()), [&] {
+    runner_->RunPreviewDialog(dialog, session, doing(dialog->windowTitle()), [&] {
         return [&, args = dialog->params()] {
-            return PreviewResult{EffectResult(session.original(), session.onLayer(), name, args, random_), {}};
+            const Bitmap32& original = session.original();
+            return PreviewResult{EffectResult(original, session.onLayer(), name, args, random_),
+                                 grownPlacement(effect, args, original, session.originalPlacement())};
         };
     });
 }
@@ -95,10 +97,13 @@ void TMainForm::EffectCommand(const EffectDef& effect, const EffectArgs& args) {
     // no input while it runs) and the untouched pixels become the undo record.
     const Bitmap32& target = doc_.target();
     const bool layer = doc_.bitmapSelected();
+    const std::optional<FloatRect> placement =
+        layer ? grownPlacement(effect, args, target, doc_.selection()->location) : std::nullopt;
     const std::string name = effect.name;
     Bitmap32 result;
-    RunJob(doing(QString::fromUtf8(effect.title)), [&] { result = EffectResult(target, layer, name, args, random_); });
-    CommitEffectResult(doc_, std::move(result));
+    runner_->Job(doing(QString::fromUtf8(effect.title)),
+                 [&] { result = EffectResult(target, layer, name, args, random_); });
+    CommitEffectResult(doc_, std::move(result), effect.title, placement);
 }
 
 bool TMainForm::askColour(PlatformColor& colour) {
@@ -136,12 +141,12 @@ void TMainForm::EffectMenuClick(const EffectDef& effect, const EffectMenuEntry& 
 }
 
 void TMainForm::N38Click() {
-    PreviewSession session(doc_, UndoKind::Effect);
+    PreviewSession session(doc_, UndoKind::Effect, "Яркость/контраст");
     TBrid* dialog = d_->brid;
-    FullOpacity full(doc_, d_->layerOpacity);
-    RunPreviewDialog(dialog, session, doing(dialog->windowTitle()), [&] {
+    FullOpacity full(doc_, view_, d_->layerOpacity);
+    runner_->RunPreviewDialog(dialog, session, doing(dialog->windowTitle()), [&] {
         Bitmap32 result;
-        result.copyAttributesFrom(doc_.target());  // the opacity shown while the dialog is open
+        result.copyAttributesFrom(doc_.target());
         return [&, result, p = dialog->params()]() mutable {
             ApplyBrightnessContrast(session.original(), result, p.brightness, p.contrast, p.brightnessFirst);
             return PreviewResult{std::move(result), {}};
@@ -151,10 +156,10 @@ void TMainForm::N38Click() {
 
 void TMainForm::N39Click() {
     if (doc_.canvasEmpty()) return;  // the tool button is there before any picture
-    PreviewSession session(doc_, UndoKind::Effect);
+    PreviewSession session(doc_, UndoKind::Effect, "Цветовой баланс");
     TGamma* dialog = d_->gamma;
-    FullOpacity full(doc_, d_->layerOpacity);
-    RunPreviewDialog(dialog, session, doing(dialog->windowTitle()), [&] {
+    FullOpacity full(doc_, view_, d_->layerOpacity);
+    runner_->RunPreviewDialog(dialog, session, doing(dialog->windowTitle()), [&] {
         Bitmap32 result;
         result.copyAttributesFrom(doc_.target());
         return [&, result, p = dialog->params()]() mutable {
@@ -171,7 +176,7 @@ void TMainForm::N72Click() {
         std::vector<Bitmap32> previews;
         const Bitmap32& target = doc_.target();
         try {
-            RunJob(QStringLiteral("Подготовка каталога эффектов…"), [&] {
+            runner_->Job(QStringLiteral("Подготовка каталога эффектов…"), [&] {
                 previews = CataloguePreviews(target, random_);
                 for (size_t i = 0; i < previews.size(); ++i)
                     WriteFileAtomic(folder + "/" + CatalogueEntries()[i].file, EncodeBmp(previews[i]));
@@ -191,9 +196,9 @@ void TMainForm::N72Click() {
     const int index = d_->browser->chosen();
     Bitmap32 result = doc_.target();
     if (index >= 0)
-        RunJob(QStringLiteral("Применение эффекта из каталога…"),
-               [&] { ApplyCatalogueOperation(result, index, false, random_); });
+        runner_->Job(QStringLiteral("Применение эффекта из каталога…"),
+                     [&] { ApplyCatalogueOperation(result, index, false, random_); });
     // OK without a chosen entry still takes its undo record, as it always did;
     // the untouched target becomes the record, as for the menu's effects.
-    CommitEffectResult(doc_, std::move(result));
+    CommitEffectResult(doc_, std::move(result), "Каталог эффектов");
 }

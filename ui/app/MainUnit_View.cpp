@@ -82,10 +82,13 @@ void TMainForm::OpenLink(const char* address) { ShowHelpPage(this, QString::from
 // "Полноэкранный просмотр" ("Вид", the tool bar).
 void TMainForm::N34Click() {
     if (doc_.canvasEmpty()) return;
-    doc_.RenderComposite();  // clears the selection too
-    const Bitmap32& c = doc_.compositeImage();
+    // The composition without the selection's handles, flattened and made a
+    // picture for the screen on the worker.
+    doc_.SetSelection(nullptr);
+    QImage shown;
+    runner_->Job(QStringLiteral("Полноэкранный просмотр…"), [&] { shown = ImageOf(doc_.Flatten()).copy(); });
     if (!d_->full) d_->full = new TFull(this);
-    d_->full->setPicture(ImageOf(c).copy());
+    d_->full->setPicture(std::move(shown));
     d_->full->setGeometry(screen() ? screen()->geometry() : geometry());
     d_->full->showFullScreen();
     d_->full->exec();

@@ -175,6 +175,10 @@ static QString templateText(const TemplateError& e) {
         case TemplateProblem::BadName: return QStringLiteral("«%1» не годится в имя шаблона.").arg(key);
         case TemplateProblem::NotOwnTemplate:
             return QStringLiteral("Шаблон «%1» входит в программу: удалить можно только свой шаблон.").arg(file);
+        case TemplateProblem::NoHomeFolder:
+            return QStringLiteral(
+                "Свой шаблон негде сохранить: не найдена домашняя папка пользователя (переменная HOME не задана, "
+                "и в списке пользователей системы её нет).");
     }
     return QStringLiteral("Шаблон «%1» не удалось применить.").arg(file);
 }

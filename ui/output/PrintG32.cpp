@@ -2,7 +2,9 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QDoubleSpinBox>
+#include <QFileInfo>
 #include <QFileDialog>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -21,12 +23,19 @@
 #include <QSpinBox>
 #include <QThread>
 #include <QVBoxLayout>
+#include <cmath>
+#include <iterator>
 
+#include "core/document/DocumentEdit.h"
+#include "core/document/Locations.h"
 #include "core/document/Zoom.h"
-#include "core/util/Progress.h"
+#include "core/output/PdfWriter.h"
+#include "core/output/PrintJob.h"
+#include "core/util/Errors.h"
 #include "ui/common/ErrorText.h"
 #include "ui/common/PictureImage.h"
 #include "ui/widgets/ImgView.h"
+#include "ui/widgets/PlainText.h"
 
 using namespace viramo;
 
@@ -37,6 +46,13 @@ QRadioButton* radio(const char* name, const QString& caption, QLayout* into) {
     b->setObjectName(QString::fromLatin1(name));
     into->addWidget(b);
     return b;
+}
+
+// The paper as Qt names it to the printer system (A4 as A4, 10 x 15 as a size of its own).
+QPageSize pageSizeOf(PrintPaper paper) {
+    const PaperSize mm = PaperSizeMm(paper, false);
+    return QPageSize(QSizeF(mm.widthMm, mm.heightMm), QPageSize::Millimeter, QString::fromUtf8(PaperCaption(paper)),
+                     QPageSize::ExactMatch);
 }
 
 }  // namespace
@@ -95,6 +111,11 @@ TZRTPrint::TZRTPrint(QWidget* parent)
     Edit1->setRange(1, 2000);
     Edit1->setValue(1);
     pg->addWidget(Edit1, 2, 1);
+    pg->addWidget(new QLabel(QStringLiteral("Бумага:")), 3, 0);
+    Paper = new QComboBox;
+    Paper->setObjectName(QStringLiteral("Paper"));
+    for (PrintPaper p : kPrintPapers) Paper->addItem(QString::fromUtf8(PaperCaption(p)), static_cast<int>(p));
+    pg->addWidget(Paper, 3, 1);
     pg->setColumnStretch(1, 1);
     right->addWidget(printerBox);
 
@@ -164,9 +185,16 @@ TZRTPrint::TZRTPrint(QWidget* parent)
 
     page_.addListener(this);
     connect(MyPrinters, &QComboBox::currentIndexChanged, this, &TZRTPrint::MyPrintersChange);
+    connect(Paper, &QComboBox::currentIndexChanged, this, &TZRTPrint::PaperChange);
     connect(Button3, &QPushButton::clicked, this, &TZRTPrint::Button3Click);
-    connect(Book, &QRadioButton::clicked, this, &TZRTPrint::BookClick);
-    connect(Album, &QRadioButton::clicked, this, &TZRTPrint::AlbumClick);
+    connect(Book, &QRadioButton::clicked, this, [this] {
+        orientationChosen_ = true;
+        BookClick();
+    });
+    connect(Album, &QRadioButton::clicked, this, [this] {
+        orientationChosen_ = true;
+        AlbumClick();
+    });
     connect(Orig, &QRadioButton::clicked, this, &TZRTPrint::OrigClick);
     connect(Fit, &QRadioButton::clicked, this, &TZRTPrint::FitClick);
     connect(Fill, &QRadioButton::clicked, this, &TZRTPrint::FillClick);
@@ -211,7 +239,7 @@ void TZRTPrint::reachStep(int step) {
 
 void TZRTPrint::tell(const QString& text) {
     if (messageHandler) messageHandler(text);
-    else QMessageBox::warning(this, windowTitle(), text);
+    else TMessageBox::ask(this, QMessageBox::Warning, windowTitle(), text);
 }
 
 void TZRTPrint::FormActivate() {
@@ -228,6 +256,9 @@ void TZRTPrint::FormActivate() {
         MyPrinters->setCurrentIndex(0);
     }
     MyPrintersChange(0);
+    ReadChoices();
+    // Until the user chooses, the page turns the way the picture does.
+    if (!orientationChosen_) (picture_.width() > picture_.height() ? Album : Book)->setChecked(true);
     {
         const QSignalBlocker block(Mera);
         Mera->setCurrentIndex(0);
@@ -240,17 +271,20 @@ void TZRTPrint::FormActivate() {
 }
 
 void TZRTPrint::FormClose() {
+    WriteChoices();
     RemoveImageLayer();
     page_.ResetDocument();
     page_.setCanvas(Bitmap32());
-    page_.notify(kCanvasChanged);
     layout_.DropLayer();
     picture_ = Bitmap32();  // the main window hands over a fresh composite at the next opening
 }
 
 void TZRTPrint::MyPrintersChange(int index) {
     if (index < 0) return;
-    if (index == MyPrinters->count() - 1) {
+    // Another printer prints on the same paper, the same way round.
+    const QPageSize paper = printer_->pageLayout().pageSize();
+    const QPageLayout::Orientation orientation = printer_->pageLayout().orientation();
+    if (toFile()) {
         printer_->setOutputFormat(QPrinter::PdfFormat);
         // A file has no unprintable border: the page is the printable area, as on the command line.
         printer_->setFullPage(false);
@@ -258,6 +292,64 @@ void TZRTPrint::MyPrintersChange(int index) {
     } else {
         printer_->setOutputFormat(QPrinter::NativeFormat);
         printer_->setPrinterName(MyPrinters->itemText(index));
+    }
+    if (paper.isValid()) printer_->setPageSize(paper);
+    printer_->setPageOrientation(orientation);
+}
+
+bool TZRTPrint::toFile() const { return MyPrinters->currentIndex() == MyPrinters->count() - 1; }
+
+void TZRTPrint::PaperChange(int index) {
+    const int paper = Paper->itemData(index).toInt();
+    if (paper < 0) return;  // the printer's own paper, set up with "Свойства"
+    paperChosen_ = true;
+    printer_->setPageSize(pageSizeOf(static_cast<PrintPaper>(paper)));
+    SetPage32();
+    SetLayer();
+}
+
+void TZRTPrint::ShowPaper() {
+    const QPageSize size = printer_->pageLayout().pageSize();
+    const QSizeF mm = size.size(QPageSize::Millimeter);
+    int found = -1;
+    for (int i = 0; i < static_cast<int>(std::size(kPrintPapers)); ++i) {
+        const PaperSize p = PaperSizeMm(kPrintPapers[i], false);
+        // Printer systems round their sizes to points: A5 may be 148.5 mm wide.
+        if (std::abs(p.widthMm - mm.width()) < 1 && std::abs(p.heightMm - mm.height()) < 1) found = i;
+    }
+    const QSignalBlocker block(Paper);
+    const int ours = static_cast<int>(std::size(kPrintPapers));
+    while (Paper->count() > ours) Paper->removeItem(ours);
+    if (found < 0) {
+        Paper->addItem(size.name(), -1);
+        found = ours;
+    }
+    Paper->setCurrentIndex(found);
+}
+
+void TZRTPrint::ReadChoices() {
+    if (choicesRead_) return;
+    choicesRead_ = true;
+    savedChoices_ = ParsePrintChoices(ReadSettingsFile(kPrintSettingsFile));
+    if (savedChoices_.paper) printer_->setPageSize(pageSizeOf(*savedChoices_.paper));
+    if (savedChoices_.landscape) {
+        orientationChosen_ = true;
+        (*savedChoices_.landscape ? Album : Book)->setChecked(true);
+    }
+}
+
+void TZRTPrint::WriteChoices() {
+    PrintChoices now = savedChoices_;
+    const int paper = Paper->currentData().toInt();
+    if (paperChosen_ && paper >= 0) now.paper = static_cast<PrintPaper>(paper);
+    if (orientationChosen_) now.landscape = Album->isChecked();
+    if (now.paper == savedChoices_.paper && now.landscape == savedChoices_.landscape) return;
+    const std::string text = FormatPrintChoices(now);
+    try {
+        WriteSettingsFile(kPrintSettingsFile, Bytes(text.begin(), text.end()));
+        savedChoices_ = now;
+    } catch (const Error&) {
+        // Closing always completes; the choice is simply not kept.
     }
 }
 
@@ -270,6 +362,7 @@ void TZRTPrint::Button3Click() {
     if (!PrinterSetup(this)) return;
     const bool portrait = printer_->pageLayout().orientation() == QPageLayout::Portrait;
     (portrait ? Book : Album)->setChecked(true);
+    orientationChosen_ = paperChosen_ = true;
     SetPage32();
     SetLayer();
 }
@@ -280,11 +373,20 @@ void TZRTPrint::SetPage32() {
     // fine enough for photographs, few enough for the page bitmap the view keeps.
     const QRectF paper = printer_->pageLayout().fullRect(QPageLayout::Inch);
     printer_->setResolution(PrintResolutionFor(paper.width(), paper.height()));
+    // The dots of the page are the printer's at the resolution it took: the fields measure in them.
+    const int dpi = printer_->resolution();
     const QRectF area = printer_->pageRect(QPrinter::DevicePixel);
-    const int w = qRound(area.width()), h = qRound(area.height());
+    int w = qRound(area.width()), h = qRound(area.height());
+    if (toFile()) {
+        // Our PDF has the paper's exact size; Qt measures it in whole points (A4 a tenth of a millimetre narrower).
+        const QRectF mm = printer_->pageLayout().fullRect(QPageLayout::Millimeter);
+        w = MmToDots(mm.width(), dpi);
+        h = MmToDots(mm.height(), dpi);
+    }
+    ShowPaper();
     RemoveImageLayer();
     page_.ResetDocument();
-    layout_.setPage(w, h);
+    layout_.setPage(w, h, dpi);
     layout_.DropLayer();
     try {
         page_.setCanvas(MakePrintPage(w, h));
@@ -293,18 +395,21 @@ void TZRTPrint::SetPage32() {
         page_.setCanvas(Bitmap32());
         tell(ErrorText(e));
     }
-    page_.notify(kCanvasChanged);
     setZoom(PrintPageZoom(w, h, PrintView->viewport()->width(), PrintView->viewport()->height()));
 }
 
 void TZRTPrint::RemoveImageLayer() {
     if (!image_) return;
-    picture_ = std::move(image_->bitmap);
+    DocumentEdit edit(page_, UndoKind::None);
+    edit.Reset(Document::Zoom::Keep);
+    // The picture moves back out of its layer, not copied.
+    for (auto& l : edit.TakeRemovedLayers())
+        if (l.get() == image_) picture_ = std::move(l->bitmap);
     image_ = nullptr;
-    page_.ResetDocument(Document::Zoom::Keep);
+    edit.Commit();
 }
 
-void TZRTPrint::SetSelection(Layer* layer) {
+void TZRTPrint::SetSelection(const Layer* layer) {
     showing_ = true;
     page_.SetSelection(nullptr);
     page_.SetSelection(layer);
@@ -358,13 +463,16 @@ void TZRTPrint::documentChanged(unsigned changes) {
     if (changes & kDocumentReset) PrintView->keepScale(1.f);
     if (changes & kCanvasChanged) PrintView->documentResized();
     if (!showing_ && image_ && (changes & kLayersChanged)) {
-        if (page_.modifiedMark() == kMarkChanged) {
-            // The handles resized the picture (a move leaves the mark alone): "Пользовательский".
-            page_.MarkUnchanged();
-            layout_.Resized(image_->location);
+        const FloatRect& now = image_->location;
+        const FloatRect& was = layout_.placement;
+        // A move keeps the size (to float rounding); the handles change it: "Пользовательский".
+        const bool resized =
+            std::abs(now.width() - was.width()) > 1e-2f || std::abs(now.height() - was.height()) > 1e-2f;
+        if (resized) {
+            layout_.Resized(now);
             ShowPlacement();
-        } else if (!(image_->location == layout_.placement)) {
-            layout_.Moved(image_->location);
+        } else if (!(now == was)) {
+            layout_.Moved(now);
         }
     }
     PrintView->viewport()->update();
@@ -440,44 +548,70 @@ void TZRTPrint::PrintViewMouseWheelUp() { setZoom(PrintViewWheelZoom(PrintView->
 
 void TZRTPrint::PrintViewMouseWheelDown() { setZoom(PrintViewWheelZoom(PrintView->scale(), false)); }
 
+QString TZRTPrint::AskPdfName() {
+    for (;;) {
+        const QString typed = pdfNameProvider ? pdfNameProvider()
+                                              : QFileDialog::getSaveFileName(this, pdfEntry(), QString(),
+                                                                             QStringLiteral("Документ PDF (*.pdf)"));
+        if (typed.isEmpty()) return {};
+        const QString name = QString::fromStdString(WithPdfExtension(typed.toStdString()));
+        // The file dialog asked about the name it gave; a name lengthened here is asked about here.
+        if (name == typed || !QFileInfo::exists(name)) return name;
+        const QString question =
+            QStringLiteral("Файл «%1» уже существует. Заменить его?").arg(QDir::toNativeSeparators(name));
+        const bool replace = questionHandler ? questionHandler(question)
+                                             : TMessageBox::ask(this, QMessageBox::Question, windowTitle(), question,
+                                                                QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
+        if (replace) return name;
+        // "Нет": back to the dialog, to choose another name.
+    }
+}
+
 void TZRTPrint::Button1Click() {
     if (!image_ || image_->bitmap.empty()) return;
     try {
         const PrintRect at = PrintedRect(layout_.placement);
         // One job: the printer system makes the copies.
         printer_->setCopyCount(Edit1->value());
-        if (MyPrinters->currentIndex() == MyPrinters->count() - 1) {
-            const QString name =
-                pdfNameProvider ? pdfNameProvider()
-                                : QFileDialog::getSaveFileName(this, pdfEntry(), QString(),
-                                                               QStringLiteral("Документ PDF (*.pdf)"));
-            if (name.isEmpty()) return;
-            printer_->setOutputFileName(name);
+        QString pdf;
+        if (toFile()) {
+            pdf = AskPdfName();
+            if (pdf.isEmpty()) return;
         } else {
             printer_->setPrinterName(MyPrinters->currentText());
         }
         setProgress(1);
-        setProgress(2);
-        // Scaling the picture for the page and painting it onto the printer
-        // are long for a large picture: they run on the worker when there is
-        // one, the dialog taking no input meanwhile.
+        // The picture goes out at its own resolution, to be scaled by the
+        // printer system (or the PDF reader) to the dots of its placement.
         const Bitmap32& composite = image_->bitmap;
-        const FloatRect placement = layout_.placement;
+        const QPageLayout page = printer_->pageLayout();
+        const QRectF paperMm = page.fullRect(QPageLayout::Millimeter);
+        const QRectF areaMm = page.paintRect(QPageLayout::Millimeter);
+        const int dpi = layout_.resolution();
         bool started = false;
-        auto work = [&] {
-            Bitmap32 printed;
-            {
-                ProgressScope scaling(0.0, 0.5);
-                printed = PrintedPicture(composite, placement);
+        auto work = [&, toFile = toFile()] {
+            if (toFile) {
+                reachStep(2);
+                WritePdf(pdf.toStdString(),
+                         PlacedPdfPage(paperMm.width(), paperMm.height(), areaMm.left(), areaMm.top(), at, dpi),
+                         composite);
+                started = true;
+                return;
             }
+            Bitmap32 blended;
+            if (!IsOpaque(composite)) blended = OverWhitePaper(composite);
+            const Bitmap32& onPaper = blended.empty() ? composite : blended;
+            reachStep(2);
+            const bool flat = HasFlatColour(onPaper);
             reachStep(3);
-            const QImage picture = ImageOf(printed, QImage::Format_RGB32);
-            reachStep(4);
             QPainter painter;
             // A printer that refuses the job ends the step, as the printer system's errors do.
             if (!painter.begin(printer_.get())) return;
             started = true;
-            painter.drawImage(QPoint(at.x, at.y), picture);
+            // Qt stores pictures as JPEG unless told to keep every pixel: a drawing keeps its edges.
+            painter.setRenderHint(QPainter::LosslessImageRendering, flat);
+            reachStep(4);
+            painter.drawImage(QRectF(at.x, at.y, at.width, at.height), ImageOf(onPaper, QImage::Format_RGB32));
             painter.end();
         };
         if (runJob) {

@@ -2,15 +2,17 @@
 // TZRTPrint: "Печать". The printable area of the page, in printer dots, in a
 // small layered view of its own with the flattened composition on it as a
 // layer the user moves and resizes; four ways of sizing it, an exact size in
-// centimetres or inches, copies, orientation, and the job sent to the printer
-// chosen (or to a PDF file when no printer is installed). Every number comes
-// from PrintLayout; the dialog shows it and hands the picture to Qt's printing.
+// centimetres or inches, copies, paper and orientation (kept between runs in
+// "Print.txt"), and the job sent to the printer chosen through Qt's printing,
+// or written as a PDF file. Every number comes from PrintLayout; the picture
+// goes out at its own resolution, placed at the size the fields show.
 #include <QDialog>
 #include <functional>
 #include <memory>
 
 #include "core/document/Document.h"
 #include "core/output/PrintLayout.h"
+#include "core/output/PrintSettings.h"
 
 class ImgView;
 class QCheckBox;
@@ -38,6 +40,8 @@ public:
     std::function<QString()> pdfNameProvider;
     // Shows a message about a picture that cannot be printed; tests read it instead.
     std::function<void(const QString&)> messageHandler;
+    // Asks whether an existing file may be replaced (true: yes); tests answer it.
+    std::function<bool(const QString&)> questionHandler;
     // Runs the long part of printing (what it says, the work): the main window
     // hands it to its worker. Without it the work runs here.
     std::function<void(const QString& what, const std::function<void()>& work)> runJob;
@@ -60,6 +64,7 @@ public:
     void FormActivate();
     void FormClose();
     void MyPrintersChange(int index);
+    void PaperChange(int index);
     void Button3Click();  // "Свойства"
     void BookClick();
     void AlbumClick();
@@ -82,7 +87,12 @@ protected:
 private:
     void SetPage32();
     void SetLayer();
-    void SetSelection(viramo::Layer* layer);
+    void SetSelection(const viramo::Layer* layer);
+    void ShowPaper();     // the paper list as the printer has its page
+    bool toFile() const;  // "Печать в файл PDF" is chosen
+    void ReadChoices();
+    void WriteChoices();
+    QString AskPdfName();  // with ".pdf"; empty when the user gave up
     void RemoveImageLayer();
     void ShowPlacement();  // the layer, the handles, the fields and the mode as the layout has them
     void ShowZoom();
@@ -94,16 +104,21 @@ private:
     viramo::Document page_;
     viramo::PrintLayout layout_;
     viramo::Bitmap32 picture_;          // the composition while it is not on the page
-    viramo::Layer* image_ = nullptr;    // the image layer, holding the composition while placed
+    const viramo::Layer* image_ = nullptr;  // the image layer, holding the composition while placed
     std::unique_ptr<QPrinter> printer_;
     bool showing_ = false;              // the dialog writes the placement: not the user's handles
     bool printing_ = false;             // the job is being made: the dialog stays open as it is
+    bool choicesRead_ = false;          // "Print.txt" is read at the first opening
+    bool paperChosen_ = false;          // by the user in this run: kept in "Print.txt" at closing
+    bool orientationChosen_ = false;    // likewise; until then each picture's own orientation
+    viramo::PrintChoices savedChoices_;  // what "Print.txt" holds
 
     ImgView* PrintView;
     QComboBox* MyPrinters;
     QLabel* noPrinters;
     QPushButton* Button3;
     QSpinBox* Edit1;
+    QComboBox* Paper;
     QRadioButton* Book;
     QRadioButton* Album;
     QRadioButton* Orig;

@@ -10,6 +10,7 @@
 #include "core/codecs/Picture.h"
 #include "core/fx/Catalogue.h"
 #include "ui/common/PictureImage.h"
+#include "ui/widgets/PlainText.h"
 
 TBrowser::TBrowser(QWidget* parent) : QDialog(parent) {
     setWindowTitle(QStringLiteral("Каталог эффектов"));
@@ -49,7 +50,7 @@ void TBrowser::loadFolder(const QString& folder) {
         } catch (const std::exception& e) {
             // The entry still shows, so the order of the catalogue holds; the hint says why it is blank.
             auto* item = new QListWidgetItem(f);
-            item->setToolTip(QString::fromUtf8(e.what()));
+            item->setToolTip(PlainToolTip(QString::fromUtf8(e.what())));
             FView->addItem(item);
             continue;
         }

@@ -10,6 +10,7 @@
 
 #include "core/document/ViewRender.h"
 #include "core/fx/Filters.h"
+#include "core/gfx/Resample.h"
 #include "ui/common/PictureImage.h"
 #include "ui/widgets/DialogButtons.h"
 
@@ -22,22 +23,16 @@ public:
         setMinimumSize(480, 360);
         setMouseTracking(true);
     }
-    void setPicture(const Bitmap32& b) {
-        // Transparent parts show the editor's checkerboard, darkened with the
-        // picture outside the frame; the alpha of the picture is kept for that.
-        Bitmap32 dark = b;
-        viramo::Brighten(dark, -130);
-        Bitmap32 light = dark;
-        viramo::Brighten(light, 200);
-        dark_ = toImage(dark);
-        light_ = toImage(light);
+    void setPicture(TCropLa::Shown shown) {
+        dark_ = std::move(shown.dark);
+        light_ = std::move(shown.light);
         Bitmap32 chess(16, 16);
         viramo::FillBackground(chess, viramo::ViewBackground{true, 0});
         lightChess_ = toImage(chess, QImage::Format_RGB32);
         viramo::Brighten(chess, -130);
         darkChess_ = toImage(chess, QImage::Format_RGB32);
-        w_ = b.width();
-        h_ = b.height();
+        w_ = shown.width;
+        h_ = shown.height;
         const float cx = static_cast<float>(w_) / 2.f, cy = static_cast<float>(h_) / 2.f;
         frame_ = FloatRect{cx - 32, cy - 32, cx + 32, cy + 32};
         update();
@@ -103,10 +98,12 @@ protected:
     }
     void mouseReleaseEvent(QMouseEvent*) override { moving_ = dragLeft_ = dragRight_ = dragTop_ = dragBottom_ = false; }
 
-private:
+public:
     static QImage toImage(const Bitmap32& b, QImage::Format format = QImage::Format_ARGB32) {
         return ImageOf(b, format).copy();
     }
+
+private:
     // Fitted as the dialog opens: the long side across the view, then divided by 1.1.
     double scale() const {
         if (w_ <= 0 || h_ <= 0) return 1;
@@ -140,7 +137,33 @@ TCropLa::TCropLa(QWidget* parent) : QDialog(parent) {
     AddOkCancelButtons(this, col);
 }
 
-void TCropLa::setPicture(const Bitmap32& b) { cropos_->setPicture(b); }
+TCropLa::Shown TCropLa::Prepare(const Bitmap32& b) {
+    // No screen shows more than this: a larger picture is reduced first, so
+    // its copies are quick to make and to draw.
+    constexpr int kLargest = 2048;
+    Shown shown;
+    shown.width = b.width();
+    shown.height = b.height();
+    Bitmap32 dark;
+    const int longest = std::max(b.width(), b.height());
+    if (longest > kLargest) {
+        const double s = double(kLargest) / longest;
+        dark = viramo::Resampled(b, std::max(1, int(b.width() * s)), std::max(1, int(b.height() * s)),
+                                 viramo::StretchFilter::Linear);
+    } else {
+        dark = b;
+    }
+    // Transparent parts show the editor's checkerboard, darkened with the
+    // picture outside the frame; the alpha of the picture is kept for that.
+    viramo::Brighten(dark, -130);
+    Bitmap32 light = dark;
+    viramo::Brighten(light, 200);
+    shown.dark = CropView::toImage(dark);
+    shown.light = CropView::toImage(light);
+    return shown;
+}
+
+void TCropLa::setPicture(Shown shown) { cropos_->setPicture(std::move(shown)); }
 FloatRect TCropLa::region() const { return cropos_->frame(); }
 void TCropLa::setRegion(const FloatRect& r) { cropos_->setFrame(r); }
 

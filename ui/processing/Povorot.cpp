@@ -11,6 +11,7 @@
 
 #include "ui/widgets/DialogButtons.h"
 #include "ui/widgets/GaugeBar.h"
+#include "ui/widgets/PlainText.h"
 
 TPovor::TPovor(QWidget* parent) : TToolDialog(QStringLiteral("Поворот"), parent) {
     auto* col = new QVBoxLayout(this);
@@ -57,7 +58,7 @@ void TPovor::Edit1Change(const QString& text) {
     if (v > 180 || v < -180) {
         const QString m = QStringLiteral("Значения могут лежать в диапазоне от -180 до 180 градусов.");
         if (message) message(m);
-        else QMessageBox::information(this, windowTitle(), m);
+        else TMessageBox::ask(this, QMessageBox::Information, windowTitle(), m);
         return;
     }
     updating_ = true;

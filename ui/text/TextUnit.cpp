@@ -25,6 +25,7 @@
 #include "core/util/Errors.h"
 #include "ui/common/ErrorText.h"
 #include "ui/widgets/ColourButton.h"
+#include "ui/widgets/PlainText.h"
 
 using namespace viramo;
 
@@ -314,9 +315,9 @@ void TTexter::showCyrillicNote() {
     const QString family = font_.family;
     const bool mixed = !family.isEmpty() && HasCyrillic(Rtf->toPlainText()) && !WritesCyrillic(family);
     if (mixed)
-        cyrillicNote_->setText(QStringLiteral("В шрифте «%1» нет русских букв: их нарисует другой шрифт. "
-                                              "Для русского текста выберите шрифт без пометки «без кириллицы».")
-                                   .arg(family));
+        SetPlainText(cyrillicNote_, QStringLiteral("В шрифте «%1» нет русских букв: их нарисует другой шрифт. "
+                                                   "Для русского текста выберите шрифт без пометки «без кириллицы».")
+                                        .arg(family));
     cyrillicNote_->setVisible(mixed);
 }
 
@@ -397,8 +398,9 @@ void TTexter::GreetChange() {
         choiceProblem_->hide();
     } catch (const std::exception& e) {
         // The previous texts stay; the reason is said under them.
-        choiceProblem_->setText(QStringLiteral("Тексты темы «%1» не загружены. %2")
-                                    .arg(QString::fromUtf8(topic.caption), ErrorText(e)));
+        SetPlainText(
+            choiceProblem_,
+            QStringLiteral("Тексты темы «%1» не загружены. %2").arg(QString::fromUtf8(topic.caption), ErrorText(e)));
         choiceProblem_->show();
     }
 }

@@ -34,28 +34,45 @@ ImgView::ImgView(Document& doc, QWidget* parent) : QAbstractScrollArea(parent), 
 
 ImgView::~ImgView() { *stopPyramids_ = true; }
 
+const Bitmap32* ImgView::pictureOf(const ViewCache::PyramidRequest& r) const {
+    // The picture as it is now, if it is still the version asked for.
+    if (r.key == &doc_.canvas() && r.version == doc_.canvasVersion()) return &doc_.canvas();
+    for (int i = 0; i < doc_.layerCount(); ++i) {
+        const Layer& l = doc_.layer(i);
+        if (r.key == &l && l.isBitmap() && l.pixelVersion == r.version) return &l.bitmap;
+    }
+    return nullptr;
+}
+
 void ImgView::pumpPyramids() {
-    while (!pyramidBusy_ && !pyramidQueue_.empty()) {
-        const ViewCache::PyramidRequest r = pyramidQueue_.front();
-        pyramidQueue_.pop_front();
-        // The picture as it is now, if it is still the version asked for.
-        const Bitmap32* picture = nullptr;
-        if (r.key == &doc_.canvas() && r.version == doc_.canvasVersion()) picture = &doc_.canvas();
-        for (int i = 0; i < doc_.layerCount() && !picture; ++i) {
-            const Layer& l = doc_.layer(i);
-            if (r.key == &l && l.isBitmap() && l.pixelVersion == r.version) picture = &l.bitmap;
+    while (!pyramidBusy_ && (halving_ || !pyramidQueue_.empty())) {
+        if (!halving_) {
+            const ViewCache::PyramidRequest r = pyramidQueue_.front();
+            pyramidQueue_.pop_front();
+            const Bitmap32* picture = pictureOf(r);
+            if (!picture || cache_.hasPyramid(r.key, r.version)) continue;
+            try {
+                halving_ = std::make_unique<Halving>(Halving{r, BandedHalving(*picture)});
+            } catch (...) {  // out of memory: the view keeps sampling the picture itself
+                continue;
+            }
         }
-        if (!picture || cache_.hasPyramid(r.key, r.version)) continue;
         // The first halving reads the document's picture, so it is made here,
-        // on both cores; it is a quarter of the picture and all the worker
-        // needs for the smaller levels. (A copy of the picture for the worker
-        // would cost more than this halving.)
-        std::shared_ptr<Bitmap32> first;
-        try {
-            first = std::make_shared<Bitmap32>(HalveBox(*picture));
-        } catch (...) {  // out of memory: the view keeps sampling the picture itself
+        // a band at a time between the window's other events (a copy of the
+        // picture for the worker would cost more than this halving); it is a
+        // quarter of the picture and all the worker needs for the smaller levels.
+        const ViewCache::PyramidRequest r = halving_->request;
+        const Bitmap32* picture = pictureOf(r);
+        if (!picture) {  // changed or gone meanwhile: asked for again when it is drawn
+            halving_.reset();
             continue;
         }
+        if (!halving_->rows.Step(*picture, 4'000'000)) {
+            QMetaObject::invokeMethod(this, &ImgView::pumpPyramids, Qt::QueuedConnection);
+            return;
+        }
+        auto first = std::make_shared<Bitmap32>(halving_->rows.Take());
+        halving_.reset();
         pyramidBusy_ = true;
         pyramidPool_.start([this, first, r, stop = stopPyramids_] {
             auto levels = std::make_shared<std::vector<Bitmap32>>();
@@ -238,7 +255,7 @@ void ImgView::mousePressEvent(QMouseEvent* e) {
     const QPointF c = controlToCanvas(e->position());
     if (pickMode()) {
         // A layer's own click still selects it first.
-        if (Layer* hit = doc_.LayerAt(c.x(), c.y())) doc_.SetSelection(hit);
+        if (const Layer* hit = doc_.LayerAt(c.x(), c.y())) doc_.SetSelection(hit);
         emit picked(c);
         return;
     }
@@ -250,10 +267,14 @@ void ImgView::mousePressEvent(QMouseEvent* e) {
     } else if (!onBand) {
         // While a card is placed only the layers' own clicks work: the
         // photograph can be picked and dragged, an empty click keeps it selected.
-        if (Layer* hit = doc_.LayerAt(c.x(), c.y())) doc_.SetSelection(hit);
+        if (const Layer* hit = doc_.LayerAt(c.x(), c.y())) doc_.SetSelection(hit);
     }
     if (!onBand) state = handleAt(e->position(), &onBand);  // a newly selected layer can be dragged at once
     if (onBand && doc_.selection()) {
+        endDrag();
+        if (!doc_.editing())
+            dragEdit_ = std::make_unique<DocumentEdit>(
+                doc_, doc_.selection()->isBitmap() ? UndoKind::Layers : UndoKind::None, "Перемещение слоя");
         dragging_ = true;
         drag_ = state;
         dragStart_ = e->position();
@@ -308,11 +329,20 @@ void ImgView::mouseMoveEvent(QMouseEvent* e) {
     // Only where the layer and its band were and are now is repainted.
     const QRect before = bandArea();
     const ResizeResult r = doc_.DragRubberBand(p, drag_, ctx);
+    if (dragEdit_) dragEdit_->Show();
     if (!r.statusText.empty()) emit resizeStatus(QString::fromStdString(r.statusText));
     viewport()->update(before.united(bandArea()));
 }
 
-void ImgView::mouseReleaseEvent(QMouseEvent*) { dragging_ = false; }
+void ImgView::mouseReleaseEvent(QMouseEvent*) { endDrag(); }
+
+void ImgView::endDrag() {
+    dragging_ = false;
+    if (!dragEdit_) return;
+    // A press without a move changes nothing and leaves no step.
+    if (dragEdit_->changedAnything()) dragEdit_->Commit();
+    dragEdit_.reset();
+}
 
 void ImgView::wheelEvent(QWheelEvent* e) {
     const int dy = e->angleDelta().y();

@@ -12,6 +12,8 @@
 #include <memory>
 
 #include "core/document/Document.h"
+#include "core/document/DocumentEdit.h"
+#include "core/document/Pyramid.h"
 #include "core/document/ViewRender.h"
 
 class ImgView : public QAbstractScrollArea {
@@ -46,14 +48,14 @@ public:
     // While the window's work runs, the view scrolls and zooms but edits nothing.
     void setEditing(bool on) {
         editing_ = on;
-        if (!on) dragging_ = false;
+        if (!on) endDrag();
     }
     // The cross-hair of the transparent-colour pick.
     bool pickMode() const { return pick_; }
     void setPickMode(bool on);
 
     // Pictures whose halved copies are still being made (tests wait for none).
-    int pyramidsPending() const { return static_cast<int>(pyramidQueue_.size()) + (pyramidBusy_ ? 1 : 0); }
+    int pyramidsPending() const { return static_cast<int>(pyramidQueue_.size()) + (pyramidBusy_ || halving_ ? 1 : 0); }
 
     // Supplies the settings the resizing rule reads (Ctrl is added here).
     std::function<viramo::ResizeContext()> resizeContext;
@@ -101,6 +103,9 @@ private:
     bool mouseHandler_ = true;
     bool editing_ = true;
     bool dragging_ = false;
+    // A drag is one change of the document, however many steps it takes.
+    std::unique_ptr<viramo::DocumentEdit> dragEdit_;
+    void endDrag();
     viramo::DragState drag_ = viramo::DragState::Move;
     QPointF dragStart_;
     viramo::FloatRect startLocation_;
@@ -108,6 +113,13 @@ private:
     bool pick_ = false;
     std::deque<viramo::ViewCache::PyramidRequest> pyramidQueue_;
     bool pyramidBusy_ = false;
+    // The first halving under way, a band of rows at a time.
+    struct Halving {
+        viramo::ViewCache::PyramidRequest request;
+        viramo::BandedHalving rows;
+    };
+    std::unique_ptr<Halving> halving_;
+    const viramo::Bitmap32* pictureOf(const viramo::ViewCache::PyramidRequest& r) const;
     std::shared_ptr<std::atomic<bool>> stopPyramids_ = std::make_shared<std::atomic<bool>>(false);
     QThreadPool pyramidPool_;  // last, so it is finished with first
 };

@@ -31,6 +31,7 @@
 #include "core/gfx/Resample.h"
 #include "core/util/Errors.h"
 #include "core/util/Progress.h"
+#include "ui/widgets/PlainText.h"
 
 namespace {
 
@@ -117,9 +118,20 @@ QString DiskCachePath(const QString& key) {
 QImage ReadDiskThumbnail(const QString& key, int side) {
     const QString path = DiskCachePath(key);
     if (path.isEmpty()) return {};
+    // A damaged or foreign file there is simply made anew; one that is no
+    // plain file (a pipe would keep Qt's reader waiting) or far larger than a
+    // thumbnail of this side is not even read.
+    viramo::Bytes bytes;
+    try {
+        bytes = viramo::ReadFileBytes(QFile::encodeName(path).toStdString(),
+                                      std::uint64_t{4} * static_cast<std::uint64_t>(side) * side + 65536);
+    } catch (const viramo::Error&) {
+        return {};
+    }
     QImage image;
-    // A damaged or foreign file there is simply made anew.
-    if (!image.load(path, "PNG") || image.width() > side || image.height() > side || image.isNull()) return {};
+    if (!image.loadFromData(bytes.data(), static_cast<int>(bytes.size()), "PNG") || image.width() > side ||
+        image.height() > side || image.isNull())
+        return {};
     return image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
 }
 
@@ -573,7 +585,7 @@ bool TThumbStrip::viewportEvent(QEvent* event) {
             QToolTip::hideText();
             event->ignore();
         } else {
-            QToolTip::showText(help->globalPos(), itemToolTip(index), viewport(), itemRect(index));
+            QToolTip::showText(help->globalPos(), PlainToolTip(itemToolTip(index)), viewport(), itemRect(index));
         }
         return true;
     }

@@ -657,7 +657,9 @@ Bitmap32 CardWithPhoto(const Bitmap32& card, const Bitmap32& inMask, const std::
                        const Bitmap32& photo, Color32 ground) {
     Document doc;
     CommitCard(doc, CardPartsOf(card, inMask, ReadTemplateDescription(iniPath), photo, Mone::None, iniPath));
-    doc.canvas().clear(ground);
+    Bitmap32 background(doc.canvas().width(), doc.canvas().height(), ground);
+    background.copyAttributesFrom(doc.canvas());
+    doc.setCanvas(std::move(background));
     doc.SetSelection(nullptr);
     return doc.Flatten();
 }
