@@ -104,7 +104,7 @@ TEST(Decorations, APictureWithSoftAlphaIsShownWithItsOwnAlpha) {
 
     Document d;
     d.setCanvas(Bitmap32(100, 100, 0xFFFFFFFF));
-    Layer& l = AddDecoration(d, PrepareDecoration(picture));
+    const Layer& l = AddDecoration(d, PrepareDecoration(picture));
     EXPECT_TRUE(l.bitmap.samePixels(picture));
     EXPECT_EQ(l.bitmap.drawMode, DrawMode::Blend);
     EXPECT_EQ(l.bitmap.filter, StretchFilter::Linear);
@@ -132,8 +132,8 @@ TEST(Decorations, AScaledSoftDecorationTakesNoColourFromItsTransparentPixels) {
             SCOPED_TRACE(std::to_string(scale) + (card == 0xFF000000u ? " black" : " white"));
             Document d;
             d.setCanvas(Bitmap32(200, 200, card));
-            Layer& l = AddDecoration(d, PrepareDecoration(picture));
-            l.location = FloatRect{3.25f, 5.5f, 3.25f + 40 * scale, 5.5f + 40 * scale};
+            const Layer& l = AddDecoration(d, PrepareDecoration(picture));
+            d.SetLayerLocation(l, FloatRect{3.25f, 5.5f, 3.25f + 40 * scale, 5.5f + 40 * scale});
             d.SetSelection(nullptr);
             const Bitmap32 flat = d.Flatten();
             for (size_t i = 0; i < flat.pixelCount(); ++i) {

@@ -166,8 +166,9 @@ Bitmap32 DecorationOver(const Bitmap32& picture, double scale, Color32 card) {
     const int w = int(std::ceil(picture.width() * scale)) + 8, h = int(std::ceil(picture.height() * scale)) + 8;
     Document doc;
     doc.setCanvas(Bitmap32(w, h, card));
-    Layer& l = AddDecoration(doc, PrepareDecoration(picture));
-    l.location = FloatRect{3.5f, 2.25f, 3.5f + float(picture.width() * scale), 2.25f + float(picture.height() * scale)};
+    const Layer& l = AddDecoration(doc, PrepareDecoration(picture));
+    doc.SetLayerLocation(
+        l, FloatRect{3.5f, 2.25f, 3.5f + float(picture.width() * scale), 2.25f + float(picture.height() * scale)});
     doc.SetSelection(nullptr);
     return doc.Flatten();
 }
