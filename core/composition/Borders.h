@@ -18,6 +18,9 @@ struct BorderSettings {
 
 // Where ornament k is kept: ProgramFolder()/Patterns/patK.bmp.
 std::string OrnamentPath(int ornament);
+// Its corner piece, which a frame-like ornament may have:
+// ProgramFolder()/Patterns/patK-corner.bmp.
+std::string OrnamentCornerPath(int ornament);
 
 // Fills target with copies of the picture, drawn opaquely at (a*tw, b*th) and clipped.
 void TilePicture(const Bitmap32& tile, Bitmap32& target);
@@ -28,13 +31,16 @@ bool TilePicture(const std::string& file, Bitmap32& target);
 // transparent when the ornament is empty; the band colour without one), the
 // contour rectangle (B-C, B-C)..(B+W+C, B+H+C), then the target at (B, B) by
 // its own draw mode and master alpha, so a blended layer's transparent parts
-// show the contour colour. The result keeps the target's attributes.
+// show the contour colour. A corner piece, when given with an ornament, covers
+// the band's four B x B corners, stretched to them: as drawn at the top left,
+// mirrored into the other three, so the band turns its corners as a frame
+// does. The result keeps the target's attributes.
 Bitmap32 BorderedPicture(const Bitmap32& target, int B, int C, Color32 bandColour, Color32 contourColour,
-                         const Bitmap32* ornament);
+                         const Bitmap32* ornament, const Bitmap32* corner = nullptr);
 
 // The bordered target and, for a layer, its placement grown by 2B canvas units
 // at the right and bottom: what a preview shows and OK applies. Reads the
-// ornament's file, changes no document.
+// ornament's file and its corner piece's, when there is one; changes no document.
 struct BorderedTarget {
     Bitmap32 picture;
     FloatRect placement;

@@ -17,12 +17,26 @@ Color32 DecorationKeyColour(const Bitmap32& picture) {
     return picture.pixel(x, picture.height() - 1);
 }
 
+bool HasSoftAlpha(const Bitmap32& picture) {
+    const Color32* p = picture.bits();
+    for (size_t i = 0, n = picture.pixelCount(); i < n; ++i) {
+        const std::uint8_t a = AlphaOf(p[i]);
+        if (a != 0 && a != 255) return true;
+    }
+    return false;
+}
+
 DecorationPictures PrepareDecoration(Bitmap32 picture) {
     if (picture.empty()) throw PictureError("", "the decoration has no pixels");
-    picture.setAllAlpha(255);
     picture.masterAlpha = 255;
     picture.drawMode = DrawMode::Blend;
     picture.filter = StretchFilter::Linear;
+    if (HasSoftAlpha(picture)) {
+        DecorationPictures made{picture, std::move(picture)};
+        made.opaque.setAllAlpha(255);
+        return made;
+    }
+    picture.setAllAlpha(255);
     DecorationPictures made{picture, std::move(picture)};
     LiftColour(made.lifted, DecorationKeyColour(made.lifted));
     return made;

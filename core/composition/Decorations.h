@@ -1,6 +1,7 @@
 #pragma once
-// Decorations: a picture laid over the document's corner with its background
-// colour lifted out.
+// Decorations: a picture laid over the document's corner, either with the
+// soft transparency it brings (a PNG with an alpha channel) or with its
+// background colour lifted out.
 #include "core/document/Document.h"
 
 namespace viramo {
@@ -13,8 +14,17 @@ int DecorationMargin(int canvasWidth);
 // key the drawings keep clear.
 Color32 DecorationKeyColour(const Bitmap32& picture);
 
+// Whether a picture brings soft transparency of its own: some pixel is neither
+// opaque nor fully transparent. Such a picture is shown with its alpha; any
+// other (no alpha channel, or only the on-off transparency of a GIF) keeps
+// the key-colour rule.
+bool HasSoftAlpha(const Bitmap32& picture);
+
 // A decoration made ready off the document: its picture opaque, as it was
-// drawn, and with its key colour lifted out (LiftColour), as it is shown.
+// drawn, and as it is shown: with its own alpha when it has soft alpha (its
+// colours where it is transparent are never blended into its edges, the
+// layer being stretched premultiplied), else with its key colour lifted out
+// (LiftColour).
 struct DecorationPictures {
     Bitmap32 opaque;
     Bitmap32 lifted;

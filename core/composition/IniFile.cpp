@@ -35,6 +35,7 @@ IniFile::IniFile(std::string_view text) {
         if (line.front() == '[') {
             const size_t close = line.find(']');
             section = std::string(trimmed(line.substr(1, close == std::string_view::npos ? line.size() - 1 : close - 1)));
+            sections_.push_back(section);
             continue;
         }
         const size_t eq = line.find('=');
@@ -52,6 +53,12 @@ std::optional<std::string> IniFile::value(std::string_view section, std::string_
     for (const Entry& e : entries_)
         if (SameNameNoCase(e.section, section) && SameNameNoCase(e.key, key)) return e.value;
     return std::nullopt;
+}
+
+bool IniFile::hasSection(std::string_view section) const {
+    for (const std::string& s : sections_)
+        if (SameNameNoCase(s, section)) return true;
+    return false;
 }
 
 std::optional<int> ParseWholeNumber(std::string_view text) {

@@ -17,12 +17,15 @@ public:
 
     // The value of key in section; empty when either is absent.
     std::optional<std::string> value(std::string_view section, std::string_view key) const;
+    // Whether a "[section]" heading occurs, with keys under it or none.
+    bool hasSection(std::string_view section) const;
 
 private:
     struct Entry {
         std::string section, key, value;
     };
     std::vector<Entry> entries_;
+    std::vector<std::string> sections_;
 };
 
 // Equality of two names, ASCII letters compared without regard to case.

@@ -21,6 +21,21 @@ const std::vector<ReadyTextTopic>& ReadyTextTopics();
 // than a topic file.
 std::string LoadReadyTexts(const std::string& path);
 
+// A topic file may be divided into sections by heading lines: "== Новый год ==",
+// two or more equals signs on each side of the title. Entries (runs of
+// non-blank lines) belong to the heading above them; those before the first
+// heading form a section with an empty title.
+struct ReadyTextSection {
+    std::string title;
+    std::vector<std::string> entries;  // each an entry's lines joined by '\n'
+};
+// The title when line is a heading, else empty.
+std::string ReadyTextHeading(const std::string& line);
+// The sections of a topic's text (as LoadReadyTexts returns it, or any text
+// with '\n' line ends), in file order; a heading with no entries under it is
+// kept, a file without headings is one untitled section.
+std::vector<ReadyTextSection> ReadyTextSections(const std::string& text);
+
 // The path of a topic's file: the located "BDG" folder plus its file name.
 std::string ReadyTextPath(const ReadyTextTopic& topic);
 

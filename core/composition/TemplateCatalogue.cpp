@@ -217,6 +217,12 @@ std::string InMaskPathFor(const std::string& templatePath) {
     return found.empty() ? masks + "/" + name : found;
 }
 
+std::string PreviewPathFor(const std::string& templatePath) {
+    const std::string folder = folderOf(templatePath), name = nameOf(templatePath);
+    const std::string previews = entryNoCase(folder, "Preview", true);
+    return previews.empty() ? std::string() : entryNoCase(previews, name, false);
+}
+
 std::vector<std::string> ListPictureFiles(const std::string& folder) {
     return filesOf(folder, {".bmp", ".jpg", ".jpeg", ".gif", ".png"});
 }

@@ -53,6 +53,12 @@ std::string DescriptionPathFor(const std::string& templatePath);
 // folder and file found whatever their letter case; the expected path when absent.
 std::string InMaskPathFor(const std::string& templatePath);
 
+// The catalogue's picture of a template: the same file name in the folder
+// "Preview" beside it (the card with a sample photograph and its suggested
+// caption, small), found whatever the letter case; empty when there is none,
+// and then the template's own picture stands for it.
+std::string PreviewPathFor(const std::string& templatePath);
+
 // Pictures of a folder by the decorations' mask (*.bmp;*.jpg;*.jpeg;*.gif;*.png,
 // any letter case), full paths in name order.
 std::vector<std::string> ListPictureFiles(const std::string& folder);

@@ -28,6 +28,82 @@ int wholeNumber(const IniFile& ini, const char* section, const char* key, const 
     return *v;
 }
 
+std::string required(const IniFile& ini, const char* key, const std::string& path) {
+    std::optional<std::string> text = ini.value("Caption", key);
+    if (!text) throw TemplateError(path, std::string("missing key \"") + key + "\"", TemplateProblem::MissingKey, key);
+    return std::move(*text);
+}
+
+[[noreturn]] void badValue(const std::string& path, const char* key, const std::string& value, const char* wanted) {
+    throw TemplateError(path, std::string("\"") + key + "\" is not " + wanted + ": \"" + value + "\"",
+                        TemplateProblem::BadValue, key);
+}
+
+// "\n" is a line break and "\\" a backslash; any other backslash stays as written.
+std::string unescaped(const std::string& text) {
+    std::string out;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\\' && i + 1 < text.size() && (text[i + 1] == 'n' || text[i + 1] == '\\')) {
+            out += text[i + 1] == 'n' ? '\n' : '\\';
+            ++i;
+        } else {
+            out += text[i];
+        }
+    }
+    return out;
+}
+
+std::optional<Color32> hexColour(const std::string& text) {
+    if (text.size() != 7 || text[0] != '#') return std::nullopt;
+    std::uint32_t v = 0;
+    for (size_t i = 1; i < 7; ++i) {
+        const char c = text[i];
+        const int d = c >= '0' && c <= '9'   ? c - '0'
+                      : c >= 'a' && c <= 'f' ? c - 'a' + 10
+                      : c >= 'A' && c <= 'F' ? c - 'A' + 10
+                                             : -1;
+        if (d < 0) return std::nullopt;
+        v = v << 4 | static_cast<std::uint32_t>(d);
+    }
+    return 0xFF000000u | v;
+}
+
+// Points of a caption: a line as tall as a card, at most.
+constexpr int kMaxCaptionSize = 1000;
+
+SuggestedCaption parseCaption(const IniFile& ini, const std::string& path) {
+    SuggestedCaption c;
+    c.text = unescaped(required(ini, "Text", path));
+    if (c.text.find_first_not_of(" \t\n") == std::string::npos) badValue(path, "Text", c.text, "any words");
+    c.font = required(ini, "Font", path);
+    if (c.font.empty()) badValue(path, "Font", c.font, "a font's name");
+    c.size = wholeNumber(ini, "Caption", "Size", path);
+    if (c.size <= 0 || c.size > kMaxCaptionSize) badValue(path, "Size", std::to_string(c.size), "a size in points");
+    const std::string style = ini.value("Caption", "Style").value_or("");
+    for (char k : style) {
+        if (k == 'b' || k == 'B') c.bold = true;
+        else if (k == 'i' || k == 'I') c.italic = true;
+        else if (k == 'u' || k == 'U') c.underline = true;
+        else badValue(path, "Style", style, "made of the letters b, i, u");
+    }
+    const std::string colour = required(ini, "Color", path);
+    const std::optional<Color32> rgb = hexColour(colour);
+    if (!rgb) badValue(path, "Color", colour, "a colour #RRGGBB");
+    c.colour = *rgb;
+    const std::string align = ini.value("Caption", "Align").value_or("center");
+    if (SameNameNoCase(align, "left")) c.align = SuggestedCaption::Align::Left;
+    else if (SameNameNoCase(align, "center")) c.align = SuggestedCaption::Align::Center;
+    else if (SameNameNoCase(align, "right")) c.align = SuggestedCaption::Align::Right;
+    else badValue(path, "Align", align, "left, center or right");
+    c.x = wholeNumber(ini, "Caption", "X", path);
+    c.y = wholeNumber(ini, "Caption", "Y", path);
+    c.w = wholeNumber(ini, "Caption", "W", path);
+    c.h = wholeNumber(ini, "Caption", "H", path);
+    if (c.w <= 0) badValue(path, "W", std::to_string(c.w), "a width");
+    if (c.h <= 0) badValue(path, "H", std::to_string(c.h), "a height");
+    return c;
+}
+
 }  // namespace
 
 namespace {
@@ -68,6 +144,8 @@ TemplateFrame windowOf(const IniFile& ini, const char* section, const std::strin
                                     TemplateProblem::FlatCorners, kx[i]);
         }
     }
+    // The suggested caption belongs to the card, given once beside its first window.
+    if (std::string_view(section) == "Frame" && ini.hasSection("Caption")) f.caption = parseCaption(ini, path);
     return f;
 }
 

@@ -21,6 +21,7 @@ enum class TemplateProblem {
     NameTaken,            // a template of that name is already in the category
     BadName,              // the name cannot be a file name
     NotOwnTemplate,       // only the user's own templates can be removed
+    BadValue,             // key() holds a value of the wrong kind (a caption's colour, alignment, style, size)
     NoHomeFolder,         // the user has no home folder to keep templates of their own in
 };
 

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include "core/gfx/Kernels.h"
 #include "core/util/Parallel.h"
 
 namespace viramo {
@@ -22,13 +23,18 @@ inline Color32 average4(Color32 p, Color32 q, Color32 r, Color32 s) {
     return ((lo >> 2) & kEven) | (((hi >> 2) & kEven) << 8);
 }
 
+// HalfSize's average: straight where the four are opaque, else weighted by alpha.
+inline Color32 halve4(Color32 p, Color32 q, Color32 r, Color32 s) {
+    return (p & q & r & s) >= 0xFF000000u ? average4(p, q, r, s) : AverageOfFourPremultiplied(p, q, r, s);
+}
+
 void halveRow(const Color32* __restrict r0, const Color32* __restrict r1, Color32* __restrict out, int srcWidth) {
     const int even = srcWidth / 2;
-    for (int x = 0; x < even; ++x) out[x] = average4(r0[2 * x], r0[2 * x + 1], r1[2 * x], r1[2 * x + 1]);
+    for (int x = 0; x < even; ++x) out[x] = halve4(r0[2 * x], r0[2 * x + 1], r1[2 * x], r1[2 * x + 1]);
     if (srcWidth & 1) {
         // The odd column is repeated: (a + a + c + c + 2) / 4 = (a + c + 1) / 2.
         const Color32 a = r0[srcWidth - 1], c = r1[srcWidth - 1];
-        out[even] = average4(a, a, c, c);
+        out[even] = halve4(a, a, c, c);
     }
 }
 

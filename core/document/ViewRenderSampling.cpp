@@ -77,6 +77,18 @@ VIRAMO_WIDE_KERNEL void ToFloats(const std::uint8_t* __restrict b, float* __rest
     for (int j = 0; j < len; ++j) f[j] = static_cast<float>(b[j]);
 }
 
+// The same with every colour weighted by its pixel's alpha, as the stretched
+// drawing weights a picture that is not opaque throughout.
+void ToPremultipliedFloats(const std::uint8_t* __restrict b, float* __restrict f, int len) {
+    for (int j = 0; j < len; j += 4) {
+        const std::uint32_t alpha = b[j + 3];
+        f[j] = Premultiplied(b[j], alpha);
+        f[j + 1] = Premultiplied(b[j + 1], alpha);
+        f[j + 2] = Premultiplied(b[j + 2], alpha);
+        f[j + 3] = static_cast<float>(alpha);
+    }
+}
+
 template <int N>
 void verticalSumsOf(const float* const* rows, const float* w, int taps, float* __restrict a, int len) {
     const int n = N > 0 ? N : taps;
@@ -185,6 +197,21 @@ __attribute__((target("avx2"))) void horizontalSumsWideOf(const float* a, const 
     }
 }
 
+// One output row from premultiplied vertical sums, each pixel's colour
+// divided by its alpha (PixelFromPremultiplied); the sums as in horizontalSumsOf.
+void HorizontalSumsPremultiplied(const float* a, const int* first, const float* weights, int taps, int colFirst,
+                                 Color32* __restrict o, int count) {
+    for (int x = 0; x < count; ++x) {
+        const float* p = a + static_cast<size_t>(first[x] - colFirst) * 4;
+        const float* w = weights + static_cast<size_t>(x) * static_cast<size_t>(taps);
+        __m128 c = _mm_setzero_ps();
+        for (int k = 0; k < taps; ++k) c = _mm_add_ps(c, _mm_mul_ps(_mm_set1_ps(w[k]), _mm_loadu_ps(p + 4 * k)));
+        alignas(16) float v[4];
+        _mm_store_ps(v, c);
+        o[x] = PixelFromPremultiplied(v[0], v[1], v[2], v[3]);
+    }
+}
+
 // One output row from the vertical sums: the four channels of a pixel side
 // by side in one vector, each lane doing what the scalar sum does; then
 // v + 0.5, 0 at or below 0, 255 at or above 255, else truncated.
@@ -253,6 +280,12 @@ ShownSampler::ShownSampler(const Bitmap32& src, StretchFilter filter, int width,
     ty_ = makeTaps(filter, region.top, region.bottom, height, src.height());
     colFirst_ = tx_.first.front();
     len_ = (tx_.first.back() + tx_.taps - colFirst_) * 4;
+    for (int y = ty_.first.front(), end = ty_.first.back() + ty_.taps; y < end && opaque_; ++y) {
+        const Color32* p = src.scanLine(y) + colFirst_;
+        Color32 all = 0xFF000000u;
+        for (int x = 0; x < len_ / 4; ++x) all &= p[x];
+        opaque_ = all >= 0xFF000000u;
+    }
 }
 
 long long ShownSampler::work(int rowCount) const {
@@ -289,14 +322,20 @@ void ShownSampler::rows(int first, int last, Color32* out, std::ptrdiff_t stride
             const size_t slot = static_cast<size_t>(sy % ring);
             float* f = rowsAsFloats.data() + slot * static_cast<size_t>(len_);
             if (held[slot] != sy) {
-                ToFloats(reinterpret_cast<const std::uint8_t*>(src_->scanLine(sy) + colFirst_), f, len_);
+                const auto* bytes = reinterpret_cast<const std::uint8_t*>(src_->scanLine(sy) + colFirst_);
+                if (opaque_) ToFloats(bytes, f, len_);
+                else ToPremultipliedFloats(bytes, f, len_);
                 held[slot] = sy;
             }
             taps[static_cast<size_t>(k)] = f;
         }
         VerticalSums(taps.data(), wy, ty_.taps, acc.data(), len_);
-        HorizontalSums(acc.data(), tx_.first.data(), tx_.exact.data(), tx_.taps, colFirst_, out + (i - first) * stride,
-                       region_.width());
+        if (opaque_)
+            HorizontalSums(acc.data(), tx_.first.data(), tx_.exact.data(), tx_.taps, colFirst_,
+                           out + (i - first) * stride, region_.width());
+        else
+            HorizontalSumsPremultiplied(acc.data(), tx_.first.data(), tx_.exact.data(), tx_.taps, colFirst_,
+                                        out + (i - first) * stride, region_.width());
     }
 }
 

@@ -12,7 +12,8 @@ namespace viramo {
 // width x height, into out (region's rows, stride pixels apart), opaque, all four channels: the
 // pixels of Resampled(src, width, height, filter) there, to the bit: nearest
 // takes the pixel under each centre, linear and spline repeat the stretched
-// drawing's float arithmetic (kernels widened when shrinking).
+// drawing's float arithmetic (kernels widened when shrinking; colours
+// weighted by alpha where what is read is not all opaque).
 void SampleShown(const Bitmap32& src, StretchFilter filter, int width, int height, const Rect& region, Color32* out,
                  std::ptrdiff_t stride);
 
@@ -42,6 +43,7 @@ private:
     std::vector<int> xs_, ys_;  // nearest: the source column and row of each pixel
     Taps tx_, ty_;
     int colFirst_ = 0, len_ = 0;  // source columns read, as bytes
+    bool opaque_ = true;          // every pixel read is opaque: straight sums, else premultiplied
 };
 
 // CombineLine's result (copy when opaque, else BlendLine with master), each

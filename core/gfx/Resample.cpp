@@ -109,13 +109,6 @@ Contributions makeContributions(StretchFilter f, int d0, int d1, double dstStart
     return c;
 }
 
-inline std::uint32_t toByte(float v) {
-    v += 0.5f;
-    if (v <= 0.f) return 0;
-    if (v >= 255.f) return 255;
-    return static_cast<std::uint32_t>(v);
-}
-
 // The destination pixels whose centres fall in dstRect, intersected with clip and dst.
 Rect coveredPixels(const FloatRect& r, const Rect& clip, const Bitmap32& dst) {
     Rect cover{pixelIndex(std::ceil(r.left - 0.5)), pixelIndex(std::ceil(r.top - 0.5)),
@@ -223,6 +216,18 @@ void drawKernelWhole(Bitmap32& dst, const Rect& out, const Bitmap32& src, const 
     });
 }
 
+bool allOpaque(const Bitmap32& src, const Rect& r) {
+    for (int y = r.top; y < r.bottom; ++y) {
+        const Color32* p = src.scanLine(y);
+        Color32 all = 0xFF000000u;
+        for (int x = r.left; x < r.right; ++x) all &= p[x];
+        if (all < 0xFF000000u) return false;
+    }
+    return true;
+}
+
+// The float passes weight every colour by its pixel's alpha (Premultiplied),
+// so what is fully transparent lends no colour to the pixels around it.
 void drawKernel(Bitmap32& dst, const Rect& out, const FloatRect& dr, const Bitmap32& src, const Rect& sr,
                 const Style& st) {
     const StretchFilter f = st.filter;
@@ -235,7 +240,10 @@ void drawKernel(Bitmap32& dst, const Rect& out, const FloatRect& dr, const Bitma
     gTaps.fetch_add(passTaps, std::memory_order_relaxed);
     std::vector<std::uint16_t> wxs, wys;
     const int kx = dyadicWeights(cx, wxs), ky = kx < 0 ? -1 : dyadicWeights(cy, wys);
-    if (kx >= 0 && ky >= 0) return drawKernelWhole(dst, out, src, cx, cy, wxs, kx, wys, ky, st, work);
+    // The whole-number passes interpolate straight colours, which is exact only
+    // where every pixel they read is opaque.
+    const bool opaque = allOpaque(src, Rect{colFirst, cy.minIndex, cx.maxIndex + 1, cy.maxIndex + 1});
+    if (opaque && kx >= 0 && ky >= 0) return drawKernelWhole(dst, out, src, cx, cy, wxs, kx, wys, ky, st, work);
     ParallelRows(out.height(), work, [&](int first, int last) {
         std::vector<float> acc(static_cast<size_t>(colCount) * 4);
         std::vector<Color32> row(static_cast<size_t>(out.width()));
@@ -249,8 +257,18 @@ void drawKernel(Bitmap32& dst, const Rect& out, const FloatRect& dr, const Bitma
                 const std::uint8_t* __restrict s =
                     reinterpret_cast<const std::uint8_t*>(src.scanLine(cy.first[static_cast<size_t>(i)] + k) + colFirst);
                 const float w = wy[k];
-                const int len = colCount * 4;
-                for (int j = 0; j < len; ++j) a[j] += w * static_cast<float>(s[j]);
+                if (opaque) {
+                    const int len = colCount * 4;
+                    for (int j = 0; j < len; ++j) a[j] += w * static_cast<float>(s[j]);
+                    continue;
+                }
+                for (int j = 0; j < colCount; ++j) {
+                    const std::uint32_t alpha = s[4 * j + 3];
+                    a[4 * j] += w * Premultiplied(s[4 * j], alpha);
+                    a[4 * j + 1] += w * Premultiplied(s[4 * j + 1], alpha);
+                    a[4 * j + 2] += w * Premultiplied(s[4 * j + 2], alpha);
+                    a[4 * j + 3] += w * static_cast<float>(alpha);
+                }
             }
             // Horizontal pass.
             for (int x = 0; x < out.width(); ++x) {
@@ -264,7 +282,9 @@ void drawKernel(Bitmap32& dst, const Rect& out, const FloatRect& dr, const Bitma
                     c2 += wx[k] * p[2];
                     c3 += wx[k] * p[3];
                 }
-                row[static_cast<size_t>(x)] = toByte(c0) | (toByte(c1) << 8) | (toByte(c2) << 16) | (toByte(c3) << 24);
+                row[static_cast<size_t>(x)] =
+                    opaque ? KernelByte(c0) | KernelByte(c1) << 8 | KernelByte(c2) << 16 | KernelByte(c3) << 24
+                           : PixelFromPremultiplied(c0, c1, c2, c3);
             }
             CombineLine(row.data(), dst.scanLine(out.top + i) + out.left, out.width(), st.mode, st.master);
         }
@@ -339,16 +359,29 @@ Bitmap32 HalfSize(const Bitmap32& src) {
             const std::uint8_t* r1 = reinterpret_cast<const std::uint8_t*>(src.scanLine(std::min(2 * y + 1, src.height() - 1)));
             std::uint8_t* o = reinterpret_cast<std::uint8_t*>(out.scanLine(y));
             const int even = w / 2;
-            for (int x = 0; x < even; ++x)
-                for (int c = 0; c < 4; ++c) {
-                    const int a = 8 * x + c, b = a + 4;
-                    o[4 * x + c] = static_cast<std::uint8_t>((r0[a] + r0[b] + r1[a] + r1[b] + 2) >> 2);
+            const Color32* p0 = reinterpret_cast<const Color32*>(r0);
+            const Color32* p1 = reinterpret_cast<const Color32*>(r1);
+            for (int x = 0; x < even; ++x) {
+                const int a = 8 * x, b = a + 4;
+                if ((r0[a + 3] & r0[b + 3] & r1[a + 3] & r1[b + 3]) != 255) {
+                    reinterpret_cast<Color32*>(o)[x] =
+                        AverageOfFourPremultiplied(p0[2 * x], p0[2 * x + 1], p1[2 * x], p1[2 * x + 1]);
+                    continue;
                 }
-            if (w & 1)
-                for (int c = 0; c < 4; ++c) {
-                    const int a = 4 * (w - 1) + c;
-                    o[4 * even + c] = static_cast<std::uint8_t>((r0[a] + r1[a] + 1) >> 1);
+                for (int c = 0; c < 4; ++c)
+                    o[4 * x + c] = static_cast<std::uint8_t>((r0[a + c] + r0[b + c] + r1[a + c] + r1[b + c] + 2) >> 2);
+            }
+            if (w & 1) {
+                const int a = 4 * (w - 1);
+                if ((r0[a + 3] & r1[a + 3]) != 255) {
+                    // The odd column repeated: the same as averaging the two.
+                    const Color32 top = p0[w - 1], under = p1[w - 1];
+                    reinterpret_cast<Color32*>(o)[even] = AverageOfFourPremultiplied(top, top, under, under);
+                } else {
+                    for (int c = 0; c < 4; ++c)
+                        o[4 * even + c] = static_cast<std::uint8_t>((r0[a + c] + r1[a + c] + 1) >> 1);
                 }
+            }
         }
     });
     out.copyAttributesFrom(src);

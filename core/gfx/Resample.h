@@ -23,7 +23,10 @@ void StretchDraw(Bitmap32& dst, const FloatRect& dstRect, const Rect& clip, cons
 void StretchDraw(Bitmap32& dst, const Rect& dstRect, const Bitmap32& src);
 
 // A copy of src resampled to width x height with the given filter (opaque copy:
-// all four channels resampled, attributes kept).
+// all four channels resampled, attributes kept). The linear and spline
+// filters weight colours by alpha (see Premultiplied in Kernels.h), so a
+// picture's fully transparent pixels lend their colour to no edge; an opaque
+// picture comes out as straight interpolation makes it.
 Bitmap32 Resampled(const Bitmap32& src, int width, int height, StretchFilter filter);
 
 // Source taps walked by the linear and spline filters since the program
@@ -32,7 +35,8 @@ Bitmap32 Resampled(const Bitmap32& src, int width, int height, StretchFilter fil
 std::uint64_t ResampleTaps();
 
 // Half the size (rounded up), each pixel the average of a 2 x 2 block, all
-// four channels; edge pixels of odd sizes are repeated.
+// four channels, colours weighted by alpha where the block is not all opaque;
+// edge pixels of odd sizes are repeated.
 Bitmap32 HalfSize(const Bitmap32& src);
 
 }  // namespace viramo

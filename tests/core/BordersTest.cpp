@@ -175,3 +175,43 @@ TEST(Borders, RemoveMaskRecordsItsUndoEvenOnAnOpaqueLayer) {
         EXPECT_TRUE(l.bitmap.samePixels(picture));
     }
 }
+
+TEST(Borders, ACornerPieceTurnsTheBandsCornersMirrored) {
+    const std::string folder = test::FreshFolder();
+    std::filesystem::create_directories(folder + "/Patterns");
+    const Bitmap32 tile(4, 4, 0xFF102030);
+    // As wide as the band, so it is laid pixel for pixel; the outermost corner red.
+    Bitmap32 corner(6, 6, 0xFFA0A0A0);
+    corner.setPixel(0, 0, 0xFFFF0000);
+    test::WriteExactPicture(folder + "/Patterns/pat3.bmp", tile);
+    test::WriteExactPicture(folder + "/Patterns/pat3-corner.bmp", corner);
+    ProgramFolderAt at(folder);
+    EXPECT_EQ(OrnamentCornerPath(3), folder + "/Patterns/pat3-corner.bmp");
+
+    Document d;
+    d.setCanvas(Bitmap32(20, 10, 0xFF000000));
+    BorderSettings s;
+    s.width = 6;
+    s.contour = 1;
+    s.ornament = 3;
+    ApplyBorder(d, s);
+    const Bitmap32& b = d.canvas();
+    ASSERT_EQ(b.width(), 32);
+    ASSERT_EQ(b.height(), 22);
+    for (const auto& [x, y] : {std::pair{0, 0}, {31, 0}, {0, 21}, {31, 21}})
+        EXPECT_EQ(b.pixel(x, y), 0xFFFF0000u) << x << "," << y;
+    for (const auto& [x, y] : {std::pair{4, 4}, {27, 4}, {4, 17}, {27, 17}, {3, 1}, {1, 0}})
+        EXPECT_EQ(b.pixel(x, y), 0xFFA0A0A0u) << x << "," << y;
+    // Between the corners the band is the tiled ornament, and the picture is untouched.
+    EXPECT_EQ(b.pixel(6, 0), 0xFF102030u);
+    EXPECT_EQ(b.pixel(0, 6), 0xFF102030u);
+    EXPECT_EQ(b.pixel(16, 11), 0xFF000000u);
+
+    // Without its ornament a corner piece is not used: the band stays clear,
+    // as for any ornament that is missing.
+    std::filesystem::remove(folder + "/Patterns/pat3.bmp");
+    Document plain;
+    plain.setCanvas(Bitmap32(20, 10, 0xFF000000));
+    ApplyBorder(plain, s);
+    EXPECT_EQ(AlphaOf(plain.canvas().pixel(0, 0)), 0);
+}

@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <string>
+
 #include "TestUtil.h"
 #include "core/composition/Decorations.h"
 #include "core/document/Undo.h"
@@ -18,7 +22,7 @@ TEST(Decorations, TheDecorationLiesInTheCornerWithItsBackgroundLifted) {
     d.CreateFrameLayer(20, 20, kSelectionFrameTag);
     Bitmap32 picture(20, 10, 0xFFFFFFFF);
     for (int y = 2; y < 8; ++y)
-        for (int x = 3; x < 17; ++x) picture.setPixel(x, y, 0x80FF0000);  // its alpha is made opaque
+        for (int x = 3; x < 17; ++x) picture.setPixel(x, y, 0x00FF0000);  // on-off transparency is made opaque
     const Layer& l = AddDecoration(d, PrepareDecoration(picture));
     EXPECT_EQ(d.selection(), &l);
     EXPECT_EQ(d.bitmapLayerCount(), 1);
@@ -81,4 +85,63 @@ TEST(Decorations, PixelsOneStepFromTheKeyColourStayOpaque) {
         EXPECT_EQ(AlphaOf(l.bitmap.pixel(static_cast<int>(i), 0)), cases[i].alpha) << i;
         EXPECT_EQ(l.bitmap.pixel(static_cast<int>(i), 0) & 0x00FFFFFFu, cases[i].colour & 0x00FFFFFFu) << i;
     }
+}
+
+TEST(Decorations, APictureWithSoftAlphaIsShownWithItsOwnAlpha) {
+    // A soft-edged disc: opaque red inside, its rim partly transparent, the
+    // corners fully transparent with colours the drawing never shows.
+    Bitmap32 picture(12, 12, 0x0000FF00);
+    for (int y = 0; y < 12; ++y)
+        for (int x = 0; x < 12; ++x) {
+            const double d = std::hypot(x - 5.5, y - 5.5);
+            if (d < 4) picture.setPixel(x, y, 0xFFC01010);
+            else if (d < 5) picture.setPixel(x, y, 0x80C01010);
+        }
+    picture.setPixel(1, 11, 0xFFC01010);  // where the key would be read: no key rule applies
+    EXPECT_TRUE(HasSoftAlpha(picture));
+    EXPECT_FALSE(HasSoftAlpha(Bitmap32(3, 3, 0x00FFFFFF)));
+    EXPECT_FALSE(HasSoftAlpha(Bitmap32(3, 3, 0xFF123456)));
+
+    Document d;
+    d.setCanvas(Bitmap32(100, 100, 0xFFFFFFFF));
+    const Layer& l = AddDecoration(d, PrepareDecoration(picture));
+    EXPECT_TRUE(l.bitmap.samePixels(picture));
+    EXPECT_EQ(l.bitmap.drawMode, DrawMode::Blend);
+    EXPECT_EQ(l.bitmap.filter, StretchFilter::Linear);
+    EXPECT_EQ(l.location, (FloatRect{1, 1, 13, 13}));
+    // Undo brings back the picture made opaque, as for a keyed one.
+    ASSERT_TRUE(Undo(d));
+    EXPECT_EQ(d.layer(0).bitmap.pixel(0, 0), 0xFF00FF00u);
+    EXPECT_EQ(d.layer(0).bitmap.pixel(5, 5), 0xFFC01010u);
+}
+
+TEST(Decorations, AScaledSoftDecorationTakesNoColourFromItsTransparentPixels) {
+    // Red with a soft rim on fully transparent green: stretched by the linear
+    // filter, no pixel of the rim may turn towards green, at any scale, over
+    // a black card and a white one.
+    Bitmap32 picture(40, 40, 0x0000FF00);
+    for (int y = 0; y < 40; ++y)
+        for (int x = 0; x < 40; ++x) {
+            const double d = std::hypot(x - 19.5, y - 19.5);
+            const double a = std::clamp((16 - d) / 3, 0.0, 1.0);
+            if (a > 0)
+                picture.setPixel(x, y, MakeColor32(220, 20, 30, static_cast<std::uint32_t>(std::lround(a * 255))));
+        }
+    for (float scale : {0.37f, 1.6f, 3.3f})
+        for (Color32 card : {0xFF000000u, 0xFFFFFFFFu}) {
+            SCOPED_TRACE(std::to_string(scale) + (card == 0xFF000000u ? " black" : " white"));
+            Document d;
+            d.setCanvas(Bitmap32(200, 200, card));
+            const Layer& l = AddDecoration(d, PrepareDecoration(picture));
+            d.SetLayerLocation(l, FloatRect{3.25f, 5.5f, 3.25f + 40 * scale, 5.5f + 40 * scale});
+            d.SetSelection(nullptr);
+            const Bitmap32 flat = d.Flatten();
+            for (size_t i = 0; i < flat.pixelCount(); ++i) {
+                const Color32 c = flat.bits()[i];
+                // Red over the card: green never exceeds the card's own share.
+                const int g = GreenOf(c), r = RedOf(c);
+                if (card == 0xFF000000u) EXPECT_LE(g, r / 8 + 2) << i;
+                else EXPECT_LE(g, BlueOf(c) + 2) << i;
+            }
+        }
 }

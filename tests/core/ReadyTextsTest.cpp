@@ -55,3 +55,51 @@ TEST(ReadyTexts, EveryShippedTopicHoldsAtLeastFortyEntries) {
     EXPECT_EQ(ReadyTextTopics().size(), 7u);
     EXPECT_STREQ(ReadyTextTopics()[0].caption, "Любовь");
 }
+
+TEST(ReadyTexts, HeadingsDivideATopicIntoSections) {
+    struct Heading {
+        std::string line, title;
+    };
+    const Heading headings[] = {
+        {"== Новый год ==", "Новый год"},
+        {"  ===  День матери ===\r", "День матери"},
+        {"==8 Марта==", "8 Марта"},
+        {"== a = b ==", "a = b"},
+        {"= Новый год =", ""},  // one sign is an ordinary line
+        {"== Новый год", ""},
+        {"====", ""},
+        {"== ==", ""},
+        {"Новый год ==", ""},
+    };
+    for (const Heading& h : headings) EXPECT_EQ(ReadyTextHeading(h.line), h.title) << h.line;
+
+    const std::vector<ReadyTextSection> s = ReadyTextSections(
+        "Вступление\n\n== Маме ==\nМама,\nс праздником!\n\n\nЛюблю!\n== Пусто ==\n\n== Папе ==\r\nПапа!\r\n");
+    ASSERT_EQ(s.size(), 4u);
+    EXPECT_EQ(s[0].title, "");
+    EXPECT_EQ(s[0].entries, std::vector<std::string>{"Вступление"});
+    EXPECT_EQ(s[1].title, "Маме");
+    EXPECT_EQ(s[1].entries, (std::vector<std::string>{"Мама,\nс праздником!", "Люблю!"}));
+    EXPECT_EQ(s[2].title, "Пусто");
+    EXPECT_TRUE(s[2].entries.empty());
+    EXPECT_EQ(s[3].title, "Папе");
+    EXPECT_EQ(s[3].entries, std::vector<std::string>{"Папа!"});
+    // Without headings a file is one untitled section of its entries.
+    const std::vector<ReadyTextSection> plain = ReadyTextSections("Раз\nещё\n\nДва");
+    ASSERT_EQ(plain.size(), 1u);
+    EXPECT_EQ(plain[0].entries, (std::vector<std::string>{"Раз\nещё", "Два"}));
+    EXPECT_TRUE(ReadyTextSections("").empty());
+}
+
+TEST(ReadyTexts, TheGreetingsAreSectionedByOccasion) {
+    const std::string text = LoadReadyTexts(std::string(VIRAMO_SOURCE_DIR) + "/content/BDG/Birthday.txt");
+    const std::vector<ReadyTextSection> sections = ReadyTextSections(text);
+    size_t greetings = 0;
+    for (const ReadyTextSection& s : sections) {
+        EXPECT_FALSE(s.title.empty()) << "an entry stands before the first heading";
+        EXPECT_FALSE(s.entries.empty()) << s.title;
+        greetings += s.entries.size();
+    }
+    EXPECT_GE(sections.size(), 20u);
+    EXPECT_GE(greetings, 250u);
+}

@@ -162,3 +162,57 @@ TEST(Resample, RectanglesFarAwayOrUndefinedDrawNothing) {
         }
     }
 }
+
+TEST(Resample, FullyTransparentPixelsLendNoColourToTheirNeighbours) {
+    // Opaque red beside fully transparent green, at every filter and scale
+    // the smooth filters make: where anything of the red shows, nothing of
+    // the green does; HalfSize the same.
+    Bitmap32 src(17, 9, 0x0000FF00);
+    for (int y = 0; y < 9; ++y)
+        for (int x = 0; x < 8; ++x) src.setPixel(x, y, x == 7 ? 0x80C00000 : 0xFFC00000);
+    for (StretchFilter f : {StretchFilter::Linear, StretchFilter::Spline})
+        for (const auto& [w, h] : {std::pair{34, 18}, {40, 21}, {9, 5}, {6, 3}, {17, 9}, {51, 27}}) {
+            const Bitmap32 out = Resampled(src, w, h, f);
+            for (int y = 0; y < h; ++y)
+                for (int x = 0; x < w; ++x) {
+                    const Color32 c = out.pixel(x, y);
+                    if (AlphaOf(c) == 0) continue;
+                    ASSERT_EQ(GreenOf(c), 0) << int(f) << " " << w << " x " << h << " at " << x << ", " << y;
+                    ASSERT_GE(RedOf(c), 0xBF) << int(f) << " " << w << " x " << h << " at " << x << ", " << y;
+                }
+            // Drawn over white: red fading into white, never a green fringe.
+            Bitmap32 card(w, h, 0xFFFFFFFF);
+            Bitmap32 layer = src;
+            layer.filter = f;
+            layer.drawMode = DrawMode::Blend;
+            StretchDraw(card, Rect{0, 0, w, h}, layer);
+            for (size_t i = 0; i < card.pixelCount(); ++i) {
+                ASSERT_LE(GreenOf(card.bits()[i]), BlueOf(card.bits()[i]) + 1);
+            }
+        }
+    const Bitmap32 half = HalfSize(src);
+    for (size_t i = 0; i < half.pixelCount(); ++i) {
+        const Color32 c = half.bits()[i];
+        if (AlphaOf(c) > 0) {
+            EXPECT_EQ(c & 0x00FFFFFFu, 0x00C00000u) << i;
+        }
+    }
+    EXPECT_EQ(half.pixel(2, 0), 0xFFC00000u);  // an opaque block averages as before
+    EXPECT_EQ(half.pixel(8, 4), 0x0000FF00u);  // all transparent keeps its colour
+}
+
+TEST(Resample, OpaquePicturesAreInterpolatedAsStraightColours) {
+    // Premultiplying changes nothing where every pixel is opaque: the same
+    // bytes as the straight sums of the same weights (the dyadic scales take
+    // the whole-number passes, the others the float ones).
+    const Bitmap32 src = test::Pattern(23, 19);
+    for (StretchFilter f : {StretchFilter::Linear, StretchFilter::Spline})
+        for (const auto& [w, h] : {std::pair{46, 38}, {12, 10}, {31, 7}}) {
+            Bitmap32 translucent = src;
+            translucent.setPixel(0, 0, src.pixel(0, 0) & 0xFEFFFFFFu);
+            const Bitmap32 a = Resampled(src, w, h, f), b = Resampled(translucent, w, h, f);
+            // Away from the one changed pixel both ways agree to the bit.
+            for (int y = h / 2; y < h; ++y)
+                for (int x = w / 2; x < w; ++x) ASSERT_EQ(a.pixel(x, y), b.pixel(x, y)) << w << " x " << h;
+        }
+}

@@ -70,6 +70,19 @@ TEST(TemplateCatalogue, DescriptionAndInMaskAreFoundWhateverTheirLetterCase) {
     EXPECT_EQ(InMaskPathFor(folder + "/none/02.jpg"), folder + "/none/Inmask/02.jpg");
 }
 
+TEST(TemplateCatalogue, APreviewIsFoundBesideItsTemplateOrNotAtAll) {
+    const std::string folder = test::FreshFolder();
+    std::filesystem::create_directories(folder + "/preview");
+    Touch(folder + "/01.jpg");
+    Touch(folder + "/02.jpg");
+    Touch(folder + "/preview/01.JPG");
+    EXPECT_EQ(PreviewPathFor(folder + "/01.jpg"), folder + "/preview/01.JPG");
+    EXPECT_EQ(PreviewPathFor(folder + "/02.jpg"), "");
+    EXPECT_EQ(PreviewPathFor(folder + "/none/01.jpg"), "");
+    // A preview folder holds no templates of its category.
+    EXPECT_EQ(Names(ListTemplates(folder)), (std::vector<std::string>{"01.jpg", "02.jpg"}));
+}
+
 TEST(TemplateCatalogue, ContentIsBesideTheProgramElseInShareAndAnExplicitRootComesFirst) {
     const std::string root = test::FreshFolder();
     const std::string program = root + "/bin", share = root + "/share/fotoviramo", own = root + "/own";

@@ -116,3 +116,100 @@ TEST(TemplateDescription, WholeNumbers) {
     EXPECT_FALSE(ParseWholeNumber("1 2"));
     EXPECT_FALSE(ParseWholeNumber("0x10"));
 }
+
+namespace {
+
+const std::string kCaption =
+    "[Caption]\r\nText=С днём рождения,\\nМаша!\r\nFont=Old Standard TT\r\nSize=48\r\nStyle=bi\r\n"
+    "Color=#B0201C\r\nAlign=right\r\nX=100\r\nY=1500\r\nW=1500\r\nH=400\r\n";
+
+// The caption section with one key's line replaced (or dropped when line is empty).
+std::string CaptionWith(const std::string& key, const std::string& line) {
+    std::string text = kCaption;
+    const size_t at = text.find("\n" + key + "=") + 1;
+    const size_t end = text.find('\n', at) + 1;
+    return text.replace(at, end - at, line.empty() ? "" : line + "\r\n");
+}
+
+}  // namespace
+
+TEST(TemplateDescription, TheSuggestedCaptionIsReadBesideTheWindow) {
+    const TemplateFrame f = ParseTemplateDescription(test::FrameIni(10, 20, 300, 400, kCaption), "t.INI");
+    EXPECT_EQ(f.x1, 300);
+    ASSERT_TRUE(f.caption);
+    const SuggestedCaption& c = *f.caption;
+    EXPECT_EQ(c.text, "С днём рождения,\nМаша!");
+    EXPECT_EQ(c.font, "Old Standard TT");
+    EXPECT_EQ(c.size, 48);
+    EXPECT_TRUE(c.bold);
+    EXPECT_TRUE(c.italic);
+    EXPECT_FALSE(c.underline);
+    EXPECT_EQ(c.colour, 0xFFB0201Cu);
+    EXPECT_EQ(c.align, SuggestedCaption::Align::Right);
+    EXPECT_EQ(c.x, 100);
+    EXPECT_EQ(c.y, 1500);
+    EXPECT_EQ(c.w, 1500);
+    EXPECT_EQ(c.h, 400);
+    // A description without the section has none; the window reads as before.
+    EXPECT_FALSE(ParseTemplateDescription(test::FrameIni(10, 20, 300, 400), "t.INI").caption);
+}
+
+TEST(TemplateDescription, CaptionValuesAreReadOrRefusedByKey) {
+    struct Case {
+        std::string key, line;
+        std::string cause;  // empty: read
+    };
+    const Case cases[] = {
+        {"Style", "", ""},
+        {"Style", "Style=", ""},
+        {"Style", "Style=UB", ""},
+        {"Align", "", ""},
+        {"Align", "Align=Center", ""},
+        {"Align", "Align=LEFT", ""},
+        {"Color", "Color=#a0b1c2", ""},
+        {"Text", "Text=Ёлка \\\\o/", ""},
+        {"Text", "", "missing key \"Text\""},
+        {"Text", "Text=", "\"Text\" is not any words: \"\""},
+        {"Text", "Text=\\n \\n", "\"Text\" is not any words: \"\n \n\""},
+        {"Font", "", "missing key \"Font\""},
+        {"Font", "Font=", "\"Font\" is not a font's name: \"\""},
+        {"Size", "Size=twelve", "\"Size\" is not a whole number: \"twelve\""},
+        {"Size", "Size=0", "\"Size\" is not a size in points: \"0\""},
+        {"Size", "Size=1001", "\"Size\" is not a size in points: \"1001\""},
+        {"Style", "Style=bx", "\"Style\" is not made of the letters b, i, u: \"bx\""},
+        {"Color", "", "missing key \"Color\""},
+        {"Color", "Color=red", "\"Color\" is not a colour #RRGGBB: \"red\""},
+        {"Color", "Color=#12345", "\"Color\" is not a colour #RRGGBB: \"#12345\""},
+        {"Color", "Color=#12345G", "\"Color\" is not a colour #RRGGBB: \"#12345G\""},
+        {"Align", "Align=justify", "\"Align\" is not left, center or right: \"justify\""},
+        {"X", "", "missing key \"X\""},
+        {"Y", "Y=1.5", "\"Y\" is not a whole number: \"1.5\""},
+        {"W", "W=0", "\"W\" is not a width: \"0\""},
+        {"H", "H=-4", "\"H\" is not a height: \"-4\""},
+        {"X", "X=2147483647", "\"X\" lies outside any card: 2147483647"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.key + ": " + c.line);
+        const std::string text = test::FrameIni(0, 0, 10, 10, CaptionWith(c.key, c.line));
+        try {
+            const TemplateFrame f = ParseTemplateDescription(text, "t.INI");
+            EXPECT_EQ(c.cause, "");
+            EXPECT_TRUE(f.caption);
+        } catch (const TemplateError& e) {
+            EXPECT_EQ(e.cause(), c.cause);
+            EXPECT_EQ(e.key(), c.key);
+            EXPECT_EQ(e.path(), "t.INI");
+        }
+    }
+    // Read values of the cases above that parse.
+    EXPECT_EQ(ParseTemplateDescription(test::FrameIni(0, 0, 9, 9, CaptionWith("Text", "Text=Ёлка \\\\o/")), "t")
+                  .caption->text,
+              "Ёлка \\o/");
+    const SuggestedCaption plain =
+        *ParseTemplateDescription(test::FrameIni(0, 0, 9, 9, CaptionWith("Style", "")), "t").caption;
+    EXPECT_FALSE(plain.bold || plain.italic || plain.underline);
+    EXPECT_EQ(ParseTemplateDescription(test::FrameIni(0, 0, 9, 9, CaptionWith("Align", "")), "t").caption->align,
+              SuggestedCaption::Align::Center);
+    // An empty section is a caption without its keys, not an absent one.
+    EXPECT_EQ(CauseOf(test::FrameIni(0, 0, 9, 9, "[Caption]\r\n")), "missing key \"Text\"");
+}

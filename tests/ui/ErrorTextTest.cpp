@@ -106,6 +106,10 @@ private slots:
             make_shared<TemplateError>("/opt/Mixes/Town/02.INI", "\"x1\" is not a whole number: \"abc\"",
                                        TemplateProblem::NotANumber, "x1"),
             command, "В описании шаблона «/opt/Mixes/Town/02.INI» значение «x1» не является целым числом.");
+        row("template caption of the wrong kind",
+            make_shared<TemplateError>("/opt/Mixes/Cards/01.INI", "\"Color\" is not a colour: \"red\"",
+                                       TemplateProblem::BadValue, "Color"),
+            command, "В описании шаблона «/opt/Mixes/Cards/01.INI» значение «Color» надписи записано неверно.");
         row("template without description",
             make_shared<TemplateError>("/opt/Mixes/Town/02.INI", "the description file is missing",
                                        TemplateProblem::NoDescription),

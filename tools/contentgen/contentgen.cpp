@@ -8,6 +8,7 @@
 
 #include "core/codecs/Picture.h"
 #include "core/gfx/Bitmap32.h"
+#include "common/PrintResolution.h"
 
 using namespace viramo;
 
@@ -109,7 +110,7 @@ int main(int argc, char** argv) {
     try {
         SaveOptions o;
         o.jpegQuality = 90;
-        SavePicture(argv[2], drawSample(1600, 1067), o);
+        contentgen::SaveTagged(argv[2], drawSample(1600, 1067), o);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "contentgen: %s\n", e.what());
         return 1;

@@ -6,12 +6,13 @@
 find_program(VIRAMO_RSVG_CONVERT rsvg-convert REQUIRED)
 
 add_executable(ornamentgen
+  common/PrintResolution.cpp
   ornamentgen/main.cpp
   ornamentgen/Tiles.cpp
   ornamentgen/Plate.cpp
   ornamentgen/Ornaments.cpp
   ornamentgen/Illustrations.cpp)
-target_link_libraries(ornamentgen PRIVATE viramo_core)
+target_link_libraries(ornamentgen PRIVATE viramo_core ZLIB::ZLIB)
 target_compile_options(ornamentgen PRIVATE ${VIRAMO_WARNINGS})
 
 set(ORN_SRC ${CMAKE_SOURCE_DIR}/content/ornaments)
@@ -21,14 +22,14 @@ set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${ORN_MANIFEST})
 file(MAKE_DIRECTORY ${ORN_WORK} ${VIRAMO_BIN_DIR}/Patterns ${VIRAMO_BIN_DIR}/Captions ${VIRAMO_BIN_DIR}/Masks)
 
 # One line a tile: file, ornament or texture and its size, relief drawing,
-# paint drawing, grain; "-" where a step is not used.
+# paint drawing, grain, corner block; "-" where a step is not used.
 set(ORN_OUTPUTS)
 file(STRINGS ${ORN_MANIFEST} orn_lines REGEX "^pat")
 foreach(line ${orn_lines})
   string(REGEX REPLACE "[ \t]+" ";" fields "${line}")
   list(LENGTH fields n)
-  if(NOT n EQUAL 6)
-    message(FATAL_ERROR "tiles.txt: six fields expected in \"${line}\"")
+  if(NOT n EQUAL 7)
+    message(FATAL_ERROR "tiles.txt: seven fields expected in \"${line}\"")
   endif()
   list(GET fields 0 name)
   list(GET fields 1 texture)
@@ -36,6 +37,7 @@ foreach(line ${orn_lines})
   list(GET fields 3 relief)
   list(GET fields 4 paint)
   list(GET fields 5 grain)
+  list(GET fields 6 corner)
   set(out ${VIRAMO_BIN_DIR}/Patterns/${name}.bmp)
   set(commands)
   set(args)
@@ -66,13 +68,23 @@ foreach(line ${orn_lines})
     COMMENT "Drawing border ornament ${name}"
     VERBATIM)
   list(APPEND ORN_OUTPUTS ${out})
+  if(corner STREQUAL "corner")
+    set(out ${VIRAMO_BIN_DIR}/Patterns/${name}-corner.bmp)
+    add_custom_command(
+      OUTPUT ${out}
+      COMMAND ornamentgen corner ${texture} 256 ${out}
+      DEPENDS ornamentgen
+      COMMENT "Drawing the corner of border ornament ${name}"
+      VERBATIM)
+    list(APPEND ORN_OUTPUTS ${out})
+  endif()
 endforeach()
 
 # The preset illustrations: one motif warped into each of the eight quads.
 set(ORN_MOTIF ${ORN_WORK}/motif.png)
 add_custom_command(
   OUTPUT ${ORN_MOTIF}
-  COMMAND ${VIRAMO_RSVG_CONVERT} -o ${ORN_MOTIF} ${ORN_SRC}/captions/motif.svg
+  COMMAND ${VIRAMO_RSVG_CONVERT} -z 2 -o ${ORN_MOTIF} ${ORN_SRC}/captions/motif.svg
   DEPENDS ${ORN_SRC}/captions/motif.svg
   COMMENT "Rendering the perspective motif"
   VERBATIM)

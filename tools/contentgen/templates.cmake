@@ -3,8 +3,8 @@
 # build time. content/templates/README.md tells how the sources are laid out.
 find_program(VIRAMO_RSVG_CONVERT rsvg-convert REQUIRED)
 
-add_executable(templategen templategen/templategen.cpp)
-target_link_libraries(templategen PRIVATE viramo_core)
+add_executable(templategen templategen/templategen.cpp templategen/Expand.cpp common/PrintResolution.cpp)
+target_link_libraries(templategen PRIVATE viramo_core ZLIB::ZLIB)
 target_compile_options(templategen PRIVATE ${VIRAMO_WARNINGS})
 
 set(tpl_src ${CMAKE_SOURCE_DIR}/content/templates)
@@ -23,13 +23,14 @@ foreach(line IN LISTS tpl_lines)
     set(work ${tpl_work}/${cat})
     set(out ${VIRAMO_BIN_DIR}/Mixes/${cat})
     add_custom_command(
-      OUTPUT ${out}/${name}.jpg ${out}/${name}.INI ${out}/Inmask/${name}.jpg
-      COMMAND ${CMAKE_COMMAND} -E make_directory ${work} ${out}/Inmask
+      OUTPUT ${out}/${name}.jpg ${out}/${name}.INI ${out}/Inmask/${name}.jpg ${out}/Preview/${name}.jpg
+      COMMAND ${CMAKE_COMMAND} -E make_directory ${work} ${out}/Inmask ${out}/Preview
       COMMAND templategen prepare ${tpl_manifest} ${cat} ${name} ${tpl_src} ${work} ${out}/${name}.INI
       COMMAND ${VIRAMO_RSVG_CONVERT} -o ${work}/${name}.card.png ${work}/${name}.card.svg
       COMMAND ${VIRAMO_RSVG_CONVERT} -o ${work}/${name}.mask.png ${work}/${name}.mask.svg
-      COMMAND templategen finish ${work}/${name}.card.png ${work}/${name}.mask.png ${out}/${name}.INI
-              ${VIRAMO_SAMPLE} ${out}/${name}.jpg ${out}/Inmask/${name}.jpg
+      COMMAND ${VIRAMO_RSVG_CONVERT} -o ${work}/${name}.caption.png ${work}/${name}.caption.svg
+      COMMAND templategen finish ${work}/${name}.card.png ${work}/${name}.mask.png ${work}/${name}.caption.png
+              ${out}/${name}.INI ${VIRAMO_SAMPLE} ${out}/${name}.jpg ${out}/Inmask/${name}.jpg ${out}/Preview/${name}.jpg
       DEPENDS templategen ${tpl_manifest} ${tpl_src}/${cat}/${name}.svg ${tpl_common} ${VIRAMO_SAMPLE}
       COMMENT "Drawing template ${cat}/${name}"
       VERBATIM)
@@ -38,30 +39,34 @@ foreach(line IN LISTS tpl_lines)
   endif()
 endforeach()
 
-# Category pictures: "master N CATEGORY NAME" shows template CATEGORY/NAME
-# with the sample photograph in its window, as "N CATEGORY.jpg".
+# Category pictures: "master N CATEGORY NAME [NAME...]" shows the previews of
+# templates CATEGORY/NAME (the first in front) as "N CATEGORY.jpg".
 foreach(line IN LISTS tpl_lines)
-  if(line MATCHES "^master[ \t]+([0-9]+)[ \t]+([A-Za-z]+)[ \t]+([0-9A-Za-z_-]+)")
-    set(base ${tpl_${CMAKE_MATCH_2}_${CMAKE_MATCH_3}})
-    if(NOT base)
-      message(FATAL_ERROR "templates.txt: master names no template ${CMAKE_MATCH_2} ${CMAKE_MATCH_3}")
-    endif()
-    get_filename_component(dir ${base} DIRECTORY)
-    get_filename_component(name ${base} NAME)
-    set(master "${VIRAMO_BIN_DIR}/MASTER/${CMAKE_MATCH_1} ${CMAKE_MATCH_2}.jpg")
+  if(line MATCHES "^master[ \t]+([0-9]+)[ \t]+([A-Za-z]+)[ \t]+([0-9A-Za-z_ \t-]+)$")
+    set(number ${CMAKE_MATCH_1})
+    set(cat ${CMAKE_MATCH_2})
+    string(REGEX REPLACE "[ \t]+" ";" names "${CMAKE_MATCH_3}")
+    set(previews)
+    foreach(name IN LISTS names)
+      if(NOT tpl_${cat}_${name})
+        message(FATAL_ERROR "templates.txt: master names no template ${cat} ${name}")
+      endif()
+      list(APPEND previews ${VIRAMO_BIN_DIR}/Mixes/${cat}/Preview/${name}.jpg)
+    endforeach()
+    set(master "${VIRAMO_BIN_DIR}/MASTER/${number} ${cat}.jpg")
     add_custom_command(
       OUTPUT ${master}
       COMMAND ${CMAKE_COMMAND} -E make_directory ${VIRAMO_BIN_DIR}/MASTER
-      COMMAND templategen compose ${base}.jpg ${dir}/Inmask/${name}.jpg ${base}.INI ${VIRAMO_SAMPLE} ${master} 480 360
-      DEPENDS templategen ${base}.jpg ${VIRAMO_SAMPLE}
-      COMMENT "Drawing category picture ${CMAKE_MATCH_1} ${CMAKE_MATCH_2}"
+      COMMAND templategen master ${master} ${previews}
+      DEPENDS templategen ${previews}
+      COMMENT "Drawing category picture ${number} ${cat}"
       VERBATIM)
     list(APPEND tpl_outputs ${master})
   endif()
 endforeach()
 
 # Decorations: every decor/NAME.svg becomes Decor/NAME.png, cut to its drawing
-# on a key colour of its own; templategen refuses one with a fringe.
+# and kept with its soft alpha.
 file(GLOB tpl_decor CONFIGURE_DEPENDS ${tpl_src}/decor/*.svg)
 foreach(svg IN LISTS tpl_decor)
   get_filename_component(name ${svg} NAME_WE)
@@ -69,9 +74,10 @@ foreach(svg IN LISTS tpl_decor)
   add_custom_command(
     OUTPUT ${VIRAMO_BIN_DIR}/Decor/${name}.png
     COMMAND ${CMAKE_COMMAND} -E make_directory ${tpl_work}/decor ${VIRAMO_BIN_DIR}/Decor
-    COMMAND ${VIRAMO_RSVG_CONVERT} -o ${png} ${svg}
+    COMMAND templategen expand ${svg} ${tpl_src} ${tpl_work}/decor/${name}.svg
+    COMMAND ${VIRAMO_RSVG_CONVERT} -o ${png} ${tpl_work}/decor/${name}.svg
     COMMAND templategen decor ${png} ${VIRAMO_BIN_DIR}/Decor/${name}.png
-    DEPENDS templategen ${svg}
+    DEPENDS templategen ${svg} ${tpl_common}
     COMMENT "Drawing decoration ${name}"
     VERBATIM)
   list(APPEND tpl_outputs ${VIRAMO_BIN_DIR}/Decor/${name}.png)

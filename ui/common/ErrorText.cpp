@@ -144,6 +144,8 @@ static QString templateText(const TemplateError& e) {
             return QStringLiteral("В описании шаблона «%1» нет значения «%2».").arg(file, key);
         case TemplateProblem::NotANumber:
             return QStringLiteral("В описании шаблона «%1» значение «%2» не является целым числом.").arg(file, key);
+        case TemplateProblem::BadValue:
+            return QStringLiteral("В описании шаблона «%1» значение «%2» надписи записано неверно.").arg(file, key);
         case TemplateProblem::NoWindow:
             return QStringLiteral("В описании шаблона «%1» у окна для фотографии нулевой размер.").arg(file);
         case TemplateProblem::BadCorners:

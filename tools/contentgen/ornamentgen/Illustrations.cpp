@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <stdexcept>
+#include <vector>
 
 #include "core/composition/PresetPerspective.h"
 #include "core/gfx/Resample.h"
@@ -15,35 +16,63 @@ using viramo::Color32;
 Bitmap32 DrawPresetIllustration(int preset, const Bitmap32& motif) {
     if (preset < 0 || preset >= viramo::kPerspectivePresetCount)
         throw std::invalid_argument("no perspective preset " + std::to_string(preset));
-    // The picture is warped by the very function "Применить эффект" uses on
-    // the canvas, at twice the thumbnail's size, then halved: what the
+    // The picture, a print with a white margin, is warped by the very
+    // function "Применить эффект" uses on a layer, at twice the thumbnail's
+    // size, laid on a light table with a soft shadow, then halved: what the
     // thumbnail shows is what the preset does.
-    constexpr int kSize = 240, kBig = 2 * kSize;
-    constexpr int kW = kBig, kH = kBig * 3 / 4;
-    Bitmap32 picture = viramo::Resampled(motif, kW, kH, viramo::StretchFilter::Linear);
-    picture.drawMode = viramo::DrawMode::Opaque;
-    picture.setAllAlpha(255);
-    const Bitmap32 warped = viramo::PresetPerspective(picture, preset, nullptr, false);
+    constexpr int kSize = 480, kBig = 2 * kSize;
+    constexpr int kW = 860, kH = kW * 3 / 4, kMargin = 22;
+    Bitmap32 print(kW, kH, 0xFFFFFFFFu);
+    const Bitmap32 picture =
+        viramo::Resampled(motif, kW - 2 * kMargin, kH - 2 * kMargin, viramo::StretchFilter::Linear);
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x)
+            print.setPixel(x + kMargin, y + kMargin, picture.pixel(x, y) | 0xFF000000u);
+    print.drawMode = viramo::DrawMode::Blend;
+    const Bitmap32 warped = viramo::PresetPerspective(print, preset, nullptr, true);
 
-    Bitmap32 big(kBig, kBig, 0xFFFFFFFFu);
-    const int top = (kBig - kH) / 2;
-    for (int y = 0; y < kH; ++y) {
-        const Color32* from = warped.scanLine(y);
-        Color32* to = big.scanLine(top + y);
-        for (int x = 0; x < kW; ++x) to[x] = from[x] | 0xFF000000u;
+    const int left = (kBig - kW) / 2, top = (kBig - kH) / 2;
+    // The shadow: the warped print's coverage, blurred and moved down right.
+    std::vector<float> shade(static_cast<size_t>(kBig) * kBig, 0.f), tmp(shade.size());
+    for (int y = 0; y < kH; ++y)
+        for (int x = 0; x < kW; ++x)
+            shade[static_cast<size_t>(top + y + 16) * kBig + static_cast<size_t>(left + x + 10)] =
+                viramo::AlphaOf(warped.pixel(x, y)) / 255.f;
+    constexpr int r = 9;
+    for (int pass = 0; pass < 3; ++pass) {
+        for (int y = 0; y < kBig; ++y)
+            for (int x = 0; x < kBig; ++x) {
+                float sum = 0;
+                for (int k = -r; k <= r; ++k)
+                    sum += shade[static_cast<size_t>(y) * kBig + static_cast<size_t>(std::clamp(x + k, 0, kBig - 1))];
+                tmp[static_cast<size_t>(y) * kBig + static_cast<size_t>(x)] = sum / (2 * r + 1);
+            }
+        for (int y = 0; y < kBig; ++y)
+            for (int x = 0; x < kBig; ++x) {
+                float sum = 0;
+                for (int k = -r; k <= r; ++k)
+                    sum += tmp[static_cast<size_t>(std::clamp(y + k, 0, kBig - 1)) * kBig + static_cast<size_t>(x)];
+                shade[static_cast<size_t>(y) * kBig + static_cast<size_t>(x)] = sum / (2 * r + 1);
+            }
     }
-    // A faint line where the picture's own edges stay, so the white the
-    // preset leaves reads as part of the picture.
-    const Color32 edge = viramo::MakeColor32(206, 206, 206);
-    for (int x = 0; x < kW; ++x)
-        for (int t : {0, 1}) {
-            big.scanLine(top + t)[x] = edge;
-            big.scanLine(top + kH - 1 - t)[x] = edge;
+    Bitmap32 big(kBig, kBig);
+    for (int y = 0; y < kBig; ++y)
+        for (int x = 0; x < kBig; ++x) {
+            const double t = double(y) / kBig,
+                         s = 1.0 - 0.4 * shade[static_cast<size_t>(y) * kBig + static_cast<size_t>(x)];
+            auto ch = [&](double a, double b) {
+                return static_cast<std::uint32_t>(std::lround((a + (b - a) * t) * s));
+            };
+            big.setPixel(x, y, viramo::MakeColor32(ch(244, 228), ch(241, 222), ch(236, 213)));
         }
-    for (int y = top; y < top + kH; ++y)
-        for (int t : {0, 1}) {
-            big.scanLine(y)[t] = edge;
-            big.scanLine(y)[kW - 1 - t] = edge;
+    for (int y = 0; y < kH; ++y)
+        for (int x = 0; x < kW; ++x) {
+            const Color32 c = warped.pixel(x, y), under = big.pixel(left + x, top + y);
+            const std::uint32_t a = viramo::AlphaOf(c), ia = 255 - a;
+            big.setPixel(left + x, top + y,
+                         viramo::MakeColor32((viramo::RedOf(c) * a + viramo::RedOf(under) * ia) / 255,
+                                             (viramo::GreenOf(c) * a + viramo::GreenOf(under) * ia) / 255,
+                                             (viramo::BlueOf(c) * a + viramo::BlueOf(under) * ia) / 255));
         }
     return viramo::HalfSize(big);
 }

@@ -1008,7 +1008,85 @@ const std::map<std::string, std::function<Image(int)>>& recipes() {
     return r;
 }
 
+// ---- Corner pieces ----
+
+// What a frame ornament's corner block is made of: its ground, the raised
+// moulding and rosette, and the rosette's heart.
+struct CornerLook {
+    std::uint32_t ground;
+    Paint main, heart;
+    int petals;
+    double groundVariation = 6;
+    const char* wood = nullptr;  // carved: the wood the block is cut from
+};
+
+// A corner block as frames have them where two mouldings meet: a square
+// moulding inset from the edges, and in it a rosette of two rings of petals
+// round a domed heart, with small beads at the moulding's corners. Nothing
+// crosses the piece's edges: it is drawn whole, not repeated.
+Image cornerBlock(int S, const CornerLook& k) {
+    Image woodGrain;
+    Paint ground = cloudy(k.ground, k.groundVariation, S, 61, 0.2), main = k.main, heart = k.heart;
+    if (k.wood) {
+        woodGrain = DrawTexture(k.wood, S * 2);
+        ground = Paint{hex(0xD8CCBC), 0.2, 0, &woodGrain, {}};
+        main = heart = Paint{hex(0xFFFFFF), 0.4, 0, &woodGrain, {}};
+    }
+    Plate pl(S, kSS);
+    pl.ground(ground);
+    const double u = S / 128.0;
+    const P C{S / 2.0, S / 2.0};
+    const Lift moulding = raised(2.2 * u, 1.8 * u);
+    const double in = 12 * u, half = S / 2.0 - in;
+    const Path square = {C + P{-half, -half}, C + P{half, -half}, C + P{half, half}, C + P{-half, half},
+                         C + P{-half, -half}};
+    pl.line(square, 2.6 * u, 2.6 * u, main, moulding);
+    const double inner = half - 9 * u;
+    const Path square2 = {C + P{-inner, -inner}, C + P{inner, -inner}, C + P{inner, inner}, C + P{-inner, inner},
+                          C + P{-inner, -inner}};
+    pl.line(square2, 1.2 * u, 1.2 * u, main, raised(1.4 * u, 1.0 * u));
+    for (P corner : {P{-1, -1}, P{1, -1}, P{1, 1}, P{-1, 1}}) pl.disc(C + corner * half, 4.2 * u, main, dome(4.2 * u));
+    around(C, k.petals, 0, u, [&](Xf f) {
+        pl.poly(f(Xf{0, 1, {6, 0}}(Leaf(30, 17, 0, 0.75))), main, raised(2.6 * u, 3.2 * u));
+    });
+    around(C, k.petals, kPi / k.petals, u, [&](Xf f) {
+        pl.poly(f(Xf{0, 1, {5, 0}}(Leaf(20, 11, 0, 0.75))), main, on(1.2 * u, 2.4 * u, 2.6 * u));
+    });
+    pl.ring(C, 9.5 * u, 1.1 * u, main, raised(2.4 * u, 1.0 * u));
+    pl.disc(C, 7 * u, heart, dome(7 * u));
+    return pl.finish(1.3, 0.36);
+}
+
+const std::map<std::string, CornerLook>& cornerLooks() {
+    static const std::map<std::string, CornerLook> looks = {
+        {"filigree", {0x1E1510, metal(0xD8A640), metal(0xE8BE5A), 8}},
+        {"filigree-silver", {0x15203C, metal(0xC9D0DA), Paint{hex(0x2C4C9A), 0.9, 0, nullptr, {}}, 8}},
+        {"baroque", {0x5A0E1C, metal(0xD8A845), Paint{hex(0xB02A20), 0.9, 0, nullptr, {}}, 8, 9}},
+        {"artdeco", {0x111314, metal(0xD9B25A), Paint{hex(0x0F5552), 0.6, 0, nullptr, {}}, 12, 4}},
+        {"pearls", {0x6E3245, metal(0xD4A848), Paint{hex(0xF2EAE0), 1.0, 0, nullptr, {}}, 10, 8}},
+        {"guilloche", {0x1C3A34, metal(0xC8B27A), metal(0xE0CB8C), 12}},
+        {"carved-walnut", {0, {}, {}, 8, 0, "walnut"}},
+        {"carved-oak", {0, {}, {}, 6, 0, "oak"}},
+        {"celtic", {0x173A2A, metal(0xD6A94A), metal(0xE2BC62), 8, 5}},
+        {"khokhloma", {0x110C0A, metal(0xE8B440, 0.8), Paint{hex(0xCF1F17), 1.0, 0, nullptr, {}}, 6, 4}},
+        {"gzhel", {0xF6F8FC, flat(0x1438A0, 0.5), flat(0x12308E, 0.5), 7, 3}},
+        {"meander", {0x101826, metal(0xD7AA47), metal(0xE6BE5C), 8, 4}},
+        {"ironwork",
+         {0xE9DFC4, Paint{hex(0x2B2624), 0.6, 0, nullptr, {}}, Paint{hex(0x3A322E), 0.7, 0, nullptr, {}}, 8, 5}},
+        {"laurel", {0x1E3B23, metal(0xD9B04E), metal(0xE8C468), 10, 5}},
+    };
+    return looks;
+}
+
 }  // namespace
+
+bool HasCorner(const std::string& name) { return cornerLooks().count(name) != 0; }
+
+Image DrawCorner(const std::string& name, int size) {
+    const auto it = cornerLooks().find(name);
+    if (it == cornerLooks().end()) throw std::invalid_argument("no corner piece for " + name);
+    return cornerBlock(size, it->second);
+}
 
 bool IsOrnament(const std::string& name) { return recipes().count(name) != 0; }
 

@@ -14,4 +14,9 @@ bool IsOrnament(const std::string& name);
 Image DrawOrnament(const std::string& name, int size);
 std::vector<std::string> OrnamentNames();
 
+// Whether a frame ornament has a corner block, and the block as a size x size
+// picture (drawn whole; the border stretches it into the band's corners).
+bool HasCorner(const std::string& name);
+Image DrawCorner(const std::string& name, int size);
+
 }  // namespace ornament

@@ -10,6 +10,8 @@
 //       most different neighbouring columns (rows) inside it
 //   ornamentgen seams TILE.bmp...
 //       prints those figures for each tile
+//   ornamentgen corner NAME SIZE OUT.bmp
+//       the corner block of a frame ornament, drawn whole (not repeated)
 //   ornamentgen caption PRESET MOTIF.png OUT.png
 //       the motif warped exactly as perspective preset 0..7 warps a picture
 //   ornamentgen mask OUT.png
@@ -24,6 +26,7 @@
 #include "Tiles.h"
 #include "core/codecs/Picture.h"
 #include "core/util/FileIO.h"
+#include "../common/PrintResolution.h"
 
 using namespace ornament;
 
@@ -50,8 +53,8 @@ void saveBmp24(const std::string& path, const Image& img) {
     put(26, 1, 2);
     put(28, 24, 2);
     put(34, static_cast<std::uint32_t>(data), 4);
-    put(38, 2835, 4);  // 72 dots per inch
-    put(42, 2835, 4);
+    put(38, 11811, 4);  // 300 dots per inch
+    put(42, 11811, 4);
     for (int y = 0; y < img.h; ++y) {
         std::uint8_t* row = b.data() + 54 + stride * std::size_t(img.h - 1 - y);
         for (int x = 0; x < img.w; ++x) {
@@ -198,6 +201,7 @@ int usage() {
     std::fprintf(stderr,
                  "usage: ornamentgen tile OUT.bmp [--texture NAME SIZE] [--relief H.png] [--paint P.png] [--grain N]\n"
                  "       ornamentgen seams TILE.bmp...\n"
+                 "       ornamentgen corner NAME SIZE OUT.bmp\n"
                  "       ornamentgen caption PRESET MOTIF.png OUT.png\n"
                  "       ornamentgen mask OUT.png\n");
     return 2;
@@ -212,12 +216,16 @@ int main(int argc, char** argv) {
     try {
         if (command == "tile") return tile(args);
         if (command == "seams") return seams(args);
+        if (command == "corner" && args.size() == 3) {
+            saveBmp24(args[2], DrawCorner(args[0], std::stoi(args[1])));
+            return 0;
+        }
         if (command == "caption" && args.size() == 3) {
-            viramo::SavePicture(args[2], DrawPresetIllustration(std::stoi(args[0]), viramo::LoadPicture(args[1])));
+            contentgen::SaveTagged(args[2], DrawPresetIllustration(std::stoi(args[0]), viramo::LoadPicture(args[1])));
             return 0;
         }
         if (command == "mask" && args.size() == 1) {
-            viramo::SavePicture(args[0], DrawRoundedMask(600, 450, 36));
+            contentgen::SaveTagged(args[0], DrawRoundedMask(600, 450, 36));
             return 0;
         }
         return usage();

@@ -2,34 +2,43 @@
 // from the drawing sources in content/templates/ (see its README.md).
 //
 //   prepare MANIFEST CATEGORY NAME SRCDIR WORKDIR INI
-//       reads the template's line of the manifest (its window), writes
-//       WORKDIR/NAME.card.svg and WORKDIR/NAME.mask.svg for the SVG renderer,
-//       and the template's description INI.
-//   finish CARD.png MASK.png CARD.INI SAMPLE CARD.jpg MASK.jpg
+//       reads the template's lines of the manifest (its window, its suggested
+//       caption), writes WORKDIR/NAME.card.svg, NAME.mask.svg and
+//       NAME.caption.svg for the SVG renderer, and the template's description.
+//   finish CARD.png MASK.png CAPTION.png CARD.INI SAMPLE CARD.jpg MASK.jpg PREVIEW.jpg
 //       turns the rendered card and in-mask into the shipped JPEG files,
 //       refusing a card that is not opaque outside its window; the card's
 //       window shows the sample photograph as the program would place it.
+//       The preview (the catalogue's picture of the template) adds the
+//       suggested caption, checked to lie off the window, inside its box and
+//       legible on the card.
+//   expand IN.svg SRCDIR OUT.svg
+//       a drawing (a decoration's) with its includes, loops and expressions
+//       resolved, for the SVG renderer.
 //   decor IN.png OUT.png
-//       a decoration rendered on transparency, cut to its drawing on a key
-//       colour of its own (no anti-aliased fringe), checked for edge pixels
-//       that would stand out on a dark or a light card.
+//       a decoration rendered on transparency, cut to its drawing, written
+//       with its soft alpha; the colour of every transparent pixel is the
+//       nearest drawn one, so no viewer's stretching tints its edge.
 //   compose CARD.jpg MASK.jpg CARD.INI PHOTO OUT.jpg [WIDTH HEIGHT]
 //       puts a photograph behind a card through the program's own card step
 //       and placement; magenta shows any part of the window the photograph
-//       would not reach. Makes the category pictures and serves to look at a
-//       template.
+//       would not reach. Serves to look at a template.
+//   master OUT.jpg PREVIEW...
+//       a category picture: the previews of a few of its templates laid
+//       side by side on a table.
 //   gallery BINDIR OUTDIR
-//       contact sheets of the content in BINDIR: every template as a card
-//       with the sample photograph, the decorations on a dark and a light
-//       card, the ornaments as border bands, the perspective illustrations
-//       and the category pictures.
+//       contact sheets of the content in BINDIR: every template's preview,
+//       the decorations on a dark and a light card, the ornaments as border
+//       bands, the perspective illustrations and the category pictures.
 #include <algorithm>
 #include <array>
 #include <cctype>
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <sstream>
 #include <stdexcept>
 #include <string>
@@ -39,6 +48,7 @@
 #include "core/commands/Editing.h"
 #include "core/composition/Borders.h"
 #include "core/composition/CardStep.h"
+#include "core/composition/Decorations.h"
 #include "core/composition/PhotoPlacement.h"
 #include "core/composition/TemplateCatalogue.h"
 #include "core/composition/TemplateDescription.h"
@@ -46,7 +56,11 @@
 #include "core/gfx/Bitmap32.h"
 #include "core/gfx/Resample.h"
 
+#include "../common/PrintResolution.h"
+#include "Expand.h"
+
 using namespace viramo;
+using contentgen::SaveTagged;
 
 namespace {
 
@@ -79,15 +93,7 @@ void writeText(const std::string& path, const std::string& text) {
     if (!out) fail("cannot write " + path);
 }
 
-std::string num(double v) {
-    if (std::fabs(v - std::round(v)) < 1e-9) return std::to_string(static_cast<long long>(std::llround(v)));
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "%.3f", v);
-    std::string s = buf;
-    while (s.back() == '0') s.pop_back();
-    if (s.back() == '.') s.pop_back();
-    return s;
-}
+std::string num(double v) { return tpl::Format(v); }
 
 // ---------------------------------------------------------------------------
 // The window of a template: one manifest line.
@@ -99,26 +105,90 @@ struct Template {
     std::vector<double> coords;  // as written after the shape
     double radius = 0;           // corner radius of a rect
     double feather = 0;          // width of the soft inner edge
+    double exponent = 4;         // of a cushion
     bool pers = false;
     bool rotate5 = false;
     // Filled by layout():
     int bx = 0, by = 0, bw = 0, bh = 0;  // INI box: left, top, width, height
     std::string path;                    // SVG path data of the window
-    std::map<std::string, double> vars;  // for the expressions in the source
+    tpl::Vars vars;                      // for the expressions in the source
+    // The suggested caption: the manifest's "caption" line under the template.
+    struct Caption {
+        std::string text;  // "\n" between lines, as the description writes it
+        std::string font, style, colour, align = "center";
+        int size = 0, x = 0, y = 0, w = 0, h = 0;
+    };
+    std::optional<Caption> caption;
 };
 
-std::vector<std::string> words(const std::string& line) {
+// Manifest words: runs of non-blanks, or 'quoted text' kept whole (key='a b').
+std::vector<std::string> manifestWords(const std::string& line) {
     std::vector<std::string> out;
-    std::istringstream s(line);
-    for (std::string w; s >> w;) out.push_back(w);
+    size_t i = 0;
+    while (i < line.size()) {
+        while (i < line.size() && std::isspace(static_cast<unsigned char>(line[i]))) ++i;
+        if (i >= line.size()) break;
+        std::string w;
+        while (i < line.size() && !std::isspace(static_cast<unsigned char>(line[i]))) {
+            if (line[i] == '\'') {
+                const size_t close = line.find('\'', i + 1);
+                if (close == std::string::npos) fail("unclosed quote in: " + line);
+                w += line.substr(i + 1, close - i - 1);
+                i = close + 1;
+            } else {
+                w += line[i++];
+            }
+        }
+        out.push_back(w);
+    }
     return out;
+}
+
+// A comment starts a line, or follows a blank: "color=#fff" is no comment.
+std::string withoutComment(const std::string& line) {
+    for (size_t i = 0; i < line.size(); ++i)
+        if (line[i] == '#' && (i == 0 || std::isspace(static_cast<unsigned char>(line[i - 1]))))
+            return line.substr(0, i);
+    return line;
+}
+
+Template::Caption readCaption(const std::vector<std::string>& w, const std::string& who) {
+    Template::Caption c;
+    bool box = false;
+    for (size_t i = 1; i < w.size(); ++i) {
+        const size_t eq = w[i].find('=');
+        if (eq == std::string::npos) fail(who + ": caption: \"" + w[i] + "\" is no key=value");
+        const std::string k = w[i].substr(0, eq), v = w[i].substr(eq + 1);
+        if (k == "text") c.text = v;
+        else if (k == "font") c.font = v;
+        else if (k == "style") c.style = v;
+        else if (k == "color") c.colour = v;
+        else if (k == "align") c.align = v;
+        else if (k == "size") c.size = std::stoi(v);
+        else if (k == "box") box = std::sscanf(v.c_str(), "%d,%d,%d,%d", &c.x, &c.y, &c.w, &c.h) == 4;
+        else fail(who + ": caption: unknown key " + k);
+    }
+    if (c.text.empty() || c.font.empty() || c.colour.empty() || c.size <= 0 || !box)
+        fail(who + ": caption wants text, font, size, color and box=X,Y,W,H");
+    return c;
 }
 
 Template findTemplate(const std::string& manifest, const std::string& category, const std::string& name) {
     std::istringstream in(readText(manifest));
+    std::optional<Template> found;
     for (std::string line; std::getline(in, line);) {
-        auto w = words(line.substr(0, line.find('#')));
-        if (w.size() < 4 || w[0] != category || w[1] != name) continue;
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        const auto w = manifestWords(withoutComment(line));
+        if (w.empty()) continue;
+        const bool indented = std::isspace(static_cast<unsigned char>(line[0]));
+        if (found) {
+            // The lines under a template belong to it.
+            if (!indented) break;
+            if (w[0] != "caption") fail(category + "/" + name + ": unknown line: " + line);
+            found->caption = readCaption(w, category + "/" + name);
+            continue;
+        }
+        if (indented || w.size() < 4 || w[0] != category || w[1] != name) continue;
         Template t;
         t.category = category;
         t.name = name;
@@ -130,11 +200,13 @@ Template findTemplate(const std::string& manifest, const std::string& category, 
             else if (tok == "rotate5") t.pers = t.rotate5 = true;
             else if (tok.rfind("r=", 0) == 0) t.radius = std::stod(tok.substr(2));
             else if (tok.rfind("feather=", 0) == 0) t.feather = std::stod(tok.substr(8));
+            else if (tok.rfind("n=", 0) == 0) t.exponent = std::stod(tok.substr(2));
             else t.coords.push_back(std::stod(tok));
         }
-        return t;
+        found = t;
     }
-    fail("no line for " + category + " " + name + " in " + manifest);
+    if (!found) fail("no line for " + category + " " + name + " in " + manifest);
+    return *found;
 }
 
 // Builds the window's path and box, and checks what the placement needs.
@@ -143,6 +215,7 @@ void layout(Template& t) {
         if (t.coords.size() != n) fail(t.category + "/" + t.name + ": " + t.shape + " wants " + std::to_string(n) + " numbers");
     };
     auto& v = t.vars;
+    const auto N = [](double value) { return tpl::Value::Number(value); };
     std::ostringstream d;
     if (t.shape == "quad" || t.shape == "poly") {
         if (t.shape == "quad") need(8);
@@ -154,19 +227,19 @@ void layout(Template& t) {
             minx = std::min(minx, x), maxx = std::max(maxx, x), miny = std::min(miny, y), maxy = std::max(maxy, y);
             std::string point = "p";
             point += std::to_string(i / 2);
-            v[point + 'x'] = x;
-            v[point + 'y'] = y;
+            v[point + 'x'] = N(x);
+            v[point + 'y'] = N(y);
         }
         d << " Z";
         // Corners stand on pixels, so the box counts both end pixels.
         t.bx = static_cast<int>(minx), t.by = static_cast<int>(miny);
         t.bw = static_cast<int>(maxx - minx) + 1, t.bh = static_cast<int>(maxy - miny) + 1;
-        v["x"] = minx, v["y"] = miny, v["w"] = maxx - minx, v["h"] = maxy - miny;
+        v["x"] = N(minx), v["y"] = N(miny), v["w"] = N(maxx - minx), v["h"] = N(maxy - miny);
     } else {
         need(4);
         const double x = t.coords[0], y = t.coords[1], w = t.coords[2], h = t.coords[3];
         t.bx = static_cast<int>(x), t.by = static_cast<int>(y), t.bw = static_cast<int>(w), t.bh = static_cast<int>(h);
-        v["x"] = x, v["y"] = y, v["w"] = w, v["h"] = h;
+        v["x"] = N(x), v["y"] = N(y), v["w"] = N(w), v["h"] = N(h);
         auto P = [&](double u, double q) { return num(x + u * w) + ' ' + num(y + q * h); };
         if (t.shape == "rect") {
             const double r = std::min({t.radius, w / 2, h / 2});
@@ -183,10 +256,24 @@ void layout(Template& t) {
             const std::string R = num(w / 2) + ' ' + num(h / 2) + " 0 1 1 ";
             d << "M" << P(0, 0.5) << " A" << R << P(1, 0.5) << " A" << R << P(0, 0.5) << " Z";
         } else if (t.shape == "arch") {
-            // Straight sides under a half-ellipse as wide as the window.
-            const double ry = std::min(w / 2, h / 2) / h;
+            // Straight sides under a half-ellipse as wide as the window, as
+            // high as r= if given (a flatter dome shows more of a photograph).
+            const double dome = t.radius > 0 ? std::min(t.radius, h / 2) : std::min(w / 2, h / 2);
+            const double ry = dome / h;
+            v["ry"] = N(dome);
             const std::string R = num(w / 2) + ' ' + num(ry * h) + " 0 0 1 ";
             d << "M" << P(0, 1) << " L" << P(0, ry) << " A" << R << P(1, ry) << " L" << P(1, 1) << " Z";
+        } else if (t.shape == "cushion") {
+            // A superellipse |u|^n + |v|^n = 1: an old cushion frame, fuller
+            // than an oval, so it shows nearly all of a photograph.
+            const double n = t.exponent;
+            for (int i = 0; i < 360; ++i) {
+                const double a = i * 3.14159265358979323846 / 180, c = std::cos(a), sn = std::sin(a);
+                const double u = std::copysign(std::pow(std::fabs(c), 2 / n), c),
+                             q = std::copysign(std::pow(std::fabs(sn), 2 / n), sn);
+                d << (i ? " L" : "M") << num(x + w / 2 + u * w / 2) << ' ' << num(y + h / 2 + q * h / 2);
+            }
+            d << " Z";
         } else if (t.shape == "heart") {
             // Every curve keeps its control points inside the box, and the
             // extremes are end points, so the box is exactly the heart's.
@@ -200,9 +287,17 @@ void layout(Template& t) {
         }
     }
     t.path = d.str();
-    v["W"] = t.width, v["H"] = t.height, v["r"] = t.radius, v["f"] = t.feather;
-    v["cx"] = v["x"] + v["w"] / 2, v["cy"] = v["y"] + v["h"] / 2;
-    v["right"] = v["x"] + v["w"], v["bottom"] = v["y"] + v["h"];
+    v["W"] = N(t.width), v["H"] = N(t.height), v["r"] = N(t.radius), v["f"] = N(t.feather);
+    const double bx = v["x"].number, by = v["y"].number, bw = v["w"].number, bh = v["h"].number;
+    v["cx"] = N(bx + bw / 2), v["cy"] = N(by + bh / 2);
+    v["right"] = N(bx + bw), v["bottom"] = N(by + bh);
+    v["window"] = tpl::Value::Text(t.path);
+    // The caption's box and the size of its em, for a drawing that frames it.
+    if (t.caption) {
+        const Template::Caption& c = *t.caption;
+        v["capx"] = N(c.x), v["capy"] = N(c.y), v["capw"] = N(c.w), v["caph"] = N(c.h);
+        v["capcx"] = N(c.x + c.w / 2.0), v["capcy"] = N(c.y + c.h / 2.0), v["capem"] = N(c.size * 300.0 / 72.0);
+    }
 
     const std::string who = t.category + "/" + t.name + ": ";
     if (t.bx < 0 || t.by < 0 || t.bx + t.bw > t.width || t.by + t.bh > t.height) fail(who + "window leaves the card");
@@ -215,116 +310,6 @@ void layout(Template& t) {
             fail(who + "left and right edges must be equally tall");
         }
     }
-}
-
-// ---------------------------------------------------------------------------
-// {{expression}} in the sources: numbers, the window's names, + - * / ( ),
-// min(a,b), max(a,b); {{window}} is the window's path data.
-
-class Expr {
-public:
-    Expr(const std::string& text, const std::map<std::string, double>& vars) : s_(text), vars_(vars) {}
-    double value() {
-        double v = sum();
-        skip();
-        if (i_ != s_.size()) bad();
-        return v;
-    }
-
-private:
-    [[noreturn]] void bad() { fail("cannot read expression {{" + s_ + "}}"); }
-    void skip() {
-        while (i_ < s_.size() && std::isspace(static_cast<unsigned char>(s_[i_]))) ++i_;
-    }
-    bool eat(char c) {
-        skip();
-        if (i_ < s_.size() && s_[i_] == c) return ++i_, true;
-        return false;
-    }
-    double sum() {
-        double v = product();
-        for (;;) {
-            if (eat('+')) v += product();
-            else if (eat('-')) v -= product();
-            else return v;
-        }
-    }
-    double product() {
-        double v = factor();
-        for (;;) {
-            if (eat('*')) v *= factor();
-            else if (eat('/')) v /= factor();
-            else return v;
-        }
-    }
-    double factor() {
-        skip();
-        if (eat('-')) return -factor();
-        if (eat('(')) {
-            double v = sum();
-            if (!eat(')')) bad();
-            return v;
-        }
-        const size_t start = i_;
-        if (i_ < s_.size() && (std::isdigit(static_cast<unsigned char>(s_[i_])) || s_[i_] == '.')) {
-            while (i_ < s_.size() && (std::isdigit(static_cast<unsigned char>(s_[i_])) || s_[i_] == '.')) ++i_;
-            return std::stod(s_.substr(start, i_ - start));
-        }
-        while (i_ < s_.size() && (std::isalnum(static_cast<unsigned char>(s_[i_])) || s_[i_] == '_')) ++i_;
-        const std::string id = s_.substr(start, i_ - start);
-        if (id.empty()) bad();
-        if (id == "min" || id == "max") {
-            if (!eat('(')) bad();
-            double a = sum();
-            if (!eat(',')) bad();
-            double b = sum();
-            if (!eat(')')) bad();
-            return id == "min" ? std::min(a, b) : std::max(a, b);
-        }
-        auto it = vars_.find(id);
-        if (it == vars_.end()) fail("unknown name " + id + " in {{" + s_ + "}}");
-        return it->second;
-    }
-    std::string s_;
-    const std::map<std::string, double>& vars_;
-    size_t i_ = 0;
-};
-
-std::string substitute(const std::string& text, const Template& t) {
-    std::string out;
-    size_t pos = 0;
-    for (;;) {
-        size_t open = text.find("{{", pos);
-        if (open == std::string::npos) break;
-        size_t close = text.find("}}", open);
-        if (close == std::string::npos) fail("unclosed {{ in " + t.category + "/" + t.name);
-        out.append(text, pos, open - pos);
-        std::string e = text.substr(open + 2, close - open - 2);
-        out += e == "window" ? t.path : num(Expr(e, t.vars).value());
-        pos = close + 2;
-    }
-    out.append(text, pos, std::string::npos);
-    return out;
-}
-
-// <!--#include NAME--> takes a shared piece from SRCDIR/common/.
-std::string expandIncludes(const std::string& text, const std::string& srcdir) {
-    static const std::string key = "<!--#include ";
-    std::string out;
-    size_t pos = 0;
-    for (;;) {
-        size_t at = text.find(key, pos);
-        if (at == std::string::npos) break;
-        size_t end = text.find("-->", at);
-        if (end == std::string::npos) fail("unclosed include");
-        std::string name = text.substr(at + key.size(), end - at - key.size());
-        while (!name.empty() && name.back() == ' ') name.pop_back();
-        out.append(text, pos, at - pos);
-        out += readText(srcdir + "/common/" + name);
-        pos = end + 3;
-    }
-    out.append(text, pos, std::string::npos);
-    return out;
 }
 
 // Pieces every template may use: the window as a path and a clip, and the
@@ -352,11 +337,85 @@ std::string commonDefs(const Template& t) {
     return s.str();
 }
 
+// The families fontconfig knows, each of a font file's names.
+const std::vector<std::string>& installedFamilies() {
+    static const std::vector<std::string> families = [] {
+        std::vector<std::string> out;
+        FILE* p = popen("fc-list : family", "r");
+        if (!p) fail("cannot run fc-list");
+        char buf[512];
+        while (std::fgets(buf, sizeof buf, p)) {
+            std::string line = buf;
+            while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.pop_back();
+            for (size_t start = 0;;) {
+                const size_t comma = line.find(',', start);
+                out.push_back(line.substr(start, comma - start));
+                if (comma == std::string::npos) break;
+                start = comma + 1;
+            }
+        }
+        pclose(p);
+        return out;
+    }();
+    return families;
+}
+
+std::string xmlEscaped(const std::string& s) {
+    std::string out;
+    for (char c : s) {
+        if (c == '&') out += "&amp;";
+        else if (c == '<') out += "&lt;";
+        else if (c == '>') out += "&gt;";
+        else out += c;
+    }
+    return out;
+}
+
+// The suggested caption alone on a transparent card, lines aligned among
+// themselves; finish() centres what is drawn in the caption's box. The font's
+// em is Size x 300 / 72 pixels (points at 300 dots per inch), lines 1.2 em
+// apart. A card without a caption gets an empty picture of one pixel.
+std::string captionSvg(const Template& t) {
+    const std::string head = "<svg xmlns=\"http://www.w3.org/2000/svg\" ";
+    if (!t.caption) return head + "width=\"1\" height=\"1\"/>\n";
+    const Template::Caption& c = *t.caption;
+    const auto& families = installedFamilies();
+    if (std::find(families.begin(), families.end(), c.font) == families.end())
+        fail(t.category + "/" + t.name + ": the caption's font \"" + c.font + "\" is not installed");
+    std::vector<std::string> lines;
+    for (size_t start = 0;;) {
+        const size_t br = c.text.find("\\n", start);
+        lines.push_back(c.text.substr(start, br - start));
+        if (br == std::string::npos) break;
+        start = br + 2;
+    }
+    const double em = c.size * 300.0 / 72.0, step = 1.2 * em;
+    const std::string anchor = c.align == "left" ? "start" : c.align == "right" ? "end" : "middle";
+    const double x = c.align == "left" ? c.x : c.align == "right" ? c.x + c.w : c.x + c.w / 2.0;
+    std::ostringstream s;
+    s << head << "width=\"" << t.width << "\" height=\"" << t.height << "\" viewBox=\"0 0 " << t.width << ' '
+      << t.height << "\">\n<g font-family=\"" << xmlEscaped(c.font) << "\" font-size=\"" << num(em) << "\" fill=\""
+      << c.colour << "\" text-anchor=\"" << anchor << "\"";
+    if (c.style.find_first_of("bB") != std::string::npos) s << " font-weight=\"bold\"";
+    if (c.style.find_first_of("iI") != std::string::npos) s << " font-style=\"italic\"";
+    if (c.style.find_first_of("uU") != std::string::npos) s << " text-decoration=\"underline\"";
+    s << ">\n";
+    const double count = static_cast<double>(lines.size());
+    const double first = c.y + c.h / 2.0 - step * (count - 1) / 2.0 + 0.35 * em;
+    for (size_t i = 0; i < lines.size(); ++i)
+        s << "<text x=\"" << num(x) << "\" y=\"" << num(first + step * static_cast<double>(i)) << "\">"
+          << xmlEscaped(lines[i]) << "</text>\n";
+    s << "</g>\n</svg>\n";
+    return s.str();
+}
+
 void prepare(const std::string& manifest, const std::string& category, const std::string& name,
              const std::string& srcdir, const std::string& workdir, const std::string& iniPath) {
     Template t = findTemplate(manifest, category, name);
     layout(t);
-    const std::string src = substitute(expandIncludes(readText(srcdir + "/" + category + "/" + name + ".svg"), srcdir), t);
+    const std::string who = category + "/" + name + ".svg";
+    const std::string src = tpl::ExpandBody(
+        tpl::ExpandIncludes(readText(srcdir + "/" + category + "/" + name + ".svg"), srcdir, who), t.vars, who);
     const size_t root = src.find("<svg");
     const size_t rootEnd = root == std::string::npos ? root : src.find('>', root);
     const size_t close = src.rfind("</svg>");
@@ -385,12 +444,15 @@ void prepare(const std::string& manifest, const std::string& category, const std
         mask += "<g clip-path=\"url(#window-clip)\"><use href=\"#window\" fill=\"#000\" filter=\"url(#viramo-feather)\"/></g>\n";
     else
         mask += "<use href=\"#window\" fill=\"#000\"/>\n";
-    if (over)
-        mask += "<g clip-path=\"url(#window-clip)\"><use href=\"#over\" filter=\"url(#viramo-whiten)\"/></g>\n";
+    // Not clipped to the window: where the window's outline runs under
+    // something opaque, the in-mask stays white, so no line of the
+    // photograph shows through along it.
+    if (over) mask += "<use href=\"#over\" filter=\"url(#viramo-whiten)\"/>\n";
     mask += "</svg>\n";
 
     writeText(workdir + "/" + name + ".card.svg", card);
     writeText(workdir + "/" + name + ".mask.svg", mask);
+    writeText(workdir + "/" + name + ".caption.svg", captionSvg(t));
 
     std::ostringstream ini;
     ini << "[Frame]\r\nx0=" << t.bx << "\r\ny0=" << t.by << "\r\nx1=" << t.bw << "\r\ny1=" << t.bh << "\r\n";
@@ -400,7 +462,16 @@ void prepare(const std::string& manifest, const std::string& category, const std
             ini << "px" << i << '=' << num(t.coords[2 * i]) << "\r\npy" << i << '=' << num(t.coords[2 * i + 1]) << "\r\n";
         if (t.rotate5) ini << "Rotate=5\r\n";
     }
+    if (t.caption) {
+        const Template::Caption& c = *t.caption;
+        ini << "[Caption]\r\nText=" << c.text << "\r\nFont=" << c.font << "\r\nSize=" << c.size
+            << "\r\nStyle=" << c.style << "\r\nColor=" << c.colour << "\r\nAlign=" << c.align << "\r\nX=" << c.x
+            << "\r\nY=" << c.y << "\r\nW=" << c.w << "\r\nH=" << c.h << "\r\n";
+    }
     writeText(iniPath, ini.str());
+    // What the program will read, read back: a caption the reader refuses fails the build here.
+    const TemplateFrame read = ParseTemplateDescription(ini.str(), iniPath);
+    if (t.caption && !read.caption) fail(iniPath + ": the caption does not read back");
 }
 
 // ---------------------------------------------------------------------------
@@ -412,8 +483,75 @@ Bitmap32 CardWithPhoto(const Bitmap32& card, const Bitmap32& inMask, const std::
 // In-mask intensities at or below this show the photograph with no visible share of the card.
 constexpr int kSeeThrough = 8;
 
-void finish(const std::string& cardPng, const std::string& maskPng, const std::string& iniPath,
-            const std::string& samplePath, const std::string& cardJpg, const std::string& maskJpg) {
+// Relative luminance of an sRGB colour (0 black .. 1 white).
+double Luminance(double r, double g, double b) {
+    auto lin = [](double c) {
+        c /= 255.0;
+        return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * lin(r) + 0.7152 * lin(g) + 0.0722 * lin(b);
+}
+
+// The suggested caption laid on the finished card: the rendered lines moved so
+// that what is drawn is centred in the caption's box. Refuses a box that
+// leaves the printable area or touches the window, lines that do not fit the
+// box, and lettering too faint against the card beneath it.
+void LayCaption(Bitmap32& preview, const Bitmap32& rendered, const Bitmap32& mask, const SuggestedCaption& c,
+                const std::string& who) {
+    constexpr int kSafe = 60;  // 5 mm at 300 dpi: a printer trims unevenly
+    const int W = preview.width(), H = preview.height();
+    if (rendered.width() != W || rendered.height() != H) fail(who + ": the caption was drawn at another size");
+    if (c.x < kSafe || c.y < kSafe || c.x + c.w > W - kSafe || c.y + c.h > H - kSafe)
+        fail(who + ": the caption's box comes closer than 5 mm to the card's edge");
+    for (int y = c.y; y < c.y + c.h; ++y)
+        for (int x = c.x; x < c.x + c.w; ++x)
+            if (Intensity(mask.pixel(x, y)) < 250)
+                fail(who + ": the caption's box lies on the window at " + std::to_string(x) + "," + std::to_string(y));
+    int left = W, top = H, right = -1, bottom = -1;
+    for (int y = 0; y < H; ++y)
+        for (int x = 0; x < W; ++x)
+            if (AlphaOf(rendered.pixel(x, y)) > 24)
+                left = std::min(left, x), right = std::max(right, x), top = std::min(top, y),
+                bottom = std::max(bottom, y);
+    if (right < 0) fail(who + ": the caption draws nothing (is its font there?)");
+    const int inkW = right - left + 1, inkH = bottom - top + 1;
+    if (inkW > c.w || inkH > c.h)
+        fail(who + ": the caption (" + std::to_string(inkW) + " x " + std::to_string(inkH) +
+             ") does not fit its box (" + std::to_string(c.w) + " x " + std::to_string(c.h) + "); size " +
+             std::to_string(int(c.size * std::min(double(c.w) / inkW, double(c.h) / inkH))) + " would");
+    const int dx = c.x + (c.w - inkW) / 2 - left, dy = c.y + (c.h - inkH) / 2 - top;
+    double under = 0, weight = 0;
+    for (int y = top; y <= bottom; ++y)
+        for (int x = left; x <= right; ++x) {
+            const Color32 ink = rendered.pixel(x, y);
+            const std::uint32_t a = AlphaOf(ink);
+            if (!a) continue;
+            const Color32 card = preview.pixel(x + dx, y + dy);
+            under += a * Luminance(RedOf(card), GreenOf(card), BlueOf(card));
+            weight += a;
+            preview.setPixel(x + dx, y + dy, Over(ink, card));
+        }
+    const double lc = Luminance(RedOf(c.colour), GreenOf(c.colour), BlueOf(c.colour)), lb = under / weight;
+    const double contrast = (std::max(lc, lb) + 0.05) / (std::min(lc, lb) + 0.05);
+    std::printf("%s: caption %d x %d in %d x %d, contrast %.1f\n", who.c_str(), inkW, inkH, c.w, c.h, contrast);
+    if (contrast < 3.0) fail(who + ": the caption is too faint on the card (contrast " + num(contrast) + ", 3 wanted)");
+}
+
+// A picture reduced so its longer side is at most side pixels.
+Bitmap32 Reduced(Bitmap32 b, int side) {
+    const double s = std::min(1.0, std::min(double(side) / b.width(), double(side) / b.height()));
+    const int w = std::max(1, int(std::lround(b.width() * s))), h = std::max(1, int(std::lround(b.height() * s)));
+    while (b.width() / 2 >= 2 * w && b.height() / 2 >= 2 * h) b = HalfSize(b);
+    return b.width() == w && b.height() == h ? b : Resampled(b, w, h, StretchFilter::Linear);
+}
+
+// The long side of a template's preview: the catalogue's thumbnails, the
+// category pictures and the gallery are made from it.
+constexpr int kPreviewSide = 720;
+
+void finish(const std::vector<std::string>& a) {
+    const std::string &cardPng = a[0], &maskPng = a[1], &captionPng = a[2], &iniPath = a[3], &samplePath = a[4],
+                      &cardJpg = a[5], &maskJpg = a[6], &previewJpg = a[7];
     Bitmap32 card = LoadPicture(cardPng);
     Bitmap32 mask = LoadPicture(maskPng);
     if (card.width() != mask.width() || card.height() != mask.height()) fail(cardPng + ": in-mask of another size");
@@ -429,11 +567,11 @@ void finish(const std::string& cardPng, const std::string& maskPng, const std::s
             m[x] = GreyOf(m[x]);
         }
     }
-    // The window shows our sample photograph, so the card's own picture (its
-    // thumbnail in the catalogue) looks like a finished card. The program
-    // never shows these pixels: the in-mask makes them transparent. Pixels the
-    // in-mask leaves partly opaque (a soft edge, glass) keep the card's colour.
-    const Bitmap32 filled = CardWithPhoto(card, mask, iniPath, LoadPicture(samplePath), 0xFFFFFFFF);
+    // The window shows our sample photograph, so the card's own picture looks
+    // like a finished card to any viewer. The program never shows these
+    // pixels: the in-mask makes them transparent. Pixels the in-mask leaves
+    // partly opaque (a soft edge, glass) keep the card's colour.
+    Bitmap32 filled = CardWithPhoto(card, mask, iniPath, LoadPicture(samplePath), 0xFFFFFFFF);
     for (int y = 0; y < card.height(); ++y) {
         Color32* c = card.scanLine(y);
         const Color32* m = mask.scanLine(y);
@@ -443,308 +581,73 @@ void finish(const std::string& cardPng, const std::string& maskPng, const std::s
     }
     SaveOptions options;
     options.jpegQuality = 92;
-    SavePicture(cardJpg, card, options);
+    SaveTagged(cardJpg, card, options);
     options.jpegQuality = 95;
-    SavePicture(maskJpg, mask, options);
+    SaveTagged(maskJpg, mask, options);
+    // The preview: the card as the card step shows it, with the sample
+    // photograph and the suggested caption.
+    const TemplateFrame frame = ReadTemplateDescription(iniPath);
+    filled.setAllAlpha(255);
+    if (frame.caption) LayCaption(filled, LoadPicture(captionPng), mask, *frame.caption, iniPath);
+    options.jpegQuality = 90;
+    SaveTagged(previewJpg, Reduced(filled, kPreviewSide), options);
 }
 
-// A decoration loses exactly the pixels of its key colour (the one at
-// (1, h-1)); every other pixel becomes opaque, colours as stored. So the
-// drawing's coverage is cut at one half, and every kept pixel carries the
-// motif's own colour, never a blend with a background: on a dark card and on
-// a light one its edge looks like the motif. The key colour is chosen per
-// picture, unused by the drawing and near its outline, because the program
-// stretches a layer's straight colours and the key bleeds a little into
-// scaled edges and into the catalogue thumbnails.
-namespace decoration {
-
-constexpr int kReach = 3;          // how far an edge pixel looks for the body behind it
-constexpr double kFringe = 48;     // closer to the key than its body by more than this: a fringe
-constexpr double kChooseBelow = 24;  // the key is chosen with room to spare
-
-double dist(Color32 a, Color32 b) {
-    const double dr = RedOf(a) - RedOf(b), dg = GreenOf(a) - GreenOf(b), db = BlueOf(a) - BlueOf(b);
-    return std::sqrt(dr * dr + dg * dg + db * db);
-}
-
-struct Offset { int dx, dy; };
-
-const std::vector<Offset>& disc() {
-    static const std::vector<Offset> d = [] {
-        std::vector<Offset> v;
-        for (int dy = -kReach; dy <= kReach; ++dy)
-            for (int dx = -kReach; dx <= kReach; ++dx)
-                if ((dx || dy) && dx * dx + dy * dy <= kReach * kReach) v.push_back({dx, dy});
-        return v;
-    }();
-    return d;
-}
-
-// Drawing pixels (in[i]) that touch, of their eight neighbours, one that is not.
-std::vector<char> edgesOf(const std::vector<char>& in, int w, int h) {
-    std::vector<char> edge(in.size(), 0);
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) {
-            if (!in[y * w + x]) continue;
-            for (int dy = -1; dy <= 1 && !edge[y * w + x]; ++dy)
-                for (int dx = -1; dx <= 1; ++dx) {
-                    const int u = x + dx, v = y + dy;
-                    if (u >= 0 && v >= 0 && u < w && v < h && !in[v * w + u]) {
-                        edge[y * w + x] = 1;
-                        break;
-                    }
-                }
-        }
-    return edge;
-}
-
-// Each edge pixel with the body pixels (drawing, not edge) within reach.
-struct Edge {
-    int at;
-    std::vector<int> body;
-};
-
-std::vector<Edge> edgeNeighbourhoods(const std::vector<char>& in, const std::vector<char>& edge, int w, int h) {
-    std::vector<Edge> out;
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) {
-            if (!edge[y * w + x]) continue;
-            Edge e{y * w + x, {}};
-            for (const Offset o : disc()) {
-                const int u = x + o.dx, v = y + o.dy;
-                if (u >= 0 && v >= 0 && u < w && v < h && in[v * w + u] && !edge[v * w + u]) e.body.push_back(v * w + u);
-            }
-            out.push_back(std::move(e));
-        }
-    return out;
-}
-
-// How much closer to the key an edge pixel is than all the body around it,
-// at the worst edge pixel (and where it is). An edge pixel with no body within
-// reach counts as infinitely close (such slivers are trimmed before this is asked).
-double worstFringe(const std::vector<Edge>& edges, const std::vector<Color32>& px, Color32 key, int* where) {
-    double worst = -1e9;
-    for (const Edge& e : edges) {
-        if (e.body.empty()) return *where = e.at, 1e9;
-        double nearest = 1e9;
-        for (int q : e.body) nearest = std::min(nearest, dist(px[q], key));
-        const double v = nearest - dist(px[e.at], key);
-        if (v > worst) worst = v, *where = e.at;
-    }
-    return worst;
-}
-
-// The edge pixels that lie closer to the key than all the body around them
-// by more than the margin (or have no body within reach).
-std::vector<int> offenders(const std::vector<Edge>& edges, const std::vector<Color32>& px, Color32 key, double margin,
-                           std::size_t stopAfter) {
-    std::vector<int> out;
-    for (const Edge& e : edges) {
-        double nearest = 1e9;
-        for (int q : e.body) nearest = std::min(nearest, dist(px[q], key));
-        if (nearest - dist(px[e.at], key) > margin) {
-            out.push_back(e.at);
-            if (out.size() > stopAfter) break;
-        }
-    }
-    return out;
-}
-
-// Slivers thinner than the reach (a hairline, the last pixels of a sharp tip)
-// have no body behind their edge; they go to the background, repeatedly, as
-// trimming uncovers new ones.
-void trimSlivers(std::vector<char>& in, int w, int h) {
-    for (int round = 0; round < 16; ++round) {
-        const std::vector<char> edge = edgesOf(in, w, h);
-        bool changed = false;
-        for (int y = 0; y < h; ++y)
-            for (int x = 0; x < w; ++x) {
-                if (!edge[y * w + x]) continue;
-                bool backed = false;
-                for (const Offset o : disc()) {
-                    const int u = x + o.dx, v = y + o.dy;
-                    if (u >= 0 && v >= 0 && u < w && v < h && in[v * w + u] && !edge[v * w + u]) {
-                        backed = true;
-                        break;
-                    }
-                }
-                if (!backed) {
-                    in[y * w + x] = 0;
-                    changed = true;
-                }
-            }
-        if (!changed) return;
-    }
-}
-
-std::uint32_t crc32(const std::uint8_t* p, std::size_t n, std::uint32_t crc = 0) {
-    crc = ~crc;
-    while (n--) {
-        crc ^= *p++;
-        for (int k = 0; k < 8; ++k) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
-    }
-    return ~crc;
-}
-
-// The RGB PNG with a tRNS chunk naming the key: viewers show the background
-// as transparent, and the program, reading colours as stored, still finds
-// the key at (1, h-1).
-Bytes keyedPng(const Bitmap32& bmp, Color32 key) {
-    Bytes png = EncodePicture(bmp, PictureFormat::Png, SaveOptions{});
-    const std::size_t afterIhdr = 8 + 4 + 4 + 13 + 4;
-    if (png.size() < afterIhdr || std::string(png.begin() + 12, png.begin() + 16) != "IHDR") fail("unexpected PNG layout");
-    const std::uint8_t chunk[4 + 4 + 6] = {0, 0, 0, 6, 't', 'R', 'N', 'S', 0, RedOf(key), 0, GreenOf(key), 0, BlueOf(key)};
-    const std::uint32_t crc = crc32(chunk + 4, 10);
-    Bytes trns(chunk, chunk + sizeof chunk);
-    for (int i = 0; i < 4; ++i) trns.push_back(static_cast<std::uint8_t>(crc >> (24 - 8 * i)));
-    png.insert(png.begin() + static_cast<std::ptrdiff_t>(afterIhdr), trns.begin(), trns.end());
-    return png;
-}
-
-}  // namespace decoration
-
+// A decoration keeps the soft alpha it is drawn with; the program shows it
+// with that alpha and stretches it premultiplied. Its transparent pixels
+// take the colour of the nearest drawn pixel, so a viewer that stretches
+// straight colours does not tint its edge either.
 void decor(const std::string& in, const std::string& out) {
-    using namespace decoration;
     const Bitmap32 drawn = LoadPicture(in);
     const int w = drawn.width(), h = drawn.height();
-    const std::size_t n = static_cast<std::size_t>(w) * h;
-
-    std::vector<char> inside(n);
-    std::vector<Color32> px(n);
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) {
-            const Color32 c = drawn.pixel(x, y);
-            inside[y * w + x] = AlphaOf(c) >= 128;
-            px[y * w + x] = c | 0xFF000000u;
-        }
-    trimSlivers(inside, w, h);
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x)
-            if (inside[y * w + x] && (x == 0 || y == 0 || x == w - 1 || y == h - 1))
-                fail(in + ": the drawing touches the picture's border; leave it a margin");
-
-    // Colours the drawing uses: the key must be none of them.
-    std::vector<bool> used(1u << 24);
-    for (std::size_t i = 0; i < n; ++i)
-        if (inside[i]) used[px[i] & 0xFFFFFFu] = true;
-
-    const std::vector<char> edge = edgesOf(inside, w, h);
-    const std::vector<Edge> edges = edgeNeighbourhoods(inside, edge, w, h);
-    if (edges.empty()) fail(in + ": nothing is drawn");
-    double sr = 0, sg = 0, sb = 0;
-    for (const Edge& e : edges) sr += RedOf(px[e.at]), sg += GreenOf(px[e.at]), sb += BlueOf(px[e.at]);
-    const double count = static_cast<double>(edges.size());
-    const std::array<double, 3> mean{sr / count, sg / count, sb / count};
-
-    // Candidates run from the outline's mean colour, and from its most common
-    // colours, towards the corners and middles of the colour cube; the
-    // nearest to the outline that leaves no edge pixel near a fringe wins.
-    std::map<Color32, int> common;
-    for (const Edge& e : edges) ++common[px[e.at] & 0xFFF0F0F0u];
-    std::vector<std::pair<int, Color32>> ranked;
-    for (const auto& [c, k] : common) ranked.push_back({k, c});
-    std::sort(ranked.rbegin(), ranked.rend());
-    std::vector<std::array<double, 3>> starts{mean};
-    for (std::size_t i = 0; i < std::min<std::size_t>(6, ranked.size()); ++i)
-        starts.push_back({RedOf(ranked[i].second) + 8.0, GreenOf(ranked[i].second) + 8.0, BlueOf(ranked[i].second) + 8.0});
-    auto unused = [&](int r, int g, int b) -> Color32 {
-        for (int step = 0; step < 64; ++step)
-            for (int c = 0; c < 3; ++c)
-                for (int sign : {1, -1}) {
-                    int v[3] = {r, g, b};
-                    v[c] = std::clamp(v[c] + sign * step, 0, 255);
-                    if (!used[(v[0] << 16) | (v[1] << 8) | v[2]]) return MakeColor32(v[0], v[1], v[2]);
-                }
-        fail(in + ": no free key colour near the outline");
-    };
-    // A few outline pixels may stand against a body of another colour (a
-    // needle's tip over a bauble): they may go, so that the key can stay near
-    // the outline. At most one in two hundred.
-    const std::size_t allowance = edges.size() / 200;
-    Color32 key = 0;
-    std::size_t keyOffenders = SIZE_MAX;
-    double keyCost = 1e9;
-    for (const auto& [mr, mg, mb] : starts)
-        for (double t : {0.0, 0.1, 0.2, 0.35, 0.5, 0.7, 1.0})
-            for (int tr : {0, 128, 255})
-                for (int tg : {0, 128, 255})
-                    for (int tb : {0, 128, 255}) {
-                        if (t == 0 && (tr || tg || tb)) continue;
-                        const auto at = [t](double m, int target) {
-                            return static_cast<int>(std::lround(m + t * (target - m)));
-                        };
-                        const Color32 c = unused(at(mr, tr), at(mg, tg), at(mb, tb));
-                        double cost = 0;
-                        for (const Edge& e : edges) cost += dist(px[e.at], c);
-                        cost /= count;
-                        const bool good = keyOffenders <= allowance;
-                        if (good && cost >= keyCost) continue;
-                        const std::size_t k =
-                            offenders(edges, px, c, kChooseBelow, good ? allowance : keyOffenders).size();
-                        if ((k <= allowance && (!good || cost < keyCost)) || (!good && k < keyOffenders))
-                            key = c, keyOffenders = k, keyCost = cost;
-                    }
-    // The offenders go to the background; what that uncovers is judged again.
-    std::size_t removed = 0;
-    for (int round = 0;; ++round) {
-        const std::vector<char> e = edgesOf(inside, w, h);
-        const std::vector<int> gone = offenders(edgeNeighbourhoods(inside, e, w, h), px, key, kChooseBelow, SIZE_MAX);
-        if (gone.empty()) break;
-        if (round == 20) fail(in + ": the outline keeps standing out towards every key colour");
-        for (int i : gone) inside[static_cast<std::size_t>(i)] = 0;
-        removed += gone.size();
-        trimSlivers(inside, w, h);
-    }
-
-    // Cut to the drawing with a small margin, so the decoration lands where
-    // the user expects and its key pixel lies in the margin.
-    constexpr int kMargin = 4;
     int left = w, top = h, right = -1, bottom = -1;
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x)
-            if (inside[y * w + x]) left = std::min(left, x), right = std::max(right, x), top = std::min(top, y),
-                                   bottom = std::max(bottom, y);
+            if (AlphaOf(drawn.pixel(x, y)) > 0)
+                left = std::min(left, x), right = std::max(right, x), top = std::min(top, y),
+                bottom = std::max(bottom, y);
+    if (right < 0) fail(in + ": nothing is drawn");
+    if (left == 0 || top == 0 || right == w - 1 || bottom == h - 1)
+        fail(in + ": the drawing touches the picture's border; leave it a margin");
+    // Cut to the drawing with a small margin, so the decoration lands where
+    // the user expects.
+    constexpr int kMargin = 4;
     const int x0 = left - kMargin, y0 = top - kMargin;
     const int cw = right - left + 1 + 2 * kMargin, ch = bottom - top + 1 + 2 * kMargin;
     if (std::max(cw, ch) < 600) fail(in + ": the drawing is smaller than 600 pixels on its long side");
-    Bitmap32 result(cw, ch, key);
-    for (int y = std::max(0, y0); y < std::min(h, y0 + ch); ++y)
-        for (int x = std::max(0, x0); x < std::min(w, x0 + cw); ++x)
-            if (inside[y * w + x]) result.setPixel(x - x0, y - y0, px[y * w + x]);
-
-    // Measured again as the program will see it: opaque is whatever is not
-    // the key pixel's colour.
-    const Color32 seenKey = result.pixel(1, ch - 1);
-    if (seenKey != key) fail(in + ": the drawing reaches the key pixel (1, h-1)");
-    const std::size_t cn = static_cast<std::size_t>(cw) * ch;
-    std::vector<char> opaque(cn);
-    std::vector<Color32> seen(cn);
+    Bitmap32 result(cw, ch, 0);
+    std::vector<char> known(static_cast<size_t>(cw) * ch, 0);
+    int soft = 0;
     for (int y = 0; y < ch; ++y)
         for (int x = 0; x < cw; ++x) {
-            seen[y * cw + x] = result.pixel(x, y);
-            opaque[y * cw + x] = result.pixel(x, y) != seenKey;
+            const int sx = x + x0, sy = y + y0;
+            if (sx < 0 || sy < 0 || sx >= w || sy >= h) continue;
+            const Color32 c = drawn.pixel(sx, sy);
+            if (AlphaOf(c) == 0) continue;
+            result.setPixel(x, y, c);
+            known[static_cast<size_t>(y) * cw + x] = 1;
+            soft += AlphaOf(c) < 255;
         }
-    int where = 0;
-    const double worst =
-        worstFringe(edgeNeighbourhoods(opaque, edgesOf(opaque, cw, ch), cw, ch), seen, seenKey, &where);
-    std::printf("decoration %s: %dx%d, key #%02X%02X%02X, worst fringe %.1f (limit %.0f), outline to key %.1f, "
-                "%zu outline pixels dropped\n",
-                out.c_str(), cw, ch, RedOf(key), GreenOf(key), BlueOf(key), worst, kFringe, keyCost, removed);
-    if (worst > kFringe)
-        fail(in + ": the edge pixel at (" + std::to_string(where % cw) + ", " + std::to_string(where / cw) +
-             ") stands out from the drawing towards the key colour by " + num(worst));
-    const Bytes png = keyedPng(result, key);
-    std::ofstream file(out, std::ios::binary);
-    file.write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
-    if (!file.flush()) fail(out + ": cannot write");
-    file.close();
-    // Read back as the program reads a decoration: colours as stored, made opaque.
-    Bitmap32 back = LoadPicture(out);
-    back.setAllAlpha(255);
-    if (!back.samePixels(result)) {
-        std::remove(out.c_str());
-        fail(out + ": reads back other than drawn");
+    if (!soft) fail(in + ": the drawing has no soft edge (anti-aliasing off?)");
+    // Grow the drawn colours outwards into the transparent pixels, ring by ring.
+    std::vector<std::pair<int, int>> ring;
+    for (int y = 0; y < ch; ++y)
+        for (int x = 0; x < cw; ++x)
+            if (known[static_cast<size_t>(y) * cw + x]) ring.push_back({x, y});
+    while (!ring.empty()) {
+        std::vector<std::pair<int, int>> next;
+        for (const auto& [x, y] : ring)
+            for (const auto& [dx, dy] : {std::pair{1, 0}, {-1, 0}, {0, 1}, {0, -1}}) {
+                const int u = x + dx, v = y + dy;
+                if (u < 0 || v < 0 || u >= cw || v >= ch || known[static_cast<size_t>(v) * cw + u]) continue;
+                known[static_cast<size_t>(v) * cw + u] = 1;
+                result.setPixel(u, v, result.pixel(x, y) & 0x00FFFFFFu);
+                next.push_back({u, v});
+            }
+        ring.swap(next);
     }
+    contentgen::WriteBytes(out, contentgen::EncodeRgbaPng(result));
+    std::printf("decoration %s: %dx%d, %d soft pixels\n", out.c_str(), cw, ch, soft);
 }
 
 // The card as the program shows it once the photograph is placed: the card
@@ -767,13 +670,78 @@ void compose(const std::vector<std::string>& a) {
     out.setAllAlpha(255);
     SaveOptions options;
     options.jpegQuality = 92;
-    SavePicture(a[4], out, options);
+    SaveTagged(a[4], out, options);
+}
+
+// A soft shadow: the rectangle's coverage blurred by three box passes of radius r.
+std::vector<float> SoftRectangle(int w, int h, int rx, int ry, int rw, int rh, int r) {
+    std::vector<float> m(static_cast<size_t>(w) * h, 0.f), t(m.size());
+    for (int y = std::max(0, ry); y < std::min(h, ry + rh); ++y)
+        for (int x = std::max(0, rx); x < std::min(w, rx + rw); ++x) m[static_cast<size_t>(y) * w + x] = 1.f;
+    for (int pass = 0; pass < 3; ++pass) {
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                float sum = 0;
+                for (int k = -r; k <= r; ++k) sum += m[static_cast<size_t>(y) * w + std::clamp(x + k, 0, w - 1)];
+                t[static_cast<size_t>(y) * w + x] = sum / float(2 * r + 1);
+            }
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                float sum = 0;
+                for (int k = -r; k <= r; ++k) sum += t[static_cast<size_t>(std::clamp(y + k, 0, h - 1)) * w + x];
+                m[static_cast<size_t>(y) * w + x] = sum / float(2 * r + 1);
+            }
+    }
+    return m;
+}
+
+// A category picture: a few finished cards of the category standing on a
+// table, the first in front, each with a soft shadow; drawn twice the size
+// and halved.
+void master(const std::vector<std::string>& a) {
+    constexpr int W = 960, H = 720;
+    Bitmap32 sheet(W, H);
+    for (int y = 0; y < H; ++y)
+        for (int x = 0; x < W; ++x) {
+            const double t = double(y) / H, dx = (x - W * 0.5) / W, dy = (y - H * 0.35) / H;
+            const double light = 1.0 - 0.18 * std::min(1.0, std::sqrt(dx * dx + dy * dy) * 1.4);
+            auto ch = [&](double top, double low) { return std::clamp(int((top + (low - top) * t) * light), 0, 255); };
+            sheet.setPixel(x, y, MakeColor32(ch(246, 214), ch(240, 203), ch(232, 191)));
+        }
+    std::vector<Bitmap32> cards;
+    for (size_t i = 1; i < a.size(); ++i) cards.push_back(LoadPicture(a[i]));
+    if (cards.empty() || cards.size() > 3) fail("master: one to three previews");
+    // Slots: behind left, behind right, then the front one.
+    struct Slot {
+        int cx, bottom, box;
+    };
+    const Slot front{W / 2, H - 60, 640}, sides[2] = {{W / 2 - 240, H - 120, 500}, {W / 2 + 240, H - 120, 500}};
+    std::vector<std::pair<const Bitmap32*, Slot>> order;
+    for (size_t i = 1; i < cards.size(); ++i) order.push_back({&cards[i], sides[i - 1]});
+    order.push_back({&cards[0], front});
+    for (const auto& [card, slot] : order) {
+        const Bitmap32 fitted = Reduced(*card, slot.box);
+        const int x = slot.cx - fitted.width() / 2, y = slot.bottom - fitted.height();
+        const std::vector<float> shadow = SoftRectangle(W, H, x + 10, y + 18, fitted.width(), fitted.height(), 9);
+        for (int py = 0; py < H; ++py)
+            for (int px = 0; px < W; ++px) {
+                const float s = shadow[static_cast<size_t>(py) * W + px] * 0.42f;
+                if (s <= 0.f) continue;
+                const Color32 c = sheet.pixel(px, py);
+                auto dark = [&](std::uint32_t v) { return std::uint32_t(float(v) * (1.f - s) + 40 * s); };
+                sheet.setPixel(px, py, MakeColor32(dark(RedOf(c)), dark(GreenOf(c)), dark(BlueOf(c))));
+            }
+        DrawOver(sheet, fitted, x, y);
+    }
+    SaveOptions options;
+    options.jpegQuality = 92;
+    SaveTagged(a[0], HalfSize(sheet), options);
 }
 
 // ---------------------------------------------------------------------------
 // Contact sheets of the shipped content, for choosing and reviewing it.
 
-// A picture reduced to fit a cell x cell square, kept in proportion.
+// A picture reduced (or enlarged) to fit a cell x cell square, kept in proportion.
 Bitmap32 Fitted(Bitmap32 b, int cell) {
     const double s = std::min(double(cell) / b.width(), double(cell) / b.height());
     const int w = std::max(1, int(std::lround(b.width() * s))), h = std::max(1, int(std::lround(b.height() * s)));
@@ -808,66 +776,54 @@ void WriteSheet(const std::vector<Bitmap32>& pictures, int columns, int cell, Co
     }
     SaveOptions options;
     options.jpegQuality = 90;
-    SavePicture(path, sheet, options);
+    SaveTagged(path, sheet, options);
     std::printf("%s: %zu pictures\n", path.c_str(), pictures.size());
 }
 
-// A decoration as the program adds it: opaque, the key colour lifted out.
-Bitmap32 Keyed(Bitmap32 b) {
-    b.setAllAlpha(255);
-    const Color32 key = b.pixel(std::min(1, b.width() - 1), b.height() - 1);
-    for (size_t i = 0; i < b.pixelCount(); ++i)
-        if (b.bits()[i] == key) b.bits()[i] &= 0x00FFFFFFu;
-    return b;
-}
-
 void gallery(const std::string& bin, const std::string& out) {
-    const Bitmap32 sample = LoadPicture(bin + "/Samples/sample.jpg");
     constexpr Color32 kLight = 0xFFF4F2EE, kDark = 0xFF26262A;
+    // Each decoration twice, on a dark and on a light card, as the program lays it.
+    std::vector<Bitmap32> decor;
+    for (const std::string& d : ListDecorations(bin)) {
+        const Bitmap32 shown = Fitted(PrepareDecoration(LoadPicture(d)).lifted, 200);
+        Bitmap32 pair(440, 220, kDark);
+        for (int y = 0; y < 220; ++y)
+            for (int x = 220; x < 440; ++x) pair.setPixel(x, y, 0xFFFFFFFF);
+        for (int half = 0; half < 2; ++half)
+            DrawOver(pair, shown, half * 220 + (220 - shown.width()) / 2, (220 - shown.height()) / 2);
+        decor.push_back(pair);
+    }
+    WriteSheet(decor, 4, 440, kLight, out + "/decorations.jpg");
+    // Each ornament as a border band (with its corner piece, where it has
+    // one) round a photograph, about as an A5 print shows a 1 cm band.
+    std::vector<Bitmap32> bands;
+    const Bitmap32 photo = Resampled(LoadPicture(bin + "/Samples/sample.jpg"), 720, 480, StretchFilter::Linear);
+    for (int k = 1; k <= 38; ++k) {
+        const std::string base = bin + "/Patterns/pat" + std::to_string(k);
+        if (!std::filesystem::exists(base + ".bmp")) continue;
+        const Bitmap32 ornament = LoadPicture(base + ".bmp");
+        std::optional<Bitmap32> corner;
+        if (std::filesystem::exists(base + "-corner.bmp")) corner = LoadPicture(base + "-corner.bmp");
+        bands.push_back(BorderedPicture(photo, 120, 6, 0xFF0054E3, 0xFFFFFFFF, &ornament, corner ? &*corner : nullptr));
+    }
+    WriteSheet(bands, 4, 400, kLight, out + "/ornaments.jpg");
+    std::vector<Bitmap32> pictures;
+    for (const std::string& p : ListCaptions(bin)) pictures.push_back(LoadPicture(p));
+    WriteSheet(pictures, 4, 360, 0xFFFFFFFF, out + "/illustrations.jpg");
+    pictures.clear();
+    for (const std::string& p : ListCategoryPictures(bin)) pictures.push_back(LoadPicture(p));
+    WriteSheet(pictures, 3, 400, kLight, out + "/categories.jpg");
     for (const TemplateCategory& c : TemplateCategories()) {
         std::vector<Bitmap32> cards;
-        for (const std::string& t : ListTemplates(bin + "/" + c.folder))
-            cards.push_back(Fitted(CardWithPhoto(LoadPicture(t), LoadPicture(InMaskPathFor(t)), DescriptionPathFor(t),
-                                                 sample, 0xFFFFFFFF),
-                                   420));
+        for (const std::string& t : ListTemplates(bin + "/" + c.folder)) {
+            const std::string preview = PreviewPathFor(t);
+            if (preview.empty()) fail(t + ": no preview beside it");
+            cards.push_back(LoadPicture(preview));
+        }
         std::string name = c.folder;
         name = name.substr(name.rfind('/') + 1);
         WriteSheet(cards, 4, 420, kLight, out + "/templates-" + name + ".jpg");
     }
-    // Each decoration twice, on a dark and on a light card, as a fringe would show.
-    std::vector<Bitmap32> decor;
-    for (const std::string& d : ListDecorations(bin)) {
-        const Bitmap32 keyed = Fitted(Keyed(LoadPicture(d)), 200);
-        Bitmap32 pair(440, 220, kDark);
-        for (int y = 0; y < 220; ++y)
-            for (int x = 220; x < 440; ++x) pair.setPixel(x, y, 0xFFFFFFFF);
-        for (int half = 0; half < 2; ++half) {
-            const int ox = half * 220 + (220 - keyed.width()) / 2, oy = (220 - keyed.height()) / 2;
-            DrawOver(pair, keyed, ox, oy);
-        }
-        decor.push_back(pair);
-    }
-    WriteSheet(decor, 4, 440, kLight, out + "/decorations.jpg");
-    // Each ornament as a border band round a small photograph.
-    std::vector<Bitmap32> bands;
-    const Bitmap32 small = Resampled(sample, 360, 240, StretchFilter::Linear);
-    for (int k = 1; k <= 38; ++k) {
-        const std::string tile = bin + "/Patterns/pat" + std::to_string(k) + ".bmp";
-        Bitmap32 ornament;
-        try {
-            ornament = LoadPicture(tile);
-        } catch (const std::exception&) {
-            continue;
-        }
-        bands.push_back(BorderedPicture(small, 48, 4, 0xFF0054E3, 0xFFFFFFFF, &ornament));
-    }
-    WriteSheet(bands, 5, 300, kLight, out + "/ornaments.jpg");
-    std::vector<Bitmap32> pictures;
-    for (const std::string& p : ListCaptions(bin)) pictures.push_back(LoadPicture(p));
-    WriteSheet(pictures, 4, 240, 0xFFFFFFFF, out + "/illustrations.jpg");
-    pictures.clear();
-    for (const std::string& p : ListCategoryPictures(bin)) pictures.push_back(LoadPicture(p));
-    WriteSheet(pictures, 3, 400, kLight, out + "/categories.jpg");
 }
 
 }  // namespace
@@ -876,12 +832,17 @@ int main(int argc, char** argv) {
     const std::vector<std::string> a(argv + 1, argv + argc);
     try {
         if (a.size() == 7 && a[0] == "prepare") prepare(a[1], a[2], a[3], a[4], a[5], a[6]);
-        else if (a.size() == 7 && a[0] == "finish") finish(a[1], a[2], a[3], a[4], a[5], a[6]);
+        else if (a.size() == 9 && a[0] == "finish") finish({a.begin() + 1, a.end()});
+        else if (a.size() == 4 && a[0] == "expand")
+            writeText(a[3], tpl::ExpandBody(tpl::ExpandIncludes(readText(a[1]), a[2], a[1]), {}, a[1]));
         else if (a.size() == 3 && a[0] == "decor") decor(a[1], a[2]);
         else if ((a.size() == 6 || a.size() == 8) && a[0] == "compose") compose({a.begin() + 1, a.end()});
+        else if (a.size() >= 3 && a[0] == "master") master({a.begin() + 1, a.end()});
         else if (a.size() == 3 && a[0] == "gallery") gallery(a[1], a[2]);
         else {
-            std::fprintf(stderr, "usage: templategen prepare|finish|decor|compose ... (see the source's header)\n");
+            std::fprintf(
+                stderr,
+                "usage: templategen prepare|finish|decor|compose|master|gallery ... (see the source's header)\n");
             return 2;
         }
     } catch (const std::exception& e) {
