@@ -101,7 +101,8 @@ std::vector<HelpSection> helpSections() {
          "  fotoviramo-cli convert IN OUT [--quality N] [--gif-bits 1|4|8|24] [--lossless]\n"
          "      IN and OUT are pictures or projects (.zrt); a picture written as a\n"
          "      project becomes its canvas, a project written as a picture is flattened;\n"
-         "      pictures read: BMP, PNG, JPEG, GIF, TIFF, ICO, HEIC/HEIF, AVIF, WebP;\n"
+         "      pictures read: BMP, PNG, JPEG, GIF, TIFF, ICO, HEIC/HEIF, AVIF, WebP,\n"
+         "      EMF and WMF;\n"
          "      written: BMP, PNG, JPEG, GIF, TIFF, WebP (--quality as for JPEG,\n"
          "      --lossless for every pixel kept)\n"},
         {{"render"},
@@ -133,16 +134,19 @@ std::vector<HelpSection> helpSections() {
          "      templates\n"},
         {{"card"},
          "  fotoviramo-cli card --template CATEGORY/NAME.jpg [--effect 0..3] [--content DIR]\n"
-         "                     [--quality N] [--turn 90|180|270] PHOTO OUT\n"
+         "                     [--quality N] [--turn 90|180|270] PHOTO [PHOTO...] OUT\n"
          "      the photograph in a collage template, flattened; a project (.zrt) keeps\n"
          "      the card and the photograph as layers. CATEGORY is the folder name\n"
          "      (Classic, TV, Town, Cards, Misc, Custom) or the category's Russian name\n"
          "      as \"templates\" shows it, in any case; --effect 1 makes the card\n"
          "      monochrome, 2 the photograph monochrome, 3 the photograph sepia; --turn\n"
-         "      turns the photograph clockwise first\n"
+         "      turns the photograph clockwise first; a collage template has several\n"
+         "      windows, which further photographs fill in order (empty ones stay clear)\n"
          "  fotoviramo-cli card --template CATEGORY/NAME.jpg [...] --each FOLDER --out FOLDER\n"
+         "                     [--per-card N]\n"
          "      one JPEG card for every photograph of FOLDER, named after it, taken in\n"
-         "      the order a file manager shows their names\n"
+         "      the order a file manager shows their names; with --per-card N a card\n"
+         "      for every N photographs, named after the first\n"
          "  fotoviramo-cli card ... --caption TEXT [--font F] [--size PT] [--colour #RRGGBB]\n"
          "                     [--align left|centre|right] [--caption-place top|bottom|X,Y]\n"
          "                     [--names FILE]\n"
