@@ -15,6 +15,7 @@
 #include "UiTestUtil.h"
 
 #include "core/codecs/Picture.h"
+#include "core/composition/CardStep.h"
 #include "core/document/Files.h"
 #include "core/document/Locations.h"
 #include "core/document/ProjectFile.h"
@@ -182,6 +183,42 @@ private slots:
         QCOMPARE(d.layerCount(), 0);
         QVERIFY(d.canvas().samePixels(photo));
         QCOMPARE(d.undo().undoKind, UndoKind::None);
+        d.MarkSaved();
+    }
+
+    // A collage of two windows: "Добавить фотографию" fills the second
+    // window as the card step filled the first; with both filled it adds a
+    // layer as on any picture.
+    void aCollageTakesItsSecondPhotographFromTheToolBar() {
+        const QString folder = dir_.path() + QStringLiteral("/collage");
+        const QString card = makeCard(folder, QStringLiteral("two.jpg"));
+        writeText(folder + QStringLiteral("/two.INI"),
+                  "[Frame]\r\nx0=400\r\ny0=250\r\nx1=800\r\ny1=500\r\n"
+                  "[Frame2]\r\nx0=50\r\ny0=50\r\nx1=200\r\ny1=150\r\n");
+        const QString second = dir_.path() + QStringLiteral("/second.png");
+        SavePicture(second.toStdString(), Bitmap32(300, 200, 0xFF20A040));
+        TMainForm w;
+        w.show();
+        w.openNameProvider = [] { return QStringLiteral(VIRAMO_BIN_DIR "/Samples/sample.jpg"); };
+        w.action(QStringLiteral("actOpen"))->trigger();
+        Document& d = w.document();
+        RunCardStep(d, card.toStdString(), Mone::None);
+        QCOMPARE(NextEmptyWindow(d), 1);
+        const int layers = d.bitmapLayerCount();
+        w.openNameProvider = [&] { return second; };
+        w.action(QStringLiteral("tbAddPhoto"))->trigger();
+        QCOMPARE(d.bitmapLayerCount(), layers + 1);
+        const Layer& placed = *d.selection();
+        QCOMPARE(&d.layer(0), &placed);  // under the card
+        QCOMPARE((placed.location.left + placed.location.right) / 2, 150.f);
+        QCOMPARE((placed.location.top + placed.location.bottom) / 2, 125.f);
+        QVERIFY(placed.cropped);
+        QCOMPARE(NextEmptyWindow(d), -1);
+        QCOMPARE(w.action(QStringLiteral("actUndo"))->text(), QStringLiteral("Отменить: Добавить фотографию"));
+        // Both windows filled: an ordinary layer on top.
+        w.action(QStringLiteral("tbAddPhoto"))->trigger();
+        QCOMPARE(d.bitmapLayerCount(), layers + 2);
+        QVERIFY(!d.selection()->cropped);
         d.MarkSaved();
     }
 

@@ -6,6 +6,7 @@
 #include <QMessageBox>
 
 #include "core/codecs/Picture.h"
+#include "core/composition/CardStep.h"
 #include "core/document/Files.h"
 #include "ui/app/MainForms.h"
 #include "ui/app/MainUnit.h"
@@ -25,12 +26,26 @@ void TMainForm::AddPhotoClick() {
 }
 
 // A photograph added as a layer: "Добавить фотографию" and dropped files.
+// On a collage card with an empty window the photograph goes into the next
+// one, fitted as the first photograph was.
 bool TMainForm::AddPhotoFromPath(const QString& path) {
     Bitmap32 picture;
+    const int window = NextEmptyWindow(doc_);
+    PlacedPhoto placed;
     // A picture that cannot be read leaves the stack as it was.
-    if (!runner_->FileJob(QStringLiteral("Открытие «%1»…").arg(QFileInfo(path).fileName()),
-                          [&] { picture = ReadPictureFile(path.toStdString()); }))
+    if (!runner_->FileJob(QStringLiteral("Открытие «%1»…").arg(QFileInfo(path).fileName()), [&] {
+            picture = ReadPictureFile(path.toStdString());
+            if (window >= 0) placed = PrepareFurtherPhoto(doc_, picture, window);
+        }))
         return false;
+    if (window >= 0) {
+        try {
+            CommitFurtherPhoto(doc_, std::move(placed));
+        } catch (const std::exception& e) {
+            runner_->ShowError(ErrorText(e));
+        }
+        return true;
+    }
     const QPoint c = view_->visibleCentrePixel();
     doc_.AddPhotograph(std::move(picture), c.x(), c.y());
     return true;
