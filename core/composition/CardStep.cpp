@@ -306,18 +306,7 @@ PlacedPhoto PrepareFurtherPhoto(const Document& doc, const Bitmap32& photo, int 
 
 void CommitFurtherPhoto(Document& doc, PlacedPhoto placed) {
     DocumentEdit edit(doc, UndoKind::Layers, "Добавить фотографию");
-    if (placed.outcome != PlacedPhoto::Outcome::None) {
-        auto made = std::make_unique<Layer>();
-        made->bitmap = std::move(placed.picture);
-        made->location = placed.location;
-        made->scaled = true;
-        made->cropped = placed.outcome == PlacedPhoto::Outcome::Placed;
-        const Layer& layer = edit.Append(std::move(made));
-        if (placed.outcome == PlacedPhoto::Outcome::Placed) {
-            edit.Select(&layer);
-            edit.Move(layer, 0);
-        }
-    }
+    PutPhotoLayer(edit, placed);
     edit.Commit();
     if (placed.error) std::rethrow_exception(placed.error);
 }

@@ -176,20 +176,23 @@ std::exception_ptr PutPlacedPhoto(Document& doc, PlacedPhoto placed) {
         edit.SetSettings(*doc.selection(), s);
     }
     doc.DropFrameLayer();
-    if (placed.outcome != PlacedPhoto::Outcome::None) {
-        auto made = std::make_unique<Layer>();
-        made->bitmap = std::move(placed.picture);
-        made->location = placed.location;
-        made->scaled = true;
-        made->cropped = placed.outcome == PlacedPhoto::Outcome::Placed;
-        const Layer& layer = edit.Append(std::move(made));
-        if (placed.outcome == PlacedPhoto::Outcome::Placed) {
-            edit.Select(&layer);
-            edit.Move(layer, 0);
-        }
-    }
+    PutPhotoLayer(edit, placed);
     edit.Commit();
     return placed.error;
+}
+
+void PutPhotoLayer(DocumentEdit& edit, PlacedPhoto& placed) {
+    if (placed.outcome == PlacedPhoto::Outcome::None) return;
+    auto made = std::make_unique<Layer>();
+    made->bitmap = std::move(placed.picture);
+    made->location = placed.location;
+    made->scaled = true;
+    made->cropped = placed.outcome == PlacedPhoto::Outcome::Placed;
+    const Layer& layer = edit.Append(std::move(made));
+    if (placed.outcome == PlacedPhoto::Outcome::Placed) {
+        edit.Select(&layer);
+        edit.Move(layer, 0);
+    }
 }
 
 void PlacePhotoInTemplate(Document& doc, const TemplateFrame& frame, Mone mone, const std::string& path) {

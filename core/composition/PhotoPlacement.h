@@ -8,6 +8,7 @@
 
 #include "core/composition/TemplateDescription.h"
 #include "core/document/Document.h"
+#include "core/document/DocumentEdit.h"
 
 namespace viramo {
 
@@ -68,6 +69,9 @@ PlacedPhoto PlacePhoto(const Bitmap32& photo, const TemplateFrame& frame, Mone m
 void CommitPlacedPhoto(Document& doc, PlacedPhoto placed);
 // The same, the error given back rather than thrown (for a larger change that goes on).
 std::exception_ptr PutPlacedPhoto(Document& doc, PlacedPhoto placed);
+
+// The photograph's layer alone, as the outcome says, within a larger edit.
+void PutPhotoLayer(DocumentEdit& edit, PlacedPhoto& placed);
 
 // Both halves at once, for doc.sourcePhoto(): throws TemplateError as the
 // commit does.
