@@ -37,7 +37,9 @@ inline Bytes Emf(int width, int height, const std::vector<MetaRect>& rects, cons
     w.u32(1), w.u32(108);
     for (int v : {0, 0, width, height}) w.u32(static_cast<std::uint32_t>(v));  // bounds
     // The frame in hundredths of a millimetre.
-    for (int v : {0, 0, width * 2540 / 96, height * 2540 / 96}) w.u32(static_cast<std::uint32_t>(v));
+    for (std::int64_t v :
+         {std::int64_t{0}, std::int64_t{0}, std::int64_t{width} * 2540 / 96, std::int64_t{height} * 2540 / 96})
+        w.u32(static_cast<std::uint32_t>(v));
     w.u32(0x464D4520), w.u32(0x10000), w.u32(0), w.u32(0);  // signature, version, bytes, records
     w.u32(static_cast<std::uint32_t>(rects.size() + 2)), w.u32(0), w.u32(0), w.u32(0);  // handles, description, palette
     w.u32(960), w.u32(960), w.u32(254), w.u32(254);                                     // 960 pixels on 254 mm: 96 dpi
