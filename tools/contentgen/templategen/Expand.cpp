@@ -18,14 +18,6 @@ namespace {
 
 constexpr double kPi = 3.14159265358979323846;
 
-std::string readText(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) fail("cannot read " + path);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
 double hashOf(const std::vector<double>& args) {
     std::uint64_t h = 0x9E3779B97F4A7C15ull;
     for (double a : args) {
@@ -258,7 +250,7 @@ std::string ExpandIncludes(const std::string& text, const std::string& srcdir, c
             const size_t nameStart = i;
             while (i < inside.size() && !std::isspace(static_cast<unsigned char>(inside[i]))) ++i;
             const std::string name = inside.substr(nameStart, i - nameStart);
-            std::string piece = readText(srcdir + "/common/" + name);
+            std::string piece = ReadText(srcdir + "/common/" + name);
             for (skip(); i < inside.size(); skip()) {
                 const size_t eq = inside.find('=', i);
                 if (eq == std::string::npos) fail(who + ": include " + name + ": a parameter without =");
@@ -334,6 +326,14 @@ std::string ExpandBody(const std::string& text, const Vars& given, const std::st
     }
     out.append(text, pos, std::string::npos);
     return out;
+}
+
+std::string ReadText(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) fail("cannot read " + path);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
 }
 
 }  // namespace tpl

@@ -32,6 +32,9 @@ std::string Format(double v);
 std::string Format(const Value& v);
 
 // Includes resolved from srcdir/common; who names the drawing in errors.
+// A whole file as text; throws std::runtime_error naming it when it cannot be read.
+std::string ReadText(const std::string& path);
+
 std::string ExpandIncludes(const std::string& text, const std::string& srcdir, const std::string& who);
 // Loops, named values and expressions resolved with vars.
 std::string ExpandBody(const std::string& text, const Vars& vars, const std::string& who);

@@ -79,14 +79,6 @@ void DrawOver(Bitmap32& dst, const Bitmap32& src, int ox, int oy) {
         for (int x = 0; x < src.width(); ++x) dst.setPixel(ox + x, oy + y, Over(src.pixel(x, y), dst.pixel(ox + x, oy + y)));
 }
 
-std::string readText(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) fail("cannot read " + path);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
 void writeText(const std::string& path, const std::string& text) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out << text;
@@ -174,7 +166,7 @@ Template::Caption readCaption(const std::vector<std::string>& w, const std::stri
 }
 
 Template findTemplate(const std::string& manifest, const std::string& category, const std::string& name) {
-    std::istringstream in(readText(manifest));
+    std::istringstream in(tpl::ReadText(manifest));
     std::optional<Template> found;
     for (std::string line; std::getline(in, line);) {
         if (!line.empty() && line.back() == '\r') line.pop_back();
@@ -415,7 +407,7 @@ void prepare(const std::string& manifest, const std::string& category, const std
     layout(t);
     const std::string who = category + "/" + name + ".svg";
     const std::string src = tpl::ExpandBody(
-        tpl::ExpandIncludes(readText(srcdir + "/" + category + "/" + name + ".svg"), srcdir, who), t.vars, who);
+        tpl::ExpandIncludes(tpl::ReadText(srcdir + "/" + category + "/" + name + ".svg"), srcdir, who), t.vars, who);
     const size_t root = src.find("<svg");
     const size_t rootEnd = root == std::string::npos ? root : src.find('>', root);
     const size_t close = src.rfind("</svg>");
@@ -834,7 +826,7 @@ int main(int argc, char** argv) {
         if (a.size() == 7 && a[0] == "prepare") prepare(a[1], a[2], a[3], a[4], a[5], a[6]);
         else if (a.size() == 9 && a[0] == "finish") finish({a.begin() + 1, a.end()});
         else if (a.size() == 4 && a[0] == "expand")
-            writeText(a[3], tpl::ExpandBody(tpl::ExpandIncludes(readText(a[1]), a[2], a[1]), {}, a[1]));
+            writeText(a[3], tpl::ExpandBody(tpl::ExpandIncludes(tpl::ReadText(a[1]), a[2], a[1]), {}, a[1]));
         else if (a.size() == 3 && a[0] == "decor") decor(a[1], a[2]);
         else if ((a.size() == 6 || a.size() == 8) && a[0] == "compose") compose({a.begin() + 1, a.end()});
         else if (a.size() >= 3 && a[0] == "master") master({a.begin() + 1, a.end()});
