@@ -279,6 +279,12 @@ int parseInt(const std::string& text, const char* option) {
     return v;
 }
 
+// A picture turned clockwise by 90, 180 or 270 degrees: EXIF's "turn right",
+// "upside down" and "turn left".
+Bitmap32 turnedClockwise(const Bitmap32& picture, int degrees) {
+    return ApplyOrientation(picture, degrees == 90 ? 6 : degrees == 180 ? 3 : 8);
+}
+
 int parseTurn(const std::string& text) {
     if (text == "90" || text == "180" || text == "270") return std::stoi(text);
     throw std::invalid_argument("a turn is 90, 180 or 270 degrees clockwise");
@@ -610,9 +616,7 @@ CaptionPlace parsePlace(const std::string& v) {
 void previewCard(Document& doc, const std::vector<std::string>& photos, const CardJob& job, size_t number = 1) {
     const std::string& photo = photos.front();
     // As the photograph should have stood: 90 is EXIF's "turn right", 270 its "turn left".
-    auto turned = [&](Bitmap32 picture) {
-        return job.turn ? ApplyOrientation(picture, job.turn == 90 ? 6 : job.turn == 180 ? 3 : 8) : picture;
-    };
+    auto turned = [&](Bitmap32 picture) { return job.turn ? turnedClockwise(picture, job.turn) : picture; };
     OpenedFile file = ReadDocumentFile(photo);
     file.canvas = turned(std::move(file.canvas));
     ApplyOpenedFile(doc, std::move(file));
@@ -925,7 +929,7 @@ int turn(const std::vector<std::string>& args) {
     guardOutputs({args[2]}, {args[1]});
     Document doc;
     openForCanvas(doc, args[1]);
-    SavePicture(args[2], ApplyOrientation(doc.Flatten(), degrees == 90 ? 6 : degrees == 180 ? 3 : 8));
+    SavePicture(args[2], turnedClockwise(doc.Flatten(), degrees));
     return 0;
 }
 
