@@ -2,6 +2,8 @@
 
 #include <QGuiApplication>
 #include <cstdio>
+#include <memory>
+#include <mutex>
 #include <stdexcept>
 
 #include "ui/common/CaptionFont.h"
@@ -37,30 +39,67 @@ std::vector<CaptionLine> SplitLines(const CliCaption& c) {
     return lines;
 }
 
+// Qt draws text only inside a GUI application; it needs no display for it.
+// One application at a time, made on the thread that first draws unless a
+// CaptionDrawing made it for the run; the drawing itself is one at a time.
+std::mutex gDrawing;
+int gArgc = 1;
+char gName[] = "fotoviramo-cli";
+char* gArgv[] = {gName, nullptr};
+
+struct Application {
+    QtMessageHandler previous = nullptr;
+    std::unique_ptr<QGuiApplication> app;
+    Application() {
+        if (QGuiApplication::instance()) return;
+        previous = qInstallMessageHandler(Quiet);
+        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+        app = std::make_unique<QGuiApplication>(gArgc, gArgv);
+    }
+    ~Application() {
+        if (!app) return;
+        app.reset();
+        qInstallMessageHandler(previous);
+    }
+};
+
 }  // namespace
 
+struct CaptionDrawing::Kept {
+    Application app;
+};
+
+CaptionDrawing::CaptionDrawing() {
+    const std::lock_guard<std::mutex> lock(gDrawing);
+    kept_ = std::make_unique<Kept>();
+}
+
+CaptionDrawing::~CaptionDrawing() {
+    const std::lock_guard<std::mutex> lock(gDrawing);
+    kept_.reset();
+}
+
+CaptionSource CliCaptionSource(const CliCaption& caption) {
+    CaptionSource s;
+    s.lines = SplitLines(caption);
+    s.family = caption.font;
+    s.points = caption.points;
+    s.style.text = caption.colour | 0xFF000000u;
+    s.style.transparentBackground = true;
+    s.dotsPerInch = 96.0;
+    return s;
+}
+
+Bitmap32 RenderCaptionSource(CaptionSource& source, bool exactFamily) {
+    const std::lock_guard<std::mutex> lock(gDrawing);
+    const Application app;
+    if (exactFamily && FamilyAnsweringFor(QString::fromStdString(source.family), ScalableFontFamilies()).isEmpty())
+        throw std::invalid_argument("the font " + source.family +
+                                    " is not installed (fc-list : family lists the fonts)");
+    return DrawCaptionSource(source);
+}
+
 Bitmap32 RenderCliCaption(const CliCaption& caption) {
-    // Qt draws text only inside a GUI application; it needs no display for it
-    // and lives only while the caption is drawn.
-    const QtMessageHandler previous = qInstallMessageHandler(Quiet);
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    int argc = 1;
-    char name[] = "fotoviramo-cli";
-    char* argv[] = {name, nullptr};
-    QGuiApplication app(argc, argv);
-    struct Restore {
-        QtMessageHandler h;
-        ~Restore() { qInstallMessageHandler(h); }
-    } restore{previous};
-    CaptionFontChoice choice;
-    const QStringList families = ScalableFontFamilies();
-    const QString answering = FamilyAnsweringFor(QString::fromStdString(caption.font), families);
-    if (answering.isEmpty())
-        throw std::invalid_argument("the font " + caption.font + " is not installed (fc-list : family lists the fonts)");
-    choice.family = answering;
-    choice.points = caption.points;
-    CaptionStyle style;
-    style.text = caption.colour | 0xFF000000u;
-    style.transparentBackground = true;
-    return DrawCaption(SplitLines(caption), choice, style);
+    CaptionSource source = CliCaptionSource(caption);
+    return RenderCaptionSource(source, true);
 }

@@ -37,9 +37,21 @@
 using namespace viramo;
 
 #ifndef VIRAMO_CLI_CAPTIONS
-Bitmap32 RenderCliCaption(const CliCaption&) {
+CaptionSource CliCaptionSource(const CliCaption& caption) {
+    CaptionSource s;
+    s.lines.push_back({caption.text, caption.alignment});
+    return s;
+}
+Bitmap32 RenderCaptionSource(CaptionSource&, bool) {
     throw std::invalid_argument("this build of fotoviramo-cli draws no captions (built without Qt)");
 }
+Bitmap32 RenderCliCaption(const CliCaption& caption) {
+    CaptionSource source = CliCaptionSource(caption);
+    return RenderCaptionSource(source, true);
+}
+struct CaptionDrawing::Kept {};
+CaptionDrawing::CaptionDrawing() = default;
+CaptionDrawing::~CaptionDrawing() = default;
 #endif
 
 namespace {
@@ -131,10 +143,10 @@ std::vector<HelpSection> helpSections() {
         {{"templates"},
          "  fotoviramo-cli templates [--content DIR]\n"
          "      the template categories, by folder name and Russian name, and their\n"
-         "      templates\n"},
+         "      templates, with a collage's number of windows and the words a card suggests\n"},
         {{"card"},
          "  fotoviramo-cli card --template CATEGORY/NAME.jpg [--effect 0..3] [--content DIR]\n"
-         "                     [--quality N] [--turn 90|180|270] PHOTO [PHOTO...] OUT\n"
+         "                     [--quality N] [--turn 90|180|270] [--no-caption] PHOTO [PHOTO...] OUT\n"
          "      the photograph in a collage template, flattened; a project (.zrt) keeps\n"
          "      the card and the photograph as layers. CATEGORY is the folder name\n"
          "      (Classic, TV, Town, Cards, Misc, Custom) or the category's Russian name\n"
@@ -150,14 +162,17 @@ std::vector<HelpSection> helpSections() {
          "  fotoviramo-cli card ... --caption TEXT [--font F] [--size PT] [--colour #RRGGBB]\n"
          "                     [--align left|centre|right] [--caption-place top|bottom|X,Y]\n"
          "                     [--names FILE]\n"
-         "      a caption on the card on a transparent background (Arial 30 pt, black,\n"
-         "      centred lines unless told); \\n in TEXT starts a new line; {name} in TEXT\n"
-         "      is the photograph's file name without its extension, or its text in\n"
-         "      --names FILE (a line a photograph: FILE,TEXT; quotes as in CSV), and {n}\n"
-         "      its number in the run; --caption-place puts the caption's middle at the\n"
-         "      top or bottom of the card or at X,Y (card pixels, or per cent with %),\n"
-         "      the middle of the card unless told. --content DIR looks for Mixes/ in\n"
-         "      DIR before the program's folder\n"},
+         "      a caption on the card on a transparent background; \\n in TEXT starts a\n"
+         "      new line; {name} in TEXT is the photograph's file name without its\n"
+         "      extension, or its text in --names FILE (a line a photograph: FILE,TEXT;\n"
+         "      quotes as in CSV), and {n} its number in the run. A card that suggests\n"
+         "      words (\"templates\" shows them) gets them unless --caption replaces them\n"
+         "      or --no-caption leaves them off; --caption takes the card's font, size,\n"
+         "      colour and place for what it does not say, else Arial 30 pt, black,\n"
+         "      centred lines in the middle of the card. --caption-place puts the\n"
+         "      caption's middle at the top or bottom of the card or at X,Y (card\n"
+         "      pixels, or per cent with %). --content DIR looks for Mixes/ in DIR\n"
+         "      before the program's folder\n"},
         {{"template"},
          "  fotoviramo-cli template add CARD.png --category CATEGORY [--name NAME] [--mask MASK.png]\n"
          "      a template of your own from a picture with a transparent window (PNG, TIFF or\n"
@@ -455,8 +470,22 @@ int templates(const std::vector<std::string>& args) {
     for (int c = 0; c < kTemplateCategoryCount; ++c) {
         std::printf("%d %s (%s)\n", c, categoryFolderName(c).c_str(),
                     TemplateCategories()[static_cast<size_t>(c)].name);
-        for (const std::string& path : ListCategoryTemplates(c, content))
-            std::printf("    %s/%s\n", categoryFolderName(c).c_str(), path.substr(path.rfind('/') + 1).c_str());
+        for (const std::string& path : ListCategoryTemplates(c, content)) {
+            // A collage's windows and the card's suggested words, where it has them.
+            std::string more;
+            try {
+                const std::vector<TemplateFrame> windows = ReadTemplateWindows(DescriptionPathFor(path));
+                if (windows.size() > 1) more += "  [" + say("windows") + ": " + std::to_string(windows.size()) + "]";
+                if (!windows.empty() && windows.front().caption) {
+                    std::string words = windows.front().caption->text;
+                    for (size_t at = words.find('\n'); at != std::string::npos; at = words.find('\n', at))
+                        words.replace(at, 1, " / ");
+                    more += "  \xC2\xAB" + words + "\xC2\xBB";
+                }
+            } catch (const std::exception&) {}
+            std::printf("    %s/%s%s\n", categoryFolderName(c).c_str(), path.substr(path.rfind('/') + 1).c_str(),
+                        more.c_str());
+        }
     }
     return 0;
 }
@@ -519,7 +548,13 @@ struct CardJob {
     int turn = 0;     // degrees clockwise
     int perCard = 1;  // --each: photographs a card
     std::optional<CliCaption> captionText;
-    std::optional<Bitmap32> caption;  // drawn once when its text is the same on every card
+    // The words laid on every card: --caption (what it does not say taken from
+    // the card's suggested words), else the card's own suggested words. Drawn
+    // once when they are the same on every card.
+    std::optional<CardCaption> caption;
+    bool exactFamily = false;  // --font named the family: it must be installed
+    bool cardCentre = false;   // no place of the card's for the words: its middle unless told
+    bool placeGiven = false;
     CaptionPlace place;
     std::map<std::string, std::string> names;  // --names: file name (and name without extension) to text
 };
@@ -610,6 +645,49 @@ CaptionPlace parsePlace(const std::string& v) {
     return place;
 }
 
+// Draws the words; words of the user's that the card's room for them cannot
+// hold, in the card's own size, are made smaller until they fit it.
+void drawCaption(CardCaption& c, const CardJob& job) {
+    c.picture = RenderCaptionSource(c.source, job.exactFamily);
+    for (int tries = 0; tries < 4 && c.boxWidth > 0 && c.boxHeight > 0; ++tries) {
+        const double fit = std::min(double(c.boxWidth) / std::max(1, c.picture.width()),
+                                    double(c.boxHeight) / std::max(1, c.picture.height()));
+        if (fit >= 1 || c.source.points <= 6) break;
+        c.source.points = std::max(6, static_cast<int>(c.source.points * fit));
+        c.picture = RenderCaptionSource(c.source, job.exactFamily);
+    }
+}
+
+// The card's words for this photograph: placeholders filled, drawn unless
+// drawn once for every card, and placed as told, else where the card keeps
+// room for them (off its windows), else in the card's middle.
+CardCaption captionFor(const CardJob& job, const std::string& photo, size_t number, int cardWidth, int cardHeight) {
+    CardCaption c = *job.caption;
+    if (c.picture.empty()) {
+        for (CaptionLine& line : c.source.lines) line.text = withPlaceholders(line.text, nameFor(job, photo), number);
+        drawCaption(c, job);
+    }
+    c.source.canvasHeight = cardHeight;
+    const double w = cardWidth, h = cardHeight;
+    if (!job.placeGiven) {
+        if (job.cardCentre) c.cx = w / 2, c.cy = h / 2;
+        return c;
+    }
+    // At the top or bottom a twentieth of the card's height from its edge.
+    const double margin = h / 20 + c.picture.height() / 2.0;
+    c.cx = w / 2, c.cy = h / 2;
+    switch (job.place.kind) {
+        case CaptionPlace::Centre: break;
+        case CaptionPlace::Top: c.cy = margin; break;
+        case CaptionPlace::Bottom: c.cy = h - margin; break;
+        case CaptionPlace::Point:
+            c.cx = job.place.xPercent ? w * job.place.x / 100 : job.place.x;
+            c.cy = job.place.yPercent ? h * job.place.y / 100 : job.place.y;
+            break;
+    }
+    return c;
+}
+
 // As the editor does it: the photograph opened as the document and kept as
 // the source photograph, then the chosen card ("Просмотр").
 // A collage's further photographs go into its further windows in order.
@@ -621,7 +699,10 @@ void previewCard(Document& doc, const std::vector<std::string>& photos, const Ca
     file.canvas = turned(std::move(file.canvas));
     ApplyOpenedFile(doc, std::move(file));
     // The card step takes the canvas over as the photograph (moved, not copied).
-    RunCardStep(doc, job.templatePath, job.mone);
+    CardStepWork work = PrepareCardStep(doc, job.templatePath, job.mone);
+    if (job.caption && work.parts.stage == CardParts::Stage::Masked)
+        work.caption = captionFor(job, photo, number, work.parts.canvas.width(), work.parts.canvas.height());
+    CommitCardStep(doc, std::move(work), job.templatePath, job.mone);
     const size_t windows = doc.cardSession().windows.size();
     if (photos.size() > windows)
         throw std::invalid_argument(job.templatePath + " has " + std::to_string(windows) + " window" +
@@ -631,30 +712,6 @@ void previewCard(Document& doc, const std::vector<std::string>& photos, const Ca
         const int window = NextEmptyWindow(doc);
         CommitFurtherPhoto(doc, PrepareFurtherPhoto(doc, turned(ReadFlattened(photos[i])), window));
     }
-    if (!job.captionText) return;
-    Bitmap32 caption;
-    if (job.caption) {
-        caption = *job.caption;
-    } else {
-        CliCaption c = *job.captionText;
-        c.text = withPlaceholders(c.text, nameFor(job, photo), number);
-        caption = RenderCliCaption(c);
-    }
-    // Centred unless told, as the editor places it in a view that shows the whole card;
-    // at the top or bottom a twentieth of the card's height from its edge.
-    const double w = doc.canvas().width(), h = doc.canvas().height();
-    const double margin = h / 20 + caption.height() / 2.0;
-    double cx = w / 2, cy = h / 2;
-    switch (job.place.kind) {
-        case CaptionPlace::Centre: break;
-        case CaptionPlace::Top: cy = margin; break;
-        case CaptionPlace::Bottom: cy = h - margin; break;
-        case CaptionPlace::Point:
-            cx = job.place.xPercent ? w * job.place.x / 100 : job.place.x;
-            cy = job.place.yPercent ? h * job.place.y / 100 : job.place.y;
-            break;
-    }
-    MakeCaptionLayer(doc, std::move(caption), 0, cx, cy, nullptr);
 }
 
 // "Готово" and the flattened card written.
@@ -677,6 +734,35 @@ bool isPhotograph(const std::filesystem::path& path) {
         case PictureFormat::Webp: return true;
         default: return false;
     }
+}
+
+// How a photograph was stood upright on its way into a card, for its
+// progress line: by its EXIF orientation (which its reader applies) and by
+// --turn. Empty when it was taken upright and not turned.
+std::string orientationFix(const std::string& photo, int turn) {
+    int exif = 1;
+    try {
+        exif = StoredOrientation(photo);
+    } catch (const std::exception&) {
+        // A file that cannot be read is told by its card.
+    }
+    static const char* const kByExif[9] = {
+        nullptr,
+        nullptr,
+        "mirrored by its EXIF orientation",
+        "turned 180° by its EXIF orientation",
+        "turned upside down by its EXIF orientation",
+        "turned and mirrored by its EXIF orientation",
+        "turned 90° clockwise by its EXIF orientation",
+        "turned and mirrored by its EXIF orientation",
+        "turned 90° anticlockwise by its EXIF orientation",
+    };
+    std::string fix = kByExif[exif] ? say(kByExif[exif]) : std::string();
+    if (turn) {
+        if (!fix.empty()) fix += ", ";
+        fix += say("turned " + std::to_string(turn) + "° clockwise by --turn");
+    }
+    return fix;
 }
 
 // Every photograph of a folder, two at a time (one per core), each its own
@@ -716,12 +802,19 @@ int cardsForFolder(const CardJob& job) {
     // The lines come in the photographs' order: a card finished early waits
     // for those before it.
     std::vector<std::optional<std::string>> results(groups.size());
+    std::vector<std::string> fixes(groups.size());
     size_t reported = 0, failed = 0;
     auto worker = [&] {
         for (size_t i = next++; i < groups.size(); i = next++) {
             std::vector<std::string> photos;
             for (const std::string& n : groups[i]) photos.push_back(job.each + "/" + n);
-            std::string error;
+            std::string error, fix;
+            for (const std::string& photo : photos) {
+                const std::string f = orientationFix(photo, job.turn);
+                if (f.empty()) continue;
+                if (!fix.empty()) fix += "; ";
+                fix += photos.size() > 1 ? std::filesystem::path(photo).filename().string() + ": " + f : f;
+            }
             try {
                 Document doc;
                 previewCard(doc, photos, job, i + 1);
@@ -731,6 +824,7 @@ int cardsForFolder(const CardJob& job) {
             }
             const std::lock_guard<std::mutex> lock(print);
             results[i] = error;
+            fixes[i] = fix;
             for (; reported < groups.size() && results[reported]; ++reported) {
                 std::string n = groups[reported].front();
                 for (size_t k = 1; k < groups[reported].size(); ++k) n += ", " + groups[reported][k];
@@ -738,7 +832,9 @@ int cardsForFolder(const CardJob& job) {
                     ++failed;
                     std::fprintf(stderr, "fotoviramo-cli: %s: %s\n", n.c_str(), say(*results[reported]).c_str());
                 }
-                std::fprintf(stderr, "%zu/%zu %s\n", reported + 1, groups.size(), n.c_str());
+                const std::string& told = fixes[reported];
+                std::fprintf(stderr, "%zu/%zu %s%s%s%s\n", reported + 1, groups.size(), n.c_str(),
+                             told.empty() ? "" : " (", told.c_str(), told.empty() ? "" : ")");
             }
         }
     };
@@ -763,7 +859,8 @@ int card(const std::vector<std::string>& args) {
         if (!caption) caption.emplace();
         return *caption;
     };
-    bool captionText = false;
+    bool captionText = false, fontGiven = false, sizeGiven = false, colourGiven = false, alignGiven = false;
+    bool noCaption = false;
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
         if (a == "--template" || a == "--effect" || a == "--content" || a == "--each" || a == "--out" ||
@@ -774,19 +871,27 @@ int card(const std::vector<std::string>& args) {
             if (a == "--caption") {
                 captionPart().text = v;
                 captionText = true;
-            } else if (a == "--font") captionPart().font = v;
-            else if (a == "--size") {
+            } else if (a == "--font") {
+                captionPart().font = v;
+                fontGiven = true;
+            } else if (a == "--size") {
                 const int pt = parseInt(v, "--size");
                 if (pt < 1 || pt > 1000) throw std::invalid_argument("--size must lie between 1 and 1000 points");
                 captionPart().points = pt;
-            } else if (a == "--colour") captionPart().colour = PlatformColorToColor32(parseColour(v, "--colour"));
-            else if (a == "--align") {
+                sizeGiven = true;
+            } else if (a == "--colour") {
+                captionPart().colour = PlatformColorToColor32(parseColour(v, "--colour"));
+                colourGiven = true;
+            } else if (a == "--align") {
+                alignGiven = true;
                 if (v == "left") captionPart().alignment = CaptionAlignment::Left;
                 else if (v == "centre" || v == "center") captionPart().alignment = CaptionAlignment::Centre;
                 else if (v == "right") captionPart().alignment = CaptionAlignment::Right;
                 else throw std::invalid_argument("--align must be left, centre or right");
-            } else if (a == "--caption-place") job.place = parsePlace(v);
-            else if (a == "--names") namesFile = v;
+            } else if (a == "--caption-place") {
+                job.place = parsePlace(v);
+                job.placeGiven = true;
+            } else if (a == "--names") namesFile = v;
             else if (a == "--turn") job.turn = parseTurn(v);
             else if (a == "--per-card") {
                 job.perCard = parseInt(v, "--per-card");
@@ -808,6 +913,8 @@ int card(const std::vector<std::string>& args) {
             }
         } else if (a == "--lossless") {
             job.options.webpLossless = true;
+        } else if (a == "--no-caption") {
+            noCaption = true;
         } else if (a.rfind("--", 0) == 0) {
             throw std::invalid_argument("unknown option " + a);
         } else {
@@ -815,16 +922,56 @@ int card(const std::vector<std::string>& args) {
         }
     }
     if (name.empty()) throw std::invalid_argument("card needs --template CATEGORY/NAME.jpg");
-    if (job.place.kind != CaptionPlace::Centre && !captionText) caption.emplace();
     if (caption && !captionText)
         throw std::invalid_argument("--font, --size, --colour, --align and --caption-place go with --caption TEXT");
+    if (noCaption && (captionText || job.placeGiven))
+        throw std::invalid_argument("--no-caption goes without --caption and --caption-place");
     if (!namesFile.empty() && (!caption || caption->text.find("{name}") == std::string::npos))
         throw std::invalid_argument("--names FILE goes with a --caption that says {name}");
     job.templatePath = FindTemplate(name, content);
     if (!namesFile.empty()) job.names = readNames(namesFile);
     job.captionText = caption;
-    // A caption without placeholders is drawn once for every card.
-    if (caption && !hasPlaceholders(caption->text)) job.caption = RenderCliCaption(*caption);
+    // The card's suggested words, when it has some: a description the card
+    // step cannot use is reported by the step itself.
+    std::optional<CardCaption> suggested;
+    try {
+        if (const auto s = ReadTemplateDescription(DescriptionPathFor(job.templatePath)).caption)
+            suggested = CardCaptionOf(*s, 0);
+    } catch (const std::exception&) {}
+    const bool cardSaysWhere = suggested.has_value();
+    if (caption) {
+        CliCaption c = *caption;
+        if (suggested) {
+            const CaptionSource& s = suggested->source;
+            if (!fontGiven) c.font = s.family;
+            if (!sizeGiven) c.points = s.points;
+            if (!colourGiven) c.colour = s.style.text;
+            if (!alignGiven && !s.lines.empty()) c.alignment = s.lines.front().alignment;
+        }
+        CardCaption words;
+        words.source = CliCaptionSource(c);
+        if (suggested && !fontGiven) {
+            words.source.bold = suggested->source.bold;
+            words.source.italic = suggested->source.italic;
+            words.source.underline = suggested->source.underline;
+        }
+        if (suggested) words.cx = suggested->cx, words.cy = suggested->cy;
+        // The card's room for its words bounds words in the card's own size.
+        if (suggested && !sizeGiven) words.boxWidth = suggested->boxWidth, words.boxHeight = suggested->boxHeight;
+        job.caption = std::move(words);
+        job.exactFamily = fontGiven;
+    } else if (!noCaption && suggested) {
+        job.caption = std::move(suggested);
+        job.caption->boxWidth = job.caption->boxHeight = 0;  // the card's own words, as it drew them
+    } else if (job.placeGiven) {
+        throw std::invalid_argument("--font, --size, --colour, --align and --caption-place go with --caption TEXT");
+    }
+    job.cardCentre = job.caption && !cardSaysWhere;
+    // Text is drawn only while this lives; it is made here, before the cards' threads.
+    std::optional<CaptionDrawing> drawing;
+    if (job.caption) drawing.emplace();
+    // Words without placeholders are drawn once for every card.
+    if (job.caption && !(caption && hasPlaceholders(caption->text))) drawCaption(*job.caption, job);
     if (!job.each.empty() || !job.outFolder.empty()) {
         if (job.each.empty() || job.outFolder.empty() || !job.files.empty())
             throw std::invalid_argument("--each FOLDER goes with --out FOLDER and no other files");

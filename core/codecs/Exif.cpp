@@ -1,8 +1,11 @@
 #include "core/codecs/Exif.h"
 
+#include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include "core/codecs/ByteReader.h"
+#include "core/util/FileIO.h"
 
 namespace viramo {
 
@@ -29,6 +32,60 @@ int ExifOrientation(const std::uint8_t* data, std::size_t size) {
         }
     } catch (const PictureError&) {
         // A damaged EXIF block leaves the picture as stored.
+    }
+    return 1;
+}
+
+int StoredOrientation(const std::string& path) {
+    const InputFile file(path);
+    std::uint8_t head[12] = {};
+    if (file.read(0, head, sizeof head) < sizeof head) return 1;
+    auto be16 = [](const std::uint8_t* p) { return static_cast<std::size_t>(p[0] << 8 | p[1]); };
+    auto le32 = [](const std::uint8_t* p) {
+        return static_cast<std::uint64_t>(p[0]) | static_cast<std::uint64_t>(p[1]) << 8 |
+               static_cast<std::uint64_t>(p[2]) << 16 | static_cast<std::uint64_t>(p[3]) << 24;
+    };
+    constexpr std::size_t kLargestExif = 1 << 20;
+    if (head[0] == 0xFF && head[1] == 0xD8) {
+        std::vector<std::uint8_t> start(static_cast<std::size_t>(std::min<std::uint64_t>(file.size(), 256 << 10)));
+        start.resize(file.read(0, start.data(), start.size()));
+        const std::uint8_t* data = start.data();
+        // Segments up to the first that starts the picture; fill bytes between them.
+        for (std::size_t at = 2; at + 4 <= start.size();) {
+            if (data[at] != 0xFF) return 1;
+            const std::uint8_t marker = data[at + 1];
+            if (marker == 0xFF) {
+                ++at;
+                continue;
+            }
+            if (marker == 0xDA || marker == 0xD9) return 1;
+            const std::size_t length = be16(data + at + 2);
+            if (length < 2) return 1;
+            if (marker == 0xE1 && at + 2 + length <= start.size() && length - 2 >= 6 &&
+                std::memcmp(data + at + 4, "Exif\0\0", 6) == 0)
+                return ExifOrientation(data + at + 4, length - 2);
+            at += 2 + length;
+        }
+        return 1;
+    }
+    if (std::memcmp(head, "RIFF", 4) == 0 && std::memcmp(head + 8, "WEBP", 4) == 0) {
+        for (std::uint64_t at = 12; at + 8 <= file.size();) {
+            std::uint8_t chunk[8];
+            file.readAt(at, 8, chunk);
+            const std::uint64_t length = le32(chunk + 4);
+            if (length > file.size() - at - 8) return 1;
+            if (std::memcmp(chunk, "EXIF", 4) == 0) {
+                if (length > kLargestExif) return 1;
+                // Some writers leave out the "Exif\0\0" before the TIFF block.
+                std::vector<std::uint8_t> exif{'E', 'x', 'i', 'f', 0, 0};
+                exif.resize(6 + length);
+                file.readAt(at + 8, static_cast<std::size_t>(length), exif.data() + 6);
+                const bool prefixed = length >= 6 && std::memcmp(exif.data() + 6, "Exif\0\0", 6) == 0;
+                return prefixed ? ExifOrientation(exif.data() + 6, static_cast<std::size_t>(length))
+                                : ExifOrientation(exif.data(), exif.size());
+            }
+            at += 8 + length + (length & 1);
+        }
     }
     return 1;
 }

@@ -2,6 +2,7 @@
 // The orientation tag of an EXIF block, and turning a picture upright by it.
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 #include "core/gfx/Bitmap32.h"
 
@@ -10,6 +11,12 @@ namespace viramo {
 // Orientation 1..8 from the payload of an APP1 "Exif\0\0" segment; 1 when
 // absent or unreadable.
 int ExifOrientation(const std::uint8_t* data, std::size_t size);
+
+// The EXIF orientation a JPEG or WebP file carries, which its reader turns
+// it upright by: a JPEG's first EXIF block before its picture (in its first
+// 256 KiB), a WebP's "EXIF" chunk; 1 when it has none or is another format.
+// Reads only those bytes. Throws FileError when the file cannot be read.
+int StoredOrientation(const std::string& path);
 
 // Applies EXIF orientation o (2..8 mirror and/or turn) so the picture shows upright.
 Bitmap32 ApplyOrientation(const Bitmap32& src, int orientation);

@@ -1,8 +1,10 @@
 #include "core/composition/CardStep.h"
 
+#include <cmath>
 #include <utility>
 
 #include "core/codecs/Picture.h"
+#include "core/commands/Caption.h"
 #include "core/commands/Editing.h"
 #include "core/composition/TemplateCatalogue.h"
 #include "core/composition/TemplateError.h"
@@ -137,7 +139,9 @@ CardStepLoss CardStepWouldRemove(const Document& doc) {
     bool others = false;
     for (int i = 0; i < doc.layerCount(); ++i) {
         const Layer& l = doc.layer(i);
-        if (l.isBitmap() && &l != session.card && &l != session.photo) others = true;
+        // The card's own words count as the step's while they are as it laid them.
+        const bool ownCaption = &l == session.caption && l.liveCaption();
+        if (l.isBitmap() && &l != session.card && &l != session.photo && !ownCaption) others = true;
     }
     if (!others) return CardStepLoss::None;
     return session.active() ? CardStepLoss::DropLayers : CardStepLoss::MergeLayers;
@@ -186,6 +190,40 @@ FloatRect boxOf(const TemplateFrame& w) {
 }
 }  // namespace
 
+std::optional<CardCaption> SuggestedCaptionOf(const CardParts& parts) {
+    if (parts.stage != CardParts::Stage::Masked || parts.windows.empty() || !parts.windows.front().caption)
+        return std::nullopt;
+    return CardCaptionOf(*parts.windows.front().caption, parts.canvas.height());
+}
+
+CardCaption CardCaptionOf(const SuggestedCaption& s, int cardHeight) {
+    CardCaption c;
+    const CaptionAlignment alignment = s.align == SuggestedCaption::Align::Left    ? CaptionAlignment::Left
+                                       : s.align == SuggestedCaption::Align::Right ? CaptionAlignment::Right
+                                                                                   : CaptionAlignment::Centre;
+    for (size_t start = 0;;) {
+        const size_t end = s.text.find('\n', start);
+        c.source.lines.push_back({s.text.substr(start, end == std::string::npos ? end : end - start), alignment});
+        if (end == std::string::npos) break;
+        start = end + 1;
+    }
+    c.source.family = s.font;
+    constexpr double kCardDotsPerInch = 300, kEditorDotsPerInch = 96;
+    c.source.points = static_cast<int>(std::lround(s.size * kCardDotsPerInch / kEditorDotsPerInch));
+    c.source.dotsPerInch = kEditorDotsPerInch;
+    c.source.bold = s.bold;
+    c.source.italic = s.italic;
+    c.source.underline = s.underline;
+    c.source.style.text = s.colour | 0xFF000000u;
+    c.source.style.transparentBackground = true;
+    c.source.canvasHeight = cardHeight;
+    c.cx = s.x + s.w / 2.0;
+    c.cy = s.y + s.h / 2.0;
+    c.boxWidth = s.w;
+    c.boxHeight = s.h;
+    return c;
+}
+
 void CommitCardStep(Document& doc, CardStepWork work, const std::string& cardPath, Mone mone) {
     DocumentEdit edit(doc, UndoKind::None);
     CardSession session = doc.cardSession();
@@ -231,12 +269,21 @@ void CommitCardStep(Document& doc, CardStepWork work, const std::string& cardPat
     }
     // Known by their roles, not their places: a step stopped by its in-mask or
     // its description leaves the card alone, and a photograph may lie over it.
-    session.card = session.photo = nullptr;
+    session.card = session.photo = session.caption = nullptr;
     for (int i = 0; i < doc.layerCount(); ++i) {
         const Layer& l = doc.layer(i);
         if (!l.isBitmap()) continue;
         if (!l.mouseInput && !session.card) session.card = &l;  // the card takes no clicks
         else if (!session.photo) session.photo = &l;
+    }
+    // The card's words go over it, a caption like the editor's, where the card keeps room for them.
+    if (!error && session.card && work.caption && !work.caption->picture.empty()) {
+        CardCaption& c = *work.caption;
+        auto layer = CaptionLayer(std::move(c.picture), c.source.style.transparency, c.cx, c.cy);
+        layer->bitmap.filter = StretchFilter::Linear;
+        layer->caption = std::make_shared<const CaptionSource>(std::move(c.source));
+        layer->captionPixels = layer->pixelVersion;
+        session.caption = &edit.Append(std::move(layer));
     }
     edit.SetCardSession(std::move(session));
     edit.Commit();

@@ -4,10 +4,12 @@
 // under it, and the finished card is flattened ("Готово") or the template is
 // taken off again ("Снять рамку").
 #include <exception>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "core/composition/PhotoPlacement.h"
+#include "core/document/CaptionSource.h"
 #include "core/document/Document.h"
 
 namespace viramo {
@@ -70,6 +72,22 @@ inline const char* const kDropLayersQuestion =
     "Новый шаблон уберёт слои, добавленные к открытке после выбора шаблона (надписи, украшения, фотографии).\n\n"
     "Продолжить?";
 
+// A card's suggested words as a caption of the editor: its text, font and
+// colour, centred in the box the card keeps for it, off every window.
+struct CardCaption {
+    CaptionSource source;
+    Bitmap32 picture;  // empty until drawn
+    double cx = 0, cy = 0;
+    int boxWidth = 0, boxHeight = 0;  // the room the card keeps for its words
+};
+// The points of the suggestion are on the card printed at 300 dots per inch;
+// the caption's points are turned into pixels at source.dotsPerInch (96, as
+// the caption editor draws them), so the picture drawn is as large on the card.
+CardCaption CardCaptionOf(const SuggestedCaption& suggested, int cardHeight);
+// The words of a card the step has made; empty when the card suggests
+// nothing or its window could not be opened.
+std::optional<CardCaption> SuggestedCaptionOf(const CardParts& parts);
+
 // The card step with its session (the document's cardSession()), in two
 // halves. The pure half only reads the document (the window's thread merely
 // paints meanwhile): on the first run it takes what the user sees as the
@@ -81,6 +99,10 @@ struct CardStepWork {
     Bitmap32 seen;              // the first run's photograph when layers are drawn over the canvas
     bool seenIsCanvas = false;  // the first run's photograph is the canvas as it is
     CardParts parts;
+    // The card's suggested words, drawn by the caller (drawing text needs the
+    // fonts, which the core does not have) from SuggestedCaptionOf(parts);
+    // the commit lays them on the card as a caption the customer can edit.
+    std::optional<CardCaption> caption;
 };
 CardStepWork PrepareCardStep(const Document& doc, const std::string& cardPath, Mone mone);
 // cardPath and mone as the work was prepared with: the session keeps them for a collage's further photographs.

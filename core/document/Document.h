@@ -49,6 +49,9 @@ struct CardSession {
     std::string cardPath;
     std::vector<FloatRect> windows;
     int tint = 0;
+    // The card's suggested words laid on it by the step; the step's own as
+    // long as its text is as drawn (an edited caption is a new layer).
+    const Layer* caption = nullptr;
     bool active() const { return before && before->taken; }
 };
 

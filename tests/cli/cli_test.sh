@@ -87,11 +87,11 @@ done
 bin=$(dirname "$cli")
 check "templates" "$cli" templates
 [[ $(grep -c '^[0-9] ' "$work/out") -eq 6 ]] || { echo "FAIL: templates does not list 6 categories"; failures=$((failures + 1)); }
-grep -q '^    Town/02.jpg$' "$work/out" || { echo "FAIL: templates does not list Town/02.jpg"; failures=$((failures + 1)); }
+grep -q '^    Town/02.jpg\( \|$\)' "$work/out" || { echo "FAIL: templates does not list Town/02.jpg"; failures=$((failures + 1)); }
 check "card" "$cli" card --template Classic/01.jpg "$sample" "$work/card.jpg"
 check "card info" "$cli" info "$work/card.jpg"
 grep -q "2480 x 1754" "$work/out" || { echo "FAIL: card size: $(cat "$work/out")"; failures=$((failures + 1)); }
-check "card as a project" "$cli" card --template Town/02.jpg --effect 3 "$sample" "$work/card.zrt"
+check "card as a project" "$cli" card --template Town/02.jpg --effect 3 --no-caption "$sample" "$work/card.zrt"
 check "card project info" "$cli" info "$work/card.zrt"
 grep -q "2 layers" "$work/out" || { echo "FAIL: card project: $(cat "$work/out")"; failures=$((failures + 1)); }
 refuse "card from an unknown template" "$cli" card --template Classic/none.jpg "$sample" "$work/x.jpg"
@@ -122,6 +122,19 @@ check "--each --per-card 2" "$cli" card --template Misc/78.jpg --content "$work/
   --out "$work/collages" --per-card 2
 [[ -e "$work/collages/p1.jpg" && -e "$work/collages/p3.jpg" && ! -e "$work/collages/p2.jpg" ]] ||
   { echo "FAIL: --per-card 2 made: $(ls "$work/collages")"; failures=$((failures + 1)); }
+# Each photograph's progress line says how it was stood upright: one taken
+# sideways (EXIF orientation 6, the camera held turned) and --turn.
+mkdir -p "$work/upright"
+cp "$sample" "$work/upright/a.jpg"
+{ printf '\xff\xd8\xff\xe1\x00\x22Exif\x00\x00MM\x00\x2a\x00\x00\x00\x08\x00\x01\x01\x12\x00\x03\x00\x00\x00\x01\x00\x06\x00\x00\x00\x00\x00\x00'
+  tail -c +3 "$sample"; } >"$work/upright/b.jpg"
+check "--each tells the orientation fixes" "$cli" card --template Classic/01.jpg --each "$work/upright" --out "$work/upright-cards"
+grep -qx "1/2 a.jpg" "$work/err" && grep -qx "2/2 b.jpg (turned 90° clockwise by its EXIF orientation)" "$work/err" ||
+  { echo "FAIL: orientation fixes told as: $(cat "$work/err")"; failures=$((failures + 1)); }
+check "--each with --turn tells it too" env LC_ALL=ru_RU.UTF-8 "$cli" card --template Classic/01.jpg --turn 180 \
+  --each "$work/upright" --out "$work/upright-turned"
+grep -qx "2/2 b.jpg (повёрнута на 90° по часовой стрелке по EXIF, повёрнута на 180° по часовой стрелке (--turn))" "$work/err" ||
+  { echo "FAIL: orientation fixes in Russian told as: $(cat "$work/err")"; failures=$((failures + 1)); }
 # A folder of photographs, one of them damaged: the others are made, the run fails.
 mkdir -p "$work/photos"
 cp "$sample" "$work/photos/a.jpg"
@@ -213,6 +226,29 @@ awk -v t1="$t1" -v b1="$b1" -v t2="$t2" -v b2="$b2" -v w1="$(awk "BEGIN{print $r
   -v x3="$(awk "BEGIN{print ($l3+$r3)/2}")" -v y3="$(awk "BEGIN{print ($t3+$b3)/2}")" \
   'BEGIN { exit !(t1 > 1800 && (t2 + b2) / 2 > 200 && (t2 + b2) / 2 < 300 && w2 > 2 * w1 && x3 > 299 && x3 < 301 && y3 > 199 && y3 < 201) }' ||
   { echo "FAIL: captions placed at $t1..$b1 (bottom), $t2..$b2 (10 %), ($l3, $t3, $r3, $b3) (300,200); widths $l1..$r1 and $l2..$r2"; failures=$((failures + 1)); }
+# A card that suggests its words gets them as a caption, in the room it keeps
+# for them; --caption puts other words there, --no-caption leaves them off.
+worded=$(grep -l '^\[Caption\]' "$bin"/Mixes/Cards/*.INI | head -n 1)
+worded_card="Cards/$(basename "$worded" .INI).jpg"
+box_x=$(tr -d '\r' <"$worded" | awk -F= '$1 == "X" { x = $2 } $1 == "W" { w = $2 } END { print x + w / 2 }')
+box_y=$(tr -d '\r' <"$worded" | awk -F= '$1 == "Y" { y = $2 } $1 == "H" { h = $2 } END { print y + h / 2 }')
+check "a card with its own words" "$cli" card --template "$worded_card" "$sample" "$work/w1.zrt"
+check "a card with other words" "$cli" card --template "$worded_card" --caption 'С праздником,\nМаша!' "$sample" "$work/w2.zrt"
+check "a card without words" "$cli" card --template "$worded_card" --no-caption "$sample" "$work/w3.zrt"
+layers() { "$cli" info "$1" | grep -c ' at ('; }
+for w in w1 w2; do
+  read -r l t r b <<<"$(caption_layer "$work/$w.zrt")"
+  awk -v l="$l" -v t="$t" -v r="$r" -v b="$b" -v x="$box_x" -v y="$box_y" \
+    'BEGIN { exit !((l + r) / 2 > x - 1 && (l + r) / 2 < x + 1 && (t + b) / 2 > y - 1 && (t + b) / 2 < y + 1) }' ||
+    { echo "FAIL: $w's words at ($l, $t, $r, $b), not round ($box_x, $box_y)"; failures=$((failures + 1)); }
+done
+[[ $(layers "$work/w1.zrt") -eq $(($(layers "$work/w3.zrt") + 1)) ]] ||
+  { echo "FAIL: --no-caption left $(layers "$work/w3.zrt") layers against $(layers "$work/w1.zrt")"; failures=$((failures + 1)); }
+check "templates shows a card's words" "$cli" templates
+grep -q "^    $worded_card  «" "$work/out" || { echo "FAIL: templates shows no words for $worded_card"; failures=$((failures + 1)); }
+grep -q "^    Misc/78.jpg.*\[windows: 2\]" <("$cli" templates --content "$work/content") ||
+  { echo "FAIL: templates shows no windows for the collage"; failures=$((failures + 1)); }
+refuse "--no-caption with a caption" "$cli" card --template "$worded_card" --no-caption --caption a "$sample" "$work/x.jpg"
 refuse "--names without {name}" "$cli" card --template Cards/01.jpg --caption 'Привет' --names "$work/names.csv" "$sample" "$work/x.jpg"
 refuse "a bad caption place" "$cli" card --template Cards/01.jpg --caption a --caption-place 120%,5 "$sample" "$work/x.jpg"
 printf 'just one field\n' >"$work/bad.csv"

@@ -391,3 +391,55 @@ TEST(CardStep, AFurtherWindowThatCannotBeUsedIsToldAfterTheFirstPhotograph) {
     // A reader that knows only "Frame" sees the first window as it was.
     EXPECT_EQ(ReadTemplateDescription(folder + "/01.INI").x1, 200);
 }
+
+TEST(CardStep, ACardsSuggestedWordsBecomeACaptionTheCustomerEdits) {
+    const std::string words =
+        "[Caption]\r\nText=С днём рождения,\\nМаша!\r\nFont=Old Standard TT\r\nSize=36\r\nStyle=bi\r\n"
+        "Color=#A8244C\r\nAlign=right\r\nX=210\r\nY=165\r\nW=80\r\nH=30\r\n";
+    const std::string card =
+        SimpleCard(test::FreshFolder(), "01.jpg", 0xFFC08040, test::FrameIni(50, 40, 200, 120, words));
+    Document d;
+    d.setCanvas(Bitmap32(160, 120, 0xFF102030));
+    CardStepWork work = PrepareCardStep(d, card, Mone::None);
+    std::optional<CardCaption> c = SuggestedCaptionOf(work.parts);
+    ASSERT_TRUE(c);
+    // The lines, the font and the colour as the card gives them; 36 points on
+    // the card at 300 dpi are as many pixels as 112 points at the editor's 96.
+    ASSERT_EQ(c->source.lines.size(), 2u);
+    EXPECT_EQ(c->source.lines[0], (CaptionLine{"С днём рождения,", CaptionAlignment::Right}));
+    EXPECT_EQ(c->source.lines[1].text, "Маша!");
+    EXPECT_EQ(c->source.family, "Old Standard TT");
+    EXPECT_EQ(c->source.points, 113);
+    EXPECT_EQ(c->source.dotsPerInch, 96.0);
+    EXPECT_TRUE(c->source.bold && c->source.italic && !c->source.underline);
+    EXPECT_EQ(c->source.style.text, 0xFFA8244Cu);
+    EXPECT_TRUE(c->source.style.transparentBackground);
+    EXPECT_EQ(c->source.canvasHeight, 200);
+    EXPECT_EQ(c->cx, 250);
+    EXPECT_EQ(c->cy, 180);
+
+    // The caller draws it; the step lays it over the card, centred in the card's room for it.
+    c->picture = Bitmap32(60, 20, 0xFFA8244C);
+    work.caption = std::move(c);
+    CommitCardStep(d, std::move(work), card, Mone::None);
+    const Layer& top = d.layer(d.layerCount() - 1);
+    ASSERT_EQ(d.cardSession().caption, &top);
+    ASSERT_TRUE(top.liveCaption());
+    EXPECT_EQ(top.liveCaption()->lines[1].text, "Маша!");
+    test::ExpectRect(top.location, 220, 170, 280, 190);
+    EXPECT_EQ(top.bitmap.drawMode, DrawMode::Blend);
+    // The step's own words are no layer of the user's: another card needs no question...
+    EXPECT_EQ(CardStepWouldRemove(d), CardStepLoss::None);
+    // ...until they are changed as a picture, and then they are the user's.
+    d.SetSelection(&top);
+    CommitEffectResult(d, Bitmap32(60, 20, 0xFF57DBB3), "Инверсия");
+    EXPECT_EQ(CardStepWouldRemove(d), CardStepLoss::DropLayers);
+    // "Готово" keeps them in the card; "Снять рамку" takes them off with it.
+    TakeOffFrame(d);
+    EXPECT_EQ(d.bitmapLayerCount(), 0);
+
+    // A card without words, or a card whose window could not be opened, suggests none.
+    Document plain;
+    plain.setCanvas(Bitmap32(160, 120, 0xFF102030));
+    EXPECT_FALSE(SuggestedCaptionOf(PrepareCardStep(plain, SimpleCard(test::FreshFolder("plain")), Mone::None).parts));
+}

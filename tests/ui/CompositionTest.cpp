@@ -105,7 +105,10 @@ private slots:
         waitFilled(matview);
         matview->setSelectedIndex(1);
         tabs(w)->findChild<QPushButton*>(QStringLiteral("Button3"))->click();
-        QCOMPARE(d.bitmapLayerCount(), 2);
+        // A card that suggests its words has them over it, a caption the editor opens again.
+        const int words = d.cardSession().caption ? 1 : 0;
+        QVERIFY(!words || d.cardSession().caption->liveCaption());
+        QCOMPARE(d.bitmapLayerCount(), 2 + words);
         shot(&w, QStringLiteral("card-perspective.png"));
 
         // The photograph moved behind the window, a decoration added.
@@ -117,7 +120,7 @@ private slots:
         waitFilled(davis);
         davis->setSelectedIndex(0);
         tabs(w)->findChild<QPushButton*>(QStringLiteral("Button9"))->click();
-        QCOMPARE(d.bitmapLayerCount(), 3);
+        QCOMPARE(d.bitmapLayerCount(), 3 + words);
         shot(&w, QStringLiteral("decoration.png"));
         const Bitmap32 expected = d.Flatten();
 
@@ -219,6 +222,71 @@ private slots:
         w.action(QStringLiteral("tbAddPhoto"))->trigger();
         QCOMPARE(d.bitmapLayerCount(), layers + 2);
         QVERIFY(!d.selection()->cropped);
+        d.MarkSaved();
+    }
+
+    // A collage of three windows whose card suggests its words: the card step
+    // lays them on as a caption the editor opens again; a click on an empty
+    // window asks for its photograph, and files let go over one fill it first.
+    void aCollagesEmptyWindowsTakeAClickAndADrop() {
+        const QString folder = dir_.path() + QStringLiteral("/collage3");
+        const QString card = makeCard(folder, QStringLiteral("three.jpg"));
+        writeText(folder + QStringLiteral("/three.INI"),
+                  "[Frame]\r\nx0=400\r\ny0=250\r\nx1=800\r\ny1=500\r\n"
+                  "[Frame2]\r\nx0=50\r\ny0=50\r\nx1=200\r\ny1=150\r\n"
+                  "[Frame3]\r\nx0=1300\r\ny0=50\r\nx1=200\r\ny1=150\r\n"
+                  "[Caption]\r\nText=Наш год\r\nFont=DejaVu Serif\r\nSize=20\r\nColor=#803010\r\n"
+                  "X=500\r\nY=800\r\nW=600\r\nH=150\r\n");
+        const QString second = dir_.path() + QStringLiteral("/second.png");
+        const QString third = dir_.path() + QStringLiteral("/third.png");
+        SavePicture(second.toStdString(), Bitmap32(300, 200, 0xFF20A040));
+        SavePicture(third.toStdString(), Bitmap32(300, 200, 0xFF2040A0));
+        TMainForm w;
+        w.resize(1200, 800);
+        w.show();
+        w.openNameProvider = [] { return QStringLiteral(VIRAMO_BIN_DIR "/Samples/sample.jpg"); };
+        w.action(QStringLiteral("actOpen"))->trigger();
+        Document& d = w.document();
+        auto* matview = w.findChild<TThumbStrip*>(QStringLiteral("MATVIEW"));
+        matview->setFiles({card});
+        matview->setSelectedIndex(0);
+        tabs(w)->findChild<QPushButton*>(QStringLiteral("Button3"))->click();
+        QCOMPARE(d.cardSession().windows.size(), size_t{3});
+
+        // The card's words: on top, centred in their room, a caption whose text can be edited.
+        const Layer& words = d.layer(d.layerCount() - 1);
+        QCOMPARE(d.cardSession().caption, &words);
+        QVERIFY(words.liveCaption());
+        QCOMPARE(words.liveCaption()->lines.front().text, std::string("Наш год"));
+        QVERIFY(!words.liveCaption()->family.empty());
+        QVERIFY(!words.bitmap.empty());
+        QCOMPARE((words.location.left + words.location.right) / 2, 800.f);
+        QCOMPARE((words.location.top + words.location.bottom) / 2, 875.f);
+
+        // A click on the third window (the second is empty too) puts the photograph asked for into it.
+        auto* view = w.findChild<ImgView*>();
+        QVERIFY(!view->mouseHandlerEnabled());
+        int asked = 0;
+        w.openNameProvider = [&] {
+            ++asked;
+            return second;
+        };
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->canvasToControl(QPointF(1400, 125)).toPoint());
+        QCOMPARE(asked, 1);
+        const Layer* placed = d.selection();
+        QVERIFY(placed && placed->cropped);
+        QCOMPARE((placed->location.left + placed->location.right) / 2, 1400.f);
+        QCOMPARE(NextEmptyWindow(d), 1);
+        // A click on the filled window, or off every window, asks for nothing.
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->canvasToControl(QPointF(1400, 125)).toPoint());
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->canvasToControl(QPointF(30, 600)).toPoint());
+        QCOMPARE(asked, 1);
+
+        // Files let go over the second window: the first of them goes there.
+        emit view->filesDropped({third}, QPointF(150, 125));
+        placed = d.selection();
+        QCOMPARE((placed->location.left + placed->location.right) / 2, 150.f);
+        QCOMPARE(NextEmptyWindow(d), -1);
         d.MarkSaved();
     }
 

@@ -137,7 +137,9 @@ void TMainForm::buildLayout() {
         Qt::QueuedConnection);
     connect(view_, &ImgView::resizeStatus, this, [this](const QString& t) { setStatus(1, t); });
     connect(view_, &ImgView::filesDropped, this,
-            [this](const QStringList& p) { runner_->Execute([&] { FilesDropped(p); }); });
+            [this](const QStringList& p, const QPointF& at) { runner_->Execute([&] { FilesDropped(p, at); }); });
+    connect(view_, &ImgView::cardClicked, this,
+            [this](const QPointF& at) { runner_->Execute([&] { CardClicked(at); }); });
 }
 
 void TMainForm::buildSidePanel() {

@@ -170,7 +170,10 @@ private:
     void WriteSettings();
     void WriteRecentList();
     void RebuildRecentMenu();
-    void FilesDropped(const QStringList& paths);
+    // at: where on the canvas they were let go, when on the view (a collage's empty window takes the first).
+    void FilesDropped(const QStringList& paths, QPointF at = QPointF(-1, -1));
+    // A click on a collage's empty window asks for its photograph.
+    void CardClicked(QPointF at);
     // Writes the document; `flat`, when given, is the flattened composition to
     // write (made before) or receives the one written.
     // A copy (an export) leaves the document's mark and its recovery as they were.
@@ -193,7 +196,7 @@ private:
 
     // MainUnit_Layers.cpp
     void AddPhotoClick();
-    bool AddPhotoFromPath(const QString& path);
+    bool AddPhotoFromPath(const QString& path, int window = -1);
     void CloneClick();
     void DeleteClick();
     void ReorderClick(int how);

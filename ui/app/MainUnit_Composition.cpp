@@ -27,6 +27,7 @@
 #include "ui/app/MainForms.h"
 #include "ui/app/MainUnit.h"
 #include "core/commands/PreviewSession.h"
+#include "ui/common/CaptionFont.h"
 #include "ui/common/ErrorText.h"
 #include "ui/composition/MasFrame.h"
 #include "ui/composition/MGeom.h"
@@ -265,8 +266,12 @@ void TMainForm::Button3Click() {
     // the document is only read meanwhile, and changes once they are ready
     // ("Отмена" leaves it as it was).
     CardStepWork work;
-    runner_->Job(QStringLiteral("Открытка «%1»…").arg(QFileInfo(QString::fromStdString(card)).completeBaseName()),
-                 [&] { work = PrepareCardStep(doc_, card, mone); });
+    runner_->Job(QStringLiteral("Открытка «%1»…").arg(QFileInfo(QString::fromStdString(card)).completeBaseName()), [&] {
+        work = PrepareCardStep(doc_, card, mone);
+        // The card's words come with it, a caption the customer edits like any other.
+        work.caption = SuggestedCaptionOf(work.parts);
+        if (work.caption) work.caption->picture = DrawCaptionSource(work.caption->source);
+    });
     if (!doc_.cardSession().active()) {
         pathBeforeCard_ = documentPath_;
         cardFromPhotograph_ = !documentPath_.isEmpty();

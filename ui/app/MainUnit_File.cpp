@@ -15,6 +15,7 @@
 #include <QTimer>
 
 #include "core/codecs/Picture.h"
+#include "core/composition/CardStep.h"
 #include "core/codecs/Quantize.h"
 #include "core/commands/Editing.h"
 #include "core/document/DocumentEdit.h"
@@ -538,7 +539,7 @@ void TMainForm::WriteSettings() {
 }
 
 // Files dropped on the window: the first opened, the others added as photographs.
-void TMainForm::FilesDropped(const QStringList& paths) {
+void TMainForm::FilesDropped(const QStringList& paths, QPointF at) {
     if (paths.isEmpty()) return;
     int first = 0;
     if (doc_.canvasEmpty()) {
@@ -548,6 +549,8 @@ void TMainForm::FilesDropped(const QStringList& paths) {
         afterOpen();
         first = 1;
     }
-    for (int i = first; i < paths.size(); ++i)
-        if (!AddPhotoFromPath(paths[i])) break;
+    // Let go over a collage's empty window, the first photograph goes into it; the rest fill the next ones.
+    int window = first == 0 && at.x() >= 0 ? EmptyWindowAt(doc_, at.x(), at.y()) : -1;
+    for (int i = first; i < paths.size(); ++i, window = -1)
+        if (!AddPhotoFromPath(paths[i], window)) break;
 }

@@ -25,12 +25,21 @@ void TMainForm::AddPhotoClick() {
     AddPhotoFromPath(path);
 }
 
+// A click on a collage's empty window: its photograph is asked for and put into it.
+void TMainForm::CardClicked(QPointF at) {
+    const int window = EmptyWindowAt(doc_, at.x(), at.y());
+    if (window < 0) return;
+    const QString path = askOpenName(QStringLiteral("Добавить фотографию"), QString::fromUtf8(filters::kAddPhoto));
+    if (path.isEmpty()) return;
+    AddPhotoFromPath(path, window);
+}
+
 // A photograph added as a layer: "Добавить фотографию" and dropped files.
-// On a collage card with an empty window the photograph goes into the next
-// one, fitted as the first photograph was.
-bool TMainForm::AddPhotoFromPath(const QString& path) {
+// On a collage card with an empty window the photograph goes into the one
+// given, else the next, fitted as the first photograph was.
+bool TMainForm::AddPhotoFromPath(const QString& path, int window) {
     Bitmap32 picture;
-    const int window = NextEmptyWindow(doc_);
+    if (window < 0) window = NextEmptyWindow(doc_);
     PlacedPhoto placed;
     // A picture that cannot be read leaves the stack as it was.
     if (!runner_->FileJob(QStringLiteral("Открытие «%1»…").arg(QFileInfo(path).fileName()), [&] {

@@ -69,3 +69,17 @@ QString StartingFontEntry(const QStringList& families) {
     const QString arial = FamilyAnsweringFor(QStringLiteral("Arial"), families);
     return !arial.isEmpty() ? arial : FamilyAnsweringFor(CaptionFontChoice().family, families);
 }
+
+Bitmap32 DrawCaptionSource(CaptionSource& source) {
+    const QStringList families = ScalableFontFamilies();
+    QString family = FamilyAnsweringFor(QString::fromStdString(source.family), families);
+    if (family.isEmpty()) family = StartingFontEntry(families);
+    if (!family.isEmpty()) source.family = family.toStdString();
+    CaptionFontChoice choice;
+    choice.family = QString::fromStdString(source.family);
+    choice.points = source.points;
+    choice.bold = source.bold;
+    choice.italic = source.italic;
+    choice.underline = source.underline;
+    return DrawCaption(source.lines, choice, source.style, source.dotsPerInch);
+}

@@ -41,6 +41,12 @@ QStringList ScalableFontFamilies();
 // that one is metrically the same (Liberation Sans for Arial). Empty when none.
 QString FamilyAnsweringFor(const QString& wanted, const QStringList& families);
 
+// A caption kept as its source (a card's suggested words), drawn as the
+// caption editor draws it: in its family, or where that is not installed in
+// the font list's starting entry, which the source then names so that the
+// caption opens in the editor again.
+viramo::Bitmap32 DrawCaptionSource(viramo::CaptionSource& source);
+
 // The entry the font list starts on: the one answering for Arial, else for
 // Times New Roman, the editor's own font. Empty when neither answers: the list
 // then shows no entry and the editor keeps Times New Roman.

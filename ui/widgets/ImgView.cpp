@@ -1,5 +1,6 @@
 #include "ui/widgets/ImgView.h"
 
+#include <QApplication>
 #include <QDragEnterEvent>
 #include <QMimeData>
 #include <QPainter>
@@ -276,6 +277,7 @@ void ImgView::mousePressEvent(QMouseEvent* e) {
         // While a card is placed only the layers' own clicks work: the
         // photograph can be picked and dragged, an empty click keeps it selected.
         if (const Layer* hit = doc_.LayerAt(c.x(), c.y())) doc_.SetSelection(hit);
+        else emptyPress_ = c, emptyPressAt_ = e->position();
     }
     if (!onBand) state = handleAt(e->position(), &onBand);  // a newly selected layer can be dragged at once
     if (onBand && doc_.selection()) {
@@ -342,7 +344,14 @@ void ImgView::mouseMoveEvent(QMouseEvent* e) {
     viewport()->update(before.united(bandArea()));
 }
 
-void ImgView::mouseReleaseEvent(QMouseEvent*) { endDrag(); }
+void ImgView::mouseReleaseEvent(QMouseEvent* e) {
+    endDrag();
+    // Told on the release, so that whatever the click opens finds the mouse let go.
+    const std::optional<QPointF> press = std::exchange(emptyPress_, std::nullopt);
+    if (press && e->button() == Qt::LeftButton &&
+        (e->position() - emptyPressAt_).manhattanLength() < QApplication::startDragDistance())
+        emit cardClicked(*press);
+}
 
 void ImgView::endDrag() {
     dragging_ = false;
@@ -390,6 +399,6 @@ void ImgView::dropEvent(QDropEvent* e) {
         if (u.isLocalFile()) paths << u.toLocalFile();
     if (!paths.isEmpty()) {
         e->acceptProposedAction();
-        emit filesDropped(paths);
+        emit filesDropped(paths, controlToCanvas(e->position()));
     }
 }

@@ -1,4 +1,5 @@
 #pragma once
+#include <optional>
 // ImgView: the zoomable, scrollable view of the document. It paints the
 // background, the canvas image and the layers (only what is visible, at the
 // zoom shown, and only what changed), draws the rubber band with its handles,
@@ -70,7 +71,10 @@ signals:
     void picked(const QPointF& canvasPoint);      // a press in pick mode
     void pointerMoved(const QPointF& canvasPoint);
     void resizeStatus(const QString& text);       // the crop frame's size while dragging
-    void filesDropped(const QStringList& paths);
+    // Files dropped on the view; canvasPoint is where they were let go.
+    void filesDropped(const QStringList& paths, const QPointF& canvasPoint = QPointF(-1, -1));
+    // A left click on no layer while a card is placed (a collage's empty window asks for its photograph).
+    void cardClicked(const QPointF& canvasPoint);
 
 protected:
     void paintEvent(QPaintEvent*) override;
@@ -106,6 +110,8 @@ private:
     bool mouseHandler_ = true;
     bool editing_ = true;
     bool dragging_ = false;
+    std::optional<QPointF> emptyPress_;  // a press on no layer while a card is placed, until its release
+    QPointF emptyPressAt_;               // where on the view it was
     // A drag is one change of the document, however many steps it takes.
     std::unique_ptr<viramo::DocumentEdit> dragEdit_;
     void endDrag();
