@@ -28,6 +28,7 @@
 #include "ui/app/MainUnit.h"
 #include "core/commands/PreviewSession.h"
 #include "ui/common/ErrorText.h"
+#include "ui/common/OpenFilters.h"
 #include "ui/composition/MasFrame.h"
 #include "ui/composition/MGeom.h"
 #include "ui/composition/SimBordr.h"
@@ -169,10 +170,8 @@ void TMainForm::UpdateTemplateButtons() {
 void TMainForm::AddTemplateClick() {
     const int category = d_->fMode->currentIndex();
     if (category < 0) return;
-    const QString path = askOpenName(
-        QStringLiteral("Добавить шаблон: картинка с прозрачным окном"),
-        QStringLiteral("Картинки с прозрачностью (*.png *.webp *.tif *.tiff *.bmp);;Все картинки (*.png *.webp *.tif "
-                       "*.tiff *.bmp *.jpg *.jpeg *.gif *.heic *.avif)"));
+    const QString path =
+        askOpenName(QStringLiteral("Добавить шаблон: картинка с прозрачным окном"), filters::Template());
     if (path.isEmpty()) return;
     Bitmap32 picture;
     bool seeThrough = false;
@@ -187,8 +186,7 @@ void TMainForm::AddTemplateClick() {
         askQuestion(QStringLiteral("В картинке нет прозрачных мест. Указать к ней маску (белое — открытка, чёрное — "
                                    "окно для фотографии)?"),
                     QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes) {
-        const QString maskPath = askOpenName(QStringLiteral("Маска шаблона"),
-                                             QStringLiteral("Картинки (*.png *.webp *.tif *.tiff *.bmp *.jpg *.jpeg *.gif)"));
+        const QString maskPath = askOpenName(QStringLiteral("Маска шаблона"), filters::TemplateMask());
         if (maskPath.isEmpty()) return;
         if (!runner_->FileJob(QStringLiteral("Открытие «%1»…").arg(QFileInfo(maskPath).fileName()),
                               [&] { picture = WithMask(picture, ReadPictureFile(maskPath.toStdString())); }))

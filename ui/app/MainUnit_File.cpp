@@ -174,7 +174,7 @@ void TMainForm::OpenCommandLine(const QStringList& arguments) {
 // "Открыть" ("Файл", Ctrl+O, the tool bar).
 void TMainForm::FileOpenClick() {
     if (!doc_.canvasEmpty() && !AskSaveChanges()) return;
-    const QString path = askOpenName(QStringLiteral("Открыть"), QString::fromUtf8(filters::kOpen));
+    const QString path = askOpenName(QStringLiteral("Открыть"), filters::Open());
     if (path.isEmpty()) return;
     if (!OpenFileByPath(path)) return;
     doc_.TakeCanvasAsPhoto();
@@ -218,13 +218,6 @@ bool TMainForm::AskSaveChanges() {
     if (answer == QMessageBox::Yes) return SaveClick();
     return true;
 }
-
-namespace {
-const char* const kSaveFilters[7] = {
-    "Photo Viramo Project (*.zrt)", "Bitmaps (*.bmp)", "JPEG Image File (*.jpg)", "CompuServe GIF Image (*.gif)",
-    "PNG Image (*.png)", "TIFF Image (*.tif)", "WebP Image (*.webp)",
-};
-}  // namespace
 
 bool TMainForm::writeDocument(const QString& path, int target, int jpegQuality, int gifBits, Bitmap32* flat,
                               bool copy) {
@@ -311,12 +304,11 @@ bool TMainForm::askSaveName(QString& name, int& entry) {
 }
 
 bool TMainForm::askSaveNameInDialog(QString& name, int& entry) {
-    QStringList filters;
-    for (const char* f : kSaveFilters) filters << QString::fromUtf8(f);
+    const QStringList entries = filters::Save();
     QFileDialog dialog(this, QStringLiteral("Сохранить как..."));
     dialog.setAcceptMode(QFileDialog::AcceptSave);
-    dialog.setNameFilters(filters);
-    dialog.selectNameFilter(filters[std::clamp(entry, 1, 7) - 1]);
+    dialog.setNameFilters(entries);
+    dialog.selectNameFilter(entries[std::clamp(entry, 1, 7) - 1]);
     // The extension is appended afterwards; the overwrite question is asked for that name.
     dialog.setOption(QFileDialog::DontConfirmOverwrite);
     if (name.isEmpty()) {
@@ -327,7 +319,7 @@ bool TMainForm::askSaveNameInDialog(QString& name, int& entry) {
     }
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return false;
     name = dialog.selectedFiles().first();
-    entry = static_cast<int>(filters.indexOf(dialog.selectedNameFilter())) + 1;
+    entry = static_cast<int>(entries.indexOf(dialog.selectedNameFilter())) + 1;
     return true;
 }
 
