@@ -265,10 +265,7 @@ void TMainForm::Button3Click() {
     CardStepWork work;
     runner_->Job(QStringLiteral("Открытка «%1»…").arg(QFileInfo(QString::fromStdString(card)).completeBaseName()),
                  [&] { work = PrepareCardStep(doc_, card, mone); });
-    if (!doc_.cardSession().active()) {
-        pathBeforeCard_ = documentPath_;
-        cardFromPhotograph_ = !documentPath_.isEmpty();
-    }
+    file_.CardPlaced(!doc_.cardSession().active());
     struct Refit {
         TMainForm* w;
         ~Refit() {
@@ -306,8 +303,7 @@ void TMainForm::Button18Click() {
                         QMessageBox::Yes | QMessageBox::No) != QMessageBox::Yes)
             return;
     } else {
-        documentPath_ = pathBeforeCard_;
-        cardFromPhotograph_ = false;
+        file_.CardTakenOff();
     }
     // The view answers clicks again, as after "Готово".
     view_->setMouseHandlerEnabled(true);
