@@ -1072,9 +1072,13 @@ int formats(const std::string& kind) {
     } else if (kind == "extensions") {  // "gif|GIF|jpg|JPG|…", a pattern of bash's completion
         for (const Codec& c : Codecs())
             for (const std::string& e : c.extensions) {
-                std::string upper = e.substr(1);
+                const std::string lower = e.substr(1);
+                std::string upper = lower;
                 for (char& ch : upper) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
-                out += (out.empty() ? "" : "|") + e.substr(1) + "|" + upper;
+                if (!out.empty()) out += '|';
+                out += lower;
+                out += '|';
+                out += upper;
             }
         out += "\n";
     } else if (kind == "man-written") {
