@@ -73,6 +73,8 @@ const Entry kCatalogue[] = {
     {"--contour must lie between 0 and the band width less one ({})", "--contour: от 0 до ширины полосы без единицы ({})"},
     {"{} must lie between 1 and 4096", "{}: от 1 до 4096"},
     {"no ornament {}", "нет орнамента {}"},
+    {"--formats takes read, written, mime, extensions or man-written",
+     "--formats принимает read, written, mime, extensions или man-written"},
     {"render takes a project (.zrt); use convert for pictures",
      "render принимает проект (.zrt); для изображений есть convert"},
     {"render writes a picture; use convert to copy a project",

@@ -1,6 +1,7 @@
 // fotoviramo-cli: batch work over the editor's core.
 #include <algorithm>
 #include <atomic>
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -17,6 +18,7 @@
 
 #include "cli/CaptionText.h"
 #include "cli/Messages.h"
+#include "core/codecs/Codecs.h"
 #include "core/codecs/Exif.h"
 #include "core/codecs/Picture.h"
 #include "core/composition/Borders.h"
@@ -99,6 +101,26 @@ std::string effectList(EffectGroup group) {
     return list;
 }
 
+// Words filled into lines of at most 80 columns, each indented by six.
+std::string wrapped(const std::string& words) {
+    std::string text, line;
+    for (size_t start = 0; start < words.size();) {
+        size_t end = words.find(' ', start);
+        if (end == std::string::npos) end = words.size();
+        const std::string word = words.substr(start, end - start);
+        start = end + 1;
+        if (!line.empty() && line.size() + 1 + word.size() > 80) {
+            text += line + "\n";
+            line.clear();
+        }
+        line += (line.empty() ? "      " : " ") + word;
+    }
+    return line.empty() ? text : text + line + "\n";
+}
+
+bool anyFormat(const Codec&) { return true; }
+bool writtenFormat(const Codec& c) { return c.encode != nullptr; }
+
 // The help of each command: its synopsis lines ("  fotoviramo-cli ...", and
 // continuations indented further), then what it does, indented by six (lists
 // by eight). `--help`, `COMMAND --help` and the manual page are all made from it.
@@ -112,11 +134,9 @@ std::vector<HelpSection> helpSections() {
         {{"convert"},
          "  fotoviramo-cli convert IN OUT [--quality N] [--gif-bits 1|4|8|24] [--lossless]\n"
          "      IN and OUT are pictures or projects (.zrt); a picture written as a\n"
-         "      project becomes its canvas, a project written as a picture is flattened;\n"
-         "      pictures read: BMP, PNG, JPEG, GIF, TIFF, ICO, HEIC/HEIF, AVIF, WebP,\n"
-         "      EMF and WMF;\n"
-         "      written: BMP, PNG, JPEG, GIF, TIFF, WebP (--quality as for JPEG,\n"
-         "      --lossless for every pixel kept)\n"},
+         "      project becomes its canvas, a project written as a picture is flattened;\n" +
+             wrapped("pictures read: " + NamesOf(anyFormat) + "; written: " + NamesOf(writtenFormat) +
+                     " (--quality as for JPEG, --lossless for every pixel kept)")},
         {{"render"},
          "  fotoviramo-cli render PROJECT.zrt OUT [--quality N] [--gif-bits 1|4|8|24]\n"
          "      the flattened composition in any picture format\n"},
@@ -723,17 +743,8 @@ void writeCard(Document& doc, const std::string& out, const SaveOptions& options
 bool isPhotograph(const std::filesystem::path& path) {
     std::error_code ec;
     if (!std::filesystem::is_regular_file(path, ec)) return false;
-    switch (FormatFromExtension(path.filename().string())) {
-        case PictureFormat::Bmp:
-        case PictureFormat::Png:
-        case PictureFormat::Jpeg:
-        case PictureFormat::Gif:
-        case PictureFormat::Tiff:
-        case PictureFormat::Heif:
-        case PictureFormat::Avif:
-        case PictureFormat::Webp: return true;
-        default: return false;
-    }
+    const Codec* codec = CodecOf(FormatFromExtension(path.filename().string()));
+    return codec && codec->photograph;
 }
 
 // How a photograph was stood upright on its way into a card, for its
@@ -1191,6 +1202,42 @@ int printToPdf(const std::vector<std::string>& args) {
     return 0;
 }
 
+// What the installed files say of the formats, made from the codec table by
+// the build (manual pages, the desktop entry, bash's completion): "read" and
+// "written" name them, "mime" gives their types as a desktop entry lists
+// them, "extensions" every extension in both cases as a pattern's choices,
+// "man-written" the written formats' extensions as lines of a manual page.
+int formats(const std::string& kind) {
+    std::string out;
+    if (kind == "read") {
+        out = NamesOf(anyFormat) + "\n";
+    } else if (kind == "written") {
+        out = NamesOf(writtenFormat, "or") + "\n";
+    } else if (kind == "mime") {
+        for (const Codec& c : Codecs()) out += c.mimeTypes;
+        out += "\n";
+    } else if (kind == "extensions") {  // "gif|GIF|jpg|JPG|…", a pattern of bash's completion
+        for (const Codec& c : Codecs())
+            for (const std::string& e : c.extensions) {
+                const std::string lower = e.substr(1);
+                std::string upper = lower;
+                for (char& ch : upper) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+                if (!out.empty()) out += '|';
+                out += lower;
+                out += '|';
+                out += upper;
+            }
+        out += "\n";
+    } else if (kind == "man-written") {
+        for (const Codec& c : Codecs())
+            if (writtenFormat(c)) out += ".IR " + c.extensions.front() + " ,\n";
+    } else {
+        throw std::invalid_argument("--formats takes read, written, mime, extensions or man-written");
+    }
+    std::fputs(out.c_str(), stdout);
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -1206,6 +1253,7 @@ int main(int argc, char** argv) {
             std::find(args.begin(), args.end(), "-h") != args.end())
             return commandHelp(command);
         if (command == "--man-commands") return manCommands();
+        if (command == "--formats" && args.size() == 1) return formats(args[0]);
         if (command == "turn") return turn(args);
         if (command == "convert") return convert(args);
         if (command == "info") return info(args);

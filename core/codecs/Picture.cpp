@@ -7,79 +7,37 @@
 #include <cerrno>
 #include <cstring>
 
-#include "core/codecs/Bmp.h"
-#include "core/codecs/Gif.h"
-#include "core/codecs/Heif.h"
-#include "core/codecs/Ico.h"
-#include "core/codecs/Jpeg.h"
-#include "core/codecs/Metafile.h"
-#include "core/codecs/Png.h"
-#include "core/codecs/Tiff.h"
-#include "core/codecs/Webp.h"
+#include "core/codecs/Codecs.h"
 #include "core/util/Errors.h"
 
 namespace viramo {
 
 PictureFormat FormatFromExtension(const std::string& path) {
     const std::string e = LowerExtension(path);
-    if (e == ".bmp") return PictureFormat::Bmp;
-    if (e == ".png") return PictureFormat::Png;
-    if (e == ".jpg" || e == ".jpeg") return PictureFormat::Jpeg;
-    if (e == ".gif") return PictureFormat::Gif;
-    if (e == ".tif" || e == ".tiff") return PictureFormat::Tiff;
-    if (e == ".ico") return PictureFormat::Ico;
-    if (e == ".emf") return PictureFormat::Emf;
-    if (e == ".wmf") return PictureFormat::Wmf;
-    if (e == ".heic" || e == ".heif" || e == ".hif") return PictureFormat::Heif;
-    if (e == ".avif") return PictureFormat::Avif;
-    if (e == ".webp") return PictureFormat::Webp;
+    for (const Codec& c : Codecs())
+        for (const std::string& x : c.extensions)
+            if (e == x) return c.format;
     return PictureFormat::Unknown;
 }
 
 PictureFormat SniffFormat(const Bytes& d) {
-    auto starts = [&](const char* sig, size_t n) { return d.size() >= n && std::memcmp(d.data(), sig, n) == 0; };
-    if (starts("BM", 2)) return PictureFormat::Bmp;
-    if (starts("\x89PNG\r\n\x1a\n", 8)) return PictureFormat::Png;
-    if (starts("\xFF\xD8\xFF", 3)) return PictureFormat::Jpeg;
-    if (starts("GIF87a", 6) || starts("GIF89a", 6)) return PictureFormat::Gif;
-    if (starts("II*\0", 4) || starts("MM\0*", 4)) return PictureFormat::Tiff;
-    if (starts("\0\0\1\0", 4) || starts("\0\0\2\0", 4)) return PictureFormat::Ico;
-    if (d.size() >= 12 && std::memcmp(d.data(), "RIFF", 4) == 0 && std::memcmp(d.data() + 8, "WEBP", 4) == 0)
-        return PictureFormat::Webp;
-    if (IsEmfSignature(d.data(), d.size())) return PictureFormat::Emf;
-    if (IsWmfSignature(d.data(), d.size())) return PictureFormat::Wmf;
-    bool avif = false;
-    if (IsHeifSignature(d.data(), d.size(), &avif)) return avif ? PictureFormat::Avif : PictureFormat::Heif;
+    for (const Codec& c : Codecs())
+        if (c.magic(d.data(), d.size())) return c.format;
     return PictureFormat::Unknown;
 }
 
 const char* FormatName(PictureFormat f) {
-    switch (f) {
-        case PictureFormat::Bmp: return "BMP";
-        case PictureFormat::Png: return "PNG";
-        case PictureFormat::Jpeg: return "JPEG";
-        case PictureFormat::Gif: return "GIF";
-        case PictureFormat::Tiff: return "TIFF";
-        case PictureFormat::Ico: return "ICO";
-        case PictureFormat::Emf: return "EMF";
-        case PictureFormat::Wmf: return "WMF";
-        case PictureFormat::Heif: return "HEIF";
-        case PictureFormat::Avif: return "AVIF";
-        case PictureFormat::Webp: return "WebP";
-        default: return "unknown";
-    }
+    const Codec* c = CodecOf(f);
+    return c ? c->name : "unknown";
 }
 
 namespace {
 
 // The decoder that reads the bytes: the format the name gives, unless they
-// clearly belong to another readable one (a PNG saved as .jpg).
+// clearly belong to another readable one (a PNG saved as .jpg). HEIF named
+// AVIF, or the other way round, is one container and one decoder either way.
 PictureFormat readAs(PictureFormat named, PictureFormat sniffed) {
-    // HEIF and AVIF are one container: libheif reads both, whichever the name says.
-    const bool sameContainer = (named == PictureFormat::Heif || named == PictureFormat::Avif) &&
-                               (sniffed == PictureFormat::Heif || sniffed == PictureFormat::Avif);
-    if (sniffed != PictureFormat::Unknown && sniffed != named && !sameContainer) return sniffed;
-    return named;
+    return sniffed != PictureFormat::Unknown ? sniffed : named;
 }
 
 std::atomic<std::uint64_t> gBytesRead{0};
@@ -121,22 +79,10 @@ PictureFormat sniff(const HeaderSource& source) {
 }
 
 Bitmap32 decode(const HeaderSource& source, PictureFormat format) {
+    const Codec* c = CodecOf(format);
+    if (!c) throw FormatError("", "the picture format is not supported");
     ColourProfile profile;
-    Bitmap32 out;
-    switch (format) {
-        case PictureFormat::Bmp: out = DecodeBmp(source, &profile); break;
-        case PictureFormat::Png: out = DecodePng(source, &profile); break;
-        case PictureFormat::Jpeg: out = DecodeJpeg(source, &profile); break;
-        case PictureFormat::Gif: out = DecodeGif(source); break;
-        case PictureFormat::Tiff: out = DecodeTiff(source, &profile); break;
-        case PictureFormat::Ico: out = DecodeIco(source); break;
-        case PictureFormat::Heif:
-        case PictureFormat::Avif: out = DecodeHeif(source, &profile); break;
-        case PictureFormat::Webp: out = DecodeWebp(source, &profile); break;
-        case PictureFormat::Emf: out = DecodeEmf(source); break;
-        case PictureFormat::Wmf: out = DecodeWmf(source); break;
-        default: throw FormatError("", "the picture format is not supported");
-    }
+    Bitmap32 out = c->decode(source, c->keepsProfile ? &profile : nullptr);
     ConvertToSrgb(out, profile);
     return out;
 }
@@ -157,22 +103,9 @@ auto withPath(const std::string& path, F&& body) {
 }  // namespace
 
 void CheckPictureHeader(const HeaderSource& file, PictureFormat format) {
-    switch (format) {
-        case PictureFormat::Bmp: CheckBmpHeader(file); break;
-        case PictureFormat::Png: CheckPngHeader(file); break;
-        case PictureFormat::Jpeg: CheckJpegHeader(file); break;
-        case PictureFormat::Gif: CheckGifHeader(file); break;
-        case PictureFormat::Tiff: CheckTiffHeader(file); break;
-        case PictureFormat::Ico: CheckIcoHeader(file); break;
-        // Their decoders check the size from the boxes and chunks before
-        // decoding, reading the file once; a separate pass would read it twice.
-        case PictureFormat::Heif:
-        case PictureFormat::Avif:
-        case PictureFormat::Webp: break;
-        case PictureFormat::Emf: CheckEmfHeader(file); break;
-        case PictureFormat::Wmf: CheckWmfHeader(file); break;
-        default: throw FormatError("", "the picture format is not supported");
-    }
+    const Codec* c = CodecOf(format);
+    if (!c) throw FormatError("", "the picture format is not supported");
+    if (c->checkHeader) c->checkHeader(file);
 }
 
 Bitmap32 DecodePicture(const HeaderSource& source, PictureFormat named) {
@@ -210,15 +143,10 @@ PictureFormat SniffFileFormat(const std::string& path) {
 std::uint64_t PictureBytesRead() { return gBytesRead.load(std::memory_order_relaxed); }
 
 Bytes EncodePicture(const Bitmap32& bmp, PictureFormat format, const SaveOptions& options) {
-    switch (format) {
-        case PictureFormat::Bmp: return EncodeBmp(bmp);
-        case PictureFormat::Png: return EncodePng(bmp);
-        case PictureFormat::Jpeg: return EncodeJpeg(bmp, options.jpegQuality);
-        case PictureFormat::Gif: return EncodeGif(bmp, options.gifBits);
-        case PictureFormat::Tiff: return EncodeTiff(bmp);
-        case PictureFormat::Webp: return EncodeWebp(bmp, options.jpegQuality, options.webpLossless);
-        default: throw FormatError("", std::string("writing ") + FormatName(format) + " pictures is not supported");
-    }
+    const Codec* c = CodecOf(format);
+    if (!c || !c->encode)
+        throw FormatError("", std::string("writing ") + FormatName(format) + " pictures is not supported");
+    return c->encode(bmp, options);
 }
 
 void SavePicture(const std::string& path, const Bitmap32& bmp, const SaveOptions& options) {

@@ -12,8 +12,7 @@ namespace viramo {
 
 enum class PictureFormat { Unknown, Bmp, Png, Jpeg, Gif, Tiff, Ico, Emf, Wmf, Heif, Avif, Webp };
 
-// By extension, any letter case: .bmp .png .jpg .jpeg .gif .tif .tiff .ico .emf
-// .wmf .heic .heif .hif .avif .webp.
+// By extension, any letter case, as the rows of Codecs() list them.
 PictureFormat FormatFromExtension(const std::string& path);
 // By the first bytes; Unknown when they match no format we read.
 PictureFormat SniffFormat(const Bytes& data);
@@ -57,7 +56,7 @@ struct SaveOptions {
 };
 
 Bytes EncodePicture(const Bitmap32& bmp, PictureFormat format, const SaveOptions& options = {});
-// Writes by extension (BMP, JPEG, GIF, PNG, TIFF, WebP) beside the target, then
+// Writes by extension (every row of Codecs() with an encoder) beside the target, then
 // renames over it. Throws like LoadPicture.
 void SavePicture(const std::string& path, const Bitmap32& bmp, const SaveOptions& options = {});
 

@@ -1,5 +1,6 @@
 #include "core/document/Files.h"
 
+#include "core/codecs/Codecs.h"
 #include "core/document/ProjectFile.h"
 #include "core/util/Errors.h"
 
@@ -98,21 +99,19 @@ SaveTarget SaveAsTarget(int entry) {
 }
 
 std::string SaveAsPath(const std::string& name, int entry) {
-    // The first extension is the one appended; the others are the format's too.
-    static const std::vector<std::string> kExt[] = {
-        {".bmp"}, {".zrt"}, {".bmp"}, {".jpg", ".jpeg"}, {".gif"}, {".png"}, {".tif", ".tiff"}, {".webp"},
-    };
-    const std::vector<std::string>& ext = kExt[entry >= 1 && entry <= 7 ? entry : 2];
     // A project is known by ".zrt" or ".ZRT" only: a name spelt otherwise would
     // be written where neither opening nor "Сохранить" takes it for a project.
     if (entry == 1) {
         const std::string e = Extension(name);
-        return e == ".zrt" || e == ".ZRT" ? name : name + ext.front();
+        return e == ".zrt" || e == ".ZRT" ? name : name + ".zrt";
     }
+    // The first extension is the one appended; the others are the format's too.
+    const Codec* codec = CodecOfSaveEntry(entry);
+    if (!codec) codec = CodecOf(PictureFormat::Bmp);
     const std::string given = LowerExtension(name);
-    for (const std::string& e : ext)
+    for (const std::string& e : codec->extensions)
         if (given == e) return name;
-    return name + ext.front();
+    return name + codec->extensions.front();
 }
 
 bool SaveLosesLayers(const Document& doc, SaveTarget target) {

@@ -24,36 +24,38 @@ const std::vector<CatalogueEntry>& CatalogueEntries() {
     return entries;
 }
 
-void ApplyCatalogueOperation(Bitmap32& bmp, int index, bool preview, Random& random) {
-    if (index < 0 || index >= static_cast<int>(CatalogueEntries().size())) return;
+namespace {
+
+// The entry through the effect's frame, on a copy; keepAlpha as for ApplyEffect.
+Bitmap32 applied(const Bitmap32& source, bool keepAlpha, int index, bool preview, Random& random) {
     const CatalogueEntry& e = CatalogueEntries()[static_cast<size_t>(index)];
-    RunKernel(*FindEffect(e.effect), bmp, preview ? e.preview : e.applied, random);
+    return ApplyEffect(source, keepAlpha, EffectNamed(e.effect), preview ? e.preview : e.applied, random);
+}
+
+bool known(int index) { return index >= 0 && index < static_cast<int>(CatalogueEntries().size()); }
+
+}  // namespace
+
+void ApplyCatalogueOperation(Bitmap32& bmp, int index, bool preview, Random& random) {
+    if (known(index)) bmp = applied(bmp, true, index, preview, random);
 }
 
 void ApplyCatalogueEntry(Bitmap32& target, bool layer, int index, Random& random) {
-    if (index < 0 || index >= static_cast<int>(CatalogueEntries().size())) return;
+    if (!known(index)) return;
+    // A layer keeps its mask; "Контраст" and "Негатив" keep the canvas's alpha too.
     const std::string effect = CatalogueEntries()[static_cast<size_t>(index)].effect;
     const bool direct = effect == "contrast" || effect == "invert";
-    if (layer || direct) {
-        // The kernels leave alpha as it was: a layer's mask survives every entry.
-        ApplyCatalogueOperation(target, index, false, random);
-        return;
-    }
-    target.setAllAlpha(255);
-    ApplyCatalogueOperation(target, index, false, random);
+    target = applied(target, layer || direct, index, false, random);
 }
 
 std::vector<Bitmap32> CataloguePreviews(const Bitmap32& target, Random& random) {
     std::vector<Bitmap32> previews;
     if (target.empty()) return previews;
     const int h = std::max(1, RndI(100.0 * target.height() / target.width()));
-    const Bitmap32 thumb = Resampled(target, 100, h, StretchFilter::Linear);
-    for (int i = 0; i < static_cast<int>(CatalogueEntries().size()); ++i) {
-        Bitmap32 p = thumb;
-        p.setAllAlpha(255);
-        ApplyCatalogueOperation(p, i, true, random);
-        previews.push_back(std::move(p));
-    }
+    Bitmap32 thumb = Resampled(target, 100, h, StretchFilter::Linear);
+    thumb.setAllAlpha(255);
+    for (int i = 0; i < static_cast<int>(CatalogueEntries().size()); ++i)
+        previews.push_back(applied(thumb, true, i, true, random));
     return previews;
 }
 

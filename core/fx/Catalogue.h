@@ -17,8 +17,8 @@ struct CatalogueEntry {
 };
 const std::vector<CatalogueEntry>& CatalogueEntries();
 
-// Entry index on a picture, in place and without a frame (alpha as the kernel
-// leaves it); preview true gives the thumbnail's values. Other indices change nothing.
+// Entry index on a picture through the effect's frame (ApplyEffect), its alpha
+// kept; preview true gives the thumbnail's values. Other indices change nothing.
 void ApplyCatalogueOperation(Bitmap32& bmp, int index, bool preview, Random& random);
 // Entry index applied to the document's target as the catalogue's OK does: a
 // layer keeps its alpha mask; on the canvas every entry but "Контраст" and

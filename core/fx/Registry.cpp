@@ -24,17 +24,49 @@ int widthOver(int width) {
     return RndI(static_cast<double>(width) / N);
 }
 
-void ripple(Bitmap32& p, const int* v, Random&) { Ripple(p, v[0]); }
-void ripplePixels(const Bitmap32& s, Bitmap32& d, const int* v, Random&, AlphaRule a) { Ripple(s, d, v[0], a); }
+// The parameters of the kernels by name, one field per parameter of the row.
+struct NoParams {};
+struct AmountParams {
+    int amount;
+};
+struct MarbleParams {
+    int scale, turbulence;
+};
+struct MosaicParams {
+    int size;
+};
+struct WaveParams {
+    int amount, interference, style;
+};
+struct VignetteParams {
+    int strength, size;
+};
+struct ShadowParams {
+    int offset, softness, density;
+};
+struct NoiseParams {
+    int strength;
+};
+struct ColourParams {
+    int colour;  // $00BBGGRR
+};
+struct BlurParams {
+    int amount, defocus;
+};
 
-void blurPixels(const Bitmap32& s, Bitmap32& d, const int* v, Random&, AlphaRule a) {
-    if (v[1]) {
-        SplitBlur(s, d, v[0], a);
+void ripple(Bitmap32& p, const AmountParams& v, Random&) { Ripple(p, v.amount); }
+void ripplePixels(const Bitmap32& s, Bitmap32& d, const AmountParams& v, Random&, AlphaRule a) {
+    Ripple(s, d, v.amount, a);
+}
+
+void blurPixels(const Bitmap32& s, Bitmap32& d, const BlurParams& v, Random&, AlphaRule a) {
+    if (v.defocus) {
+        SplitBlur(s, d, v.amount, a);
         return;
     }
     // Each pass its share of the progress; the passes go back and forth
     // between dst and one more picture so that the last lands in dst.
-    const int passes = v[0] + 1;
+    const int passes = v.amount + 1;
     Bitmap32 other;
     if (passes > 1) other.setSizeUninitialised(s.width(), s.height());
     const Bitmap32* from = &s;
@@ -60,32 +92,34 @@ void colorizeAndBrightenPixels(const Bitmap32& src, Bitmap32& dst, int colour, i
     Tint(src, dst, colour, amount, alpha);
 }
 
-void invertPixels(const Bitmap32& s, Bitmap32& d, const int*, Random&, AlphaRule a) { InvertPixels(s, d, a); }
-void greyPixels(const Bitmap32& s, Bitmap32& d, const int*, Random&, AlphaRule a) { GreyPixels(s, d, a); }
+void invertPixels(const Bitmap32& s, Bitmap32& d, const NoParams&, Random&, AlphaRule a) { InvertPixels(s, d, a); }
+void greyPixels(const Bitmap32& s, Bitmap32& d, const NoParams&, Random&, AlphaRule a) { GreyPixels(s, d, a); }
 
-void posterizePixels(const Bitmap32& s, Bitmap32& d, const int* v, Random&, AlphaRule a) {
+void posterizePixels(const Bitmap32& s, Bitmap32& d, const AmountParams& v, Random&, AlphaRule a) {
     std::uint8_t t[256];
-    PosterizeTable(v[0], t);
-    if (!PosterizePixels(s, d, v[0], t, a)) sameTable(s, d, t, a);
+    PosterizeTable(v.amount, t);
+    if (!PosterizePixels(s, d, v.amount, t, a)) sameTable(s, d, t, a);
 }
 
-void colourNoisePixels(const Bitmap32& s, Bitmap32& d, const int* v, Random& r, AlphaRule a) {
-    const int amount = v[0];
+void colourNoisePixels(const Bitmap32& s, Bitmap32& d, const NoiseParams& v, Random& r, AlphaRule a) {
+    const int amount = v.strength;
     if (amount <= 0 || s.empty()) return CopyPixels(s, d, a);
     ColourNoisePixels(s, d, -(amount / 2), amount - 1 - amount / 2, DrawSeed(r), a);
 }
 
-void monoNoisePixels(const Bitmap32& s, Bitmap32& d, const int* v, Random& r, AlphaRule a) {
-    const int amount = v[0];
+void monoNoisePixels(const Bitmap32& s, Bitmap32& d, const NoiseParams& v, Random& r, AlphaRule a) {
+    const int amount = v.strength;
     if (amount <= 0 || s.empty()) return CopyPixels(s, d, a);
     MonoNoisePixels(s, d, -(amount / 2), amount - 1 - amount / 2, DrawSeed(r), a);
 }
 
-void brightenPixels(const Bitmap32& s, Bitmap32& d, const int* v, Random&, AlphaRule a) {
-    ScalePixels(s, d, {v[0], v[0], v[0]}, {0, 0, 0}, a);
+void brightenPixels(const Bitmap32& s, Bitmap32& d, const AmountParams& v, Random&, AlphaRule a) {
+    ScalePixels(s, d, {v.amount, v.amount, v.amount}, {0, 0, 0}, a);
 }
 
-void contrastPixels(const Bitmap32& s, Bitmap32& d, const int* v, Random&, AlphaRule a) { ContrastPixels(s, d, v[0], a); }
+void contrastPixels(const Bitmap32& s, Bitmap32& d, const AmountParams& v, Random&, AlphaRule a) {
+    ContrastPixels(s, d, v.amount, a);
+}
 
 // Darkened edges. Each pixel's distance from the middle is measured on the
 // ellipse through the corners: q = ((2x + 1 - w) / w)^2 / 2 + ((2y + 1 - h) / h)^2 / 2,
@@ -93,10 +127,10 @@ void contrastPixels(const Bitmap32& s, Bitmap32& d, const int* v, Random&, Alpha
 // Inside q0 = (size / 100)^2 nothing changes; from there to the corners the
 // darkening rises along a smooth step to strength percent. Integer arithmetic
 // throughout, so the result is the same byte for byte on every machine.
-void vignettePixels(const Bitmap32& src, Bitmap32& dst, const int* v, Random&, AlphaRule alpha) {
+void vignettePixels(const Bitmap32& src, Bitmap32& dst, const VignetteParams& v, Random&, AlphaRule alpha) {
     if (src.empty()) return;
     const int w = src.width(), h = src.height();
-    const std::int64_t strength = std::clamp(v[0], 0, 100), size = std::clamp(v[1], 0, 100);
+    const std::int64_t strength = std::clamp(v.strength, 0, 100), size = std::clamp(v.size, 0, 100);
     const std::int64_t q0 = size * size * 65536 / 10000;
     // The factor (of 65536) for q in steps of 16, so that the table stays small.
     std::vector<std::uint32_t> factor(4096);
@@ -137,8 +171,8 @@ void vignettePixels(const Bitmap32& src, Bitmap32& dst, const int* v, Random&, A
 // alpha, moved by the offset, is spread by three box blurs (close to a
 // Gaussian of the softness's width) and scaled by the density, and the
 // picture is laid over that black shadow. Integer arithmetic throughout.
-EffectMargins shadowMargins(const int* v) {
-    const int offset = std::max(0, v[0]), soft = std::max(0, v[1]);
+EffectMargins shadowMargins(const ShadowParams& v) {
+    const int offset = std::max(0, v.offset), soft = std::max(0, v.softness);
     const int before = std::max(0, soft - offset), after = offset + soft;
     return {before, before, after, after};
 }
@@ -168,10 +202,10 @@ void boxBlur(std::vector<std::uint8_t>& plane, int w, int h, int r, bool across)
     });
 }
 
-void shadowPixels(const Bitmap32& src, Bitmap32& dst, const int* v, Random&, AlphaRule) {
+void shadowPixels(const Bitmap32& src, Bitmap32& dst, const ShadowParams& v, Random&, AlphaRule) {
     if (src.empty()) return;
     const int w = src.width(), h = src.height();
-    const int offset = std::max(0, v[0]), soft = std::max(0, v[1]), density = std::clamp(v[2], 0, 100);
+    const int offset = std::max(0, v.offset), soft = std::max(0, v.softness), density = std::clamp(v.density, 0, 100);
     std::vector<std::uint8_t> shadow(static_cast<std::size_t>(w) * h, 0);
     for (int y = offset; y < h; ++y) {
         const Color32* s = src.scanLine(y - offset);
@@ -212,140 +246,369 @@ std::vector<EffectDef> makeRegistry() {
     using G = EffectGroup;
     using F = EffectFrame;
     using K = ParamKind;
-    const EffectParam amount100{"amount", "Значение", 1, 100, 1, nullptr, K::Range, {}, "Value"};
-    // A table: one row per line reads best.
-    // clang-format off
+    const EffectParam amount100{
+        .key = "amount", .caption = "Значение", .min = 1, .max = 100, .def = 1, .control = "Value"};
+    const EffectParam anyColour{
+        .key = "colour", .caption = "Цвет", .min = kAnyColour, .max = 2147483647, .def = kSepia, .kind = K::Colour};
+    auto blinds = [](const char* name, const char* title, int (*fromWidth)(int), EffectMenuEntry entry) {
+        return EffectDef{
+            .name = name,
+            .group = G::Effect,
+            .title = title,
+            .frame = F::OpaqueCopy,
+            .params = {{.key = "amount", .caption = "Шаг", .min = 0, .max = 100000, .def = 0, .fromWidth = fromWidth}},
+            .kernel = Kernel<ripple>,
+            .fused = Fused<ripplePixels>,
+            .menu = {entry},
+        };
+    };
     return {
-        {"spray", G::Effect, "Разбрызгивание", F::OpaqueCopy, {amount100},
-         [](Bitmap32& p, const int* v, Random& r) { Spray(p, v[0], r); },
-         [](const Bitmap32& s, Bitmap32& d, const int* v, Random& r, AlphaRule a) { Spray(s, d, v[0], r, a); },
-         {"Разбрызгивание", "Настройка эффекта разбрызгивания", false, "TSprayWin"},
-         {{"actSpray", "Обработка/Эффекты", "Разбрызгивание", 100, false, true}}},
-        {"textur", G::Effect, "Капли дождя", F::OpaqueCopy,
-         {{"scale", "Увеличение", 1, 50, 10, nullptr, K::Range, {}, "Scal"},
-          {"turbulence", "Сила ветра", 1, 300, 210, nullptr, K::Range, {}, "Freq"}},
-         [](Bitmap32& p, const int* v, Random&) {
-             Bitmap32 out;
-             Marble(p, out, v[0], v[1]);
-             p = std::move(out);
-         },
-         [](const Bitmap32& s, Bitmap32& d, const int* v, Random&, AlphaRule a) { Marble(s, d, v[0], v[1], a); },
-         {"Капли дождя", "Настройка эффекта", true, "TMarb"},
-         {{"actRaindrops", "Обработка/Эффекты", "Капли дождя", 150, true, true}}},
-        {"invert", G::Effect, "Инвертировать цвета (негатив)", F::OpaqueCopy, {},
-         [](Bitmap32& p, const int*, Random&) { Invert(p); }, invertPixels, {},
-         {{"actInvert", "Обработка", "Инвертировать цвета (негатив)", 330}}},
-        {"mosa", G::Effect, "Мозаика", F::OpaqueCopy, {{"size", "Размер блока", 0, 10000, 0, widthOver<100>}},
-         [](Bitmap32& p, const int* v, Random&) { Mosaic(p, v[0]); },
-         [](const Bitmap32& s, Bitmap32& d, const int* v, Random&, AlphaRule a) { Mosaic(s, d, v[0], a); }, {},
-         {{"actMosaic", "Обработка/Эффекты", "Мозаика", 130}}},
-        {"emboss", G::Effect, "Рельеф", F::OpaqueCopy, {}, [](Bitmap32& p, const int*, Random&) { Emboss(p); },
-         [](const Bitmap32& s, Bitmap32& d, const int*, Random&, AlphaRule a) { Emboss(s, d, a); }, {},
-         {{"actEmboss", "Обработка/Эффекты", "Рельеф", 140}}},
-        {"ripple_7", G::Effect, "Жалюзи широкие", F::OpaqueCopy, {{"amount", "Шаг", 0, 100000, 0, widthOver<7>}}, ripple,
-         ripplePixels, {}, {{"actBlindsWide", "Обработка/Эффекты/Жалюзи", "Широкие", 160}}},
-        {"ripple_12", G::Effect, "Жалюзи средние", F::OpaqueCopy, {{"amount", "Шаг", 0, 100000, 0, widthOver<12>}},
-         ripple, ripplePixels, {}, {{"actBlindsMedium", "Обработка/Эффекты/Жалюзи", "Средние", 170}}},
-        {"ripple_24", G::Effect, "Жалюзи узкие", F::OpaqueCopy, {{"amount", "Шаг", 0, 100000, 0, widthOver<24>}},
-         ripple, ripplePixels, {}, {{"actBlindsNarrow", "Обработка/Эффекты/Жалюзи", "Узкие", 180}}},
-        {"wave", G::Effect, "Волны", F::OpaqueCopy,
-         {{"amount", "Амплитуда", 1, 100, 1, nullptr, K::Range, {}, "Value"},
-          {"interference", "Интерференция", 1, 15, 1, nullptr, K::Range, {}, "Interf"},
-          {"style", "Частота", 0, 2, 0, nullptr, K::Choice, {"Низкая", "Средняя", "Высокая"}, "Nu", true}},
-         [](Bitmap32& p, const int* v, Random&) { Wave(p, v[0], v[1], v[2]); },
-         [](const Bitmap32& s, Bitmap32& d, const int* v, Random&, AlphaRule a) { Wave(s, d, v[0], v[1], v[2], a); },
-         {"Эффект волны", "Настройка эффекта волны", true, "TWaves"},
-         {{"actWaves", "Обработка/Эффекты", "Волны", 120, false, true}}},
-        {"post", G::Effect, "Постеризация", F::OpaqueCopy, {amount100},
-         [](Bitmap32& p, const int* v, Random&) {
-             Bitmap32 out;
-             Posterize(p, out, v[0]);
-             p = std::move(out);
-         },
-         posterizePixels, {"Постеризация", "Настройка эффекта постеризации", false, "TPosta"},
-         {{"actPosterize", "Обработка/Эффекты", "Постеризация", 110, false, true}}},
-        {"vignette", G::Effect, "Виньетка", F::OpaqueCopy,
-         {{"strength", "Сила", 0, 100, 60}, {"size", "Размер", 0, 100, 40}},
-         [](Bitmap32& p, const int* v, Random& r) { vignettePixels(p, p, v, r, AlphaRule::Kept()); }, vignettePixels,
-         {"Виньетка", "Настройка виньетки", true}, {{"actVignette", "Обработка/Эффекты", "Виньетка", 145, false, true}}},
-        {"shadow", G::Effect, "Тень", F::Direct,
-         {{"offset", "Смещение", 0, 1000, 0, widthOver<60>}, {"softness", "Мягкость", 0, 1000, 0, widthOver<40>},
-          {"density", "Плотность", 0, 100, 60}},
-         [](Bitmap32& p, const int* v, Random& r) {
-             Bitmap32 out = Bitmap32::Uninitialised(p.width(), p.height());
-             shadowPixels(p, out, v, r, AlphaRule::Kept());
-             p = std::move(out);
-         },
-         shadowPixels, {"Тень", "Настройка тени", true}, {{"actShadow", "Обработка/Эффекты", "Тень", 147, false, true}},
-         shadowMargins},
+        {
+            .name = "spray",
+            .group = G::Effect,
+            .title = "Разбрызгивание",
+            .frame = F::OpaqueCopy,
+            .params = {amount100},
+            .kernel = Kernel<[](Bitmap32& p, const AmountParams& v, Random& r) { Spray(p, v.amount, r); }>,
+            .fused = Fused<[](const Bitmap32& s, Bitmap32& d, const AmountParams& v, Random& r, AlphaRule a) {
+                Spray(s, d, v.amount, r, a);
+            }>,
+            .dialog = {"Разбрызгивание", "Настройка эффекта разбрызгивания", false, "TSprayWin"},
+            .menu = {{.action = "actSpray",
+                      .menu = "Обработка/Эффекты",
+                      .caption = "Разбрызгивание",
+                      .place = 100,
+                      .asks = true}},
+        },
+        {
+            .name = "textur",
+            .group = G::Effect,
+            .title = "Капли дождя",
+            .frame = F::OpaqueCopy,
+            .params =
+                {{.key = "scale", .caption = "Увеличение", .min = 1, .max = 50, .def = 10, .control = "Scal"},
+                 {.key = "turbulence", .caption = "Сила ветра", .min = 1, .max = 300, .def = 210, .control = "Freq"}},
+            .kernel = Kernel<[](Bitmap32& p, const MarbleParams& v, Random&) {
+                Bitmap32 out;
+                Marble(p, out, v.scale, v.turbulence);
+                p = std::move(out);
+            }>,
+            .fused = Fused<[](const Bitmap32& s, Bitmap32& d, const MarbleParams& v, Random&, AlphaRule a) {
+                Marble(s, d, v.scale, v.turbulence, a);
+            }>,
+            .dialog = {"Капли дождя", "Настройка эффекта", true, "TMarb"},
+            .menu = {{.action = "actRaindrops",
+                      .menu = "Обработка/Эффекты",
+                      .caption = "Капли дождя",
+                      .place = 150,
+                      .lineBefore = true,
+                      .asks = true}},
+        },
+        {
+            .name = "invert",
+            .group = G::Effect,
+            .title = "Инвертировать цвета (негатив)",
+            .frame = F::OpaqueCopy,
+            .params = {},
+            .kernel = Kernel<[](Bitmap32& p, const NoParams&, Random&) { Invert(p); }>,
+            .fused = Fused<invertPixels>,
+            .menu = {{.action = "actInvert",
+                      .menu = "Обработка",
+                      .caption = "Инвертировать цвета (негатив)",
+                      .place = 330}},
+        },
+        {
+            .name = "mosa",
+            .group = G::Effect,
+            .title = "Мозаика",
+            .frame = F::OpaqueCopy,
+            .params = {{.key = "size",
+                        .caption = "Размер блока",
+                        .min = 0,
+                        .max = 10000,
+                        .def = 0,
+                        .fromWidth = widthOver<100>}},
+            .kernel = Kernel<[](Bitmap32& p, const MosaicParams& v, Random&) { Mosaic(p, v.size); }>,
+            .fused = Fused<[](const Bitmap32& s, Bitmap32& d, const MosaicParams& v, Random&, AlphaRule a) {
+                Mosaic(s, d, v.size, a);
+            }>,
+            .menu = {{.action = "actMosaic", .menu = "Обработка/Эффекты", .caption = "Мозаика", .place = 130}},
+        },
+        {
+            .name = "emboss",
+            .group = G::Effect,
+            .title = "Рельеф",
+            .frame = F::OpaqueCopy,
+            .params = {},
+            .kernel = Kernel<[](Bitmap32& p, const NoParams&, Random&) { Emboss(p); }>,
+            .fused =
+                Fused<[](const Bitmap32& s, Bitmap32& d, const NoParams&, Random&, AlphaRule a) { Emboss(s, d, a); }>,
+            .menu = {{.action = "actEmboss", .menu = "Обработка/Эффекты", .caption = "Рельеф", .place = 140}},
+        },
+        blinds("ripple_7", "Жалюзи широкие", widthOver<7>,
+               {.action = "actBlindsWide", .menu = "Обработка/Эффекты/Жалюзи", .caption = "Широкие", .place = 160}),
+        blinds("ripple_12", "Жалюзи средние", widthOver<12>,
+               {.action = "actBlindsMedium", .menu = "Обработка/Эффекты/Жалюзи", .caption = "Средние", .place = 170}),
+        blinds("ripple_24", "Жалюзи узкие", widthOver<24>,
+               {.action = "actBlindsNarrow", .menu = "Обработка/Эффекты/Жалюзи", .caption = "Узкие", .place = 180}),
+        {
+            .name = "wave",
+            .group = G::Effect,
+            .title = "Волны",
+            .frame = F::OpaqueCopy,
+            .params = {{.key = "amount", .caption = "Амплитуда", .min = 1, .max = 100, .def = 1, .control = "Value"},
+                       {.key = "interference",
+                        .caption = "Интерференция",
+                        .min = 1,
+                        .max = 15,
+                        .def = 1,
+                        .control = "Interf"},
+                       {.key = "style",
+                        .caption = "Частота",
+                        .min = 0,
+                        .max = 2,
+                        .def = 0,
+                        .kind = K::Choice,
+                        .items = {"Низкая", "Средняя", "Высокая"},
+                        .control = "Nu",
+                        .firstAtOpening = true}},
+            .kernel =
+                Kernel<[](Bitmap32& p, const WaveParams& v, Random&) { Wave(p, v.amount, v.interference, v.style); }>,
+            .fused = Fused<[](const Bitmap32& s, Bitmap32& d, const WaveParams& v, Random&, AlphaRule a) {
+                Wave(s, d, v.amount, v.interference, v.style, a);
+            }>,
+            .dialog = {"Эффект волны", "Настройка эффекта волны", true, "TWaves"},
+            .menu =
+                {{.action = "actWaves", .menu = "Обработка/Эффекты", .caption = "Волны", .place = 120, .asks = true}},
+        },
+        {
+            .name = "post",
+            .group = G::Effect,
+            .title = "Постеризация",
+            .frame = F::OpaqueCopy,
+            .params = {amount100},
+            .kernel = Kernel<[](Bitmap32& p, const AmountParams& v, Random&) {
+                Bitmap32 out;
+                Posterize(p, out, v.amount);
+                p = std::move(out);
+            }>,
+            .fused = Fused<posterizePixels>,
+            .dialog = {"Постеризация", "Настройка эффекта постеризации", false, "TPosta"},
+            .menu = {{.action = "actPosterize",
+                      .menu = "Обработка/Эффекты",
+                      .caption = "Постеризация",
+                      .place = 110,
+                      .asks = true}},
+        },
+        {
+            .name = "vignette",
+            .group = G::Effect,
+            .title = "Виньетка",
+            .frame = F::OpaqueCopy,
+            .params = {{.key = "strength", .caption = "Сила", .min = 0, .max = 100, .def = 60},
+                       {.key = "size", .caption = "Размер", .min = 0, .max = 100, .def = 40}},
+            .kernel = Kernel<[](Bitmap32& p, const VignetteParams& v, Random& r) {
+                vignettePixels(p, p, v, r, AlphaRule::Kept());
+            }>,
+            .fused = Fused<vignettePixels>,
+            .dialog = {"Виньетка", "Настройка виньетки", true},
+            .menu = {{.action = "actVignette",
+                      .menu = "Обработка/Эффекты",
+                      .caption = "Виньетка",
+                      .place = 145,
+                      .asks = true}},
+        },
+        {
+            .name = "shadow",
+            .group = G::Effect,
+            .title = "Тень",
+            .frame = F::Direct,
+            .params =
+                {{.key = "offset", .caption = "Смещение", .min = 0, .max = 1000, .def = 0, .fromWidth = widthOver<60>},
+                 {.key = "softness",
+                  .caption = "Мягкость",
+                  .min = 0,
+                  .max = 1000,
+                  .def = 0,
+                  .fromWidth = widthOver<40>},
+                 {.key = "density", .caption = "Плотность", .min = 0, .max = 100, .def = 60}},
+            .kernel = Kernel<[](Bitmap32& p, const ShadowParams& v, Random& r) {
+                Bitmap32 out = Bitmap32::Uninitialised(p.width(), p.height());
+                shadowPixels(p, out, v, r, AlphaRule::Kept());
+                p = std::move(out);
+            }>,
+            .fused = Fused<shadowPixels>,
+            .dialog = {"Тень", "Настройка тени", true},
+            .menu =
+                {{.action = "actShadow", .menu = "Обработка/Эффекты", .caption = "Тень", .place = 147, .asks = true}},
+            .margins = Margins<shadowMargins>,
+        },
 
-        {"color", G::Filter, "Цветной шум", F::OpaqueCopy, {{"strength", "Сила", 0, 255, 50}},
-         [](Bitmap32& p, const int* v, Random& r) { ColorNoise(p, v[0], r); }, colourNoisePixels, {},
-         {{"actNoiseColour", "Обработка/Добавить шум", "Цветной", 200}}},
-        {"mona", G::Filter, "Чёрный шум", F::OpaqueCopy, {{"strength", "Сила", 0, 255, 60}},
-         [](Bitmap32& p, const int* v, Random& r) { MonoNoise(p, v[0], r); }, monoNoisePixels, {},
-         {{"actNoiseMono", "Обработка/Добавить шум", "Чёрный", 210}}},
-        {"mod", G::Filter, "Колоризация", F::OpaqueCopy, {{"colour", "Цвет", kAnyColour, 2147483647, kSepia, nullptr, K::Colour}},
-         [](Bitmap32& p, const int* v, Random&) { Colorize(p, v[0]); },
-         [](const Bitmap32& s, Bitmap32& d, const int* v, Random&, AlphaRule a) {
-             colorizeAndBrightenPixels(s, d, v[0], 0, a);
-         }},
-        {"colorize", G::Filter, "Оттенки одного цвета (колоризация)", F::OpaqueCopy,
-         {{"colour", "Цвет", kAnyColour, 2147483647, kSepia, nullptr, K::Colour}},
-         [](Bitmap32& p, const int* v, Random&) { colorizeAndBrighten(p, v[0], 70); },
-         [](const Bitmap32& s, Bitmap32& d, const int* v, Random&, AlphaRule a) {
-             colorizeAndBrightenPixels(s, d, v[0], 70, a);
-         },
-         {}, {{"actColorize", "Обработка", "Оттенки одного цвета (колоризация)", 310, false, true}}},
+        {
+            .name = "color",
+            .group = G::Filter,
+            .title = "Цветной шум",
+            .frame = F::OpaqueCopy,
+            .params = {{.key = "strength", .caption = "Сила", .min = 0, .max = 255, .def = 50}},
+            .kernel = Kernel<[](Bitmap32& p, const NoiseParams& v, Random& r) { ColorNoise(p, v.strength, r); }>,
+            .fused = Fused<colourNoisePixels>,
+            .menu =
+                {{.action = "actNoiseColour", .menu = "Обработка/Добавить шум", .caption = "Цветной", .place = 200}},
+        },
+        {
+            .name = "mona",
+            .group = G::Filter,
+            .title = "Чёрный шум",
+            .frame = F::OpaqueCopy,
+            .params = {{.key = "strength", .caption = "Сила", .min = 0, .max = 255, .def = 60}},
+            .kernel = Kernel<[](Bitmap32& p, const NoiseParams& v, Random& r) { MonoNoise(p, v.strength, r); }>,
+            .fused = Fused<monoNoisePixels>,
+            .menu = {{.action = "actNoiseMono", .menu = "Обработка/Добавить шум", .caption = "Чёрный", .place = 210}},
+        },
+        {
+            .name = "mod",
+            .group = G::Filter,
+            .title = "Колоризация",
+            .frame = F::OpaqueCopy,
+            .params = {anyColour},
+            .kernel = Kernel<[](Bitmap32& p, const ColourParams& v, Random&) { Colorize(p, v.colour); }>,
+            .fused = Fused<[](const Bitmap32& s, Bitmap32& d, const ColourParams& v, Random&, AlphaRule a) {
+                colorizeAndBrightenPixels(s, d, v.colour, 0, a);
+            }>,
+        },
+        {
+            .name = "colorize",
+            .group = G::Filter,
+            .title = "Оттенки одного цвета (колоризация)",
+            .frame = F::OpaqueCopy,
+            .params = {anyColour},
+            .kernel = Kernel<[](Bitmap32& p, const ColourParams& v, Random&) { colorizeAndBrighten(p, v.colour, 70); }>,
+            .fused = Fused<[](const Bitmap32& s, Bitmap32& d, const ColourParams& v, Random&, AlphaRule a) {
+                colorizeAndBrightenPixels(s, d, v.colour, 70, a);
+            }>,
+            .menu = {{.action = "actColorize",
+                      .menu = "Обработка",
+                      .caption = "Оттенки одного цвета (колоризация)",
+                      .place = 310,
+                      .asks = true}},
+        },
         // The colorizing with the sepia tint, brightened more; the menu's entry
         // leaves the tint in the colour chooser of the one above.
-        {"sepia", G::Filter, "Сепия (старое фото)", F::OpaqueCopy,
-         {{"colour", "Цвет", kAnyColour, 2147483647, kSepia, nullptr, K::Colour}},
-         [](Bitmap32& p, const int* v, Random&) { colorizeAndBrighten(p, v[0], 150); },
-         [](const Bitmap32& s, Bitmap32& d, const int* v, Random&, AlphaRule a) {
-             colorizeAndBrightenPixels(s, d, v[0], 150, a);
-         },
-         {}, {{"actSepia", "Обработка", "Сепия (старое фото)", 320, false, false, {{"colour", kSepia}}}}},
-        {"mono", G::Filter, "Сделать монохромным", F::OpaqueCopy, {},
-         [](Bitmap32& p, const int*, Random&) { GrayScale(p); }, greyPixels, {},
-         {{"actMonochrome", "Обработка", "Сделать монохромным", 300, true}}},
-        {"sharpen", G::Filter, "Резкость", F::OpaqueCopy, {{"amount", "Сила", 2, 5, 2, nullptr, K::Range, {}, "Value"}},
-         [](Bitmap32& p, const int* v, Random&) {
-             Bitmap32 out;
-             SharpenBitmap(p, out, static_cast<float>(v[0]));
-             p = std::move(out);
-         },
-         [](const Bitmap32& s, Bitmap32& d, const int* v, Random&, AlphaRule a) {
-             SharpenBitmap(s, d, static_cast<float>(v[0]), a);
-         },
-         {"Резкость", "Настройка резкости", false, "TEffect"},
-         {{"actQuickSharpen", "Обработка/Настройка резкости", "Быстрая резкость", 10, false, false, {{"amount", 5}}},
-          {"actSharpen", "Обработка/Настройка резкости", "Резкость", 30, true, true}}},
-        {"blur", G::Filter, "Размытие", F::OpaqueCopy,
-         {{"amount", "Значение", 1, 100, 1, nullptr, K::Range, {}, "Value"},
-          {"defocus", "Расфокусировка", 0, 1, 0, nullptr, K::Switch, {}, "Ras"}},
-         [](Bitmap32& p, const int* v, Random&) {
-             if (v[1]) {
-                 SplitBlur(p, v[0]);
-                 return;
-             }
-             // Each pass its share of the progress.
-             const int passes = v[0] + 1;
-             for (int i = 0; i < passes; ++i) {
-                 ProgressScope pass(static_cast<double>(i) / passes, static_cast<double>(i + 1) / passes);
-                 SplitBlur(p, 3);
-             }
-         },
-         blurPixels, {"Размытие", "Настройка размытия", false, "TDeFoc"},
-         {{"actQuickBlur", "Обработка/Настройка резкости", "Быстрое размытие", 20, false, false,
-           {{"amount", 2}, {"defocus", 1}}},
-          {"actBlur", "Обработка/Настройка резкости", "Размытие", 40, false, true}}},
-        {"brighten", G::Filter, "Яркость", F::Direct, {{"amount", "Яркость", -200, 200, 0}},
-         [](Bitmap32& p, const int* v, Random&) { Brighten(p, v[0]); }, brightenPixels},
-        {"contrast", G::Filter, "Контраст", F::Direct, {{"amount", "Контраст", -200, 200, 0}},
-         [](Bitmap32& p, const int* v, Random&) { StretchContrast(p, v[0]); }, contrastPixels},
+        {
+            .name = "sepia",
+            .group = G::Filter,
+            .title = "Сепия (старое фото)",
+            .frame = F::OpaqueCopy,
+            .params = {anyColour},
+            .kernel =
+                Kernel<[](Bitmap32& p, const ColourParams& v, Random&) { colorizeAndBrighten(p, v.colour, 150); }>,
+            .fused = Fused<[](const Bitmap32& s, Bitmap32& d, const ColourParams& v, Random&, AlphaRule a) {
+                colorizeAndBrightenPixels(s, d, v.colour, 150, a);
+            }>,
+            .menu = {{.action = "actSepia",
+                      .menu = "Обработка",
+                      .caption = "Сепия (старое фото)",
+                      .place = 320,
+                      .values = {{"colour", kSepia}}}},
+        },
+        {
+            .name = "mono",
+            .group = G::Filter,
+            .title = "Сделать монохромным",
+            .frame = F::OpaqueCopy,
+            .params = {},
+            .kernel = Kernel<[](Bitmap32& p, const NoParams&, Random&) { GrayScale(p); }>,
+            .fused = Fused<greyPixels>,
+            .menu = {{.action = "actMonochrome",
+                      .menu = "Обработка",
+                      .caption = "Сделать монохромным",
+                      .place = 300,
+                      .lineBefore = true}},
+        },
+        {
+            .name = "sharpen",
+            .group = G::Filter,
+            .title = "Резкость",
+            .frame = F::OpaqueCopy,
+            .params = {{.key = "amount", .caption = "Сила", .min = 2, .max = 5, .def = 2, .control = "Value"}},
+            .kernel = Kernel<[](Bitmap32& p, const AmountParams& v, Random&) {
+                Bitmap32 out;
+                SharpenBitmap(p, out, static_cast<float>(v.amount));
+                p = std::move(out);
+            }>,
+            .fused = Fused<[](const Bitmap32& s, Bitmap32& d, const AmountParams& v, Random&, AlphaRule a) {
+                SharpenBitmap(s, d, static_cast<float>(v.amount), a);
+            }>,
+            .dialog = {"Резкость", "Настройка резкости", false, "TEffect"},
+            .menu = {{.action = "actQuickSharpen",
+                      .menu = "Обработка/Настройка резкости",
+                      .caption = "Быстрая резкость",
+                      .place = 10,
+                      .values = {{"amount", 5}}},
+                     {.action = "actSharpen",
+                      .menu = "Обработка/Настройка резкости",
+                      .caption = "Резкость",
+                      .place = 30,
+                      .lineBefore = true,
+                      .asks = true}},
+        },
+        {
+            .name = "blur",
+            .group = G::Filter,
+            .title = "Размытие",
+            .frame = F::OpaqueCopy,
+            .params = {{.key = "amount", .caption = "Значение", .min = 1, .max = 100, .def = 1, .control = "Value"},
+                       {.key = "defocus",
+                        .caption = "Расфокусировка",
+                        .min = 0,
+                        .max = 1,
+                        .def = 0,
+                        .kind = K::Switch,
+                        .control = "Ras"}},
+            .kernel = Kernel<[](Bitmap32& p, const BlurParams& v, Random&) {
+                if (v.defocus) {
+                    SplitBlur(p, v.amount);
+                    return;
+                }
+                // Each pass its share of the progress.
+                const int passes = v.amount + 1;
+                for (int i = 0; i < passes; ++i) {
+                    ProgressScope pass(static_cast<double>(i) / passes, static_cast<double>(i + 1) / passes);
+                    SplitBlur(p, 3);
+                }
+            }>,
+            .fused = Fused<blurPixels>,
+            .dialog = {"Размытие", "Настройка размытия", false, "TDeFoc"},
+            .menu = {{.action = "actQuickBlur",
+                      .menu = "Обработка/Настройка резкости",
+                      .caption = "Быстрое размытие",
+                      .place = 20,
+                      .values = {{"amount", 2}, {"defocus", 1}}},
+                     {.action = "actBlur",
+                      .menu = "Обработка/Настройка резкости",
+                      .caption = "Размытие",
+                      .place = 40,
+                      .asks = true}},
+        },
+        {
+            .name = "brighten",
+            .group = G::Filter,
+            .title = "Яркость",
+            .frame = F::Direct,
+            .params = {{.key = "amount", .caption = "Яркость", .min = -200, .max = 200, .def = 0}},
+            .kernel = Kernel<[](Bitmap32& p, const AmountParams& v, Random&) { Brighten(p, v.amount); }>,
+            .fused = Fused<brightenPixels>,
+        },
+        {
+            .name = "contrast",
+            .group = G::Filter,
+            .title = "Контраст",
+            .frame = F::Direct,
+            .params = {{.key = "amount", .caption = "Контраст", .min = -200, .max = 200, .def = 0}},
+            .kernel = Kernel<[](Bitmap32& p, const AmountParams& v, Random&) { StretchContrast(p, v.amount); }>,
+            .fused = Fused<contrastPixels>,
+        },
     };
-    // clang-format on
 }
 
 }  // namespace
@@ -418,12 +681,12 @@ std::vector<int> ResolveArgs(const EffectDef& effect, const EffectArgs& args, in
 
 void RunKernel(const EffectDef& effect, Bitmap32& picture, const EffectArgs& args, Random& random) {
     const std::vector<int> values = ResolveArgs(effect, args, picture.width());
-    effect.kernel(picture, values.data(), random);
+    effect.kernel(picture, values, random);
 }
 
 EffectMargins MarginsOf(const EffectDef& effect, const EffectArgs& args, int width) {
     if (!effect.margins) return {};
-    return effect.margins(ResolveArgs(effect, args, width).data());
+    return effect.margins(ResolveArgs(effect, args, width));
 }
 
 FloatRect GrownPlacement(const FloatRect& p, int bitmapWidth, int bitmapHeight, const EffectMargins& m) {
@@ -442,19 +705,19 @@ Bitmap32 ApplyEffect(const Bitmap32& source, bool keepAlpha, const EffectDef& ef
     const std::vector<int> values = ResolveArgs(effect, args, source.width());
     if (effect.margins && !source.empty()) {
         // The picture inside a transparent one grown by the margins.
-        const EffectMargins m = effect.margins(values.data());
+        const EffectMargins m = effect.margins(values);
         Bitmap32 grown(source.width() + m.left + m.right, source.height() + m.top + m.bottom);
         grown.copyAttributesFrom(source);
         for (int y = 0; y < source.height(); ++y)
             std::copy_n(source.scanLine(y), source.width(), grown.scanLine(y + m.top) + m.left);
         Bitmap32 out = Bitmap32::Uninitialised(grown.width(), grown.height());
         out.copyAttributesFrom(source);
-        effect.fused(grown, out, values.data(), random, rule);
+        effect.fused(grown, out, values, random, rule);
         return out;
     }
     Bitmap32 out = Bitmap32::Uninitialised(source.width(), source.height());
     out.copyAttributesFrom(source);
-    effect.fused(source, out, values.data(), random, rule);
+    effect.fused(source, out, values, random, rule);
     return out;
 }
 

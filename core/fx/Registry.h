@@ -6,9 +6,11 @@
 // Everything here is pure: pictures and values in, pictures out.
 #include <initializer_list>
 #include <optional>
+#include <span>
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -91,26 +93,84 @@ struct EffectMargins {
     bool any() const { return left || top || right || bottom; }
 };
 
+// The values of an effect's parameters as the table stores them: values[i]
+// belongs to params[i]. The kernels see them by name (EffectParams below).
+using EffectValues = std::span<const int>;
+
 struct EffectDef {
     const char* name;   // "spray", "post", ...
     EffectGroup group;
     const char* title;  // "Разбрызгивание", ...
     EffectFrame frame;
     std::vector<EffectParam> params;
-    // values[i] belongs to params[i]. May throw FilterError when it refuses the picture.
-    void (*kernel)(Bitmap32& picture, const int* values, Random& random);
+    // May throw FilterError when it refuses the picture.
+    void (*kernel)(Bitmap32& picture, EffectValues values, Random& random);
     // The frame and the kernel in one pass: src's pixels through the kernel
     // into dst (same size), alpha by the rule, the same draws from random as
     // the kernel makes.
-    void (*fused)(const Bitmap32& src, Bitmap32& dst, const int* values, Random& random, AlphaRule alpha);
+    void (*fused)(const Bitmap32& src, Bitmap32& dst, EffectValues values, Random& random, AlphaRule alpha);
     EffectDialogInfo dialog = {};
     std::vector<EffectMenuEntry> menu = {};
     // An effect whose result reaches past the picture (a shadow) and so works
     // on a layer only: its margins for these values. The kernels then get the
     // picture placed inside a transparent one grown by them, and the layer's
     // placement grows with it. Null: the result has the picture's size.
-    EffectMargins (*margins)(const int* values) = nullptr;
+    EffectMargins (*margins)(EffectValues values) = nullptr;
 };
+
+// Parameters by name. A kernel takes a small struct of ints, one field per
+// parameter of its row in the row's order (`struct VignetteParams { int
+// strength, size; }`), and is stored in the row through Kernel<k>, Fused<f>
+// or Margins<m>, which hand it the values as that struct. A struct whose
+// fields do not match the row's parameters in number is refused at the first
+// call (std::logic_error), which the registry's tests make for every row.
+namespace effect_params {
+
+template <class F>
+struct Of;
+template <class P>
+struct Of<void (*)(Bitmap32&, const P&, Random&)> {
+    using type = P;
+};
+template <class P>
+struct Of<void (*)(const Bitmap32&, Bitmap32&, const P&, Random&, AlphaRule)> {
+    using type = P;
+};
+template <class P>
+struct Of<EffectMargins (*)(const P&)> {
+    using type = P;
+};
+// The struct a kernel (a function or a lambda without captures) takes.
+template <auto K>
+using ParamsOf = typename Of<decltype(+K)>::type;
+
+template <class P, std::size_t... I>
+P unpack([[maybe_unused]] EffectValues v, std::index_sequence<I...>) {
+    return P{v[I]...};
+}
+
+}  // namespace effect_params
+
+// The values as the struct P; every field of P is an int.
+template <class P>
+P ParamsFrom(EffectValues v) {
+    constexpr std::size_t n = std::is_empty_v<P> ? 0 : sizeof(P) / sizeof(int);
+    if (v.size() != n) throw std::logic_error("an effect's kernel takes other parameters than its row has");
+    return effect_params::unpack<P>(v, std::make_index_sequence<n>{});
+}
+
+template <auto K>
+void Kernel(Bitmap32& picture, EffectValues v, Random& random) {
+    K(picture, ParamsFrom<effect_params::ParamsOf<K>>(v), random);
+}
+template <auto K>
+void Fused(const Bitmap32& src, Bitmap32& dst, EffectValues v, Random& random, AlphaRule alpha) {
+    K(src, dst, ParamsFrom<effect_params::ParamsOf<K>>(v), random, alpha);
+}
+template <auto K>
+EffectMargins Margins(EffectValues v) {
+    return K(ParamsFrom<effect_params::ParamsOf<K>>(v));
+}
 
 // A name the table does not know: a caller's mistake, never a silent no-op.
 class UnknownEffect : public std::invalid_argument {

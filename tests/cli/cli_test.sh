@@ -267,6 +267,17 @@ for c in convert render effect filter turn thumbnail info templates card templat
   check "$c --help" "$cli" "$c" --help
   grep -q "fotoviramo-cli $c" "$work/out" || { echo "FAIL: $c --help said: $(head -c 200 "$work/out")"; failures=$((failures + 1)); }
 done
+# The lists of formats the build writes into the manual pages, the desktop
+# entry and the completion come from the codec table: every extension read is there.
+check "formats read" "$cli" --formats read
+grep -q "^GIF, JPEG, .* HEIF, AVIF and WebP$" "$work/out" || { echo "FAIL: formats read: $(cat "$work/out")"; failures=$((failures + 1)); }
+check "formats as MIME types" "$cli" --formats mime
+grep -q "image/heif;.*image/webp;" "$work/out" || { echo "FAIL: MIME types: $(cat "$work/out")"; failures=$((failures + 1)); }
+check "extensions for the completion" "$cli" --formats extensions
+for e in jpg JPEG heic hif HIF webp emf; do
+  grep -q "\(^\||\)$e\(|\|$\)" "$work/out" || { echo "FAIL: extension $e not among $(cat "$work/out")"; failures=$((failures + 1)); }
+done
+refuse "formats of an unknown kind" "$cli" --formats colours
 
 # Messages in the user's language: Russian under a Russian locale, English otherwise.
 says() {  # locale, expected text, command...

@@ -76,3 +76,25 @@ TEST(EffectRegistry, AnUnknownNameIsRefused) {
     EXPECT_TRUE(d.canvas().samePixels(before));
     EXPECT_EQ(d.undo().undoKind, UndoKind::None);
 }
+
+// Each kernel takes its parameters as a struct with a field per parameter of
+// its row: a row and a struct that disagree are refused at the first call.
+TEST(EffectRegistry, EveryKernelTakesItsRowsParametersByName) {
+    for (const EffectDef& e : EffectRegistry()) {
+        SCOPED_TRACE(e.name);
+        Random r(1);
+        Bitmap32 picture = test::Pattern(6, 4);
+        EXPECT_NO_THROW(RunKernel(e, picture, {}, r));
+        EXPECT_NO_THROW(ApplyEffect(test::Pattern(6, 4), true, e, {}, r));
+        EXPECT_NO_THROW(MarginsOf(e, {}, 6));
+    }
+    struct Two {
+        int first, second;
+    };
+    const int values[] = {3, 4, 5};
+    const Two two = ParamsFrom<Two>(EffectValues(values, 2));
+    EXPECT_EQ(two.first, 3);
+    EXPECT_EQ(two.second, 4);
+    EXPECT_THROW(ParamsFrom<Two>(EffectValues(values, 3)), std::logic_error);
+    EXPECT_THROW(ParamsFrom<Two>(EffectValues(values, 1)), std::logic_error);
+}

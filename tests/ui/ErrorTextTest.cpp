@@ -211,8 +211,9 @@ private slots:
     void everyOfferedTypeIsRead() {
         QTemporaryDir dir;
         static const QRegularExpression pattern(QStringLiteral("\\*(\\.\\w+)"));
-        for (const char* filter : {filters::kOpen, filters::kAddPhoto}) {
-            for (const auto& m : pattern.globalMatch(QString::fromUtf8(filter))) {
+        for (const QString& filter :
+             {filters::Open(), filters::AddPhoto(), filters::Template(), filters::TemplateMask()}) {
+            for (const auto& m : pattern.globalMatch(filter)) {
                 const QString name = dir.path() + QStringLiteral("/empty") + m.captured(1);
                 WriteFileAtomic(name.toStdString(), Bytes{});
                 const QString message = messageOf([&] { ReadDocumentFile(name.toStdString()); }, ErrorAction::Opening);

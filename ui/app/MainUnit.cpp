@@ -347,10 +347,10 @@ void TMainForm::buildStartPage(QVBoxLayout* layout) {
 void TMainForm::StartTemplateClick(int category) {
     const std::vector<std::string> templates = ListCategoryTemplates(category);
     if (templates.empty()) return;
-    const QString before = documentPath_;
+    const std::string before = file_.path();
     const bool wasEmpty = doc_.canvasEmpty();
     FileOpenClick();
-    if (documentPath_ == before && (!wasEmpty || doc_.canvasEmpty())) return;  // nothing was opened
+    if (file_.path() == before && (!wasEmpty || doc_.canvasEmpty())) return;  // nothing was opened
     d_->compositionTabs->setCurrentIndex(0);  // "Оформление"
     if (d_->fMode->currentIndex() != category) d_->fMode->setCurrentIndex(category);  // lists it
     else FModeChange();

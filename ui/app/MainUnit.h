@@ -20,6 +20,7 @@
 
 #include "core/composition/CardStep.h"
 #include "core/document/Document.h"
+#include "core/document/DocumentFile.h"
 #include "core/document/Recovery.h"
 #include "core/document/Settings.h"
 #include "core/fx/Random.h"
@@ -75,7 +76,7 @@ public:
     bool SaveClick();                   // "Сохранить": true once the file is written
     // "Сохранить как...": the dialog on the filter entry given, or with
     // kLastSaveEntry on the one it had last ("Bitmaps" the first time).
-    static constexpr int kLastSaveEntry = 0;
+    static constexpr int kLastSaveEntry = viramo::DocumentFile::kLastEntry;
     bool SaveAsClick(int entry = kLastSaveEntry);
     // "Экспорт изображения": a copy in that format; the document keeps its own
     // file, name and changed-mark.
@@ -103,7 +104,7 @@ public:
     // An action by its object name ("actOpen", ...), for tests and the tool bar.
     QAction* action(const QString& name) const;
     QString statusText(int panel) const;
-    const QString& documentPath() const { return documentPath_; }
+    QString documentPath() const { return QString::fromStdString(file_.path()); }
     const viramo::RecentList& recentList() const { return recent_; }
     std::array<QString, 4> startLabelTexts() const;
     bool startPageVisible() const;
@@ -288,16 +289,8 @@ private:
     void SupportClick();  // "Техническая поддержка"
 
     viramo::Document doc_;
-    QString documentPath_;
-    // Once a template has been applied the document is a card made from the
-    // photograph, not the photograph: "Сохранить" asks for a name of its own.
-    bool cardFromPhotograph_ = false;
-    // Work recovered from a picture's file: saved as a project beside that picture.
-    bool recoveredFromPicture_ = false;
-    QString pathBeforeCard_;
-    // The flat picture last written while the document had layers: the layers
-    // are in no file yet, and closing says so.
-    QString layersWrittenFlatTo_;
+    // Its file, and what saving it means.
+    viramo::DocumentFile file_;
     QTimer* autosaveTimer_ = nullptr;
     QString recoveryFolder_;                          // empty: nothing is kept against a crash
     std::unique_ptr<viramo::EditorLock> editorLock_;  // for the window's life: its recoveries are its own
@@ -310,7 +303,6 @@ private:
     std::thread autosaveThread_;
     std::atomic<bool> autosaving_{false};
     QString lastFolder_;  // of the last file opened or saved, for the dialogs
-    int saveEntry_ = 2;   // the save dialog's filter entry, kept between its openings
     viramo::RecentList recent_;
     viramo::FormSettings formSettings_;
     viramo::PlatformColor backgroundColor_ = viramo::clGray;

@@ -29,6 +29,7 @@
 #include "core/commands/PreviewSession.h"
 #include "ui/common/CaptionFont.h"
 #include "ui/common/ErrorText.h"
+#include "ui/common/OpenFilters.h"
 #include "ui/composition/MasFrame.h"
 #include "ui/composition/MGeom.h"
 #include "ui/composition/SimBordr.h"
@@ -170,10 +171,8 @@ void TMainForm::UpdateTemplateButtons() {
 void TMainForm::AddTemplateClick() {
     const int category = d_->fMode->currentIndex();
     if (category < 0) return;
-    const QString path = askOpenName(
-        QStringLiteral("Добавить шаблон: картинка с прозрачным окном"),
-        QStringLiteral("Картинки с прозрачностью (*.png *.webp *.tif *.tiff *.bmp);;Все картинки (*.png *.webp *.tif "
-                       "*.tiff *.bmp *.jpg *.jpeg *.gif *.heic *.avif)"));
+    const QString path =
+        askOpenName(QStringLiteral("Добавить шаблон: картинка с прозрачным окном"), filters::Template());
     if (path.isEmpty()) return;
     Bitmap32 picture;
     bool seeThrough = false;
@@ -188,8 +187,7 @@ void TMainForm::AddTemplateClick() {
         askQuestion(QStringLiteral("В картинке нет прозрачных мест. Указать к ней маску (белое — открытка, чёрное — "
                                    "окно для фотографии)?"),
                     QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes) {
-        const QString maskPath = askOpenName(QStringLiteral("Маска шаблона"),
-                                             QStringLiteral("Картинки (*.png *.webp *.tif *.tiff *.bmp *.jpg *.jpeg *.gif)"));
+        const QString maskPath = askOpenName(QStringLiteral("Маска шаблона"), filters::TemplateMask());
         if (maskPath.isEmpty()) return;
         if (!runner_->FileJob(QStringLiteral("Открытие «%1»…").arg(QFileInfo(maskPath).fileName()),
                               [&] { picture = WithMask(picture, ReadPictureFile(maskPath.toStdString())); }))
@@ -272,10 +270,7 @@ void TMainForm::Button3Click() {
         work.caption = SuggestedCaptionOf(work.parts);
         if (work.caption) work.caption->picture = DrawCaptionSource(work.caption->source);
     });
-    if (!doc_.cardSession().active()) {
-        pathBeforeCard_ = documentPath_;
-        cardFromPhotograph_ = !documentPath_.isEmpty();
-    }
+    file_.CardPlaced(!doc_.cardSession().active());
     struct Refit {
         TMainForm* w;
         ~Refit() {
@@ -313,8 +308,7 @@ void TMainForm::Button18Click() {
                         QMessageBox::Yes | QMessageBox::No) != QMessageBox::Yes)
             return;
     } else {
-        documentPath_ = pathBeforeCard_;
-        cardFromPhotograph_ = false;
+        file_.CardTakenOff();
     }
     // The view answers clicks again, as after "Готово".
     view_->setMouseHandlerEnabled(true);

@@ -144,8 +144,8 @@ void TMainForm::N98Click() {
 // "Вставить как новый" ("Правка"): the clipboard's picture as a new document.
 void TMainForm::N47Click() {
     if (doc_.canvasEmpty() || AskSaveChanges()) {
-        documentPath_.clear();
         ForgetCard();
+        file_.Cleared();
         const QImage content = clipboardContent();
         std::optional<Bitmap32> picture;
         if (!content.isNull()) runner_->Job(QStringLiteral("Вставка…"), [&] { picture = pictureOf(content); });

@@ -66,14 +66,14 @@ void showStartLabel(QLabel* label, const QString& text) {
 }  // namespace
 
 void TMainForm::UpdateTitle() {
-    setWindowTitle(documentTitle(doc_, documentPath_));
+    setWindowTitle(documentTitle(doc_, documentPath()));
     // Zooming passes through a change of the view and then puts the mark back:
     // read the mark again once the command has finished.
-    QTimer::singleShot(0, this, [this] { setWindowTitle(documentTitle(doc_, documentPath_)); });
+    QTimer::singleShot(0, this, [this] { setWindowTitle(documentTitle(doc_, documentPath())); });
 }
 
 QString TMainForm::dialogFolder() const {
-    return documentPath_.isEmpty() ? lastFolder_ : QFileInfo(documentPath_).absolutePath();
+    return file_.path().empty() ? lastFolder_ : QFileInfo(documentPath()).absolutePath();
 }
 
 QString TMainForm::askOpenName(const QString& caption, const QString& filter) {
@@ -110,9 +110,9 @@ bool TMainForm::OpenFileByPath(const QString& path) {
             QStringLiteral("Открытие «%1»…").arg(QFileInfo(path).fileName()),
             [&] { file = ReadDocumentFile(path.toStdString()); }, false, true))
         return false;
-    documentPath_ = path;
     lastFolder_ = QFileInfo(path).absolutePath();
     ForgetCard();
+    file_.Opened(path.toStdString());
     ApplyOpenedFile(doc_, std::move(file));
     ShowZoomText();
     d_->pnlImage->setVisible(!doc_.canvasEmpty());
@@ -130,10 +130,7 @@ bool TMainForm::OpenFileByPath(const QString& path) {
 void TMainForm::ForgetCard() {
     ForgetRecovery();
     EndCardSession(doc_);
-    cardFromPhotograph_ = false;
-    recoveredFromPicture_ = false;
-    pathBeforeCard_.clear();
-    layersWrittenFlatTo_.clear();
+    file_.ForgetCard();
 }
 
 void TMainForm::afterOpen() {
@@ -175,7 +172,7 @@ void TMainForm::OpenCommandLine(const QStringList& arguments) {
 // "Открыть" ("Файл", Ctrl+O, the tool bar).
 void TMainForm::FileOpenClick() {
     if (!doc_.canvasEmpty() && !AskSaveChanges()) return;
-    const QString path = askOpenName(QStringLiteral("Открыть"), QString::fromUtf8(filters::kOpen));
+    const QString path = askOpenName(QStringLiteral("Открыть"), filters::Open());
     if (path.isEmpty()) return;
     if (!OpenFileByPath(path)) return;
     doc_.TakeCanvasAsPhoto();
@@ -204,14 +201,8 @@ void TMainForm::OpenRecentFile(int entry) {
 }
 
 bool TMainForm::AskSaveChanges() {
-    if (doc_.modifiedMark() != kMarkChanged) return true;
-    QString question = QStringLiteral("Сохранить изображение?");
-    if (!layersWrittenFlatTo_.isEmpty() && doc_.bitmapLayerCount() > 0)
-        question = QStringLiteral(
-                       "Слои документа сохранены только склеенными, в файле «%1»: проект со слоями не "
-                       "сохранён.\n\n")
-                       .arg(QFileInfo(layersWrittenFlatTo_).fileName()) +
-                   question;
+    const QString question = QString::fromStdString(file_.CloseQuestion(doc_));
+    if (question.isEmpty()) return true;
     const QMessageBox::StandardButton answer =
         askQuestion(question, QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
     if (answer == QMessageBox::Cancel) return false;
@@ -219,13 +210,6 @@ bool TMainForm::AskSaveChanges() {
     if (answer == QMessageBox::Yes) return SaveClick();
     return true;
 }
-
-namespace {
-const char* const kSaveFilters[7] = {
-    "Photo Viramo Project (*.zrt)", "Bitmaps (*.bmp)", "JPEG Image File (*.jpg)", "CompuServe GIF Image (*.gif)",
-    "PNG Image (*.png)", "TIFF Image (*.tif)", "WebP Image (*.webp)",
-};
-}  // namespace
 
 bool TMainForm::writeDocument(const QString& path, int target, int jpegQuality, int gifBits, Bitmap32* flat,
                               bool copy) {
@@ -255,9 +239,9 @@ bool TMainForm::writeDocument(const QString& path, int target, int jpegQuality, 
     if (losesLayers) {
         // The picture holds the layers only flattened: the work itself is not
         // saved, so its mark stays (closing still asks) and the recovery is kept.
-        layersWrittenFlatTo_ = path;
+        file_.WrittenFlat(path.toStdString());
     } else {
-        layersWrittenFlatTo_.clear();
+        file_.WrittenWhole();
         doc_.MarkSaved();  // only once the file is written
         ForgetRecovery();  // saved: the file is the work now
     }
@@ -267,20 +251,19 @@ bool TMainForm::writeDocument(const QString& path, int target, int jpegQuality, 
 
 // "Сохранить" ("Файл", Ctrl+S, the tool bar).
 bool TMainForm::SaveClick() {
-    if (doc_.canvasEmpty()) return false;  // nothing to save
-    if (documentPath_.isEmpty()) return SaveAsClick();
-    // The photograph's file keeps the photograph: the card gets a name of its own.
-    if (recoveredFromPicture_) return SaveAsClick(1);
-    if (cardFromPhotograph_) return SaveAsClick(CardSaveEntry(documentPath_.toStdString()));
-    const SaveTarget target = SaveTargetFor(documentPath_.toStdString());
-    if (target == SaveTarget::AskName) return SaveAsClick();
-    const bool flatten = SaveLosesLayers(doc_, target);
+    using Kind = DocumentFile::SaveStep::Kind;
+    const DocumentFile::SaveStep step = file_.WhatSaveDoes(doc_);
+    if (step.kind == Kind::Nothing) return false;
+    if (step.kind == Kind::AskName) return SaveAsClick(step.entry);
+    const SaveTarget target = step.target;
+    const bool flatten = step.kind == Kind::AskFlattenLayers;
     if (flatten) {
         const QString question =
-            QStringLiteral("В документе есть слои, а файл «%1» может хранить только одно склеенное изображение.\n\n"
-                           "Сохраните проект, чтобы слои можно было изменить позже, или склейте слои и сохраните "
-                           "изображение.")
-                .arg(QFileInfo(documentPath_).fileName());
+            QStringLiteral(
+                "В документе есть слои, а файл «%1» может хранить только одно склеенное изображение.\n\n"
+                "Сохраните проект, чтобы слои можно было изменить позже, или склейте слои и сохраните "
+                "изображение.")
+                .arg(QFileInfo(documentPath()).fileName());
         const int answer = askChoice(question, {QStringLiteral("Сохранить как проект..."),
                                                 QStringLiteral("Склеить слои и сохранить"), QStringLiteral("Отмена")});
         if (answer == 0) return SaveAsClick(1);
@@ -288,11 +271,11 @@ bool TMainForm::SaveClick() {
     }
     const int quality = 100;  // "Сохранить" writes JPEG at the best quality
     Bitmap32 written;
-    const bool ok = writeDocument(documentPath_, static_cast<int>(target), quality, 24, &written);
+    const bool ok = writeDocument(documentPath(), static_cast<int>(target), quality, 24, &written);
     if (ok && flatten) {
         // What the window shows is what the file holds: the picture just written.
         CommitFlatten(doc_, std::move(written));
-        layersWrittenFlatTo_.clear();
+        file_.WrittenWhole();
         doc_.MarkSaved();
         ForgetRecovery();
         UpdateTitle();
@@ -304,20 +287,18 @@ bool TMainForm::SaveClick() {
 bool TMainForm::askSaveName(QString& name, int& entry) {
     // The dialog starts on the entry it had last ("Bitmaps" the first time)
     // unless the command chose one; the entry chosen is kept for the next time.
-    if (entry == kLastSaveEntry) entry = saveEntry_;
-    saveEntry_ = std::clamp(entry, 1, 7);
+    entry = file_.EntryToOffer(entry);
     const bool chosen = saveNameProvider ? saveNameProvider(name, entry) : askSaveNameInDialog(name, entry);
-    if (chosen) saveEntry_ = std::clamp(entry, 1, 7);
+    if (chosen) file_.EntryChosen(entry);
     return chosen;
 }
 
 bool TMainForm::askSaveNameInDialog(QString& name, int& entry) {
-    QStringList filters;
-    for (const char* f : kSaveFilters) filters << QString::fromUtf8(f);
+    const QStringList entries = filters::Save();
     QFileDialog dialog(this, QStringLiteral("Сохранить как..."));
     dialog.setAcceptMode(QFileDialog::AcceptSave);
-    dialog.setNameFilters(filters);
-    dialog.selectNameFilter(filters[std::clamp(entry, 1, 7) - 1]);
+    dialog.setNameFilters(entries);
+    dialog.selectNameFilter(entries[std::clamp(entry, 1, 7) - 1]);
     // The extension is appended afterwards; the overwrite question is asked for that name.
     dialog.setOption(QFileDialog::DontConfirmOverwrite);
     if (name.isEmpty()) {
@@ -328,7 +309,7 @@ bool TMainForm::askSaveNameInDialog(QString& name, int& entry) {
     }
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return false;
     name = dialog.selectedFiles().first();
-    entry = static_cast<int>(filters.indexOf(dialog.selectedNameFilter())) + 1;
+    entry = static_cast<int>(entries.indexOf(dialog.selectedNameFilter())) + 1;
     return true;
 }
 
@@ -341,13 +322,7 @@ bool TMainForm::ExportClick(int entry) { return saveAs(entry, true); }
 bool TMainForm::saveAs(int entry, bool copy) {
     if (doc_.canvasEmpty()) return false;  // nothing to save
     // The dialog offers the document's own name without its extension.
-    QString name;
-    if (cardFromPhotograph_ && !documentPath_.isEmpty()) {
-        name = QString::fromStdString(CardSaveName(documentPath_.toStdString()));
-    } else if (!documentPath_.isEmpty()) {
-        const QFileInfo current(documentPath_);
-        name = QDir(current.absolutePath()).filePath(current.completeBaseName());
-    }
+    QString name = QString::fromStdString(file_.ProposedName());
     QString path;
     for (;;) {
         if (!askSaveName(name, entry) || name.isEmpty()) return false;
@@ -394,9 +369,7 @@ bool TMainForm::saveAs(int entry, bool copy) {
         view_->viewport()->update();
         return true;
     }
-    documentPath_ = path;
-    cardFromPhotograph_ = false;  // the card now has a file of its own
-    recoveredFromPicture_ = false;
+    file_.SavedAs(path.toStdString());
     if (entry == 1 && recent_.IsNewRecentFile(path.toStdString())) {
         recent_.AddRecentFile(path.toStdString());
         RebuildRecentMenu();
@@ -421,8 +394,8 @@ void TMainForm::NewClick() {
     // Every "no" and "cancel" on the way leaves the document, its file and its mark as they were.
     if (!doc_.canvasEmpty() && !AskSaveChanges()) return;
     if (d_->templates->exec() != QDialog::Accepted) return;
-    documentPath_.clear();
     ForgetCard();
+    file_.Cleared();
     NewCanvas(d_->templates->NewPageWidth(), d_->templates->NewPageHeight(), 0xFFFFFFFF);
     doc_.ForgetUndo();
     UpdateActions();

@@ -20,7 +20,7 @@ using namespace viramo;
 void TMainForm::AddPhotoClick() {
     // The tool button is there before any picture; a photograph needs a canvas to lie on.
     if (doc_.canvasEmpty()) return;
-    const QString path = askOpenName(QStringLiteral("Добавить фотографию"), QString::fromUtf8(filters::kAddPhoto));
+    const QString path = askOpenName(QStringLiteral("Добавить фотографию"), filters::AddPhoto());
     if (path.isEmpty()) return;
     AddPhotoFromPath(path);
 }
@@ -29,7 +29,7 @@ void TMainForm::AddPhotoClick() {
 void TMainForm::CardClicked(QPointF at) {
     const int window = EmptyWindowAt(doc_, at.x(), at.y());
     if (window < 0) return;
-    const QString path = askOpenName(QStringLiteral("Добавить фотографию"), QString::fromUtf8(filters::kAddPhoto));
+    const QString path = askOpenName(QStringLiteral("Добавить фотографию"), filters::AddPhoto());
     if (path.isEmpty()) return;
     AddPhotoFromPath(path, window);
 }

@@ -173,9 +173,9 @@ void TMainForm::Autosave() {
     // project is made and written on a thread of its own.
     DocumentSnapshot snapshot = doc_.TakeSnapshot();
     const std::string folder = recoveryFolder_.toStdString(), id = recoveryId_, restored = restoredRecovery_;
-    const std::string name = (documentPath_.isEmpty() ? QStringLiteral("Новый проект") : QFileInfo(documentPath_).fileName())
-                                 .toStdString();
-    const std::string path = documentPath_.toStdString();
+    const std::string name =
+        (file_.path().empty() ? QStringLiteral("Новый проект") : QFileInfo(documentPath()).fileName()).toStdString();
+    const std::string path = file_.path();
     autosaving_ = true;
     autosaveThread_ = std::thread([this, snapshot = std::move(snapshot), folder, id, name, path, restored] {
         try {
@@ -245,8 +245,7 @@ void TMainForm::OfferRecovery() {
             // own file; a picture's file is left alone: the work is saved as a
             // project beside it.
             const QString original = QString::fromStdString(e.originalPath);
-            documentPath_ = original;
-            recoveredFromPicture_ = !original.isEmpty() && !IsProjectPath(e.originalPath);
+            file_.Recovered(e.originalPath);
             ApplyOpenedFile(doc_, std::move(file));
             doc_.TakeCanvasAsPhoto();
             d_->start->hide();

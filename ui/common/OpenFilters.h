@@ -1,23 +1,23 @@
 #pragma once
-// The file types the open dialogs offer. Every pattern names a type the
-// picture readers read (and, for "Открыть", projects).
+// The file types the file dialogs offer, made from the codec table: every
+// pattern names a type the picture readers read (and, for "Открыть",
+// projects), and "Сохранить как..." offers what the writers write.
+#include <QString>
+#include <QStringList>
 
 namespace filters {
 
-// "Открыть". TIFF opens as well: the program writes it, so it reads it back.
-inline constexpr const char* kOpen =
-    "All supported formats (*.zrt *.gif *.jpg *.jpeg *.bmp *.ico *.emf *.wmf *.png *.tif *.tiff *.heic *.heif *.avif "
-    "*.webp);;"
-    "GIF Image (*.gif);;JPEG Image File (*.jpg *.jpeg);;Bitmaps (*.bmp);;Icons (*.ico);;"
-    "Enhanced Metafiles (*.emf);;Metafiles (*.wmf);;Проекты Фото ВИРАМО (*.zrt);;PNG Image (*.png);;"
-    "TIFF Image (*.tif *.tiff);;HEIF Image (*.heic *.heif);;AVIF Image (*.avif);;WebP Image (*.webp)";
-
-// "Добавить фотографию".
-inline constexpr const char* kAddPhoto =
-    "All supported formats (*.gif *.jpg *.jpeg *.bmp *.ico *.emf *.wmf *.png *.tif *.tiff *.heic *.heif *.avif "
-    "*.webp);;"
-    "GIF Image (*.gif);;JPEG Image File (*.jpg *.jpeg);;Bitmaps (*.bmp);;Icons (*.ico);;"
-    "Enhanced Metafiles (*.emf);;Metafiles (*.wmf);;PNG Image (*.png);;HEIF Image (*.heic *.heif);;"
-    "AVIF Image (*.avif);;WebP Image (*.webp)";
+// "Открыть": every picture type and projects.
+QString Open();
+// "Добавить фотографию": every picture type.
+QString AddPhoto();
+// "Сохранить как...": entry 1 the project, then the written types by their
+// entry numbers (2 "Bitmaps" … 7 "WebP Image").
+QStringList Save();
+// "Добавить шаблон...": the written types that may hold transparency first,
+// then every photograph type.
+QString Template();
+// The template's mask: the types the program writes as well, in which masks are drawn.
+QString TemplateMask();
 
 }  // namespace filters

@@ -1,0 +1,35 @@
+# Fills a file the package installs from what fotoviramo-cli says of itself,
+# so that the two never differ: @COMMANDS@ (its help as the COMMANDS section
+# of its manual page, --man-commands), the formats of its codec table
+# (@READ_FORMATS@, @WRITTEN_FORMATS@, @WRITTEN_EXTENSIONS@, @MIME_TYPES@,
+# @PICTURE_EXTENSIONS@, --formats) and @PROJECT_VERSION@.
+function(ask_cli out)
+  execute_process(COMMAND ${CLI} ${ARGN} OUTPUT_VARIABLE text RESULT_VARIABLE result)
+  if(NOT result EQUAL 0)
+    message(FATAL_ERROR "fotoviramo-cli ${ARGN} failed: ${result}")
+  endif()
+  set(${out} "${text}" PARENT_SCOPE)
+endfunction()
+
+file(READ ${IN} page)
+if(page MATCHES "@COMMANDS@")
+  ask_cli(commands --man-commands)
+  string(REPLACE "@COMMANDS@\n" "${commands}" page "${page}")
+endif()
+ask_cli(written_extensions --formats man-written)
+string(REPLACE "@WRITTEN_EXTENSIONS@" "${written_extensions}" page "${page}")
+foreach(kind read written mime extensions)
+  ask_cli(list --formats ${kind})
+  string(STRIP "${list}" list)
+  string(TOUPPER ${kind} key)
+  if(kind STREQUAL "mime")
+    set(key MIME_TYPES)
+  elseif(kind STREQUAL "extensions")
+    set(key PICTURE_EXTENSIONS)
+  else()
+    set(key ${key}_FORMATS)
+  endif()
+  string(REPLACE "@${key}@" "${list}" page "${page}")
+endforeach()
+string(REPLACE "@PROJECT_VERSION@" "${VERSION}" page "${page}")
+file(WRITE ${OUT} "${page}")
