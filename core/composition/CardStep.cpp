@@ -1,5 +1,6 @@
 #include "core/composition/CardStep.h"
 
+#include <algorithm>
 #include <cmath>
 #include <utility>
 
@@ -54,6 +55,52 @@ void Keeping(CardParts& parts, Work&& work) {
 
 }  // namespace
 
+namespace {
+
+FloatRect boxOf(const TemplateFrame& w) {
+    return FloatRect{static_cast<float>(w.x0), static_cast<float>(w.y0), static_cast<float>(w.x0 + w.x1),
+                     static_cast<float>(w.y0 + w.y1)};
+}
+
+// A collage's photograph covers its window with room to move it, and a
+// photograph of the other orientation reaches well past the window's sides:
+// it is cut short where another window begins, so that it never shows in a
+// neighbour's window (nor counts as filling it). Windows never overlap, so
+// every other window lies wholly beyond one side of this one; the cut is on
+// that side, at whole pixels of the picture, and the picture stays a
+// rectangle.
+void keepToItsWindow(PlacedPhoto& placed, const std::vector<TemplateFrame>& windows, size_t own) {
+    if (placed.outcome == PlacedPhoto::Outcome::None || windows.size() < 2 || placed.picture.empty()) return;
+    const FloatRect mine = boxOf(windows[own]);
+    FloatRect l = placed.location;
+    const double sx = (double(l.right) - l.left) / placed.picture.width();
+    const double sy = (double(l.bottom) - l.top) / placed.picture.height();
+    if (!(sx > 0) || !(sy > 0)) return;
+    // Columns and rows of the picture kept: [x0, x1) x [y0, y1).
+    int x0 = 0, y0 = 0, x1 = placed.picture.width(), y1 = placed.picture.height();
+    for (size_t i = 0; i < windows.size(); ++i) {
+        const FloatRect b = boxOf(windows[i]);
+        if (i == own || b.right <= l.left || b.left >= l.right || b.bottom <= l.top || b.top >= l.bottom) continue;
+        if (b.left >= mine.right) x1 = std::min(x1, static_cast<int>(std::floor((b.left - l.left) / sx)));
+        else if (b.right <= mine.left) x0 = std::max(x0, static_cast<int>(std::ceil((b.right - l.left) / sx)));
+        else if (b.top >= mine.bottom) y1 = std::min(y1, static_cast<int>(std::floor((b.top - l.top) / sy)));
+        else if (b.bottom <= mine.top) y0 = std::max(y0, static_cast<int>(std::ceil((b.bottom - l.top) / sy)));
+    }
+    if (x0 == 0 && y0 == 0 && x1 == placed.picture.width() && y1 == placed.picture.height()) return;
+    if (x1 <= x0 || y1 <= y0) return;  // nothing would be left: a window inside another's reach on both sides
+    Bitmap32 kept = Bitmap32::Uninitialised(x1 - x0, y1 - y0);
+    kept.copyAttributesFrom(placed.picture);
+    for (int y = y0; y < y1; ++y) {
+        const Color32* from = placed.picture.scanLine(y) + x0;
+        std::copy(from, from + (x1 - x0), kept.scanLine(y - y0));
+    }
+    placed.picture = std::move(kept);
+    placed.location = FloatRect{static_cast<float>(l.left + x0 * sx), static_cast<float>(l.top + y0 * sy),
+                                static_cast<float>(l.left + x1 * sx), static_cast<float>(l.top + y1 * sy)};
+}
+
+}  // namespace
+
 CardParts PrepareCard(const Bitmap32& photo, const std::string& cardPath, Mone mone) {
     CardParts parts;
     Keeping(parts, [&] {
@@ -74,6 +121,7 @@ CardParts PrepareCard(const Bitmap32& photo, const std::string& cardPath, Mone m
         // A collage's further windows; one that cannot be used is told once
         // the first photograph is in.
         parts.windows = ReadTemplateWindows(path);
+        keepToItsWindow(parts.photo, parts.windows, 0);
     });
     return parts;
 }
@@ -183,12 +231,6 @@ CardStepWork PrepareCardStep(const Document& doc, const std::string& cardPath, M
     return work;
 }
 
-namespace {
-FloatRect boxOf(const TemplateFrame& w) {
-    return FloatRect{static_cast<float>(w.x0), static_cast<float>(w.y0), static_cast<float>(w.x0 + w.x1),
-                     static_cast<float>(w.y0 + w.y1)};
-}
-}  // namespace
 
 std::optional<CardCaption> SuggestedCaptionOf(const CardParts& parts) {
     if (parts.stage != CardParts::Stage::Masked || parts.windows.empty() || !parts.windows.front().caption)
@@ -348,7 +390,9 @@ PlacedPhoto PrepareFurtherPhoto(const Document& doc, const Bitmap32& photo, int 
     const std::vector<TemplateFrame> windows = ReadTemplateWindows(path);
     if (window < 0 || static_cast<size_t>(window) >= windows.size())
         throw TemplateError(path, "the card has no window " + std::to_string(window + 1), TemplateProblem::NoWindow);
-    return PlacePhoto(photo, windows[static_cast<size_t>(window)], static_cast<Mone>(session.tint), path);
+    PlacedPhoto placed = PlacePhoto(photo, windows[static_cast<size_t>(window)], static_cast<Mone>(session.tint), path);
+    keepToItsWindow(placed, windows, static_cast<size_t>(window));
+    return placed;
 }
 
 void CommitFurtherPhoto(Document& doc, PlacedPhoto placed) {

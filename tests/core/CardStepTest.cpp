@@ -443,3 +443,28 @@ TEST(CardStep, ACardsSuggestedWordsBecomeACaptionTheCustomerEdits) {
     plain.setCanvas(Bitmap32(160, 120, 0xFF102030));
     EXPECT_FALSE(SuggestedCaptionOf(PrepareCardStep(plain, SimpleCard(test::FreshFolder("plain")), Mone::None).parts));
 }
+
+TEST(CardStep, ACollagesPhotographNeverShowsInAnotherWindow) {
+    // Windows of 80 x 60 at x = 20, 115, 210, 15 pixels apart: a wide
+    // photograph covering one reaches far past its sides.
+    const std::string card = test::MakeCollage(test::FreshFolder(), 3);
+    Document d;
+    d.setCanvas(Bitmap32(400, 80, 0xFF102030));  // the first photograph: as wide as three windows
+    RunCardStep(d, card, Mone::None);
+    const Layer& first = *d.cardSession().photo;
+    EXPECT_LE(first.location.left, 20.f);
+    EXPECT_LE(first.location.right, 115.f);  // stops where the second window begins
+    EXPECT_EQ(NextEmptyWindow(d), 1);       // and so leaves it empty
+    const Bitmap32 wide(300, 60, 0xFF20A040);
+    CommitFurtherPhoto(d, PrepareFurtherPhoto(d, wide, 1));
+    const Layer& middle = *d.selection();
+    EXPECT_GE(middle.location.left, 100.f);  // the first window ends at 100
+    EXPECT_LE(middle.location.right, 210.f);  // the third begins at 210
+    EXPECT_LE(middle.location.left, 115.f);  // its own window stays covered
+    EXPECT_GE(middle.location.right, 195.f);
+    EXPECT_LE(middle.location.top, 100.f);
+    EXPECT_GE(middle.location.bottom, 160.f);
+    // The picture is cut, not squeezed: as many card pixels a picture pixel as before.
+    EXPECT_NEAR((middle.location.right - middle.location.left) / middle.bitmap.width(), 60 * 1.05 / 60, 0.01);
+    EXPECT_EQ(NextEmptyWindow(d), 2);
+}
