@@ -2,13 +2,13 @@
 // from the drawing sources in content/templates/ (see its README.md).
 //
 //   prepare MANIFEST CATEGORY NAME SRCDIR WORKDIR INI
-//       reads the template's lines of the manifest (its window, its suggested
+//       reads the template's lines of the manifest (its windows, its suggested
 //       caption), writes WORKDIR/NAME.card.svg, NAME.mask.svg and
 //       NAME.caption.svg for the SVG renderer, and the template's description.
 //   finish CARD.png MASK.png CAPTION.png CARD.INI SAMPLE CARD.jpg MASK.jpg PREVIEW.jpg
 //       turns the rendered card and in-mask into the shipped JPEG files,
-//       refusing a card that is not opaque outside its window; the card's
-//       window shows the sample photograph as the program would place it.
+//       refusing a card that is not opaque outside its windows; the card's
+//       windows show the sample photograph as the program would place it.
 //       The preview (the catalogue's picture of the template) adds the
 //       suggested caption, checked to lie off the window, inside its box and
 //       legible on the card.
@@ -21,8 +21,9 @@
 //       nearest drawn one, so no viewer's stretching tints its edge.
 //   compose CARD.jpg MASK.jpg CARD.INI PHOTO OUT.jpg [WIDTH HEIGHT]
 //       puts a photograph behind a card through the program's own card step
-//       and placement; magenta shows any part of the window the photograph
-//       would not reach. Serves to look at a template.
+//       and placement (views of it in a collage's windows); magenta shows any
+//       part of a window the photograph would not reach. Serves to look at a
+//       template.
 //   master OUT.jpg PREVIEW...
 //       a category picture: the previews of a few of its templates laid
 //       side by side on a table.
@@ -182,7 +183,8 @@ Window readWindow(const std::vector<std::string>& w, size_t from, Template& t, b
         else if (tok.rfind("r=", 0) == 0) win.radius = std::stod(tok.substr(2));
         else if (tok.rfind("n=", 0) == 0) win.exponent = std::stod(tok.substr(2));
         else if (tok.rfind("feather=", 0) == 0 && first) t.feather = std::stod(tok.substr(8));
-        else if (tok.rfind("feather=", 0) == 0) fail("feather= belongs on the template's line (it softens every window): " + line);
+        else if (tok.rfind("feather=", 0) == 0)
+            fail("feather= belongs on the template's line (it softens every window): " + line);
         else win.coords.push_back(std::stod(tok));
     }
     return win;
@@ -362,7 +364,8 @@ std::string commonDefs(const Template& t) {
     s << "<g id=\"windows\">" << all.str() << "</g>\n"
       << "<clipPath id=\"windows-clip\"><path d=\"" << paths.str().substr(1) << "\"/></clipPath>\n"
       << "<clipPath id=\"outside-window\"><path clip-rule=\"evenodd\" d=\"M0 0 H" << t.width << " V" << t.height
-      << " H0 Z" << paths.str() << "\"/></clipPath>\n"
+      << " H0 Z" << paths.str()
+      << "\"/></clipPath>\n"
       // The card shows the over group's own colour wherever it covers the
       // photograph; how much it covers is the in-mask's business.
       << "<filter id=\"viramo-opaque\" " << region
@@ -465,8 +468,9 @@ void prepare(const std::string& manifest, const std::string& category, const std
 
     std::string card = src.substr(0, rootEnd + 1) + "\n" + defs + src.substr(rootEnd + 1, close - rootEnd - 1);
     if (over)
-        card += "<use href=\"#over\"/>\n<g clip-path=\"url(#windows-clip)\"><use href=\"#over\" "
-                "filter=\"url(#viramo-opaque)\"/></g>\n";
+        card +=
+            "<use href=\"#over\"/>\n<g clip-path=\"url(#windows-clip)\"><use href=\"#over\" "
+            "filter=\"url(#viramo-opaque)\"/></g>\n";
     card += "</svg>\n";
 
     // The in-mask: white card, black window, the over group as grey.
@@ -480,9 +484,10 @@ void prepare(const std::string& manifest, const std::string& category, const std
     }
     mask += "<rect width=\"" + num(t.width) + "\" height=\"" + num(t.height) + "\" fill=\"#fff\"/>\n";
     if (t.feather > 0)
-        mask += "<g clip-path=\"url(#windows-clip)\"><use href=\"#windows\" fill=\"#000\" filter=\"url(#viramo-feather)\"/></g>\n";
-    else
-        mask += "<use href=\"#windows\" fill=\"#000\"/>\n";
+        mask +=
+            "<g clip-path=\"url(#windows-clip)\"><use href=\"#windows\" fill=\"#000\" "
+            "filter=\"url(#viramo-feather)\"/></g>\n";
+    else mask += "<use href=\"#windows\" fill=\"#000\"/>\n";
     // Not clipped to the window: where the window's outline runs under
     // something opaque, the in-mask stays white, so no line of the
     // photograph shows through along it.
@@ -699,8 +704,9 @@ void decor(const std::string& in, const std::string& out) {
 // not repeat one picture: a cut of the window's own orientation (4:3 or 3:4)
 // from another part of it for each, every other one mirrored.
 Bitmap32 OtherView(const Bitmap32& photo, size_t k, const TemplateFrame& window) {
-    const bool portrait = window.perspective ? std::abs(window.py[3] - window.py[0]) > std::abs(window.px[1] - window.px[0])
-                                             : window.y1 > window.x1;
+    const bool portrait = window.perspective
+                              ? std::abs(window.py[3] - window.py[0]) > std::abs(window.px[1] - window.px[0])
+                              : window.y1 > window.x1;
     const double aspect = portrait ? 3.0 / 4.0 : 4.0 / 3.0;
     // Closer in for the later windows, as another photograph of the same day would be.
     const double zoom = 1.0 - 0.12 * static_cast<double>(k % 3);
