@@ -321,15 +321,20 @@ TEST(CardStep, EveryShippedTemplateMakesACard) {
             for (const auto& [w, h] : {std::pair{600, 400}, std::pair{300, 400}}) {
                 SCOPED_TRACE(path + " " + std::to_string(w) + "x" + std::to_string(h));
                 Document d;
-                d.SetSourcePhoto(test::Smooth(w, h));
+                const Bitmap32 photo = test::Smooth(w, h);
+                d.SetSourcePhoto(photo);
                 ASSERT_NO_THROW(ApplyChosenCard(d, path, Mone::None));
-                const Layer& card = d.layer(1);
+                // A collage's further windows filled in order, each under the card.
+                const std::vector<TemplateFrame> windows = ReadTemplateWindows(DescriptionPathFor(path));
+                for (size_t k = 1; k < windows.size(); ++k)
+                    ASSERT_NO_THROW(CommitFurtherPhoto(d, PlacePhoto(photo, windows[k], Mone::None, path)));
+                const Layer& card = d.layer(static_cast<int>(windows.size()));
                 const std::vector<std::uint8_t> window = WindowInterior(card.bitmap, 2);
                 test::SetSettings(d, card, [](LayerSettings& s) { s.visible = false; });
-                const Bitmap32 photo = d.Flatten();
+                const Bitmap32 photos = d.Flatten();
                 test::SetSettings(d, card, [](LayerSettings& s) { s.visible = true; });
                 int uncovered = 0;
-                for (size_t i = 0; i < window.size(); ++i) uncovered += window[i] && AlphaOf(photo.bits()[i]) < 128;
+                for (size_t i = 0; i < window.size(); ++i) uncovered += window[i] && AlphaOf(photos.bits()[i]) < 128;
                 EXPECT_EQ(uncovered, 0);
                 const int cardWidth = card.bitmap.width();
                 FinishTemplate(d, d.Flatten(), true);

@@ -1,7 +1,8 @@
 // The content the build draws into the program's folder, held to what a
 // printed card needs: print-size templates whose descriptions match their
-// in-masks, windows that show a phone photograph whole and never cover its
-// face, suggested captions off the window, an occasion for every greeting,
+// in-masks, windows (every window of a collage) that show a phone photograph
+// whole and never cover its face, collages in several categories, suggested
+// captions off the windows, an occasion for every greeting,
 // decorations whose soft edges take no colour from around them on any card,
 // ornaments that tile without a seam, every picture tagged 300 dpi.
 #include <gtest/gtest.h>
@@ -62,6 +63,19 @@ std::vector<std::string> Files(const std::string& folder, const std::string& ext
     if (!fs::is_directory(kBin + "/Mixes") || !fs::is_directory(kBin + "/Decor")) \
     GTEST_SKIP() << "no content drawn in " << kBin
 
+namespace {
+
+// Whether (x, y) lies in the window's box, or within `slack` pixels of it.
+bool InBox(const TemplateFrame& f, int x, int y, int slack) {
+    return x >= f.x0 - slack && y >= f.y0 - slack && x < f.x0 + f.x1 + slack && y < f.y0 + f.y1 + slack;
+}
+
+bool BoxesApart(const TemplateFrame& a, const TemplateFrame& b) {
+    return a.x0 >= b.x0 + b.x1 || b.x0 >= a.x0 + a.x1 || a.y0 >= b.y0 + b.y1 || b.y0 >= a.y0 + a.y1;
+}
+
+}  // namespace
+
 TEST(ShippedContent, TemplatesArePrintSizeAndTheirDescriptionsMatchTheirInMasks) {
     REQUIRE_CONTENT();
     int total = 0, perspective = 0;
@@ -78,86 +92,128 @@ TEST(ShippedContent, TemplatesArePrintSizeAndTheirDescriptionsMatchTheirInMasks)
             EXPECT_TRUE(PrintSize(mask)) << mask.width() << " x " << mask.height();
             ASSERT_EQ(mask.width(), card.width());
             ASSERT_EQ(mask.height(), card.height());
-            const TemplateFrame f = ReadTemplateDescription(DescriptionPathFor(path));
-            EXPECT_TRUE(f.x0 >= 0 && f.y0 >= 0 && f.x0 + f.x1 <= card.width() && f.y0 + f.y1 <= card.height())
-                << "window " << f.x0 << "," << f.y0 << " " << f.x1 << " x " << f.y1;
+            const std::vector<TemplateFrame> windows = ReadTemplateWindows(DescriptionPathFor(path));
+            ASSERT_LE(windows.size(), size_t(kMaxTemplateWindows));
 
-            // The in-mask's window: every pixel a photograph shows through.
-            int left = mask.width(), top = mask.height(), right = -1, bottom = -1;
+            // The in-mask's windows: every pixel a photograph shows through
+            // lies in one window's box, and each window's extent is gathered.
+            struct Extent {
+                int left = std::numeric_limits<int>::max(), top = std::numeric_limits<int>::max(), right = -1,
+                    bottom = -1;
+            };
+            std::vector<Extent> seen(windows.size());
+            int stray = 0;
             for (int y = 0; y < mask.height(); ++y) {
                 const Color32* row = mask.scanLine(y);
-                for (int x = 0; x < mask.width(); ++x)
-                    if (SeeThrough(row[x])) {
-                        left = std::min(left, x), right = std::max(right, x);
-                        top = std::min(top, y), bottom = std::max(bottom, y);
+                for (int x = 0; x < mask.width(); ++x) {
+                    if (!SeeThrough(row[x])) continue;
+                    const auto owner = std::find_if(windows.begin(), windows.end(),
+                                                    [&](const TemplateFrame& f) { return InBox(f, x, y, 2); });
+                    if (owner == windows.end()) {
+                        ++stray;
+                        continue;
                     }
-            }
-            ASSERT_GE(right, 0) << "the in-mask has no window";
-            // No window outside the description's box...
-            EXPECT_GE(left, f.x0 - 2);
-            EXPECT_GE(top, f.y0 - 2);
-            EXPECT_LE(right + 1, f.x0 + f.x1 + 2);
-            EXPECT_LE(bottom + 1, f.y0 + f.y1 + 2);
-            // ...and a flat window reaches every side of it (a perspective one
-            // reaches its corners, checked below); where something lying on
-            // the photograph (flowers, a rim, a photo corner) covers the
-            // window's edge, the box may stand a little beyond what shows.
-            const int slackX = std::max(2, f.x1 / 20), slackY = std::max(2, f.y1 / 20);
-            if (!f.perspective) {
-                EXPECT_LE(left, f.x0 + slackX);
-                EXPECT_LE(top, f.y0 + slackY);
-                EXPECT_GE(right + 1, f.x0 + f.x1 - slackX);
-                EXPECT_GE(bottom + 1, f.y0 + f.y1 - slackY);
-            }
-            const double share = double(f.x1) * f.y1 / (double(card.width()) * card.height());
-            EXPECT_TRUE(share >= 0.2 && share <= 0.75) << "the window's box takes " << share << " of the card";
-
-            if (!f.perspective) continue;
-            ++perspective;
-            auto nearestWindow = [&](double px, double py) {
-                double nearest = 1e9;
-                for (int y = std::max(0, int(py) - 4); y <= std::min(mask.height() - 1, int(py) + 4); ++y)
-                    for (int x = std::max(0, int(px) - 4); x <= std::min(mask.width() - 1, int(px) + 4); ++x)
-                        if (SeeThrough(mask.pixel(x, y))) nearest = std::min(nearest, std::hypot(x - px, y - py));
-                return nearest;
-            };
-            // Each corner is the window's outermost point along its outward
-            // bisector (a convex quad's vertex is), and lies on the window; a
-            // corner covered by something lying on the photograph (a photo
-            // corner, tape) counts when the window runs up to it along both edges.
-            for (int i = 0; i < 4; ++i) {
-                const double vx = f.px[size_t(i)], vy = f.py[size_t(i)];
-                auto unit = [](double x, double y) {
-                    const double n = std::hypot(x, y);
-                    return std::pair{x / n, y / n};
-                };
-                const auto [ax, ay] = unit(f.px[size_t((i + 3) % 4)] - vx, f.py[size_t((i + 3) % 4)] - vy);
-                const auto [bx, by] = unit(f.px[size_t((i + 1) % 4)] - vx, f.py[size_t((i + 1) % 4)] - vy);
-                const auto [ox, oy] = unit(-(ax + bx), -(ay + by));
-                double farthest = -std::numeric_limits<double>::infinity(), nearest = 1e9;
-                for (int y = std::max(0, int(vy) - 60); y < std::min(mask.height(), int(vy) + 60); ++y)
-                    for (int x = std::max(0, int(vx) - 60); x < std::min(mask.width(), int(vx) + 60); ++x)
-                        if (SeeThrough(mask.pixel(x, y))) {
-                            farthest = std::max(farthest, (x - vx) * ox + (y - vy) * oy);
-                            nearest = std::min(nearest, std::hypot(x - vx, y - vy));
-                        }
-                if (nearest > std::max(2, std::min(slackX, slackY))) {
-                    auto along = [&](double ex, double ey, double part) {
-                        return nearestWindow(vx + (ex - vx) * part, vy + (ey - vy) * part);
-                    };
-                    const size_t before = size_t((i + 3) % 4), after = size_t((i + 1) % 4);
-                    bool runsUp = false;
-                    for (double part : {0.05, 0.1, 0.15, 0.2})
-                        runsUp = runsUp || (along(f.px[before], f.py[before], part) <= 2.0 &&
-                                            along(f.px[after], f.py[after], part) <= 2.0);
-                    EXPECT_TRUE(runsUp) << "corner " << i << " is " << nearest << " px from the window";
+                    Extent& e = seen[size_t(owner - windows.begin())];
+                    e.left = std::min(e.left, x), e.right = std::max(e.right, x);
+                    e.top = std::min(e.top, y), e.bottom = std::max(e.bottom, y);
                 }
-                EXPECT_LE(farthest, 2.0) << "corner " << i;
             }
+            // No window outside the description's boxes.
+            EXPECT_EQ(stray, 0) << "pixels the in-mask opens outside every window";
+            double windowArea = 0;
+            for (size_t k = 0; k < windows.size(); ++k) {
+                SCOPED_TRACE("window " + std::to_string(k + 1));
+                const TemplateFrame& f = windows[k];
+                EXPECT_TRUE(f.x0 >= 0 && f.y0 >= 0 && f.x0 + f.x1 <= card.width() && f.y0 + f.y1 <= card.height())
+                    << "window " << f.x0 << "," << f.y0 << " " << f.x1 << " x " << f.y1;
+                windowArea += double(f.x1) * f.y1;
+                for (size_t j = 0; j < k; ++j) EXPECT_TRUE(BoxesApart(f, windows[j])) << "overlaps window " << j + 1;
+                const Extent& e = seen[k];
+                ASSERT_GE(e.right, 0) << "the in-mask does not open the window";
+                // A flat window reaches every side of its box (a perspective
+                // one reaches its corners, checked below); where something
+                // lying on the photograph (flowers, a rim, a photo corner)
+                // covers the window's edge, the box may stand a little beyond
+                // what shows.
+                const int slackX = std::max(2, f.x1 / 20), slackY = std::max(2, f.y1 / 20);
+                if (!f.perspective) {
+                    EXPECT_LE(e.left, f.x0 + slackX);
+                    EXPECT_LE(e.top, f.y0 + slackY);
+                    EXPECT_GE(e.right + 1, f.x0 + f.x1 - slackX);
+                    EXPECT_GE(e.bottom + 1, f.y0 + f.y1 - slackY);
+                    continue;
+                }
+                ++perspective;
+                // The window's own see-through pixels, not a neighbour's.
+                auto open = [&](int x, int y) { return SeeThrough(mask.pixel(x, y)) && InBox(f, x, y, 2); };
+                auto nearestWindow = [&](double px, double py) {
+                    double nearest = 1e9;
+                    for (int y = std::max(0, int(py) - 4); y <= std::min(mask.height() - 1, int(py) + 4); ++y)
+                        for (int x = std::max(0, int(px) - 4); x <= std::min(mask.width() - 1, int(px) + 4); ++x)
+                            if (open(x, y)) nearest = std::min(nearest, std::hypot(x - px, y - py));
+                    return nearest;
+                };
+                // Each corner is the window's outermost point along its outward
+                // bisector (a convex quad's vertex is), and lies on the window; a
+                // corner covered by something lying on the photograph (a photo
+                // corner, tape) counts when the window runs up to it along both edges.
+                for (int i = 0; i < 4; ++i) {
+                    const double vx = f.px[size_t(i)], vy = f.py[size_t(i)];
+                    auto unit = [](double x, double y) {
+                        const double n = std::hypot(x, y);
+                        return std::pair{x / n, y / n};
+                    };
+                    const auto [ax, ay] = unit(f.px[size_t((i + 3) % 4)] - vx, f.py[size_t((i + 3) % 4)] - vy);
+                    const auto [bx, by] = unit(f.px[size_t((i + 1) % 4)] - vx, f.py[size_t((i + 1) % 4)] - vy);
+                    const auto [ox, oy] = unit(-(ax + bx), -(ay + by));
+                    double farthest = -std::numeric_limits<double>::infinity(), nearest = 1e9;
+                    for (int y = std::max(0, int(vy) - 60); y < std::min(mask.height(), int(vy) + 60); ++y)
+                        for (int x = std::max(0, int(vx) - 60); x < std::min(mask.width(), int(vx) + 60); ++x)
+                            if (open(x, y)) {
+                                farthest = std::max(farthest, (x - vx) * ox + (y - vy) * oy);
+                                nearest = std::min(nearest, std::hypot(x - vx, y - vy));
+                            }
+                    if (nearest > std::max(2, std::min(slackX, slackY))) {
+                        auto along = [&](double ex, double ey, double part) {
+                            return nearestWindow(vx + (ex - vx) * part, vy + (ey - vy) * part);
+                        };
+                        const size_t before = size_t((i + 3) % 4), after = size_t((i + 1) % 4);
+                        bool runsUp = false;
+                        for (double part : {0.05, 0.1, 0.15, 0.2})
+                            runsUp = runsUp || (along(f.px[before], f.py[before], part) <= 2.0 &&
+                                                along(f.px[after], f.py[after], part) <= 2.0);
+                        EXPECT_TRUE(runsUp) << "corner " << i << " is " << nearest << " px from the window";
+                    }
+                    EXPECT_LE(farthest, 2.0) << "corner " << i;
+                }
+            }
+            const double share = windowArea / (double(card.width()) * card.height());
+            EXPECT_TRUE(share >= 0.2 && share <= 0.75) << "the windows' boxes take " << share << " of the card";
         }
     }
     EXPECT_GE(total, 100);
     EXPECT_GE(perspective, 10);
+}
+
+// A collage holds two to six photographs (more leave each too small on A5);
+// the catalogue has a dozen or more, for the occasions of several categories.
+TEST(ShippedContent, CollagesOfSeveralPhotographsInSeveralCategories) {
+    REQUIRE_CONTENT();
+    int collages = 0, categories = 0;
+    for (int c = 0; c < kTemplateCategoryCount; ++c) {
+        int here = 0;
+        for (const std::string& path : ListTemplates(kBin + "/" + TemplateCategories()[size_t(c)].folder)) {
+            const size_t windows = ReadTemplateWindows(DescriptionPathFor(path)).size();
+            if (windows < 2) continue;
+            SCOPED_TRACE(path);
+            EXPECT_LE(windows, 6u);
+            ++here;
+        }
+        collages += here;
+        categories += here > 0;
+    }
+    EXPECT_GE(collages, 12);
+    EXPECT_GE(categories, 4);
 }
 
 // A decoration added by the program and stretched to scale, flattened over
@@ -306,13 +362,16 @@ struct WindowFit {
     double share = 0;     // of the photograph, shown through the window
     int faceCovered = 0;  // pixels of its face area inside the window the card covers
     int faceInBox = 0;
+    int onOthers = 0;  // pixels of it showing through another window of a collage
 };
 
-// The photograph placed by the program's own card step and seen through the
-// in-mask. The share leaves out the placement's margin (the photograph is
-// laid 5 % larger each way than the window needs, room to nudge it): a
-// window of the photograph's own shape shows all of it.
-WindowFit FitOf(const TemplateFrame& frame, const Bitmap32& mask, bool portrait) {
+// The photograph placed by the program's own card step into window k and
+// seen through the in-mask. The share leaves out the placement's margin (the
+// photograph is laid 5 % larger each way than the window needs, room to
+// nudge it): a window of the photograph's own shape shows all of it. What
+// shows through another window of a collage is no share of its own.
+WindowFit FitOf(const std::vector<TemplateFrame>& windows, size_t k, const Bitmap32& mask, bool portrait) {
+    const TemplateFrame& frame = windows[k];
     const PlacedPhoto placed = PlacePhoto(PhonePhoto(portrait), frame, Mone::None);
     WindowFit fit;
     if (placed.outcome == PlacedPhoto::Outcome::None) return fit;
@@ -329,7 +388,9 @@ WindowFit FitOf(const TemplateFrame& frame, const Bitmap32& mask, bool portrait)
             if (AlphaOf(c) < 128) continue;
             ++total;
             const bool onCard = x >= 0 && y >= 0 && x < mask.width() && y < mask.height();
-            const bool visible = onCard && SeeThrough(mask.pixel(x, y));
+            const bool open = onCard && SeeThrough(mask.pixel(x, y));
+            const bool visible = open && InBox(frame, x, y, 2);
+            fit.onOthers += open && !visible;
             shown += visible;
             const bool face = RedOf(c) > 128 && GreenOf(c) < 128;
             const bool inBox = frame.perspective
@@ -352,17 +413,24 @@ TEST(ShippedContent, WindowsShowAPhonePhotographWholeAndNeverCoverItsFace) {
     for (int c = 0; c < kTemplateCategoryCount; ++c)
         for (const std::string& path : ListTemplates(kBin + "/" + TemplateCategories()[size_t(c)].folder)) {
             SCOPED_TRACE(path);
-            const TemplateFrame f = ReadTemplateDescription(DescriptionPathFor(path));
+            const std::vector<TemplateFrame> windows = ReadTemplateWindows(DescriptionPathFor(path));
             const Bitmap32 mask = LoadPicture(InMaskPathFor(path));
-            // The window's own orientation: wider than tall takes a landscape photograph.
-            const bool portrait =
-                f.perspective ? std::abs(f.py[3] - f.py[0]) > std::abs(f.px[1] - f.px[0]) : f.y1 > f.x1;
-            const WindowFit own = FitOf(f, mask, portrait), other = FitOf(f, mask, !portrait);
-            EXPECT_GE(own.share, 0.85) << "of a photograph of its own orientation";
-            EXPECT_GE(other.share, 0.55) << "of a photograph of the other orientation";
-            for (const WindowFit& fit : {own, other}) {
-                EXPECT_GT(fit.faceInBox, 0);
-                EXPECT_LE(fit.faceCovered, fit.faceInBox / 200) << "face pixels covered by the card";
+            for (size_t k = 0; k < windows.size(); ++k) {
+                SCOPED_TRACE("window " + std::to_string(k + 1));
+                const TemplateFrame& f = windows[k];
+                // The window's own orientation: wider than tall takes a landscape photograph.
+                const bool portrait =
+                    f.perspective ? std::abs(f.py[3] - f.py[0]) > std::abs(f.px[1] - f.px[0]) : f.y1 > f.x1;
+                const WindowFit own = FitOf(windows, k, mask, portrait), other = FitOf(windows, k, mask, !portrait);
+                EXPECT_GE(own.share, 0.85) << "of a photograph of its own orientation";
+                EXPECT_GE(other.share, 0.55) << "of a photograph of the other orientation";
+                // A photograph of the window's own orientation, as placed,
+                // stays clear of the collage's other windows.
+                EXPECT_EQ(own.onOthers, 0) << "pixels of it show through another window";
+                for (const WindowFit& fit : {own, other}) {
+                    EXPECT_GT(fit.faceInBox, 0);
+                    EXPECT_LE(fit.faceCovered, fit.faceInBox / 200) << "face pixels covered by the card";
+                }
             }
         }
 }
@@ -389,8 +457,12 @@ TEST(ShippedContent, SuggestedCaptionsReadAndLieOffTheWindow) {
                 for (int x = std::max(0, k.x); x < std::min(mask.width(), k.x + k.w); ++x)
                     onWindow += Intensity(mask.pixel(x, y)) < 200;
             EXPECT_EQ(onWindow, 0);
-            const bool boxesApart = k.x >= f.x0 + f.x1 || k.x + k.w <= f.x0 || k.y >= f.y0 + f.y1 || k.y + k.h <= f.y0;
-            EXPECT_TRUE(boxesApart || f.perspective) << "the caption's box overlaps the window's";
+            TemplateFrame box;
+            box.x0 = k.x, box.y0 = k.y, box.x1 = k.w, box.y1 = k.h;
+            const std::vector<TemplateFrame> windows = ReadTemplateWindows(DescriptionPathFor(path));
+            for (size_t n = 0; n < windows.size(); ++n)
+                EXPECT_TRUE(BoxesApart(box, windows[n]) || windows[n].perspective)
+                    << "the caption's box overlaps window " << n + 1;
             EXPECT_FALSE(k.text.empty());
             EXPECT_GE(k.size, 16) << "smaller than 16 points is hard to read on a card";
         }

@@ -2,13 +2,13 @@
 // from the drawing sources in content/templates/ (see its README.md).
 //
 //   prepare MANIFEST CATEGORY NAME SRCDIR WORKDIR INI
-//       reads the template's lines of the manifest (its window, its suggested
+//       reads the template's lines of the manifest (its windows, its suggested
 //       caption), writes WORKDIR/NAME.card.svg, NAME.mask.svg and
 //       NAME.caption.svg for the SVG renderer, and the template's description.
 //   finish CARD.png MASK.png CAPTION.png CARD.INI SAMPLE CARD.jpg MASK.jpg PREVIEW.jpg
 //       turns the rendered card and in-mask into the shipped JPEG files,
-//       refusing a card that is not opaque outside its window; the card's
-//       window shows the sample photograph as the program would place it.
+//       refusing a card that is not opaque outside its windows; the card's
+//       windows show the sample photograph as the program would place it.
 //       The preview (the catalogue's picture of the template) adds the
 //       suggested caption, checked to lie off the window, inside its box and
 //       legible on the card.
@@ -21,8 +21,9 @@
 //       nearest drawn one, so no viewer's stretching tints its edge.
 //   compose CARD.jpg MASK.jpg CARD.INI PHOTO OUT.jpg [WIDTH HEIGHT]
 //       puts a photograph behind a card through the program's own card step
-//       and placement; magenta shows any part of the window the photograph
-//       would not reach. Serves to look at a template.
+//       and placement (views of it in a collage's windows); magenta shows any
+//       part of a window the photograph would not reach. Serves to look at a
+//       template.
 //   master OUT.jpg PREVIEW...
 //       a category picture: the previews of a few of its templates laid
 //       side by side on a table.
@@ -88,22 +89,26 @@ void writeText(const std::string& path, const std::string& text) {
 std::string num(double v) { return tpl::Format(v); }
 
 // ---------------------------------------------------------------------------
-// The window of a template: one manifest line.
+// The windows of a template: its manifest line and the "window" lines under it.
 
-struct Template {
-    std::string category, name;
-    int width = 0, height = 0;
-    std::string shape;           // rect, ellipse, heart, arch, quad, poly
+struct Window {
+    std::string shape;           // rect, ellipse, heart, arch, cushion, quad, poly
     std::vector<double> coords;  // as written after the shape
-    double radius = 0;           // corner radius of a rect
-    double feather = 0;          // width of the soft inner edge
+    double radius = 0;           // corner radius of a rect, dome of an arch
     double exponent = 4;         // of a cushion
     bool pers = false;
     bool rotate5 = false;
     // Filled by layout():
     int bx = 0, by = 0, bw = 0, bh = 0;  // INI box: left, top, width, height
     std::string path;                    // SVG path data of the window
-    tpl::Vars vars;                      // for the expressions in the source
+};
+
+struct Template {
+    std::string category, name;
+    int width = 0, height = 0;
+    double feather = 0;           // width of every window's soft inner edge
+    std::vector<Window> windows;  // the first is the description's "Frame", then "Frame2", ...
+    tpl::Vars vars;               // for the expressions in the source (filled by layout())
     // The suggested caption: the manifest's "caption" line under the template.
     struct Caption {
         std::string text;  // "\n" between lines, as the description writes it
@@ -165,6 +170,26 @@ Template::Caption readCaption(const std::vector<std::string>& w, const std::stri
     return c;
 }
 
+// A window's shape, numbers and options, from word `from` of a manifest line
+// on; feather is the template's, given on its own line only.
+Window readWindow(const std::vector<std::string>& w, size_t from, Template& t, bool first, const std::string& line) {
+    if (w.size() <= from) fail("no window shape in: " + line);
+    Window win;
+    win.shape = w[from];
+    for (size_t i = from + 1; i < w.size(); ++i) {
+        const std::string& tok = w[i];
+        if (tok == "pers") win.pers = true;
+        else if (tok == "rotate5") win.pers = win.rotate5 = true;
+        else if (tok.rfind("r=", 0) == 0) win.radius = std::stod(tok.substr(2));
+        else if (tok.rfind("n=", 0) == 0) win.exponent = std::stod(tok.substr(2));
+        else if (tok.rfind("feather=", 0) == 0 && first) t.feather = std::stod(tok.substr(8));
+        else if (tok.rfind("feather=", 0) == 0)
+            fail("feather= belongs on the template's line (it softens every window): " + line);
+        else win.coords.push_back(std::stod(tok));
+    }
+    return win;
+}
+
 Template findTemplate(const std::string& manifest, const std::string& category, const std::string& name) {
     std::istringstream in(tpl::ReadText(manifest));
     std::optional<Template> found;
@@ -176,8 +201,9 @@ Template findTemplate(const std::string& manifest, const std::string& category, 
         if (found) {
             // The lines under a template belong to it.
             if (!indented) break;
-            if (w[0] != "caption") fail(category + "/" + name + ": unknown line: " + line);
-            found->caption = readCaption(w, category + "/" + name);
+            if (w[0] == "caption") found->caption = readCaption(w, category + "/" + name);
+            else if (w[0] == "window") found->windows.push_back(readWindow(w, 1, *found, false, line));
+            else fail(category + "/" + name + ": unknown line: " + line);
             continue;
         }
         if (indented || w.size() < 4 || w[0] != category || w[1] != name) continue;
@@ -185,56 +211,52 @@ Template findTemplate(const std::string& manifest, const std::string& category, 
         t.category = category;
         t.name = name;
         if (std::sscanf(w[2].c_str(), "%dx%d", &t.width, &t.height) != 2) fail("bad size in: " + line);
-        t.shape = w[3];
-        for (size_t i = 4; i < w.size(); ++i) {
-            const std::string& tok = w[i];
-            if (tok == "pers") t.pers = true;
-            else if (tok == "rotate5") t.pers = t.rotate5 = true;
-            else if (tok.rfind("r=", 0) == 0) t.radius = std::stod(tok.substr(2));
-            else if (tok.rfind("feather=", 0) == 0) t.feather = std::stod(tok.substr(8));
-            else if (tok.rfind("n=", 0) == 0) t.exponent = std::stod(tok.substr(2));
-            else t.coords.push_back(std::stod(tok));
-        }
+        t.windows.push_back(readWindow(w, 3, t, true, line));
         found = t;
     }
     if (!found) fail("no line for " + category + " " + name + " in " + manifest);
+    if (found->windows.size() > size_t(kMaxTemplateWindows))
+        fail(category + "/" + name + ": more than " + std::to_string(kMaxTemplateWindows) + " windows");
     return *found;
 }
 
-// Builds the window's path and box, and checks what the placement needs.
-void layout(Template& t) {
+// Builds a window's path and box and names them for the drawing: the first
+// window's names are plain (x, w, window), window N's end in N (x2, w2, window2).
+void layoutWindow(Window& win, tpl::Vars& v, const std::string& suffix, const std::string& who) {
     auto need = [&](size_t n) {
-        if (t.coords.size() != n) fail(t.category + "/" + t.name + ": " + t.shape + " wants " + std::to_string(n) + " numbers");
+        if (win.coords.size() != n) fail(who + win.shape + " wants " + std::to_string(n) + " numbers");
     };
-    auto& v = t.vars;
     const auto N = [](double value) { return tpl::Value::Number(value); };
+    auto set = [&](const std::string& key, tpl::Value value) { v[key + suffix] = std::move(value); };
     std::ostringstream d;
-    if (t.shape == "quad" || t.shape == "poly") {
-        if (t.shape == "quad") need(8);
-        if (t.coords.size() < 6 || t.coords.size() % 2) fail(t.category + "/" + t.name + ": odd point list");
+    double bx = 0, by = 0, bw = 0, bh = 0;
+    if (win.shape == "quad" || win.shape == "poly") {
+        if (win.shape == "quad") need(8);
+        if (win.coords.size() < 6 || win.coords.size() % 2) fail(who + "odd point list");
         double minx = 1e9, miny = 1e9, maxx = -1e9, maxy = -1e9;
-        for (size_t i = 0; i < t.coords.size(); i += 2) {
-            const double x = t.coords[i], y = t.coords[i + 1];
+        for (size_t i = 0; i < win.coords.size(); i += 2) {
+            const double x = win.coords[i], y = win.coords[i + 1];
             d << (i ? " L" : "M") << num(x) << ' ' << num(y);
             minx = std::min(minx, x), maxx = std::max(maxx, x), miny = std::min(miny, y), maxy = std::max(maxy, y);
-            std::string point = "p";
+            std::string point = "p";  // built up, not "p" + ...: GCC 12 warns falsely of an overlap
             point += std::to_string(i / 2);
-            v[point + 'x'] = N(x);
-            v[point + 'y'] = N(y);
+            set(point + 'x', N(x));
+            set(point + 'y', N(y));
         }
         d << " Z";
         // Corners stand on pixels, so the box counts both end pixels.
-        t.bx = static_cast<int>(minx), t.by = static_cast<int>(miny);
-        t.bw = static_cast<int>(maxx - minx) + 1, t.bh = static_cast<int>(maxy - miny) + 1;
-        v["x"] = N(minx), v["y"] = N(miny), v["w"] = N(maxx - minx), v["h"] = N(maxy - miny);
+        win.bx = static_cast<int>(minx), win.by = static_cast<int>(miny);
+        win.bw = static_cast<int>(maxx - minx) + 1, win.bh = static_cast<int>(maxy - miny) + 1;
+        bx = minx, by = miny, bw = maxx - minx, bh = maxy - miny;
     } else {
         need(4);
-        const double x = t.coords[0], y = t.coords[1], w = t.coords[2], h = t.coords[3];
-        t.bx = static_cast<int>(x), t.by = static_cast<int>(y), t.bw = static_cast<int>(w), t.bh = static_cast<int>(h);
-        v["x"] = N(x), v["y"] = N(y), v["w"] = N(w), v["h"] = N(h);
+        const double x = win.coords[0], y = win.coords[1], w = win.coords[2], h = win.coords[3];
+        win.bx = static_cast<int>(x), win.by = static_cast<int>(y), win.bw = static_cast<int>(w),
+        win.bh = static_cast<int>(h);
+        bx = x, by = y, bw = w, bh = h;
         auto P = [&](double u, double q) { return num(x + u * w) + ' ' + num(y + q * h); };
-        if (t.shape == "rect") {
-            const double r = std::min({t.radius, w / 2, h / 2});
+        if (win.shape == "rect") {
+            const double r = std::min({win.radius, w / 2, h / 2});
             if (r <= 0) {
                 d << "M" << num(x) << ' ' << num(y) << " H" << num(x + w) << " V" << num(y + h) << " H" << num(x) << " Z";
             } else {
@@ -244,21 +266,21 @@ void layout(Template& t) {
                   << " H" << num(x + r) << " A" << R << num(x) << ' ' << num(y + h - r) << " V" << num(y + r)
                   << " A" << R << num(x + r) << ' ' << num(y) << " Z";
             }
-        } else if (t.shape == "ellipse") {
+        } else if (win.shape == "ellipse") {
             const std::string R = num(w / 2) + ' ' + num(h / 2) + " 0 1 1 ";
             d << "M" << P(0, 0.5) << " A" << R << P(1, 0.5) << " A" << R << P(0, 0.5) << " Z";
-        } else if (t.shape == "arch") {
+        } else if (win.shape == "arch") {
             // Straight sides under a half-ellipse as wide as the window, as
             // high as r= if given (a flatter dome shows more of a photograph).
-            const double dome = t.radius > 0 ? std::min(t.radius, h / 2) : std::min(w / 2, h / 2);
+            const double dome = win.radius > 0 ? std::min(win.radius, h / 2) : std::min(w / 2, h / 2);
             const double ry = dome / h;
-            v["ry"] = N(dome);
+            set("ry", N(dome));
             const std::string R = num(w / 2) + ' ' + num(ry * h) + " 0 0 1 ";
             d << "M" << P(0, 1) << " L" << P(0, ry) << " A" << R << P(1, ry) << " L" << P(1, 1) << " Z";
-        } else if (t.shape == "cushion") {
+        } else if (win.shape == "cushion") {
             // A superellipse |u|^n + |v|^n = 1: an old cushion frame, fuller
             // than an oval, so it shows nearly all of a photograph.
-            const double n = t.exponent;
+            const double n = win.exponent;
             for (int i = 0; i < 360; ++i) {
                 const double a = i * 3.14159265358979323846 / 180, c = std::cos(a), sn = std::sin(a);
                 const double u = std::copysign(std::pow(std::fabs(c), 2 / n), c),
@@ -266,7 +288,7 @@ void layout(Template& t) {
                 d << (i ? " L" : "M") << num(x + w / 2 + u * w / 2) << ' ' << num(y + h / 2 + q * h / 2);
             }
             d << " Z";
-        } else if (t.shape == "heart") {
+        } else if (win.shape == "heart") {
             // Every curve keeps its control points inside the box, and the
             // extremes are end points, so the box is exactly the heart's.
             d << "M" << P(0.5, 0.22) << " C" << P(0.5, 0.08) << ' ' << P(0.4, 0) << ' ' << P(0.26, 0) << " C"
@@ -275,47 +297,75 @@ void layout(Template& t) {
               << P(1, 0.13) << ' ' << P(0.9, 0) << ' ' << P(0.74, 0) << " C" << P(0.6, 0) << ' ' << P(0.5, 0.08)
               << ' ' << P(0.5, 0.22) << " Z";
         } else {
-            fail(t.category + "/" + t.name + ": unknown window shape " + t.shape);
+            fail(who + "unknown window shape " + win.shape);
         }
     }
-    t.path = d.str();
-    v["W"] = N(t.width), v["H"] = N(t.height), v["r"] = N(t.radius), v["f"] = N(t.feather);
-    const double bx = v["x"].number, by = v["y"].number, bw = v["w"].number, bh = v["h"].number;
-    v["cx"] = N(bx + bw / 2), v["cy"] = N(by + bh / 2);
-    v["right"] = N(bx + bw), v["bottom"] = N(by + bh);
-    v["window"] = tpl::Value::Text(t.path);
+    win.path = d.str();
+    set("x", N(bx)), set("y", N(by)), set("w", N(bw)), set("h", N(bh)), set("r", N(win.radius));
+    set("cx", N(bx + bw / 2)), set("cy", N(by + bh / 2)), set("right", N(bx + bw)), set("bottom", N(by + bh));
+    set("window", tpl::Value::Text(win.path));
+}
+
+// Builds every window's path and box, and checks what the placement needs.
+void layout(Template& t) {
+    auto& v = t.vars;
+    const auto N = [](double value) { return tpl::Value::Number(value); };
+    for (size_t k = 0; k < t.windows.size(); ++k) {
+        const std::string suffix = k ? std::to_string(k + 1) : "";
+        const std::string who = t.category + "/" + t.name + ": " + (k ? "window " + suffix + ": " : "");
+        Window& win = t.windows[k];
+        layoutWindow(win, v, suffix, who);
+        if (win.bx < 0 || win.by < 0 || win.bx + win.bw > t.width || win.by + win.bh > t.height)
+            fail(who + "window leaves the card");
+        if (win.pers) {
+            if (win.shape != "quad") fail(who + "perspective needs a quad window");
+            const auto& c = win.coords;  // x0 y0 x1 y1 x2 y2 x3 y3: top-left, top-right, bottom-right, bottom-left
+            if (win.rotate5) {
+                if (c[0] != win.bx || c[2] != win.bx + win.bw - 1) fail(who + "the top edge must span the whole box");
+            } else if (std::fabs(c[7] - c[1]) != std::fabs(c[5] - c[3])) {
+                fail(who + "left and right edges must be equally tall");
+            }
+        }
+        // Each window takes its own photograph: no two may share a pixel.
+        for (size_t j = 0; j < k; ++j) {
+            const Window& o = t.windows[j];
+            if (win.bx < o.bx + o.bw && o.bx < win.bx + win.bw && win.by < o.by + o.bh && o.by < win.by + win.bh)
+                fail(who + "the window overlaps window " + std::to_string(j + 1));
+        }
+    }
+    v["W"] = N(t.width), v["H"] = N(t.height), v["f"] = N(t.feather);
+    v["windows"] = N(static_cast<double>(t.windows.size()));
     // The caption's box and the size of its em, for a drawing that frames it.
     if (t.caption) {
         const Template::Caption& c = *t.caption;
         v["capx"] = N(c.x), v["capy"] = N(c.y), v["capw"] = N(c.w), v["caph"] = N(c.h);
         v["capcx"] = N(c.x + c.w / 2.0), v["capcy"] = N(c.y + c.h / 2.0), v["capem"] = N(c.size * 300.0 / 72.0);
     }
-
-    const std::string who = t.category + "/" + t.name + ": ";
-    if (t.bx < 0 || t.by < 0 || t.bx + t.bw > t.width || t.by + t.bh > t.height) fail(who + "window leaves the card");
-    if (t.pers) {
-        if (t.shape != "quad") fail(who + "perspective needs a quad window");
-        const auto& c = t.coords;  // x0 y0 x1 y1 x2 y2 x3 y3: top-left, top-right, bottom-right, bottom-left
-        if (t.rotate5) {
-            if (c[0] != t.bx || c[2] != t.bx + t.bw - 1) fail(who + "the top edge must span the whole box");
-        } else if (std::fabs(c[7] - c[1]) != std::fabs(c[5] - c[3])) {
-            fail(who + "left and right edges must be equally tall");
-        }
-    }
 }
 
-// Pieces every template may use: the window as a path and a clip, and the
-// filters that put the "over" group (what lies on the photograph: glass,
-// shadows, tape) into the card and the in-mask alike.
+// Pieces every template may use: each window as a path and a clip, all of
+// them as one group and one clip, and the filters that put the "over" group
+// (what lies on the photograph: glass, shadows, tape) into the card and the
+// in-mask alike.
 std::string commonDefs(const Template& t) {
     const std::string region = "filterUnits=\"userSpaceOnUse\" x=\"0\" y=\"0\" width=\"" + num(t.width) +
                                "\" height=\"" + num(t.height) + "\" color-interpolation-filters=\"sRGB\"";
-    std::ostringstream s;
-    s << "<defs>\n"
-      << "<path id=\"window\" d=\"" << t.path << "\"/>\n"
-      << "<clipPath id=\"window-clip\"><path d=\"" << t.path << "\"/></clipPath>\n"
+    std::ostringstream s, all, paths;
+    s << "<defs>\n";
+    for (size_t k = 0; k < t.windows.size(); ++k) {
+        const std::string id = k ? "window" + std::to_string(k + 1) : "window";
+        const std::string& path = t.windows[k].path;
+        s << "<path id=\"" << id << "\" d=\"" << path << "\"/>\n"
+          << "<clipPath id=\"" << id << "-clip\"><path d=\"" << path << "\"/></clipPath>\n";
+        all << "<use href=\"#" << id << "\"/>";
+        paths << ' ' << path;
+    }
+    // The windows never overlap, so the even-odd rule leaves every one out.
+    s << "<g id=\"windows\">" << all.str() << "</g>\n"
+      << "<clipPath id=\"windows-clip\"><path d=\"" << paths.str().substr(1) << "\"/></clipPath>\n"
       << "<clipPath id=\"outside-window\"><path clip-rule=\"evenodd\" d=\"M0 0 H" << t.width << " V" << t.height
-      << " H0 Z " << t.path << "\"/></clipPath>\n"
+      << " H0 Z" << paths.str()
+      << "\"/></clipPath>\n"
       // The card shows the over group's own colour wherever it covers the
       // photograph; how much it covers is the in-mask's business.
       << "<filter id=\"viramo-opaque\" " << region
@@ -418,8 +468,9 @@ void prepare(const std::string& manifest, const std::string& category, const std
 
     std::string card = src.substr(0, rootEnd + 1) + "\n" + defs + src.substr(rootEnd + 1, close - rootEnd - 1);
     if (over)
-        card += "<use href=\"#over\"/>\n<g clip-path=\"url(#window-clip)\"><use href=\"#over\" "
-                "filter=\"url(#viramo-opaque)\"/></g>\n";
+        card +=
+            "<use href=\"#over\"/>\n<g clip-path=\"url(#windows-clip)\"><use href=\"#over\" "
+            "filter=\"url(#viramo-opaque)\"/></g>\n";
     card += "</svg>\n";
 
     // The in-mask: white card, black window, the over group as grey.
@@ -433,9 +484,10 @@ void prepare(const std::string& manifest, const std::string& category, const std
     }
     mask += "<rect width=\"" + num(t.width) + "\" height=\"" + num(t.height) + "\" fill=\"#fff\"/>\n";
     if (t.feather > 0)
-        mask += "<g clip-path=\"url(#window-clip)\"><use href=\"#window\" fill=\"#000\" filter=\"url(#viramo-feather)\"/></g>\n";
-    else
-        mask += "<use href=\"#window\" fill=\"#000\"/>\n";
+        mask +=
+            "<g clip-path=\"url(#windows-clip)\"><use href=\"#windows\" fill=\"#000\" "
+            "filter=\"url(#viramo-feather)\"/></g>\n";
+    else mask += "<use href=\"#windows\" fill=\"#000\"/>\n";
     // Not clipped to the window: where the window's outline runs under
     // something opaque, the in-mask stays white, so no line of the
     // photograph shows through along it.
@@ -447,12 +499,17 @@ void prepare(const std::string& manifest, const std::string& category, const std
     writeText(workdir + "/" + name + ".caption.svg", captionSvg(t));
 
     std::ostringstream ini;
-    ini << "[Frame]\r\nx0=" << t.bx << "\r\ny0=" << t.by << "\r\nx1=" << t.bw << "\r\ny1=" << t.bh << "\r\n";
-    if (t.pers) {
-        ini << "Pers=1\r\n";
-        for (int i = 0; i < 4; ++i)
-            ini << "px" << i << '=' << num(t.coords[2 * i]) << "\r\npy" << i << '=' << num(t.coords[2 * i + 1]) << "\r\n";
-        if (t.rotate5) ini << "Rotate=5\r\n";
+    for (size_t k = 0; k < t.windows.size(); ++k) {
+        const Window& win = t.windows[k];
+        ini << "[Frame" << (k ? std::to_string(k + 1) : "") << "]\r\nx0=" << win.bx << "\r\ny0=" << win.by
+            << "\r\nx1=" << win.bw << "\r\ny1=" << win.bh << "\r\n";
+        if (win.pers) {
+            ini << "Pers=1\r\n";
+            for (size_t i = 0; i < 4; ++i)
+                ini << "px" << i << '=' << num(win.coords[2 * i]) << "\r\npy" << i << '=' << num(win.coords[2 * i + 1])
+                    << "\r\n";
+            if (win.rotate5) ini << "Rotate=5\r\n";
+        }
     }
     if (t.caption) {
         const Template::Caption& c = *t.caption;
@@ -462,8 +519,9 @@ void prepare(const std::string& manifest, const std::string& category, const std
     }
     writeText(iniPath, ini.str());
     // What the program will read, read back: a caption the reader refuses fails the build here.
-    const TemplateFrame read = ParseTemplateDescription(ini.str(), iniPath);
-    if (t.caption && !read.caption) fail(iniPath + ": the caption does not read back");
+    const std::vector<TemplateFrame> read = ParseTemplateWindows(ini.str(), iniPath);
+    if (t.caption && !read.front().caption) fail(iniPath + ": the caption does not read back");
+    if (read.size() != t.windows.size()) fail(iniPath + ": the windows do not read back");
 }
 
 // ---------------------------------------------------------------------------
@@ -642,13 +700,42 @@ void decor(const std::string& in, const std::string& out) {
     std::printf("decoration %s: %dx%d, %d soft pixels\n", out.c_str(), cw, ch, soft);
 }
 
+// A collage's windows are shown views of the photograph, so its preview does
+// not repeat one picture: a cut of the window's own orientation (4:3 or 3:4)
+// from another part of it for each, every other one mirrored.
+Bitmap32 OtherView(const Bitmap32& photo, size_t k, const TemplateFrame& window) {
+    const bool portrait = window.perspective
+                              ? std::abs(window.py[3] - window.py[0]) > std::abs(window.px[1] - window.px[0])
+                              : window.y1 > window.x1;
+    const double aspect = portrait ? 3.0 / 4.0 : 4.0 / 3.0;
+    // Closer in for the later windows, as another photograph of the same day would be.
+    const double zoom = 1.0 - 0.12 * static_cast<double>(k % 3);
+    int h = static_cast<int>(photo.height() * zoom), w = static_cast<int>(h * aspect);
+    if (w > photo.width()) w = photo.width(), h = static_cast<int>(w / aspect);
+    const double along = std::fmod(0.23 + 0.38 * static_cast<double>(k), 1.0);
+    const int left = static_cast<int>((photo.width() - w) * along), top = (photo.height() - h) / 2;
+    const bool mirrored = k % 2 == 1;
+    Bitmap32 view(w, h);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) view.setPixel(x, y, photo.pixel(left + (mirrored ? w - 1 - x : x), top + y));
+    return view;
+}
+
 // The card as the program shows it once the photograph is placed: the card
-// step and the photograph's placement of the core, flattened. Where nothing
-// covers the window the canvas shows through as `ground`.
+// step and the photograph's placement of the core, flattened; a collage's
+// further windows are filled in order as "Добавить фотографию" does. Where
+// nothing covers a window the canvas shows through as `ground`.
 Bitmap32 CardWithPhoto(const Bitmap32& card, const Bitmap32& inMask, const std::string& iniPath,
                        const Bitmap32& photo, Color32 ground) {
     Document doc;
-    CommitCard(doc, CardPartsOf(card, inMask, ReadTemplateDescription(iniPath), photo, Mone::None, iniPath));
+    const std::vector<TemplateFrame> windows = ReadTemplateWindows(iniPath);
+    // A photograph's layer reaches past its window when the two differ in
+    // orientation, into a neighbouring window of a collage: each window of
+    // one gets a view of its own orientation.
+    const Bitmap32 first = windows.size() > 1 ? OtherView(photo, 0, windows.front()) : photo;
+    CommitCard(doc, CardPartsOf(card, inMask, windows.front(), first, Mone::None, iniPath));
+    for (size_t k = 1; k < windows.size(); ++k)
+        CommitFurtherPhoto(doc, PlacePhoto(OtherView(photo, k, windows[k]), windows[k], Mone::None, iniPath));
     Bitmap32 background(doc.canvas().width(), doc.canvas().height(), ground);
     background.copyAttributesFrom(doc.canvas());
     doc.setCanvas(std::move(background));
