@@ -28,8 +28,10 @@ foreach(line IN LISTS tpl_lines)
       COMMAND templategen prepare ${tpl_manifest} ${cat} ${name} ${tpl_src} ${work} ${out}/${name}.INI
       COMMAND ${VIRAMO_RSVG_CONVERT} -o ${work}/${name}.card.png ${work}/${name}.card.svg
       COMMAND ${VIRAMO_RSVG_CONVERT} -o ${work}/${name}.mask.png ${work}/${name}.mask.svg
+      COMMAND ${VIRAMO_RSVG_CONVERT} -o ${work}/${name}.over.png ${work}/${name}.over.svg
       COMMAND ${VIRAMO_RSVG_CONVERT} -o ${work}/${name}.caption.png ${work}/${name}.caption.svg
-      COMMAND templategen finish ${work}/${name}.card.png ${work}/${name}.mask.png ${work}/${name}.caption.png
+      COMMAND templategen finish ${work}/${name}.card.png ${work}/${name}.mask.png ${work}/${name}.over.png
+              ${work}/${name}.caption.png
               ${out}/${name}.INI ${VIRAMO_SAMPLE} ${out}/${name}.jpg ${out}/Inmask/${name}.jpg ${out}/Preview/${name}.jpg
       DEPENDS templategen ${tpl_manifest} ${tpl_src}/${cat}/${name}.svg ${tpl_common} ${VIRAMO_SAMPLE}
       COMMENT "Drawing template ${cat}/${name}"

@@ -211,33 +211,43 @@ Image leather(int size) {
 
 // ---- Stones ----
 
-// Turbulence: octaves of the absolute noise, sharp creases where it crosses zero.
-double turbulence(double u, double v, int cells, int seed, int octaves) {
-    double sum = 0, amp = 1, norm = 0;
-    for (int i = 0; i < octaves; ++i) {
-        sum += amp * std::abs(pnoise(u, v, cells << i, cells << i, seed + 7 * i));
-        norm += amp;
-        amp *= 0.5;
-    }
-    return sum / norm;
-}
+// Marble veins: lines of equal phase of a field that drifts once across the
+// tile diagonally and is bent by a fractal noise half a period strong, so
+// each vein meanders, thickens and thins along its own course and no two
+// run alike inside the tile; a second family crossing the other way, and
+// fine cracks fading in and out, come between them. Widths are in pixels:
+// the distance to a vein is the phase's remainder over its slope. main is 1
+// on a vein's core, haze the soft cloud round it, fine a thin crack.
+struct Veins {
+    double main, haze, fine;
+};
 
-// A vein along a diagonal bent by turbulence; dirX and dirY are whole numbers
-// so the vein family repeats across the tile. 1 on the vein, falling to 0.
-double vein(double u, double v, int dirX, int dirY, double warp, double sharp) {
-    const double s = std::abs(std::sin(kPi * (dirX * u + dirY * v + warp)));
-    return std::pow(1 - s, sharp);
+Veins marbleVeins(double u, double v, int size, int seed) {
+    auto bend = [&](double x, double y, int s) { return 0.55 * pfbm(x, y, 2, 2, seed + s, 4); };
+    auto distance = [&](auto phase) {
+        const double e = 0.25 / size, f = phase(u, v);
+        const double gx = (phase(u + e, v) - f) / e, gy = (phase(u, v + e) - f) / e;
+        return std::abs(std::remainder(f, 1.0)) / std::max(1e-6, std::hypot(gx, gy)) * size;
+    };
+    const double d = distance([&](double x, double y) { return x + y + bend(x, y, 3); });
+    const double d2 = distance([&](double x, double y) { return x - 2 * y + bend(x, y, 4); });
+    const double dc = distance([&](double x, double y) { return 3 * x + y + 1.4 * bend(x, y, 5); });
+    // The veins thicken and thin along their length; the others fade in and out.
+    const double width = 0.9 + 2.8 * smoothstep(-0.4, 0.6, pnoise(u, v, 3, 3, seed + 6));
+    const double second = smoothstep(-0.2, 0.3, pnoise(u, v, 2, 2, seed + 7));
+    const double crack = smoothstep(0.0, 0.4, pnoise(u, v, 2, 3, seed + 8));
+    return {std::max(std::exp(-std::pow(d / width, 2)), 0.6 * second * std::exp(-std::pow(d2 / (0.6 * width), 2))),
+            std::exp(-std::pow(d / (width * 9), 2)), crack * std::exp(-std::pow(dc / 0.7, 2))};
 }
 
 Image whiteMarble(int size) {
     return render(size, 2, [&](double u, double v) {
         const double cloud = pfbm(u, v, 2, 2, 91, 5);
         Rgb c = mix(hex(0xF7F6F2), hex(0xDCDBDA), smoothstep(-0.2, 0.9, cloud));
-        const double t1 = 0.9 * turbulence(u, v, 2, 93, 5) + 0.3 * pnoise(u, v, 1, 1, 94);
-        const double t2 = 0.8 * turbulence(u, v, 2, 95, 4);
-        c = mix(c, hex(0xC9C9CD), vein(u, v, 1, 1, t1, 4) * 0.5);  // the soft haze around a vein
-        c = mix(c, hex(0x7F818A), vein(u, v, 1, 1, t1, 22) * 0.9);
-        c = mix(c, hex(0xA6A8AF), vein(u, v, 1, -2, t2, 45) * 0.7);
+        const Veins k = marbleVeins(u, v, size, 93);
+        c = mix(c, hex(0xC9C9CD), k.haze * 0.45);  // the soft haze around a vein
+        c = mix(c, hex(0x7F818A), k.main * 0.85);
+        c = mix(c, hex(0xA6A8AF), k.fine * 0.7);
         return c;
     });
 }
@@ -247,11 +257,10 @@ Image greenMarble(int size) {
         const double cloud = pfbm(u, v, 3, 3, 107, 5);
         Rgb c = mix(hex(0x0E3526), hex(0x2C7052), smoothstep(-0.6, 0.8, cloud));
         c = mix(c, hex(0x061410), 0.7 * smoothstep(0.25, 0.8, pfbm(u, v, 2, 2, 109, 4)));
-        const double t1 = 1.0 * turbulence(u, v, 2, 111, 5) + 0.3 * pnoise(u, v, 1, 1, 112);
-        const double t2 = 1.0 * turbulence(u, v, 2, 113, 5);
-        c = mix(c, hex(0x5FA784), vein(u, v, 1, 1, t1, 5) * 0.35);
-        c = mix(c, hex(0xD8EEE0), vein(u, v, 1, 1, t1, 26) * 0.9);
-        c = mix(c, hex(0x9ACDB2), vein(u, v, 2, -1, t2, 40) * 0.8);
+        const Veins k = marbleVeins(u, v, size, 111);
+        c = mix(c, hex(0x5FA784), k.haze * 0.35);
+        c = mix(c, hex(0xD8EEE0), k.main * 0.75);
+        c = mix(c, hex(0x9ACDB2), k.fine * 0.8);
         return c;
     });
 }
@@ -260,11 +269,10 @@ Image blackMarble(int size) {
     return render(size, 2, [&](double u, double v) {
         const double cloud = pfbm(u, v, 2, 2, 121, 5);
         Rgb c = mix(hex(0x111113), hex(0x2A2A2F), smoothstep(-0.4, 0.9, cloud));
-        const double t1 = 0.9 * turbulence(u, v, 2, 123, 5) + 0.3 * pnoise(u, v, 1, 1, 124);
-        const double t2 = 0.9 * turbulence(u, v, 2, 125, 4);
-        c = mix(c, hex(0x55555A), vein(u, v, 1, 1, t1, 5) * 0.35);
-        c = mix(c, hex(0xF2F0EA), vein(u, v, 1, 1, t1, 28));
-        c = mix(c, hex(0xB4B0A8), vein(u, v, 1, -2, t2, 60) * 0.8);
+        const Veins k = marbleVeins(u, v, size, 123);
+        c = mix(c, hex(0x55555A), k.haze * 0.35);
+        c = mix(c, hex(0xF2F0EA), k.main);
+        c = mix(c, hex(0xB4B0A8), k.fine * 0.8);
         return c;
     });
 }

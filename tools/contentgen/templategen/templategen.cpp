@@ -3,10 +3,10 @@
 //
 //   prepare MANIFEST CATEGORY NAME SRCDIR WORKDIR INI
 //       reads the template's lines of the manifest (its windows, its suggested
-//       caption), writes WORKDIR/NAME.card.svg, NAME.mask.svg and
-//       NAME.caption.svg for the SVG renderer, and the template's description.
-//   finish CARD.png MASK.png CAPTION.png CARD.INI SAMPLE CARD.jpg MASK.jpg PREVIEW.jpg
-//       turns the rendered card and in-mask into the shipped JPEG files,
+//       caption), writes WORKDIR/NAME.card.svg, NAME.mask.svg, NAME.over.svg
+//       and NAME.caption.svg for the SVG renderer, and the template's description.
+//   finish CARD.png MASK.png OVER.png CAPTION.png CARD.INI SAMPLE CARD.jpg MASK.jpg PREVIEW.jpg
+//       turns the rendered card, in-mask and over group into the shipped JPEG files,
 //       refusing a card that is not opaque outside its windows; the card's
 //       windows show the sample photograph as the program would place it.
 //       The preview (the catalogue's picture of the template) adds the
@@ -364,12 +364,7 @@ std::string commonDefs(const Template& t) {
     s << "<g id=\"windows\">" << all.str() << "</g>\n"
       << "<clipPath id=\"windows-clip\"><path d=\"" << paths.str().substr(1) << "\"/></clipPath>\n"
       << "<clipPath id=\"outside-window\"><path clip-rule=\"evenodd\" d=\"M0 0 H" << t.width << " V" << t.height
-      << " H0 Z" << paths.str()
-      << "\"/></clipPath>\n"
-      // The card shows the over group's own colour wherever it covers the
-      // photograph; how much it covers is the in-mask's business.
-      << "<filter id=\"viramo-opaque\" " << region
-      << "><feColorMatrix type=\"matrix\" values=\"1 0 0 0 0 0 1 0 0 0 0 0 1 0 0 0 0 0 255 0\"/></filter>\n"
+      << " H0 Z" << paths.str() << "\"/></clipPath>\n"
       << "<filter id=\"viramo-whiten\" " << region
       << "><feColorMatrix type=\"matrix\" values=\"0 0 0 0 1 0 0 0 0 1 0 0 0 0 1 0 0 0 1 0\"/></filter>\n";
     if (t.feather > 0)
@@ -466,11 +461,11 @@ void prepare(const std::string& manifest, const std::string& category, const std
     const bool over = src.find("id=\"over\"") != std::string::npos;
     const std::string defs = commonDefs(t);
 
+    // The card as it looks outside its window, the over group lying on it;
+    // finish() works out the window's own pixels from it, the over group
+    // alone and the in-mask.
     std::string card = src.substr(0, rootEnd + 1) + "\n" + defs + src.substr(rootEnd + 1, close - rootEnd - 1);
-    if (over)
-        card +=
-            "<use href=\"#over\"/>\n<g clip-path=\"url(#windows-clip)\"><use href=\"#over\" "
-            "filter=\"url(#viramo-opaque)\"/></g>\n";
+    if (over) card += "<use href=\"#over\"/>\n";
     card += "</svg>\n";
 
     // The in-mask: white card, black window, the over group as grey.
@@ -494,8 +489,16 @@ void prepare(const std::string& manifest, const std::string& category, const std
     if (over) mask += "<use href=\"#over\" filter=\"url(#viramo-whiten)\"/>\n";
     mask += "</svg>\n";
 
+    // The over group alone on transparency: how much it covers each pixel and with what colour.
+    std::string alone = src.substr(0, rootEnd + 1) + "\n" + defs;
+    for (size_t at = src.find("<defs"); at != std::string::npos && at < close; at = src.find("<defs", at + 1))
+        alone += src.substr(at, src.find("</defs>", at) + 7 - at) + "\n";
+    if (over) alone += "<use href=\"#over\"/>\n";
+    alone += "</svg>\n";
+
     writeText(workdir + "/" + name + ".card.svg", card);
     writeText(workdir + "/" + name + ".mask.svg", mask);
+    writeText(workdir + "/" + name + ".over.svg", alone);
     writeText(workdir + "/" + name + ".caption.svg", captionSvg(t));
 
     std::ostringstream ini;
@@ -595,16 +598,41 @@ Bitmap32 Reduced(Bitmap32 b, int side) {
     return b.width() == w && b.height() == h ? b : Resampled(b, w, h, StretchFilter::Linear);
 }
 
+// The card's colour at a pixel the in-mask lets the photograph through by
+// 1 - mask / 255. The program shows photo * (1 - m) + card * m there; the
+// drawing means the card's own ground where the window does not cover the
+// pixel, the photograph where it does, and the over group (cover a, colour
+// o) lying on both. The window covers c = (1 - m) / (1 - a) of the pixel,
+// drawn is the ground under the over group, g(1 - a) + o a, so the card's
+// colour is ((drawn - o a)(1 - c) + o a) / m. Worked out from the over
+// group's own picture, not from a colour its 8 bits of cover have rounded,
+// this is smooth along a soft shade and adds no line along the window's
+// outline where a flower or its shadow lies across it.
+Color32 WindowColour(Color32 drawn, int maskLevel, Color32 overPixel) {
+    if (maskLevel >= 255 || maskLevel <= 0) return drawn;
+    const double m = maskLevel / 255.0, a = AlphaOf(overPixel) / 255.0;
+    const double c = a >= 1.0 ? 0.0 : std::clamp((1.0 - m) / (1.0 - a), 0.0, 1.0);
+    auto channel = [&](int d, int o) {
+        const double oa = o * a;
+        return std::clamp(int(std::lround(((d - oa) * (1.0 - c) + oa) / m)), 0, 255);
+    };
+    return 0xFF000000u | Color32(channel(int(RedOf(drawn)), int(RedOf(overPixel)))) << 16 |
+           Color32(channel(int(GreenOf(drawn)), int(GreenOf(overPixel)))) << 8 |
+           Color32(channel(int(BlueOf(drawn)), int(BlueOf(overPixel))));
+}
+
 // The long side of a template's preview: the catalogue's thumbnails, the
 // category pictures and the gallery are made from it.
 constexpr int kPreviewSide = 720;
 
 void finish(const std::vector<std::string>& a) {
-    const std::string &cardPng = a[0], &maskPng = a[1], &captionPng = a[2], &iniPath = a[3], &samplePath = a[4],
-                      &cardJpg = a[5], &maskJpg = a[6], &previewJpg = a[7];
+    const std::string &cardPng = a[0], &maskPng = a[1], &overPng = a[2], &captionPng = a[3], &iniPath = a[4],
+                      &samplePath = a[5], &cardJpg = a[6], &maskJpg = a[7], &previewJpg = a[8];
     Bitmap32 card = LoadPicture(cardPng);
     Bitmap32 mask = LoadPicture(maskPng);
+    const Bitmap32 over = LoadPicture(overPng);
     if (card.width() != mask.width() || card.height() != mask.height()) fail(cardPng + ": in-mask of another size");
+    const bool hasOver = over.width() == card.width() && over.height() == card.height();
     for (int y = 0; y < card.height(); ++y) {
         Color32* c = card.scanLine(y);
         Color32* m = mask.scanLine(y);
@@ -615,19 +643,23 @@ void finish(const std::vector<std::string>& a) {
             // Over white, as the card is shown where the in-mask lets it.
             c[x] = Over(c[x], 0xFFFFFFFF);
             m[x] = GreyOf(m[x]);
+            if (hasOver) c[x] = WindowColour(c[x], Intensity(m[x]), over.pixel(x, y));
         }
     }
     // The window shows our sample photograph, so the card's own picture looks
     // like a finished card to any viewer. The program never shows these
     // pixels: the in-mask makes them transparent. Pixels the in-mask leaves
-    // partly opaque (a soft edge, glass) keep the card's colour.
+    // partly opaque (a soft edge, glass) keep the card's colour, and so do
+    // those under the faint tail of something lying on the photograph (a
+    // shade), so that the tail fades out without a seam.
     Bitmap32 filled = CardWithPhoto(card, mask, iniPath, LoadPicture(samplePath), 0xFFFFFFFF);
     for (int y = 0; y < card.height(); ++y) {
         Color32* c = card.scanLine(y);
         const Color32* m = mask.scanLine(y);
         const Color32* f = filled.scanLine(y);
         for (int x = 0; x < card.width(); ++x)
-            if (Intensity(m[x]) <= kSeeThrough) c[x] = f[x] | 0xFF000000u;
+            if (Intensity(m[x]) <= kSeeThrough && (!hasOver || AlphaOf(over.pixel(x, y)) == 0))
+                c[x] = f[x] | 0xFF000000u;
     }
     SaveOptions options;
     options.jpegQuality = 92;
@@ -911,7 +943,7 @@ int main(int argc, char** argv) {
     const std::vector<std::string> a(argv + 1, argv + argc);
     try {
         if (a.size() == 7 && a[0] == "prepare") prepare(a[1], a[2], a[3], a[4], a[5], a[6]);
-        else if (a.size() == 9 && a[0] == "finish") finish({a.begin() + 1, a.end()});
+        else if (a.size() == 10 && a[0] == "finish") finish({a.begin() + 1, a.end()});
         else if (a.size() == 4 && a[0] == "expand")
             writeText(a[3], tpl::ExpandBody(tpl::ExpandIncludes(tpl::ReadText(a[1]), a[2], a[1]), {}, a[1]));
         else if (a.size() == 3 && a[0] == "decor") decor(a[1], a[2]);
