@@ -19,21 +19,40 @@ int LeadingTabs(const std::string& s) {
 
 constexpr Color32 Opaque(Color32 c) { return c | 0xFF000000u; }
 
-// A line is the unit of drawing text: the progress moves, and cancelling stops, between lines.
+// A line is the unit of drawing text: the progress moves, and cancelling stops, between lines. One pen draws them all.
 void DrawLines(Bitmap32& surface, const CaptionLayout& layout, const CaptionFont& font, Color32 colour) {
     const size_t n = layout.lines.size();
+    if (n == 0) return;
+    const std::unique_ptr<CaptionFont::Pen> pen = font.pen(surface, colour);
     for (size_t i = 0; i < n; ++i) {
         CheckCancelled();
         const PlacedCaptionLine& line = layout.lines[i];
-        font.draw(surface, line.x, line.y, line.text, colour);
+        pen->draw(line.x, line.y, line.text);
         ReportProgress(static_cast<double>(i + 1) / static_cast<double>(n));
     }
 }
+
+// A font without a set-up of its own draws line by line.
+class LineByLinePen : public CaptionFont::Pen {
+public:
+    LineByLinePen(const CaptionFont& font, Bitmap32& surface, Color32 colour)
+        : font_(font), surface_(surface), colour_(colour) {}
+    void draw(int x, int y, const std::string& utf8) override { font_.draw(surface_, x, y, utf8, colour_); }
+
+private:
+    const CaptionFont& font_;
+    Bitmap32& surface_;
+    Color32 colour_;
+};
 
 // Share of the transparent caption's work that drawing the mask takes; the rest is turning it into the picture.
 constexpr double kMaskShare = 0.8;
 
 }  // namespace
+
+std::unique_ptr<CaptionFont::Pen> CaptionFont::pen(Bitmap32& surface, Color32 colour) const {
+    return std::make_unique<LineByLinePen>(*this, surface, colour);
+}
 
 int CaptionLineX(CaptionAlignment alignment, int widest, int tabs, int textWidth) {
     const int indent = kCaptionTabIndent * tabs;
@@ -102,7 +121,11 @@ Bitmap32 CaptionPicture(const std::vector<CaptionLine>& lines, const CaptionFont
             for (int x = 0; x < w; ++x) {
                 // White on transparent black: whether the renderer leaves the
                 // coverage in the colour or in the alpha, their product is it.
-                const Color32 c = AlphaOf(m[x]) * static_cast<Color32>(Intensity(m[x])) / 255;
+                // Most pixels are white or left alone: their coverage is their alpha.
+                const Color32 a = AlphaOf(m[x]);
+                const Color32 c = (m[x] & 0x00FFFFFFu) == 0x00FFFFFFu ? a
+                                  : m[x] == 0                         ? 0
+                                                                      : a * static_cast<Color32>(Intensity(m[x])) / 255;
                 p[x] = rgb | (c << 24);
             }
         }

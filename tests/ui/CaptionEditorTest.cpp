@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QPainter>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSpinBox>
@@ -20,6 +21,7 @@
 #include "core/document/Locations.h"
 #include "ui/app/MainUnit.h"
 #include "ui/common/CaptionFont.h"
+#include "ui/common/PictureImage.h"
 #include "ui/text/TextUnit.h"
 #include "ui/widgets/ColourButton.h"
 #include "ui/widgets/ImgView.h"
@@ -269,6 +271,77 @@ private slots:
             QTest::qWait(50);
             t.grab().save(QString::fromUtf8(f) + QStringLiteral("/caption-editor.png"));
         }
+    }
+
+    // The caption's one painter draws every line as Qt draws it on
+    // premultiplied pixels, a painter a line, the picture then made straight
+    // by Qt: on transparent black and on an opaque background, with ink past
+    // the line's band (an italic, an underline, letters with marks), lines
+    // overlapping, and a caption running off its surface. The text's colour
+    // stays itself where the letters' edges are partly covered.
+    void onePainterDrawsTheCaptionAsAPainterALineDid_data() {
+        QTest::addColumn<bool>("styled");
+        QTest::addColumn<quint32>("background");
+        QTest::newRow("plain, transparent") << false << quint32(0x00000000);
+        QTest::newRow("italic underlined, transparent") << true << quint32(0x00000000);
+        QTest::newRow("plain, opaque") << false << quint32(0xFFFFFACD);
+        QTest::newRow("italic underlined, opaque") << true << quint32(0xFFFFFACD);
+    }
+    void onePainterDrawsTheCaptionAsAPainterALineDid() {
+        QFETCH(bool, styled);
+        QFETCH(quint32, background);
+        CaptionFontChoice choice;
+        choice.points = 40;
+        choice.italic = choice.underline = styled;
+        const QFont qfont = MakeCaptionQFont(choice);
+        const QtCaptionFont font(qfont);
+        const int h = font.lineHeight();
+        struct Placed {
+            int x, y;
+            const char* text;
+        };
+        // The last line reaches past the bottom and the right; the third overlaps the second.
+        const Placed lines[] = {{1, 5, " Йожик ёлка Ü"},
+                                {30, 5 + h, " Щедрый ждёт"},
+                                {12, 5 + h + h / 2, " gjpqy"},
+                                {200, 5 + 3 * h - h / 3, " Последняя строка"}};
+        const int width = 420, height = 5 + 3 * h;
+        Bitmap32 through(width, height, background);
+        {
+            const std::unique_ptr<CaptionFont::Pen> pen = font.pen(through, 0xFFC81E3C);
+            for (const Placed& l : lines) pen->draw(l.x, l.y, l.text);
+        }
+        // Qt's own drawing and conversion, a painter a line.
+        QImage reference(width, height, QImage::Format_ARGB32_Premultiplied);
+        reference.fill(qPremultiply(background));
+        for (const Placed& l : lines) {
+            QPainter p(&reference);
+            p.setRenderHint(QPainter::TextAntialiasing, true);
+            p.setFont(qfont);
+            p.setPen(QColor::fromRgba(0xFFC81E3C));
+            p.drawText(l.x, l.y + QFontMetrics(qfont).ascent(), QString::fromUtf8(l.text));
+        }
+        reference.convertTo(QImage::Format_ARGB32);
+        int differs = 0, inked = 0, offColour = 0;
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x) {
+                const Color32 a = through.pixel(x, y), b = reference.pixel(x, y);
+                inked += b != background;
+                // Qt's conversion may round a colour the other way.
+                differs += AlphaOf(a) != AlphaOf(b) || std::abs(int(RedOf(a)) - int(RedOf(b))) > 1 ||
+                           std::abs(int(GreenOf(a)) - int(GreenOf(b))) > 1 ||
+                           std::abs(int(BlueOf(a)) - int(BlueOf(b))) > 1;
+                // Straight colour under any coverage, as near as a premultiplied
+                // colour under that coverage can tell it.
+                const int slack = AlphaOf(a) > 0 ? 1 + 255 / int(AlphaOf(a)) : 0;
+                const bool text = AlphaOf(a) > 0 && (background >> 24) == 0;
+                offColour +=
+                    text && (std::abs(int(RedOf(a)) - 0xC8) > slack || std::abs(int(GreenOf(a)) - 0x1E) > slack ||
+                             std::abs(int(BlueOf(a)) - 0x3C) > slack);
+            }
+        QVERIFY(inked > 1000);
+        QCOMPARE(differs, 0);
+        QCOMPARE(offColour, 0);
     }
 
     void readyMadeTextsAreCopiedIntoTheCaption() {

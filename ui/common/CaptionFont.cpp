@@ -6,7 +6,9 @@
 #include <QFontMetrics>
 #include <QImage>
 #include <QPainter>
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 using namespace viramo;
 
@@ -25,22 +27,94 @@ Bitmap32 DrawCaption(const std::vector<CaptionLine>& lines, const CaptionFontCho
     return CaptionPicture(lines, QtCaptionFont(MakeCaptionQFont(choice, dotsPerInch)), style);
 }
 
-QtCaptionFont::QtCaptionFont(const QFont& font) : font_(font) {}
+namespace {
 
-int QtCaptionFont::lineHeight() const { return QFontMetrics(font_).height(); }
+// Qt draws text on premultiplied pixels fastest (on straight ones it converts
+// every span it touches there and back); our pictures keep straight alpha.
+// The pen premultiplies the rows a line may reach before drawing it, once a
+// row, and makes them straight again when it is done: a pass each way over
+// the text's rows, none over the rest, and one painter for all the lines.
+class QtCaptionPen : public CaptionFont::Pen {
+public:
+    QtCaptionPen(const QFont& font, const QFontMetrics& metrics, Bitmap32& surface, Color32 colour)
+        : surface_(surface),
+          metrics_(metrics),
+          image_(reinterpret_cast<uchar*>(surface.bits()), surface.width(), surface.height(), surface.width() * 4,
+                 QImage::Format_ARGB32_Premultiplied),
+          premultiplied_(static_cast<std::size_t>(std::max(surface.height(), 0)), false) {
+        if (surface.empty()) return;
+        painter_.begin(&image_);
+        painter_.setRenderHint(QPainter::TextAntialiasing, true);
+        painter_.setFont(font);
+        painter_.setPen(QColor::fromRgba(colour));
+    }
+    ~QtCaptionPen() override {
+        if (painter_.isActive()) painter_.end();
+        for (int y = 0; y < surface_.height(); ++y)
+            if (premultiplied_[static_cast<std::size_t>(y)]) straighten(surface_.scanLine(y), surface_.width());
+    }
+    QtCaptionPen(const QtCaptionPen&) = delete;
+    QtCaptionPen& operator=(const QtCaptionPen&) = delete;
+
+    void draw(int x, int y, const std::string& utf8) override {
+        if (!painter_.isActive()) return;
+        const QString text = QString::fromStdString(utf8);
+        const int baseline = y + metrics_.ascent();
+        // The letters' ink may reach past the line's own band (accents, an
+        // underline, a swash): the rows of both, and two for the anti-aliasing.
+        const QRect ink = metrics_.boundingRect(text).translated(x, baseline);
+        const int top = std::max(0, std::min(y, ink.top()) - 2);
+        const int bottom = std::min(
+            surface_.height(), std::max({y + metrics_.height(), ink.bottom() + 1, baseline + metrics_.descent()}) + 2);
+        for (int row = top; row < bottom; ++row) {
+            if (premultiplied_[static_cast<std::size_t>(row)]) continue;
+            premultiplied_[static_cast<std::size_t>(row)] = true;
+            premultiply(surface_.scanLine(row), surface_.width());
+        }
+        painter_.drawText(x, baseline, text);
+    }
+
+private:
+    // Opaque pixels and transparent black are the same either way, and a
+    // caption's surface holds nothing else: such a row is only looked at.
+    static void premultiply(Color32* p, int n) {
+        bool other = false;
+        for (int i = 0; i < n; ++i) other |= p[i] < 0xFF000000u && p[i] != 0;
+        if (!other) return;
+        for (int i = 0; i < n; ++i) {
+            const Color32 a = p[i] >> 24;
+            if (a != 255) p[i] = a == 0 ? 0 : qPremultiply(p[i]);
+        }
+    }
+    // Only the letters' edges are partly covered.
+    static void straighten(Color32* p, int n) {
+        for (int i = 0; i < n; ++i)
+            if (p[i] - 0x01000000u < 0xFE000000u) p[i] = qUnpremultiply(p[i]);
+    }
+
+    Bitmap32& surface_;
+    const QFontMetrics& metrics_;
+    QImage image_;
+    QPainter painter_;
+    std::vector<bool> premultiplied_;
+};
+
+}  // namespace
+
+QtCaptionFont::QtCaptionFont(const QFont& font) : font_(font), metrics_(font) {}
+
+int QtCaptionFont::lineHeight() const { return metrics_.height(); }
 
 int QtCaptionFont::width(const std::string& utf8) const {
-    return QFontMetrics(font_).horizontalAdvance(QString::fromStdString(utf8));
+    return metrics_.horizontalAdvance(QString::fromStdString(utf8));
 }
 
 void QtCaptionFont::draw(Bitmap32& surface, int x, int y, const std::string& utf8, Color32 colour) const {
-    if (surface.empty()) return;
-    QImage image = PaintableImageOf(surface);
-    QPainter p(&image);
-    p.setRenderHint(QPainter::TextAntialiasing, true);
-    p.setFont(font_);
-    p.setPen(QColor::fromRgba(colour));
-    p.drawText(x, y + QFontMetrics(font_).ascent(), QString::fromStdString(utf8));
+    QtCaptionPen(font_, metrics_, surface, colour).draw(x, y, utf8);
+}
+
+std::unique_ptr<CaptionFont::Pen> QtCaptionFont::pen(Bitmap32& surface, Color32 colour) const {
+    return std::make_unique<QtCaptionPen>(font_, metrics_, surface, colour);
 }
 
 QStringList ScalableFontFamilies() {
