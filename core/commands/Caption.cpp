@@ -102,30 +102,26 @@ Bitmap32 RenderCaptionMask(const std::vector<CaptionLine>& lines, const CaptionF
 Bitmap32 CaptionPicture(const std::vector<CaptionLine>& lines, const CaptionFont& font, const CaptionStyle& style) {
     Bitmap32 picture;
     if (style.transparentBackground) {
-        Bitmap32 mask;
         {
             const ProgressScope drawing(0.0, kMaskShare);
-            mask = RenderCaptionMask(lines, font);
+            picture = RenderCaptionMask(lines, font);
         }
-        picture = Bitmap32(mask.width(), mask.height());
+        // The mask becomes the picture where it lies: a caption of many lines
+        // is tens of megabytes, and a second one costs as much again to fill.
         const Color32 rgb = style.text & 0x00FFFFFFu;
-        const int w = mask.width(), h = mask.height();
+        const int w = picture.width(), h = picture.height();
         const ProgressScope converting(kMaskShare, 1.0);
         for (int y = 0; y < h; ++y) {
             if ((y & 63) == 0) {
                 CheckCancelled();
                 ReportProgress(static_cast<double>(y) / h);
             }
-            const Color32* m = mask.scanLine(y);
             Color32* p = picture.scanLine(y);
             for (int x = 0; x < w; ++x) {
                 // White on transparent black: whether the renderer leaves the
                 // coverage in the colour or in the alpha, their product is it.
-                // Most pixels are white or left alone: their coverage is their alpha.
-                const Color32 a = AlphaOf(m[x]);
-                const Color32 c = (m[x] & 0x00FFFFFFu) == 0x00FFFFFFu ? a
-                                  : m[x] == 0                         ? 0
-                                                                      : a * static_cast<Color32>(Intensity(m[x])) / 255;
+                const Color32 m = p[x];
+                const Color32 c = AlphaOf(m) * static_cast<Color32>(Intensity(m)) / 255;
                 p[x] = rgb | (c << 24);
             }
         }

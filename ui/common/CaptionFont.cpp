@@ -5,9 +5,15 @@
 #include <QFontInfo>
 #include <QFontMetrics>
 #include <QImage>
+#include <QGlyphRun>
 #include <QPainter>
+#include <QPainterPath>
+#include <QRawFont>
+#include <QTextLayout>
 #include <algorithm>
 #include <cmath>
+#include <map>
+#include <tuple>
 #include <vector>
 
 using namespace viramo;
@@ -37,7 +43,9 @@ namespace {
 class QtCaptionPen : public CaptionFont::Pen {
 public:
     QtCaptionPen(const QFont& font, const QFontMetrics& metrics, Bitmap32& surface, Color32 colour)
-        : surface_(surface),
+        : font_(font),
+          colour_(QColor::fromRgba(colour)),
+          surface_(surface),
           metrics_(metrics),
           image_(reinterpret_cast<uchar*>(surface.bits()), surface.width(), surface.height(), surface.width() * 4,
                  QImage::Format_ARGB32_Premultiplied),
@@ -71,10 +79,69 @@ public:
             premultiplied_[static_cast<std::size_t>(row)] = true;
             premultiply(surface_.scanLine(row), surface_.width());
         }
-        painter_.drawText(x, baseline, text);
+        if (font_.pixelSize() <= kQtCachedGlyphs) painter_.drawText(x, baseline, text);
+        else drawCopies(x, baseline, text);
     }
 
 private:
+    // Qt keeps letters up to this size in pixels in a cache of its own; larger
+    // ones it draws as outlines, anew each time, which made a caption of large
+    // letters cost most of a second. Those the pen draws once a caption, in
+    // the caption's colour, and copies wherever they come again.
+    static constexpr int kQtCachedGlyphs = 64;
+    struct Glyph {
+        QImage image;   // premultiplied, in the caption's colour; null for a blank
+        QPoint offset;  // of its top-left corner from the pen position on the baseline
+    };
+
+    const Glyph& glyph(const QRawFont& font, quint32 index) {
+        const auto key = std::make_tuple(font.familyName(), font.styleName(), font.pixelSize(), index);
+        auto found = glyphs_.find(key);
+        if (found != glyphs_.end()) return found->second;
+        Glyph g;
+        const QPainterPath path = font.pathForGlyph(index);
+        if (!path.isEmpty()) {
+            const QRect r = path.boundingRect().toAlignedRect().adjusted(-1, -1, 1, 1);
+            g.image = QImage(r.size(), QImage::Format_ARGB32_Premultiplied);
+            g.image.fill(Qt::transparent);
+            QPainter p(&g.image);
+            p.setRenderHint(QPainter::Antialiasing, true);
+            p.translate(-r.topLeft());
+            p.fillPath(path, colour_);
+            g.offset = r.topLeft();
+        }
+        return glyphs_.emplace(key, std::move(g)).first->second;
+    }
+
+    // The line laid out by Qt as drawText would (shaping, kerning, fonts
+    // standing in for missing letters), each letter put at its whole pixel.
+    void drawCopies(int x, int baseline, const QString& text) {
+        QTextLayout layout(text, font_);
+        layout.beginLayout();
+        QTextLine line = layout.createLine();
+        if (!line.isValid()) return;
+        line.setLineWidth(1e6);
+        layout.endLayout();
+        const QPointF origin(x, baseline - line.ascent());
+        for (const QGlyphRun& run : layout.glyphRuns()) {
+            const QRawFont font = run.rawFont();
+            const QVector<quint32> indexes = run.glyphIndexes();
+            const QVector<QPointF> positions = run.positions();
+            for (qsizetype i = 0; i < indexes.size() && i < positions.size(); ++i) {
+                const Glyph& g = glyph(font, indexes[i]);
+                if (g.image.isNull()) continue;
+                const QPointF at = origin + positions[i];
+                painter_.drawImage(QPoint(qRound(at.x()) + g.offset.x(), qRound(at.y()) + g.offset.y()), g.image);
+            }
+        }
+        // The lines through the text, as drawText draws them.
+        const qreal width = line.naturalTextWidth(), thickness = std::max(1, metrics_.lineWidth());
+        auto rule = [&](qreal below) { painter_.fillRect(QRectF(x, baseline + below, width, thickness), colour_); };
+        if (font_.underline()) rule(metrics_.underlinePos());
+        if (font_.strikeOut()) rule(-metrics_.strikeOutPos());
+        if (font_.overline()) rule(-metrics_.overlinePos());
+    }
+
     // Opaque pixels and transparent black are the same either way, and a
     // caption's surface holds nothing else: such a row is only looked at.
     static void premultiply(Color32* p, int n) {
@@ -92,6 +159,9 @@ private:
             if (p[i] - 0x01000000u < 0xFE000000u) p[i] = qUnpremultiply(p[i]);
     }
 
+    QFont font_;
+    QColor colour_;
+    std::map<std::tuple<QString, QString, qreal, quint32>, Glyph> glyphs_;
     Bitmap32& surface_;
     const QFontMetrics& metrics_;
     QImage image_;
