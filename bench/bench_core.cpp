@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -384,6 +385,43 @@ void BM_DiskCopySameBytes(benchmark::State& state) {
     state.SetLabel("read + write of the project's bytes");
 }
 BENCHMARK(BM_DiskCopySameBytes)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
+
+// The project a person saves: a 24-megapixel canvas and three photograph
+// layers of its size, against dd writing the same bytes (fsync'd, as our save
+// is) in the same process's turn.
+const Document& ThreeLayerProject() {
+    static const Document* doc = [] {
+        auto* d = new Document;
+        d->setCanvas(Photo());
+        for (int i = 0; i < 3; ++i) {
+            const Layer& l = d->AddPhotograph(Photo(), 0, 0);
+            d->SetLayerLocation(l, FloatRect{float(i * 200), float(i * 150), float(i * 200 + kW), float(i * 150 + kH)});
+        }
+        d->SetSelection(nullptr);
+        return d;
+    }();
+    return *doc;
+}
+const std::string kThreeLayerPath = "/tmp/viramo_bench_3.zrt";
+
+void BM_ProjectSaveThreeLayers(benchmark::State& state) {
+    const Document& doc = ThreeLayerProject();
+    for (auto _ : state) SaveProject(doc, kThreeLayerPath);
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * ReadFileBytes(kThreeLayerPath).size()));
+}
+BENCHMARK(BM_ProjectSaveThreeLayers)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+
+void BM_DdSameBytes(benchmark::State& state) {
+    SaveProject(ThreeLayerProject(), kThreeLayerPath);
+    const std::string copy = kThreeLayerPath + ".dd";
+    const std::string cmd = "dd if=" + kThreeLayerPath + " of=" + copy + " bs=4M conv=fsync status=none";
+    for (auto _ : state)
+        if (std::system(cmd.c_str()) != 0) return state.SkipWithError("dd failed");
+    ::unlink(copy.c_str());
+    ::unlink(kThreeLayerPath.c_str());
+    state.SetLabel("dd bs=4M conv=fsync of the project's bytes");
+}
+BENCHMARK(BM_DdSameBytes)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
 // "bench --memory": the peak resident memory of two jobs, each run in a
 // process of its own forked before anything was allocated, so its peak is

@@ -19,21 +19,40 @@ int LeadingTabs(const std::string& s) {
 
 constexpr Color32 Opaque(Color32 c) { return c | 0xFF000000u; }
 
-// A line is the unit of drawing text: the progress moves, and cancelling stops, between lines.
+// A line is the unit of drawing text: the progress moves, and cancelling stops, between lines. One pen draws them all.
 void DrawLines(Bitmap32& surface, const CaptionLayout& layout, const CaptionFont& font, Color32 colour) {
     const size_t n = layout.lines.size();
+    if (n == 0) return;
+    const std::unique_ptr<CaptionFont::Pen> pen = font.pen(surface, colour);
     for (size_t i = 0; i < n; ++i) {
         CheckCancelled();
         const PlacedCaptionLine& line = layout.lines[i];
-        font.draw(surface, line.x, line.y, line.text, colour);
+        pen->draw(line.x, line.y, line.text);
         ReportProgress(static_cast<double>(i + 1) / static_cast<double>(n));
     }
 }
+
+// A font without a set-up of its own draws line by line.
+class LineByLinePen : public CaptionFont::Pen {
+public:
+    LineByLinePen(const CaptionFont& font, Bitmap32& surface, Color32 colour)
+        : font_(font), surface_(surface), colour_(colour) {}
+    void draw(int x, int y, const std::string& utf8) override { font_.draw(surface_, x, y, utf8, colour_); }
+
+private:
+    const CaptionFont& font_;
+    Bitmap32& surface_;
+    Color32 colour_;
+};
 
 // Share of the transparent caption's work that drawing the mask takes; the rest is turning it into the picture.
 constexpr double kMaskShare = 0.8;
 
 }  // namespace
+
+std::unique_ptr<CaptionFont::Pen> CaptionFont::pen(Bitmap32& surface, Color32 colour) const {
+    return std::make_unique<LineByLinePen>(*this, surface, colour);
+}
 
 int CaptionLineX(CaptionAlignment alignment, int widest, int tabs, int textWidth) {
     const int indent = kCaptionTabIndent * tabs;
@@ -83,26 +102,26 @@ Bitmap32 RenderCaptionMask(const std::vector<CaptionLine>& lines, const CaptionF
 Bitmap32 CaptionPicture(const std::vector<CaptionLine>& lines, const CaptionFont& font, const CaptionStyle& style) {
     Bitmap32 picture;
     if (style.transparentBackground) {
-        Bitmap32 mask;
         {
             const ProgressScope drawing(0.0, kMaskShare);
-            mask = RenderCaptionMask(lines, font);
+            picture = RenderCaptionMask(lines, font);
         }
-        picture = Bitmap32(mask.width(), mask.height());
+        // The mask becomes the picture where it lies: a caption of many lines
+        // is tens of megabytes, and a second one costs as much again to fill.
         const Color32 rgb = style.text & 0x00FFFFFFu;
-        const int w = mask.width(), h = mask.height();
+        const int w = picture.width(), h = picture.height();
         const ProgressScope converting(kMaskShare, 1.0);
         for (int y = 0; y < h; ++y) {
             if ((y & 63) == 0) {
                 CheckCancelled();
                 ReportProgress(static_cast<double>(y) / h);
             }
-            const Color32* m = mask.scanLine(y);
             Color32* p = picture.scanLine(y);
             for (int x = 0; x < w; ++x) {
                 // White on transparent black: whether the renderer leaves the
                 // coverage in the colour or in the alpha, their product is it.
-                const Color32 c = AlphaOf(m[x]) * static_cast<Color32>(Intensity(m[x])) / 255;
+                const Color32 m = p[x];
+                const Color32 c = AlphaOf(m) * static_cast<Color32>(Intensity(m)) / 255;
                 p[x] = rgb | (c << 24);
             }
         }

@@ -20,6 +20,18 @@ public:
     // Draws the string with its top-left corner at (x, y) in colour (opaque),
     // anti-aliased and blended over what the surface holds.
     virtual void draw(Bitmap32& surface, int x, int y, const std::string& utf8, Color32 colour) const = 0;
+
+    // The lines of one caption, drawn one after another on one surface in one
+    // colour, each as draw() would. A font whose drawing costs a set-up (a
+    // painter, a glyph cache) makes it once here for all the lines.
+    class Pen {
+    public:
+        virtual ~Pen() = default;
+        virtual void draw(int x, int y, const std::string& utf8) = 0;
+    };
+    // The surface must outlive the pen, and is only changed through it while
+    // the pen lives; what it drew is all in the surface once the pen is gone.
+    virtual std::unique_ptr<Pen> pen(Bitmap32& surface, Color32 colour) const;
 };
 
 constexpr int kCaptionTabIndent = 10;  // pixels per leading tab

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <memory>
+
 #include "core/commands/Caption.h"
 #include "core/commands/PreviewSession.h"
 #include "core/document/Undo.h"
@@ -160,6 +163,57 @@ TEST(Caption, DrawingReportsProgressPerLineAndStopsWhenCancelled) {
         stopped.cancel();
         const ProgressScope scope(&stopped);
         EXPECT_THROW(CaptionPicture(lines, font, style), Cancelled) << transparent;
+    }
+}
+
+// A font that sets its drawing up once a caption, and like a painter may
+// finish its work on the surface only when the pen is let go: every line of a
+// caption goes through the one pen made for the surface, and the picture is
+// what drawing line by line gives.
+class PenFont : public BlockFont {
+public:
+    mutable int pens = 0, lines = 0, open = 0;
+    std::unique_ptr<Pen> pen(Bitmap32& surface, Color32 colour) const override {
+        struct CountingPen : Pen {
+            const PenFont& font;
+            Bitmap32& surface;
+            Color32 colour;
+            std::vector<std::pair<std::pair<int, int>, std::string>> held;
+            CountingPen(const PenFont& f, Bitmap32& s, Color32 c) : font(f), surface(s), colour(c) { ++font.open; }
+            ~CountingPen() override {
+                for (const auto& [at, text] : held) font.BlockFont::draw(surface, at.first, at.second, text, colour);
+                --font.open;
+            }
+            void draw(int x, int y, const std::string& s) override {
+                ++font.lines;
+                held.push_back({{x, y}, s});
+            }
+        };
+        ++pens;
+        return std::make_unique<CountingPen>(*this, surface, colour);
+    }
+};
+
+TEST(Caption, OnePenDrawsAllTheLinesOfACaption) {
+    const std::vector<CaptionLine> lines(7, CaptionLine{"AB", CaptionAlignment::Centre});
+    for (const bool transparent : {true, false}) {
+        CaptionStyle style;
+        style.transparentBackground = transparent;
+        style.text = 0xFF2040C0;
+        const PenFont pen;
+        const Bitmap32 through = CaptionPicture(lines, pen, style);
+        EXPECT_EQ(pen.pens, 1) << transparent;
+        EXPECT_EQ(pen.lines, 7) << transparent;
+        const Bitmap32 byLine = CaptionPicture(lines, BlockFont(), style);
+        ASSERT_EQ(through.pixelCount(), byLine.pixelCount());
+        EXPECT_TRUE(std::equal(through.bits(), through.bits() + through.pixelCount(), byLine.bits())) << transparent;
+        // Stopped between lines, the pen is let go all the same.
+        const PenFont stopped;
+        Progress progress;
+        progress.cancel();
+        const ProgressScope scope(&progress);
+        EXPECT_THROW(CaptionPicture(lines, stopped, style), Cancelled);
+        EXPECT_EQ(stopped.open, 0);
     }
 }
 

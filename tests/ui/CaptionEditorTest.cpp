@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QPainter>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSpinBox>
@@ -20,6 +21,7 @@
 #include "core/document/Locations.h"
 #include "ui/app/MainUnit.h"
 #include "ui/common/CaptionFont.h"
+#include "ui/common/PictureImage.h"
 #include "ui/text/TextUnit.h"
 #include "ui/widgets/ColourButton.h"
 #include "ui/widgets/ImgView.h"
@@ -269,6 +271,102 @@ private slots:
             QTest::qWait(50);
             t.grab().save(QString::fromUtf8(f) + QStringLiteral("/caption-editor.png"));
         }
+    }
+
+    // The caption's one painter draws every line as Qt draws it on
+    // premultiplied pixels, a painter a line, the picture then made straight
+    // by Qt: on transparent black and on an opaque background, with ink past
+    // the line's band (an italic, an underline, letters with marks), lines
+    // overlapping, and a caption running off its surface. The text's colour
+    // stays itself where the letters' edges are partly covered. Letters too
+    // large for Qt's own cache are drawn once and copied to whole pixels: the
+    // same ink in the same places, within a pixel.
+    void onePainterDrawsTheCaptionAsAPainterALineDid_data() {
+        QTest::addColumn<int>("points");
+        QTest::addColumn<bool>("styled");
+        QTest::addColumn<quint32>("background");
+        for (const int points : {40, 72}) {
+            const QByteArray size = QByteArray::number(points) + " pt, ";
+            QTest::newRow(size + "plain, transparent") << points << false << quint32(0x00000000);
+            QTest::newRow(size + "italic underlined, transparent") << points << true << quint32(0x00000000);
+            QTest::newRow(size + "plain, opaque") << points << false << quint32(0xFFFFFACD);
+            QTest::newRow(size + "italic underlined, opaque") << points << true << quint32(0xFFFFFACD);
+        }
+    }
+    void onePainterDrawsTheCaptionAsAPainterALineDid() {
+        QFETCH(int, points);
+        QFETCH(bool, styled);
+        QFETCH(quint32, background);
+        CaptionFontChoice choice;
+        choice.points = points;
+        choice.italic = choice.underline = styled;
+        const QFont qfont = MakeCaptionQFont(choice);
+        const QtCaptionFont font(qfont);
+        const int h = font.lineHeight();
+        struct Placed {
+            int x, y;
+            const char* text;
+        };
+        // The last line reaches past the bottom and the right; the third overlaps the second.
+        const Placed lines[] = {{1, 5, " Йожик ёлка Ü"},
+                                {30, 5 + h, " Щедрый ждёт"},
+                                {12, 5 + h + h / 2, " gjpqy"},
+                                {5 * h, 5 + 3 * h - h / 3, " Последняя строка"}};
+        const int width = 9 * h, height = 5 + 3 * h;
+        Bitmap32 through(width, height, background);
+        {
+            const std::unique_ptr<CaptionFont::Pen> pen = font.pen(through, 0xFFC81E3C);
+            for (const Placed& l : lines) pen->draw(l.x, l.y, l.text);
+        }
+        // Qt's own drawing and conversion, a painter a line.
+        QImage reference(width, height, QImage::Format_ARGB32_Premultiplied);
+        reference.fill(qPremultiply(background));
+        for (const Placed& l : lines) {
+            QPainter p(&reference);
+            p.setRenderHint(QPainter::TextAntialiasing, true);
+            p.setFont(qfont);
+            p.setPen(QColor::fromRgba(0xFFC81E3C));
+            p.drawText(l.x, l.y + QFontMetrics(qfont).ascent(), QString::fromUtf8(l.text));
+        }
+        reference.convertTo(QImage::Format_ARGB32);
+        const bool transparent = (background >> 24) == 0;
+        // How much of a pixel the letters cover, 0..255, read off its alpha or
+        // off its green (0xFA under the background, 0x1E under the text).
+        auto coverage = [&](Color32 p) {
+            return transparent ? int(AlphaOf(p)) : std::clamp((0xFA - int(GreenOf(p))) * 255 / (0xFA - 0x1E), 0, 255);
+        };
+        int differs = 0, offColour = 0;
+        long long inkOurs = 0, inkQt = 0;
+        QRect boxOurs, boxQt;
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x) {
+                const Color32 a = through.pixel(x, y), b = reference.pixel(x, y);
+                // Qt's conversion may round a colour the other way.
+                differs += AlphaOf(a) != AlphaOf(b) || std::abs(int(RedOf(a)) - int(RedOf(b))) > 1 ||
+                           std::abs(int(GreenOf(a)) - int(GreenOf(b))) > 1 ||
+                           std::abs(int(BlueOf(a)) - int(BlueOf(b))) > 1;
+                inkOurs += coverage(a);
+                inkQt += coverage(b);
+                if (coverage(a) > 128) boxOurs |= QRect(x, y, 1, 1);
+                if (coverage(b) > 128) boxQt |= QRect(x, y, 1, 1);
+                // Straight colour under any coverage, as near as a premultiplied
+                // colour under that coverage can tell it.
+                const int slack = AlphaOf(a) > 0 ? 1 + 255 / int(AlphaOf(a)) : 0;
+                offColour += transparent && AlphaOf(a) > 0 &&
+                             (std::abs(int(RedOf(a)) - 0xC8) > slack || std::abs(int(GreenOf(a)) - 0x1E) > slack ||
+                              std::abs(int(BlueOf(a)) - 0x3C) > slack);
+            }
+        QVERIFY(inkQt > 1000 * 255);
+        QCOMPARE(offColour, 0);
+        if (qfont.pixelSize() <= 64) {
+            QCOMPARE(differs, 0);
+            return;
+        }
+        QVERIFY2(std::abs(inkOurs - inkQt) * 100 < inkQt * 2,
+                 qPrintable(QStringLiteral("ink %1 against Qt's %2").arg(inkOurs).arg(inkQt)));
+        for (const int d : {boxOurs.left() - boxQt.left(), boxOurs.top() - boxQt.top(), boxOurs.right() - boxQt.right(),
+                            boxOurs.bottom() - boxQt.bottom()})
+            QVERIFY2(std::abs(d) <= 1, qPrintable(QStringLiteral("the letters' box moved by %1").arg(d)));
     }
 
     void readyMadeTextsAreCopiedIntoTheCaption() {

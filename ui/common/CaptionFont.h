@@ -3,7 +3,9 @@
 // our bitmaps, and the caption's picture drawn with it. Needs only Qt GUI, so
 // the caption editor and the command-line tool draw captions the same way.
 #include <QFont>
+#include <QFontMetrics>
 #include <QString>
+#include <memory>
 #include <vector>
 
 #include "core/commands/Caption.h"
@@ -28,9 +30,12 @@ public:
     int lineHeight() const override;
     int width(const std::string& utf8) const override;
     void draw(viramo::Bitmap32& surface, int x, int y, const std::string& utf8, viramo::Color32 colour) const override;
+    // One painter for all the lines of a caption.
+    std::unique_ptr<Pen> pen(viramo::Bitmap32& surface, viramo::Color32 colour) const override;
 
 private:
     QFont font_;
+    QFontMetrics metrics_;
 };
 
 // The families of the font list: the installed scalable fonts, sorted.
