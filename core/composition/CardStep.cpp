@@ -231,7 +231,6 @@ CardStepWork PrepareCardStep(const Document& doc, const std::string& cardPath, M
     return work;
 }
 
-
 std::optional<CardCaption> SuggestedCaptionOf(const CardParts& parts) {
     if (parts.stage != CardParts::Stage::Masked || parts.windows.empty() || !parts.windows.front().caption)
         return std::nullopt;

@@ -459,13 +459,13 @@ TEST(CardStep, ACollagesPhotographNeverShowsInAnotherWindow) {
     const Layer& first = *d.cardSession().photo;
     EXPECT_LE(first.location.left, 20.f);
     EXPECT_LE(first.location.right, 115.f);  // stops where the second window begins
-    EXPECT_EQ(NextEmptyWindow(d), 1);       // and so leaves it empty
+    EXPECT_EQ(NextEmptyWindow(d), 1);        // and so leaves it empty
     const Bitmap32 wide(300, 60, 0xFF20A040);
     CommitFurtherPhoto(d, PrepareFurtherPhoto(d, wide, 1));
     const Layer& middle = *d.selection();
-    EXPECT_GE(middle.location.left, 100.f);  // the first window ends at 100
+    EXPECT_GE(middle.location.left, 100.f);   // the first window ends at 100
     EXPECT_LE(middle.location.right, 210.f);  // the third begins at 210
-    EXPECT_LE(middle.location.left, 115.f);  // its own window stays covered
+    EXPECT_LE(middle.location.left, 115.f);   // its own window stays covered
     EXPECT_GE(middle.location.right, 195.f);
     EXPECT_LE(middle.location.top, 100.f);
     EXPECT_GE(middle.location.bottom, 160.f);
