@@ -116,6 +116,24 @@ grep -q "3 layers" "$work/out" && grep -q "layer 0: 1600 x 1067 pixels at (.*), 
   { echo "FAIL: collage layers: $(cat "$work/out")"; failures=$((failures + 1)); }
 refuse "three photographs for two windows" "$cli" card --template Misc/78.jpg --content "$work/content" "$sample" "$sample" \
   "$sample" "$work/x.jpg"
+# Four windows: the photographs fill them in the order given.
+cp "$bin/Mixes/Classic/01.jpg" "$work/content/Mixes/Misc/79.jpg"
+cp "$bin/Mixes/Classic/Inmask/01.jpg" "$work/content/Mixes/Misc/inmask/79.jpg"
+{ cat "$bin/Mixes/Classic/01.INI"
+  printf '\r\n[Frame2]\r\nx0=50\r\ny0=50\r\nx1=300\r\ny1=200\r\n[Frame3]\r\nx0=2130\r\ny0=50\r\nx1=300\r\ny1=200\r\n'
+  printf '[Frame4]\r\nx0=50\r\ny0=1500\r\nx1=300\r\ny1=200\r\n'; } >"$work/content/Mixes/Misc/79.ini"
+convert_to() { "$cli" convert "$sample" "$1" >/dev/null 2>&1; }
+for k in 2 3 4; do convert_to "$work/collage$k.png"; done
+check "a collage of four photographs" "$cli" card --template Misc/79.jpg --content "$work/content" --no-caption \
+  "$sample" "$work/collage2.png" "$work/collage3.png" "$work/collage4.png" "$work/four.zrt"
+# The photographs go under the card, each later one below the ones before: the
+# first three layers from the bottom are windows 4, 3 and 2.
+"$cli" info "$work/four.zrt" | sed -nE 's/.*layer ([0-9]+): .* at \(([-0-9.e+]+), ([-0-9.e+]+), ([-0-9.e+]+), ([-0-9.e+]+)\).*/\1 \2 \3 \4 \5/p' |
+  awk 'function near(a, b) { return a > b - 1 && a < b + 1 }
+       { x[$1] = ($2 + $4) / 2; y[$1] = ($3 + $5) / 2; n++ }
+       END { exit !(n == 5 && near(x[0], 200) && near(y[0], 1600) && near(x[1], 2280) && near(y[1], 150) &&
+                    near(x[2], 200) && near(y[2], 150)) }' ||
+  { echo "FAIL: four windows filled as: $("$cli" info "$work/four.zrt")"; failures=$((failures + 1)); }
 mkdir -p "$work/three"
 for n in 1 2 3; do cp "$sample" "$work/three/p$n.jpg"; done
 check "--each --per-card 2" "$cli" card --template Misc/78.jpg --content "$work/content" --each "$work/three" \
