@@ -28,15 +28,7 @@ std::vector<CaptionLine> SplitLines(const CliCaption& c) {
             text += c.text[i];
         }
     }
-    std::vector<CaptionLine> lines;
-    size_t start = 0;
-    while (true) {
-        const size_t end = text.find('\n', start);
-        lines.push_back({text.substr(start, end == std::string::npos ? std::string::npos : end - start), c.alignment});
-        if (end == std::string::npos) break;
-        start = end + 1;
-    }
-    return lines;
+    return CaptionLinesOf(text, c.alignment);
 }
 
 // Qt draws text only inside a GUI application; it needs no display for it.

@@ -242,12 +242,7 @@ CardCaption CardCaptionOf(const SuggestedCaption& s, int cardHeight) {
     const CaptionAlignment alignment = s.align == SuggestedCaption::Align::Left    ? CaptionAlignment::Left
                                        : s.align == SuggestedCaption::Align::Right ? CaptionAlignment::Right
                                                                                    : CaptionAlignment::Centre;
-    for (size_t start = 0;;) {
-        const size_t end = s.text.find('\n', start);
-        c.source.lines.push_back({s.text.substr(start, end == std::string::npos ? end : end - start), alignment});
-        if (end == std::string::npos) break;
-        start = end + 1;
-    }
+    c.source.lines = CaptionLinesOf(s.text, alignment);
     c.source.family = s.font;
     constexpr double kCardDotsPerInch = 300, kEditorDotsPerInch = 96;
     c.source.points = static_cast<int>(std::lround(s.size * kCardDotsPerInch / kEditorDotsPerInch));

@@ -135,4 +135,14 @@ std::vector<std::pair<std::size_t, CaptionSource>> DecodeCaptionSources(const st
     return out;
 }
 
+std::vector<CaptionLine> CaptionLinesOf(const std::string& text, CaptionAlignment alignment) {
+    std::vector<CaptionLine> lines;
+    for (std::size_t start = 0;;) {
+        const std::size_t end = text.find('\n', start);
+        lines.push_back({text.substr(start, end == std::string::npos ? end : end - start), alignment});
+        if (end == std::string::npos) return lines;
+        start = end + 1;
+    }
+}
+
 }  // namespace viramo

@@ -37,6 +37,9 @@ struct CaptionSource {
     bool operator==(const CaptionSource&) const = default;
 };
 
+// Text with '\n' between its lines as a caption's lines, each aligned alike.
+std::vector<CaptionLine> CaptionLinesOf(const std::string& text, CaptionAlignment alignment);
+
 // The captions of a project's layers as text: "key=value" lines (see
 // KeyValues) after a first line that tells the text for what it is. Each
 // caption is given with the index of its layer record.
