@@ -207,6 +207,7 @@ int main(int argc, char** argv) {
     put(out + "/emf", "shapes.emf", test::Emf(32, 24, shapes));
     put(out + "/emf", "bitmap.emf",
         test::Emf(32, 24, {}, test::EmfBitmap(4, 4, 16, 16, 2, 2, {0xFF0000, 0xFF, 0xFF00, 0})));
+    put(out + "/emf", "text.emf", test::Emf(64, 24, {}, test::EmfText(2, 2, 16, u"Текст")));
     put(out + "/wmf", "placeable.wmf", test::Wmf(32, 24, shapes, 96));
     put(out + "/wmf", "window.wmf", test::Wmf(32, 24, shapes));
     put(out + "/picture", "a.emf", test::Emf(32, 24, shapes));

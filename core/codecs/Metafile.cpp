@@ -8,12 +8,14 @@
 #include <libwmf/svg.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <string_view>
 
 #include "core/codecs/ByteReader.h"
 #include "core/util/Errors.h"
@@ -131,10 +133,48 @@ void checkDib(const ByteReader& rec, std::size_t at, std::uint32_t type) {
         throw PictureError("", "EMF bitmap has " + std::to_string(bits) + " bits a pixel");
     if (raw && (static_cast<std::uint64_t>(w) * bits + 31) / 32 * 4 * static_cast<std::uint64_t>(h) > cbBits)
         throw PictureError("", "EMF bitmap is truncated");
+    // The colours of a bitmap of up to 8 bits a pixel follow its header, as
+    // many as it says it uses or else all its bits can name; they are read
+    // from there, so they must be there.
+    const std::uint64_t used = rec.u32le(offBmi + 32);
+    const std::uint64_t colours = used ? used : bits <= 8 ? std::uint64_t{1} << bits : 0;
+    if (40 + 4 * colours > cbBmi) throw PictureError("", "EMF bitmap's colours lie outside its record");
+}
+
+// Text given as glyph numbers of a font is drawn by emf2svg after it asks
+// fontconfig for the font file, and it then shuts fontconfig down for the
+// whole process, under the fonts every window and caption in use still hold:
+// the program stops at once. Such a record is made an empty comment, so the
+// rest of the drawing shows and that text does not.
+constexpr std::uint32_t kEmrExtTextOutA = 83, kEmrExtTextOutW = 84, kEmrGdiComment = 70;
+constexpr std::uint32_t kEtoGlyphIndex = 0x10;
+
+void quietenGlyphText(std::uint8_t* record, std::uint32_t size) {
+    constexpr std::size_t kOptions = 52;  // in the EMRTEXT after the bounds, mode and scales
+    if (size < kOptions + 4) return;
+    std::uint32_t options = 0;
+    std::memcpy(&options, record + kOptions, 4);
+    if (!(options & kEtoGlyphIndex)) return;
+    const std::uint32_t comment = kEmrGdiComment, dataSize = size - 12;
+    std::memcpy(record, &comment, 4);
+    std::memcpy(record + 8, &dataSize, 4);
+    std::memset(record + 12, 0, size - 12);
+}
+
+// The header's description (the drawing program and the picture's name) is
+// read by emf2svg wherever its offset and length point; one that leaves the
+// header record is dropped, as nothing is drawn from it.
+void dropStrayDescription(std::uint8_t* header, std::uint32_t size) {
+    constexpr std::size_t kCount = 64, kOffset = 68;
+    std::uint32_t count = 0, offset = 0;
+    std::memcpy(&count, header + kCount, 4);
+    std::memcpy(&offset, header + kOffset, 4);
+    if (count == 0 || (offset >= 88 && offset <= size && count <= (size - offset) / 2)) return;
+    std::memset(header + kCount, 0, 8);
 }
 
 // The records up to EMR_EOF, each inside the file: the bytes they take and their number.
-Records walkEmf(const Bytes& data) {
+Records walkEmf(Bytes& data) {
     ByteReader r(data.data(), data.size(), "EMF");
     std::size_t at = 0;
     for (std::size_t count = 0;; ++count) {
@@ -143,6 +183,8 @@ Records walkEmf(const Bytes& data) {
         if (size < 8 || size % 4 || !r.has(at, size)) throw PictureError("", "EMF record is truncated");
         const ByteReader rec(data.data() + at, size, "EMF record");
         if (const int dib = dibFieldsAt(type); dib >= 0) checkDib(rec, static_cast<std::size_t>(dib), type);
+        if (type == kEmrExtTextOutA || type == kEmrExtTextOutW) quietenGlyphText(data.data() + at, size);
+        if (type == kEmrHeader && at == 0) dropStrayDescription(data.data(), size);
         at += size;
         if (type == kEmrEof) return {at, count + 1};
     }
@@ -276,11 +318,46 @@ void unrefObject(T* p) {
 void freeText(char* p) { std::free(p); }
 void destroyWmf(wmfAPI* api) { wmf_api_destroy(api); }
 
+// Text larger than any picture drawn here shows nothing more; librsvg stops
+// the whole process on letters of two million units, and FreeType cannot
+// size a font past 65535 pixels: a font size a metafile gives, as an
+// attribute or in a style, is kept to this.
+constexpr double kMaxFontSize = 16384.0;
+
+std::string tameFontSizes(const char* svg, std::size_t length) {
+    std::string out;
+    out.reserve(length);
+    const std::string_view text(svg, length);
+    const std::string_view key = "font-size";
+    std::size_t from = 0;
+    for (std::size_t at = text.find(key); at != std::string_view::npos; at = text.find(key, at)) {
+        std::size_t value = at + key.size();
+        while (value < length && (text[value] == ' ' || text[value] == '=' || text[value] == ':' ||
+                                  text[value] == '"' || text[value] == '\''))
+            ++value;
+        std::size_t end = value;
+        while (end < length && (std::isdigit(static_cast<unsigned char>(text[end])) || text[end] == '.' ||
+                                text[end] == '-' || text[end] == '+' || text[end] == 'e' || text[end] == 'E'))
+            ++end;
+        at = end > value ? end : value;
+        if (end == value) continue;
+        const double size = std::strtod(std::string(text.substr(value, end - value)).c_str(), nullptr);
+        if (!(std::isfinite(size) && size > kMaxFontSize)) continue;
+        out.append(text.substr(from, value - from));
+        out.append(std::to_string(static_cast<int>(kMaxFontSize)));
+        from = end;
+    }
+    out.append(text.substr(from));
+    return out;
+}
+
 // Draws the SVG scaled to width x height onto a transparent picture.
-Bitmap32 drawSvg(const char* svg, std::size_t length, std::int64_t width, std::int64_t height, const char* format) {
+Bitmap32 drawSvg(const char* drawing, std::size_t length, std::int64_t width, std::int64_t height,
+                 const char* format) {
+    const std::string svg = tameFontSizes(drawing, length);
     GError* error = nullptr;
     std::unique_ptr<GInputStream, Deleter<GInputStream, unrefObject<GInputStream>>> stream(
-        g_memory_input_stream_new_from_data(svg, static_cast<gssize>(length), nullptr));
+        g_memory_input_stream_new_from_data(svg.data(), static_cast<gssize>(svg.size()), nullptr));
     // No base file: the drawing cannot reach any other file.
     std::unique_ptr<RsvgHandle, Deleter<RsvgHandle, unrefObject<RsvgHandle>>> handle(
         rsvg_handle_new_from_stream_sync(stream.get(), nullptr, RSVG_HANDLE_FLAGS_NONE, nullptr, &error));

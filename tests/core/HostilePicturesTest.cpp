@@ -276,6 +276,14 @@ TEST(HostilePictures, EachFaultEndsInItsOwnErrorWithinBoundedMemory) {
         {"bitmap-claiming-more.emf",
          test::Emf(60, 40, {}, test::EmfBitmap(0, 0, 8, 8, 2, 2, {1, 2, 3, 4}, 10000, 10000)), 0,
          damaged + "EMF bitmap file is too small"},
+        // 8 bits a pixel with no colour table after the header: the colours would be read past the record.
+        {"bitmap-without-its-colours.emf",
+         [] {
+             Bytes emf = test::Emf(60, 40, {}, test::EmfBitmap(0, 0, 8, 8, 2, 2, {1, 2, 3, 4}));
+             emf[108 + 80 + 14] = 8;  // the bitmap header's bits a pixel, in the record after the file's header
+             return emf;
+         }(),
+         0, damaged + "EMF bitmap's colours lie outside its record"},
         {"padded.emf", test::Emf(60, 40, {}), 2 * kGB, damaged + "EMF file is larger than 64 MiB"},
         {"huge-box.wmf", test::Wmf(30000, 30000, {}, 1), 0, tooLarge + "WMF picture of"},
         {"huge-window.wmf", test::Wmf(15000, 15000, {}), 0, damaged + "WMF file is too small"},

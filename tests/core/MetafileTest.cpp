@@ -2,6 +2,7 @@
 // their colours and the rest transparent.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 
 #include "Metafiles.h"
@@ -66,6 +67,46 @@ TEST(Metafiles, ABitmapInsideAnEmfIsDrawnWhereItsRecordPutsIt) {
     EXPECT_EQ(b.pixel(23, 27), 0xFF0000FFu);
     EXPECT_EQ(b.pixel(37, 27), 0xFFFFFFFFu);
     EXPECT_EQ(b.pixel(5, 5) >> 24, 0u);
+}
+
+// A header whose description runs past it, as damaged files have, opens on
+// its records alone.
+TEST(Metafiles, ADescriptionOutsideTheHeaderIsNotRead) {
+    Bytes emf = test::Emf(40, 30, {{0, 0, 20, 20, kRed}});
+    for (std::uint32_t offset : {100u, 4096u}) {
+        const std::uint32_t count = 0x10000;
+        std::memcpy(emf.data() + 64, &count, 4);
+        std::memcpy(emf.data() + 68, &offset, 4);
+        const Bitmap32 b = DecodePicture(emf, PictureFormat::Emf);
+        EXPECT_EQ(b.pixel(10, 10), 0xFFFF0000u) << offset;
+    }
+}
+
+// Text is drawn in the font the metafile names, or the nearest one there is.
+TEST(Metafiles, TextInAnEmfIsDrawn) {
+    const Bytes emf = test::Emf(120, 40, {}, test::EmfText(4, 4, 24, u"Привет"));
+    const Bitmap32 b = DecodePicture(emf, PictureFormat::Emf);
+    ASSERT_EQ(b.width(), 120);
+    int inked = 0;
+    for (int y = 0; y < b.height(); ++y)
+        for (int x = 0; x < b.width(); ++x) inked += (b.pixel(x, y) >> 24) > 128;
+    EXPECT_GT(inked, 60);        // strokes of six letters
+    EXPECT_LT(inked, 120 * 20);  // not a filled box
+
+    // Letters of millions of pixels, as a damaged file gives them, open as a
+    // picture like any other rather than bringing the program down.
+    for (int height : {2000000, 1869049441}) {
+        const Bytes huge = test::Emf(120, 40, {}, test::EmfText(4, 4, height, u"Т"));
+        EXPECT_EQ(DecodePicture(huge, PictureFormat::Emf).width(), 120) << height;
+    }
+
+    // Text as glyph numbers of a font is left out, with the fonts already in
+    // use still working, and the shapes beside it drawn.
+    const Bytes glyphs = test::Emf(120, 40, {{100, 0, 120, 40, kRed}}, test::EmfText(4, 4, 24, u"\x2A\x2B", 0x10));
+    const Bitmap32 shapes = DecodePicture(glyphs, PictureFormat::Emf);
+    EXPECT_EQ(shapes.pixel(110, 20), 0xFFFF0000u);
+    EXPECT_EQ(shapes.pixel(10, 20) >> 24, 0u);
+    EXPECT_EQ(DecodePicture(emf, PictureFormat::Emf).width(), 120);
 }
 
 // Every record may cover the whole picture: a large one with many records is

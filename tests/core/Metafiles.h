@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "core/util/FileIO.h"
@@ -89,6 +90,32 @@ inline Bytes EmfBitmap(int x, int y, int w, int h, int bmpWidth, int bmpHeight,
         }
         while (r.bytes.size() % 4) r.bytes.push_back(0);
     }
+    return r.bytes;
+}
+
+// A font of height pixels (object 1) and an EMR_EXTTEXTOUTW writing text
+// (UTF-16, one code unit a character) with its top left at (x, y). options
+// are the record's ETO_ flags: 0x10 gives the text as glyph numbers.
+inline Bytes EmfText(int x, int y, int height, const std::u16string& text, std::uint32_t options = 0) {
+    MetaWriter r;
+    r.u32(82), r.u32(12 + 92), r.u32(1);  // EXTCREATEFONTINDIRECTW: a LOGFONTW
+    r.u32(static_cast<std::uint32_t>(-height)), r.u32(0), r.u32(0), r.u32(0), r.u32(400);
+    r.u32(204u << 24), r.u32(0);  // not italic, underlined or struck; Cyrillic; default precision and pitch
+    std::u16string face = u"DejaVu Sans";
+    face.resize(32);
+    for (char16_t c : face) r.u16(c);
+    r.u32(37), r.u32(12), r.u32(1);  // SELECTOBJECT
+    const auto n = static_cast<std::uint32_t>(text.size());
+    const std::uint32_t chars = (n * 2 + 3) & ~3u;
+    r.u32(84), r.u32(76 + chars + n * 4);
+    for (int v : {x, y, x + height * static_cast<int>(n), y + height}) r.u32(static_cast<std::uint32_t>(v));
+    r.u32(1), r.u32(0x3F800000), r.u32(0x3F800000);  // GM_COMPATIBLE, scales 1.0
+    r.u32(static_cast<std::uint32_t>(x)), r.u32(static_cast<std::uint32_t>(y)), r.u32(n), r.u32(76), r.u32(options);
+    for (int v : {0, 0, -1, -1}) r.u32(static_cast<std::uint32_t>(v));
+    r.u32(76 + chars);
+    for (char16_t c : text) r.u16(c);
+    if (n % 2) r.u16(0);
+    for (std::uint32_t i = 0; i < n; ++i) r.u32(static_cast<std::uint32_t>(height * 3 / 4));  // advances
     return r.bytes;
 }
 
