@@ -352,8 +352,7 @@ std::string tameFontSizes(const char* svg, std::size_t length) {
 }
 
 // Draws the SVG scaled to width x height onto a transparent picture.
-Bitmap32 drawSvg(const char* drawing, std::size_t length, std::int64_t width, std::int64_t height,
-                 const char* format) {
+Bitmap32 drawSvg(const char* drawing, std::size_t length, std::int64_t width, std::int64_t height, const char* format) {
     const std::string svg = tameFontSizes(drawing, length);
     GError* error = nullptr;
     std::unique_ptr<GInputStream, Deleter<GInputStream, unrefObject<GInputStream>>> stream(

@@ -1,8 +1,11 @@
 // The clipboard, the image-size dialog's linked fields and the colour pick, offscreen.
 #include <QAction>
+#include <QCheckBox>
 #include <QClipboard>
+#include <QComboBox>
 #include <QContextMenuEvent>
 #include <QMenu>
+#include <QPushButton>
 #include <QScrollBar>
 #include <QSpinBox>
 #include <QTemporaryDir>
@@ -149,6 +152,41 @@ private slots:
         QCOMPARE(w.document().canvas().width(), 400);
         QCOMPARE(w.statusText(1), QStringLiteral("400x300"));
         w.document().MarkSaved();
+    }
+
+    // The panel "Обрезка холста": the proportions chosen shape the frame, and
+    // "ОК" cuts the canvas to it.
+    void canvasCropPanelCutsToTheProportionsChosen_data() {
+        QTest::addColumn<int>("entry");
+        QTest::addColumn<bool>("portrait");
+        QTest::addColumn<double>("ratio");  // width / height of the canvas cut
+        QTest::newRow("Квадрат") << 1 << false << 1.0;
+        QTest::newRow("Кино 16 : 9") << 3 << false << 16.0 / 9.0;
+        QTest::newRow("Кино 16 : 9, портрет") << 3 << true << 9.0 / 16.0;
+    }
+    void canvasCropPanelCutsToTheProportionsChosen() {
+        QFETCH(int, entry);
+        QFETCH(bool, portrait);
+        QFETCH(double, ratio);
+        TMainForm w;
+        w.resize(1000, 700);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        w.document().setCanvas(Bitmap32(800, 600, 0xFF808080));
+        w.action(QStringLiteral("actCropCanvas"))->trigger();
+        auto* proportions = w.findChild<QComboBox*>(QStringLiteral("CropsP"));
+        auto* turned = w.findChild<QCheckBox*>(QStringLiteral("Obrat"));
+        QVERIFY(proportions && turned && proportions->isVisibleTo(&w));
+        QCOMPARE(proportions->itemText(entry), QString::fromUtf8(QTest::currentDataTag()).section(',', 0, 0));
+        if (portrait) turned->click();
+        proportions->setCurrentIndex(entry);
+        if (const QByteArray folder = qgetenv("VIRAMO_SCREENSHOTS"); !folder.isEmpty())
+            proportions->parentWidget()->parentWidget()->grab().save(QString::fromUtf8(folder) + "/crop-panel.png");
+        w.findChild<QPushButton*>(QStringLiteral("CropOk"))->click();
+        const Bitmap32& cut = w.document().canvas();
+        QVERIFY2(cut.width() < 800 || cut.height() < 600, "the canvas is cut");
+        QVERIFY2(std::abs(double(cut.width()) / cut.height() - ratio) < 0.05,
+                 qPrintable(QStringLiteral("%1 x %2").arg(cut.width()).arg(cut.height())));
     }
 
     void pickModeMakesTheClickedColourTransparent() {

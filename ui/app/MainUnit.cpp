@@ -37,6 +37,7 @@
 #include "ui/widgets/ImgView.h"
 #include "ui/widgets/TaskPanel.h"
 #include "ui/widgets/ThumbStrip.h"
+#include "ui/widgets/ParamRows.h"
 #include "ui/widgets/PlainText.h"
 
 using namespace viramo;
@@ -210,17 +211,16 @@ void TMainForm::buildSidePanel() {
     buildStartPage(d_->start->body());
     d_->crops = new TaskPanel(QStringLiteral("Обрезка холста"), 0, 0, inner);
     {
-        auto* line = new QHBoxLayout;
-        line->addWidget(new QLabel(QStringLiteral("Пропорции")));
-        d_->cropsP = new QComboBox;
-        d_->cropsP->setObjectName(QStringLiteral("CropsP"));
-        d_->cropsP->addItems({"Свободные", "Квадрат", "Золотое сечение", "Кино 16 : 9", "Фото 10 x 15", "Фото 15 x 21"});
-        line->addWidget(d_->cropsP, 1);
-        d_->crops->body()->addLayout(line);
-        d_->obrat = new QCheckBox(QStringLiteral("Портрет"));
-        d_->obrat->setObjectName(QStringLiteral("Obrat"));
+        auto* fields = new QWidget;
+        AddParamRows(
+            fields,
+            {
+                ChoiceRow(d_->cropsP, "CropsP", "Пропорции",
+                          {"Свободные", "Квадрат", "Золотое сечение", "Кино 16 : 9", "Фото 10 x 15", "Фото 15 x 21"}),
+                SwitchRow(d_->obrat, "Obrat", "Портрет"),
+            });
         d_->obrat->setToolTip(QStringLiteral("Портретное соотношение"));
-        d_->crops->body()->addWidget(d_->obrat);
+        d_->crops->body()->addWidget(fields);
         auto* buttons = new QHBoxLayout;
         auto* ok = new QPushButton(QStringLiteral("ОК"));
         ok->setObjectName(QStringLiteral("CropOk"));

@@ -7,7 +7,7 @@
 
 class QCheckBox;
 class QListWidget;
-class QPushButton;
+class ColourButton;
 class QSpinBox;
 
 class TSbor : public TToolDialog {
@@ -23,13 +23,10 @@ protected:
 
 private:
     void Edit1Change();  // the contour is at most the band width - 1
-    void pickColour(QPushButton* button, viramo::PlatformColor& colour);
     QSpinBox* Wd;
     QSpinBox* Cont;
     QCheckBox* CheckBox1;
     QListWidget* ListView1;
-    QPushButton* SpeedButton4;  // band colour
-    QPushButton* SpeedButton1;  // contour colour
-    viramo::PlatformColor band_ = 14898176;
-    viramo::PlatformColor contour_ = viramo::clWhite;
+    ColourButton* SpeedButton4;  // band colour
+    ColourButton* SpeedButton1;  // contour colour
 };

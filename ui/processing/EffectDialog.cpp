@@ -5,7 +5,6 @@
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QLabel>
-#include <QPushButton>
 #include <QVBoxLayout>
 #include <cstring>
 #include <map>
@@ -89,9 +88,7 @@ TEffectDialog::TEffectDialog(const EffectDef& effect, QWidget* parent)
         else col->addWidget(w);
         bound_.push_back(b);
     }
-    const DialogButtons buttons = AddDialogButtons(this, col, QStringLiteral("Просмотр"));
-    connect(buttons.first, &QPushButton::clicked, this, &TEffectDialog::requestPreview);
-    connect(buttons.ok, &QPushButton::clicked, this, &QDialog::accept);
+    addPreviewButtons(col, QStringLiteral("Просмотр"));
 }
 
 const TEffectDialog::Bound* TEffectDialog::bound(const char* key) const {

@@ -1,37 +1,34 @@
 #include "ui/processing/Povorot.h"
 
 #include <QCheckBox>
-#include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QMessageBox>
-#include <QPushButton>
 #include <QVBoxLayout>
 
-#include "ui/widgets/DialogButtons.h"
 #include "ui/widgets/GaugeBar.h"
+#include "ui/widgets/ParamRows.h"
 #include "ui/widgets/PlainText.h"
 
 TPovor::TPovor(QWidget* parent) : TToolDialog(QStringLiteral("Поворот"), parent) {
     auto* col = new QVBoxLayout(this);
     auto* group = new QGroupBox(QStringLiteral("Угол поворота"));
-    auto* form = new QFormLayout(group);
+    // The gauge and the box that follow each other share the angle's row.
     Angle = new TGaugeBar(-180, 180, 0, this);
     Angle->setObjectName(QStringLiteral("Angle"));
     Edit1 = new QLineEdit(QStringLiteral("0"));
     Edit1->setObjectName(QStringLiteral("Edit1"));
     Edit1->setMaximumWidth(80);
-    auto* row = new QHBoxLayout;
-    row->addWidget(Angle, 1);
-    row->addWidget(Edit1);
-    form->addRow(QStringLiteral("Угол (в градусах)"), row);
-    Inter = new QCheckBox(QStringLiteral("Билинейная интерполяция"));
-    Inter->setObjectName(QStringLiteral("Inter"));
-    Inter->setChecked(true);
-    form->addRow(Inter);
+    auto* angleRow = new QHBoxLayout;
+    angleRow->addWidget(Angle, 1);
+    angleRow->addWidget(Edit1);
+    AddParamRows(group, {
+                            CustomRow("Угол (в градусах)", angleRow),
+                            SwitchRow(Inter, "Inter", "Билинейная интерполяция", true),
+                        });
     col->addWidget(group);
-    const DialogButtons b = AddDialogButtons(this, col, QStringLiteral("Preview"));
+    addPreviewButtons(col, QStringLiteral("Preview"));
     connect(Angle, &TGaugeBar::changed, this, [this](int v) {
         if (updating_) return;
         updating_ = true;
@@ -39,8 +36,6 @@ TPovor::TPovor(QWidget* parent) : TToolDialog(QStringLiteral("Поворот"), 
         updating_ = false;
     });
     connect(Edit1, &QLineEdit::textChanged, this, &TPovor::Edit1Change);
-    connect(b.first, &QPushButton::clicked, this, &TPovor::requestPreview);
-    connect(b.ok, &QPushButton::clicked, this, &QDialog::accept);
 }
 
 TPovor::Params TPovor::params() const {

@@ -4,7 +4,7 @@
 #include "core/gfx/Color.h"
 #include "ui/processing/ToolDialog.h"
 
-class QPushButton;
+class ColourButton;
 class QRadioButton;
 class QSpinBox;
 
@@ -28,8 +28,6 @@ private:
     QSpinBox* UpDown1;        // thickness in per cent, 1..39
     QRadioButton* CheckBox1;  // "Внутреннее обрамление"
     QRadioButton* OutBor;     // "Внешнее обрамление"
-    QPushButton* Sb2;         // border colour
+    ColourButton* Sb2;        // border colour
     QSpinBox* Gran;           // 0..100
-    QWidget* swatch_;
-    viramo::Color32 borderColour_ = 0xFFC0C0C0;
 };

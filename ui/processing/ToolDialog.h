@@ -6,6 +6,10 @@
 #include <QDialog>
 #include <functional>
 
+#include "ui/widgets/DialogButtons.h"
+
+class QBoxLayout;
+
 class TToolDialog : public QDialog {
     Q_OBJECT
 public:
@@ -21,4 +25,7 @@ protected:
     void requestReset() {
         if (onReset) onReset();
     }
+    // The foot of the dialog: the preview button by its caption, which asks
+    // for a preview, then "OK", which accepts, and "Cancel".
+    DialogButtons addPreviewButtons(QBoxLayout* layout, const QString& previewCaption);
 };
