@@ -71,10 +71,7 @@ private slots:
                 if (a->menu() || a->isSeparator() || a->property("viewOnly").toBool()) continue;
                 if (a->objectName() == QStringLiteral("actExit")) continue;
                 // The window's own: its dialogs' controls are reached only through a command.
-                if (qobject_cast<QDialog*>(a->parent()) ||
-                    qobject_cast<QWidget*>(a->parent()) &&
-                        qobject_cast<QDialog*>(qobject_cast<QWidget*>(a->parent())->window()))
-                    continue;
+                if (InDialog(a)) continue;
                 a->trigger();
                 unchanged(a->objectName().isEmpty() ? a->text() : a->objectName());
             }

@@ -16,6 +16,7 @@
 #include <QToolButton>
 
 #include "core/document/Locations.h"
+#include "UiTestUtil.h"
 #include "ui/app/HelpWindow.h"
 #include "ui/app/MainUnit.h"
 #include "ui/common/Links.h"
@@ -68,9 +69,10 @@ private slots:
         for (QAction* a : w.findChildren<QAction*>())
             if (a->objectName().startsWith(QStringLiteral("act")) || a->objectName().startsWith(QStringLiteral("tb")))
                 captions << a->text();
-        // The menus, their sub-menus and the layer pop-up with its own captions.
+        // The menus, their sub-menus and the layer pop-up with its own captions;
+        // a dialog's drop-down lists are its own.
         for (QMenu* m : w.findChildren<QMenu*>())
-            for (QAction* a : m->actions())
+            for (QAction* a : InDialog(m) ? QList<QAction*>() : m->actions())
                 if (!a->isSeparator() && !a->text().isEmpty() && !a->objectName().startsWith(QStringLiteral("recent")))
                     captions << a->text();
         captions.removeDuplicates();

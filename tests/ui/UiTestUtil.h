@@ -22,6 +22,14 @@ void whenShown(std::function<void(T*)> fn, int tries = 500) {
     });
 }
 
+// Whether o belongs to a dialog: a control of it, or the drop-down menu of
+// one, which is a window of its own under the control.
+inline bool InDialog(const QObject* o) {
+    for (; o; o = o->parent())
+        if (o->inherits("QDialog")) return true;
+    return false;
+}
+
 // A picture whose every pixel differs from its neighbours, so any change shows.
 inline viramo::Bitmap32 GradientPicture(int w, int h) {
     viramo::Bitmap32 b(w, h);
