@@ -108,14 +108,16 @@ inline Bytes EmfText(int x, int y, int height, const std::u16string& text, std::
     const auto n = static_cast<std::uint32_t>(text.size());
     const std::uint32_t chars = (n * 2 + 3) & ~3u;
     r.u32(84), r.u32(76 + chars + n * 4);
-    for (int v : {x, y, x + height * static_cast<int>(n), y + height}) r.u32(static_cast<std::uint32_t>(v));
+    // Sizes of damaged files wrap as 32-bit fields do.
+    for (std::int64_t v : {std::int64_t{x}, std::int64_t{y}, x + std::int64_t{height} * n, std::int64_t{y} + height})
+        r.u32(static_cast<std::uint32_t>(v));
     r.u32(1), r.u32(0x3F800000), r.u32(0x3F800000);  // GM_COMPATIBLE, scales 1.0
     r.u32(static_cast<std::uint32_t>(x)), r.u32(static_cast<std::uint32_t>(y)), r.u32(n), r.u32(76), r.u32(options);
     for (int v : {0, 0, -1, -1}) r.u32(static_cast<std::uint32_t>(v));
     r.u32(76 + chars);
     for (char16_t c : text) r.u16(c);
     if (n % 2) r.u16(0);
-    for (std::uint32_t i = 0; i < n; ++i) r.u32(static_cast<std::uint32_t>(height * 3 / 4));  // advances
+    for (std::uint32_t i = 0; i < n; ++i) r.u32(static_cast<std::uint32_t>(std::int64_t{height} * 3 / 4));  // advances
     return r.bytes;
 }
 
