@@ -77,6 +77,17 @@ void BM_JpegDecode(benchmark::State& state) {
 }
 BENCHMARK(BM_JpegDecode)->Unit(benchmark::kMillisecond);
 
+// The first frame an opening shows of the photograph while it is read whole:
+// a reduced decode for a view of 1920 pixels across. Compare with djpeg's
+// whole decode in compare_vips (the goal: a quarter of its time).
+void BM_JpegFirstFrame(benchmark::State& state) {
+    const std::string path = "/tmp/viramo_bench_first.jpg";
+    WriteFileAtomic(path, PhotoJpeg());
+    for (auto _ : state) benchmark::DoNotOptimize(FirstFrameOf(path, 960));
+    ::unlink(path.c_str());
+}
+BENCHMARK(BM_JpegFirstFrame)->Unit(benchmark::kMillisecond);
+
 void BM_JpegEncode(benchmark::State& state) {
     for (auto _ : state) benchmark::DoNotOptimize(EncodeJpeg(Photo(), 90));
     SetBytes(state, std::size_t{4} * kW * kH);

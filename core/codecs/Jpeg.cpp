@@ -186,9 +186,9 @@ void countScans(j_common_ptr cinfo) {
         fail(d, "the picture has more scans than any real one (over 500)");
 }
 
-}  // namespace
-
-Bitmap32 DecodeJpeg(const HeaderSource& file, ColourProfile* profile) {
+// The whole picture, or with reducedTo > 0 a copy decoded at 1/2, 1/4 or 1/8
+// of its size (the smallest whose longer side still reaches reducedTo).
+Bitmap32 decodeJpeg(const HeaderSource& file, ColourProfile* profile, int reducedTo, ReducedJpeg* reduced = nullptr) {
     SourceStream stream(file);
     Bitmap32 out;
     std::vector<JSAMPLE> cmykRow;
@@ -233,6 +233,12 @@ Bitmap32 DecodeJpeg(const HeaderSource& file, ColourProfile* profile) {
     orientation = ExifOrientation(kept.exif.data(), kept.exif.size());
     CheckPictureSize(cinfo.image_width, cinfo.image_height, static_cast<std::size_t>(file.size()), kPixelsPerByte,
                      "JPEG");
+    if (reduced) {
+        const bool turned = orientation >= 5;  // a quarter turn, with or without a mirror
+        reduced->width = static_cast<int>(turned ? cinfo.image_height : cinfo.image_width);
+        reduced->height = static_cast<int>(turned ? cinfo.image_width : cinfo.image_height);
+        if (std::uint64_t{cinfo.image_width} * cinfo.image_height < reduced->fromPixels) return out;
+    }
     // The library's own memory, most of it the coefficients of a progressive
     // picture (up to 6 bytes a pixel), held to what the picture needs.
     cinfo.mem->max_memory_to_use =
@@ -247,6 +253,16 @@ Bitmap32 DecodeJpeg(const HeaderSource& file, ColourProfile* profile) {
         if (!ProfileFits(*profile, stored)) profile->clear();
     }
     cinfo.out_color_space = cmyk ? JCS_CMYK : JCS_EXT_BGRA;
+    if (reducedTo > 0) {
+        // Only the low frequencies of each block are transformed, the fastest way.
+        const JDIMENSION longer = std::max(cinfo.image_width, cinfo.image_height);
+        cinfo.scale_num = 1;
+        cinfo.scale_denom = 1;
+        while (cinfo.scale_denom < 8 && longer / (cinfo.scale_denom * 2) >= static_cast<JDIMENSION>(reducedTo))
+            cinfo.scale_denom *= 2;
+        cinfo.dct_method = JDCT_IFAST;
+        cinfo.do_fancy_upsampling = FALSE;
+    }
     jpeg_start_decompress(&cinfo);
     // Every row is written by the decoder (or the picture is thrown away).
     out.setSizeUninitialised(static_cast<int>(cinfo.output_width), static_cast<int>(cinfo.output_height));
@@ -259,7 +275,8 @@ Bitmap32 DecodeJpeg(const HeaderSource& file, ColourProfile* profile) {
         if (throughProfile->usable()) profile->clear(); else throughProfile.reset();
     }
     while (cinfo.output_scanline < cinfo.output_height) {
-        if ((cinfo.output_scanline & 63) == 0) ReportProgress(double(cinfo.output_scanline) / cinfo.output_height);
+        if ((cinfo.output_scanline & 63) == 0 && reducedTo == 0)
+            ReportProgress(double(cinfo.output_scanline) / cinfo.output_height);
         Color32* row = out.scanLine(static_cast<int>(cinfo.output_scanline));
         if (!cmyk) {
             JSAMPROW p = reinterpret_cast<JSAMPROW>(row);
@@ -287,6 +304,17 @@ Bitmap32 DecodeJpeg(const HeaderSource& file, ColourProfile* profile) {
     if (cmyk) out.setAllAlpha(255);
     if (orientation != 1) return ApplyOrientation(out, orientation);
     return out;
+}
+
+}  // namespace
+
+Bitmap32 DecodeJpeg(const HeaderSource& file, ColourProfile* profile) { return decodeJpeg(file, profile, 0); }
+
+ReducedJpeg DecodeJpegReduced(const HeaderSource& file, int longerSide, std::uint64_t fromPixels) {
+    ReducedJpeg r;
+    r.fromPixels = fromPixels;
+    r.picture = decodeJpeg(file, nullptr, std::max(1, longerSide), &r);
+    return r;
 }
 
 void CheckJpegHeader(const HeaderSource& file) {

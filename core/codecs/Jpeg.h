@@ -14,6 +14,17 @@ namespace viramo {
 // left as stored.
 Bitmap32 DecodeJpeg(const HeaderSource& file, ColourProfile* profile = nullptr);
 inline Bitmap32 DecodeJpeg(const Bytes& data) { return DecodeJpeg(MemorySource(data)); }
+// A quick look at a large JPEG: decoded at 1/2, 1/4 or 1/8 of its size, the
+// smallest whose longer side still reaches longerSide, upright, colours as
+// stored; with the size of the whole picture, upright. A picture of fewer
+// than fromPixels is not decoded (picture empty). For a first frame while the
+// whole picture is read, never for editing.
+struct ReducedJpeg {
+    Bitmap32 picture;
+    int width = 0, height = 0;  // of the whole picture
+    std::uint64_t fromPixels = 0;
+};
+ReducedJpeg DecodeJpegReduced(const HeaderSource& file, int longerSide, std::uint64_t fromPixels = 0);
 // Walks the marker segments to the frame header only; throws PictureError when
 // the size is over the pixel limit or beyond what the file's length can hold.
 void CheckJpegHeader(const HeaderSource& file);

@@ -24,6 +24,22 @@ Bitmap32 ReadPictureFile(const std::string& path) {
     }
 }
 
+std::optional<ReducedJpeg> FirstFrameOf(const std::string& path, int longerSide) {
+    // Smaller photographs are read whole about as fast as a reduced copy.
+    constexpr std::uint64_t kFrom = 4'000'000;
+    try {
+        const InputFile file(path);
+        const InputFileSource source(file);
+        std::uint8_t head[3] = {};
+        if (source.read(0, head, 3) < 3 || head[0] != 0xFF || head[1] != 0xD8 || head[2] != 0xFF) return std::nullopt;
+        ReducedJpeg r = DecodeJpegReduced(source, longerSide, kFrom);
+        if (r.picture.empty()) return std::nullopt;
+        return r;
+    } catch (const std::exception&) {
+        return std::nullopt;  // the whole read tells what is wrong
+    }
+}
+
 OpenedFile ReadDocumentFile(const std::string& path) {
     OpenedFile f;
     // A project is named ".zrt" or ".ZRT" exactly; any other spelling is read

@@ -2,9 +2,11 @@
 // Opening and saving documents: which file becomes what, and which format a
 // save writes. The commands of the window call these and show the errors.
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "core/codecs/Jpeg.h"
 #include "core/codecs/Picture.h"
 #include "core/document/Document.h"
 
@@ -23,6 +25,11 @@ struct OpenedFile {
 // A project (".zrt" or ".ZRT") or a picture (every alpha made opaque).
 // Throws FileError, FormatError or PictureError naming the file.
 OpenedFile ReadDocumentFile(const std::string& path);
+// A first look at a large photograph while ReadDocumentFile reads it: a JPEG
+// of more than 4 megapixels, decoded reduced to about longerSide; nothing for
+// any other file, or one that cannot be read so. Only ever shown: the
+// document is given the picture ReadDocumentFile returns.
+std::optional<ReducedJpeg> FirstFrameOf(const std::string& path, int longerSide);
 // ResetDocument, then the file's canvas and layers; the topmost layer selected.
 void ApplyOpenedFile(Document& doc, OpenedFile file);
 // The flattened picture of a picture or project file (for batch work).

@@ -18,6 +18,7 @@
 
 #include "UiTestUtil.h"
 
+#include "core/codecs/Jpeg.h"
 #include "core/codecs/Picture.h"
 #include "core/document/Files.h"
 #include "core/document/Locations.h"
@@ -28,6 +29,7 @@
 #include "ui/cards/CMStart.h"
 #include "ui/document/CompMode.h"
 #include "ui/document/Gifus.h"
+#include "ui/widgets/ImgView.h"
 
 using namespace viramo;
 
@@ -61,6 +63,67 @@ private slots:
 
     // A pipe or a device named like a picture is not opened: one Russian
     // message says what it is, at once, and the open document stays.
+    // A large photograph shows a reduced copy while it is read, where the
+    // picture then stands; the commands meanwhile see the document as it was,
+    // and the document gets the whole picture, not the copy.
+    void aLargePhotographShowsAFirstFrameThatNoCommandSees() {
+        const QString photo = path(QStringLiteral("large.jpg"));
+        const Bitmap32 stored = GradientPicture(6000, 4000);
+        WriteFileAtomic(photo.toStdString(), EncodeJpeg(stored, 90));
+        TMainForm w;
+        w.resize(1000, 700);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        auto* view = w.findChild<ImgView*>();
+        Document& d = w.document();
+        d.setCanvas(Bitmap32(300, 200, 0xFF336699));
+        d.MarkSaved();
+        w.openNameProvider = [&] { return photo; };
+        bool seen = false;
+        QRectF frameRect;
+        QStringList reached;
+        QTimer poll;
+        connect(&poll, &QTimer::timeout, this, [&] {
+            if (seen || !view->showingFirstFrame()) return;
+            seen = true;
+            frameRect = view->firstFrameRect();
+            if (const QByteArray folder = qgetenv("VIRAMO_SCREENSHOTS"); !folder.isEmpty())
+                view->grab().save(QString::fromUtf8(folder) + QStringLiteral("/first-frame.png"));
+            if (view->grab().toImage().pixelColor(frameRect.center().toPoint()) == QColor(0x33, 0x66, 0x99))
+                reached << QStringLiteral("the view shows the document, not the frame");
+            // Every command waits: none runs on the copy, nor on the document under it.
+            for (const char* name : {"actImageSize", "actCopy", "actSave", "actCropCanvas"})
+                if (QAction* a = w.action(QString::fromLatin1(name))) a->trigger();
+            if (d.canvas().width() != 300 || d.canvas().height() != 200)
+                reached << QStringLiteral("the canvas changed");
+        });
+        poll.start(1);
+        w.action(QStringLiteral("actOpen"))->trigger();
+        poll.stop();
+        QVERIFY2(seen, "no first frame was shown");
+        QVERIFY2(reached.isEmpty(), qPrintable(reached.join(QStringLiteral("; "))));
+        QVERIFY(!view->showingFirstFrame());
+        // The whole picture, as read without a first frame.
+        QCOMPARE(d.canvas().width(), 6000);
+        QCOMPARE(d.canvas().height(), 4000);
+        const Bitmap32 whole = ReadPictureFile(photo.toStdString());
+        QVERIFY(std::equal(whole.bits(), whole.bits() + whole.pixelCount(), d.canvas().bits()));
+        // Drawn where the frame was: the view swaps without a jump.
+        const QRectF shown(view->canvasToControl(QPointF(0, 0)), view->canvasToControl(QPointF(6000, 4000)));
+        QVERIFY2(std::abs(shown.left() - frameRect.left()) < 1 && std::abs(shown.top() - frameRect.top()) < 1 &&
+                     std::abs(shown.width() - frameRect.width()) < 1 &&
+                     std::abs(shown.height() - frameRect.height()) < 1,
+                 qPrintable(QStringLiteral("frame %1,%2 %3x%4, picture %5,%6 %7x%8")
+                                .arg(frameRect.left())
+                                .arg(frameRect.top())
+                                .arg(frameRect.width())
+                                .arg(frameRect.height())
+                                .arg(shown.left())
+                                .arg(shown.top())
+                                .arg(shown.width())
+                                .arg(shown.height())));
+    }
+
     void aPipeOrADeviceIsRefusedAndTheDocumentStays() {
         TMainForm w;
         w.show();

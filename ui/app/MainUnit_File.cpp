@@ -1,6 +1,7 @@
 // TMainForm: opening pictures, saving, the recent-files list, the window
 // title, closing and the settings files.
 #include <QAction>
+#include <QPointer>
 #include <QBoxLayout>
 #include <QApplication>
 #include <QDir>
@@ -13,6 +14,8 @@
 #include <QScreen>
 #include <QStatusBar>
 #include <QTimer>
+#include <atomic>
+#include <memory>
 
 #include "core/codecs/Picture.h"
 #include "core/composition/CardStep.h"
@@ -28,6 +31,7 @@
 #include "core/util/Errors.h"
 #include "core/util/Progress.h"
 #include "ui/common/ErrorText.h"
+#include "ui/common/PictureImage.h"
 #include "ui/app/MainForms.h"
 #include "ui/app/MainUnit.h"
 #include "ui/widgets/ImgView.h"
@@ -104,12 +108,35 @@ int TMainForm::askChoice(const QString& question, const QStringList& answers) {
 
 bool TMainForm::OpenFileByPath(const QString& path) {
     OpenedFile file;
+    // A large photograph shows a reduced copy at once, where it will be, while
+    // it is read whole; the document is given only the whole picture.
+    const QSize v = view_->viewport()->size() * view_->viewport()->devicePixelRatioF();
+    const int frameSide = std::max(480, std::max(v.width(), v.height()) / 2);
+    QPointer<ImgView> view = view_;
+    auto firstFrameWanted = std::make_shared<std::atomic<bool>>(true);
+    auto read = [&, view, firstFrameWanted] {
+        if (auto first = FirstFrameOf(path.toStdString(), frameSide)) {
+            QImage frame = ImageOf(first->picture, QImage::Format_RGB32).copy();
+            QMetaObject::invokeMethod(
+                view,
+                [view, firstFrameWanted, frame, w = first->width, h = first->height] {
+                    if (*firstFrameWanted && view) view->showFirstFrame(frame, w, h);
+                },
+                Qt::QueuedConnection);
+        }
+        file = ReadDocumentFile(path.toStdString());
+    };
     // Read completely first: a file that cannot be read, or whose reading was
     // stopped with "Отмена", leaves the open document as it was.
-    if (!runner_->FileJob(
-            QStringLiteral("Открытие «%1»…").arg(QFileInfo(path).fileName()),
-            [&] { file = ReadDocumentFile(path.toStdString()); }, false, true))
+    const bool opened =
+        runner_->FileJob(QStringLiteral("Открытие «%1»…").arg(QFileInfo(path).fileName()), read, false, true);
+    // A frame still on its way is not shown after this; one shown stays until
+    // the picture is fitted (afterOpen), so the view does not jump between.
+    *firstFrameWanted = false;
+    if (!opened) {
+        view_->clearFirstFrame();
         return false;
+    }
     lastFolder_ = QFileInfo(path).absolutePath();
     ForgetCard();
     file_.Opened(path.toStdString());
@@ -137,6 +164,7 @@ void TMainForm::afterOpen() {
     if (NeedsAutoFit(doc_.canvas().width(), doc_.canvas().height(), view_->viewport()->width(),
                      view_->viewport()->height()))
         FitClick();
+    view_->clearFirstFrame();
     view_->viewport()->update();
     doc_.MarkSaved();
     doc_.ForgetUndo();

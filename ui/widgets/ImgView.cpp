@@ -12,6 +12,7 @@
 #include <cmath>
 
 #include "core/document/Pyramid.h"
+#include "core/document/Zoom.h"
 #include "ui/common/PictureImage.h"
 
 using namespace viramo;
@@ -187,9 +188,42 @@ QRect ImgView::bandArea() const {
     return band.toAlignedRect().adjusted(-m, -m, m, m);
 }
 
+void ImgView::showFirstFrame(const QImage& frame, int width, int height) {
+    firstFrame_ = frame;
+    firstFrameWhole_ = QSize(width, height);
+    viewport()->update();
+}
+
+void ImgView::clearFirstFrame() {
+    if (firstFrame_.isNull()) return;
+    firstFrame_ = QImage();
+    viewport()->update();
+}
+
+// As the opened picture is shown: fitted when it needs it, centred while it
+// is smaller than the view.
+QRectF ImgView::firstFrameRect() const {
+    const QSize v = viewport()->size();
+    const int w = firstFrameWhole_.width(), h = firstFrameWhole_.height();
+    float s = 1;
+    if (NeedsAutoFit(w, h, v.width(), v.height()))
+        if (auto fit = FitScale(w, h, v.width(), v.height())) s = *fit;
+    const double cw = w * double(s), ch = h * double(s);
+    const double x = cw < v.width() ? std::floor((v.width() - cw) / 2) : 0;
+    const double y = ch < v.height() ? std::floor((v.height() - ch) / 2) : 0;
+    return {x, y, cw, ch};
+}
+
 void ImgView::paintEvent(QPaintEvent* e) {
     const qreal dpr = viewport()->devicePixelRatioF();
     const QSize v = viewport()->size();
+    if (!firstFrame_.isNull()) {
+        QPainter p(viewport());
+        p.fillRect(rect(), QColor::fromRgb(background_.chess ? 0xFFFFFFFFu : background_.color));
+        p.setRenderHint(QPainter::SmoothPixmapTransform);
+        p.drawImage(firstFrameRect(), firstFrame_);
+        return;
+    }
     const QPointF o = origin();
     ViewGeometry g{scale_ * dpr, o.x() * dpr, o.y() * dpr, static_cast<int>(std::ceil(v.width() * dpr)),
                    static_cast<int>(std::ceil(v.height() * dpr))};

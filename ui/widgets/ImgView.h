@@ -6,6 +6,7 @@
 // and turns mouse input into document operations. The halved copies that
 // reduced pictures are drawn from are made mostly off the window's thread.
 #include <QAbstractScrollArea>
+#include <QImage>
 #include <QThreadPool>
 #include <atomic>
 #include <deque>
@@ -56,6 +57,15 @@ public:
     bool pickMode() const { return pick_; }
     void setPickMode(bool on);
 
+    // A first look at a picture being opened, whole width x height: drawn
+    // where the picture will be once opened and fitted, in place of the
+    // document, until clearFirstFrame. Only shown; nothing acts on it.
+    void showFirstFrame(const QImage& frame, int width, int height);
+    void clearFirstFrame();
+    bool showingFirstFrame() const { return !firstFrame_.isNull(); }
+    // Where it is drawn, in control coordinates.
+    QRectF firstFrameRect() const;
+
     // Pictures whose halved copies are still being made (tests wait for none).
     int pyramidsPending() const { return static_cast<int>(pyramidQueue_.size()) + (pyramidBusy_ || halving_ ? 1 : 0); }
 
@@ -91,6 +101,8 @@ protected:
     void dropEvent(QDropEvent*) override;
 
 private:
+    QImage firstFrame_;
+    QSize firstFrameWhole_;
     QPointF origin() const;  // control position of canvas point (0, 0)
     QRectF bandRect() const; // the rubber band in control coordinates
     viramo::DragState handleAt(const QPointF& p, bool* onBand) const;
