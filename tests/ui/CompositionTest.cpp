@@ -35,6 +35,11 @@ class CompositionTest : public QObject {
         if (!shots_.isEmpty()) w->grab().save(shots_ + QLatin1Char('/') + name);
     }
     static QTabWidget* tabs(TMainForm& w) { return w.findChild<QTabWidget*>(QStringLiteral("CompositionTabs")); }
+    // «Открыть» with the sample photograph chosen in the dialog.
+    static void openSample(TMainForm& w) {
+        w.openNameProvider = [] { return QStringLiteral(VIRAMO_BIN_DIR "/Samples/sample.jpg"); };
+        w.action(QStringLiteral("actOpen"))->trigger();
+    }
     static void waitFilled(TThumbStrip* s) {
         QTRY_VERIFY_WITH_TIMEOUT(s->count() > 0 && !s->filling(), 20000);
     }
@@ -76,8 +81,7 @@ private slots:
         w.show();
         QString message;
         w.messageHandler = [&](const QString& text) { message = text; };
-        w.openNameProvider = [] { return QStringLiteral(VIRAMO_BIN_DIR "/Samples/sample.jpg"); };
-        w.action(QStringLiteral("actOpen"))->trigger();
+        openSample(w);
         Document& d = w.document();
         QVERIFY(!d.sourcePhoto().empty());
         auto* matview = w.findChild<TThumbStrip*>(QStringLiteral("MATVIEW"));
@@ -143,8 +147,7 @@ private slots:
         TMainForm w;
         w.resize(1200, 800);
         w.show();
-        w.openNameProvider = [] { return QStringLiteral(VIRAMO_BIN_DIR "/Samples/sample.jpg"); };
-        w.action(QStringLiteral("actOpen"))->trigger();
+        openSample(w);
         Document& d = w.document();
         auto* matview = w.findChild<TThumbStrip*>(QStringLiteral("MATVIEW"));
         waitFilled(matview);
@@ -174,8 +177,7 @@ private slots:
     void takingTheFrameOffGivesThePhotographBackAndTheViewClicksAgain() {
         TMainForm w;
         w.show();
-        w.openNameProvider = [] { return QStringLiteral(VIRAMO_BIN_DIR "/Samples/sample.jpg"); };
-        w.action(QStringLiteral("actOpen"))->trigger();
+        openSample(w);
         Document& d = w.document();
         const Bitmap32 photo = d.canvas();
         auto* matview = w.findChild<TThumbStrip*>(QStringLiteral("MATVIEW"));
@@ -202,8 +204,7 @@ private slots:
         SavePicture(second.toStdString(), Bitmap32(300, 200, 0xFF20A040));
         TMainForm w;
         w.show();
-        w.openNameProvider = [] { return QStringLiteral(VIRAMO_BIN_DIR "/Samples/sample.jpg"); };
-        w.action(QStringLiteral("actOpen"))->trigger();
+        openSample(w);
         Document& d = w.document();
         RunCardStep(d, card.toStdString(), Mone::None);
         QCOMPARE(NextEmptyWindow(d), 1);
@@ -244,8 +245,7 @@ private slots:
         TMainForm w;
         w.resize(1200, 800);
         w.show();
-        w.openNameProvider = [] { return QStringLiteral(VIRAMO_BIN_DIR "/Samples/sample.jpg"); };
-        w.action(QStringLiteral("actOpen"))->trigger();
+        openSample(w);
         Document& d = w.document();
         auto* matview = w.findChild<TThumbStrip*>(QStringLiteral("MATVIEW"));
         matview->setFiles({card});
@@ -394,8 +394,7 @@ private slots:
     void thePerspectiveTabWarpsTheCanvasWithTheChosenPreset() {
         TMainForm w;
         w.show();
-        w.openNameProvider = [] { return QStringLiteral(VIRAMO_BIN_DIR "/Samples/sample.jpg"); };
-        w.action(QStringLiteral("actOpen"))->trigger();
+        openSample(w);
         Document& d = w.document();
         const QSize size(d.canvas().width(), d.canvas().height());
         auto* cpvis = w.findChild<TThumbStrip*>(QStringLiteral("CPVIS"));
@@ -501,8 +500,7 @@ private slots:
         w.show();
         QString message;
         w.messageHandler = [&](const QString& text) { message = text; };
-        w.openNameProvider = [] { return QStringLiteral(VIRAMO_BIN_DIR "/Samples/sample.jpg"); };
-        w.action(QStringLiteral("actOpen"))->trigger();
+        openSample(w);
         auto* matview = w.findChild<TThumbStrip*>(QStringLiteral("MATVIEW"));
         waitFilled(matview);
         w.findChild<QComboBox*>(QStringLiteral("FMode"))->setCurrentIndex(3);
