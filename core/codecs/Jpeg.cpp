@@ -188,7 +188,8 @@ void countScans(j_common_ptr cinfo) {
 
 // The whole picture, or with reducedTo > 0 a copy decoded at 1/2, 1/4 or 1/8
 // of its size (the smallest whose longer side still reaches reducedTo).
-Bitmap32 decodeJpeg(const HeaderSource& file, ColourProfile* profile, int reducedTo, ReducedJpeg* reduced = nullptr) {
+Bitmap32 decodeJpeg(const HeaderSource& file, ColourProfile* profile, int reducedTo, ReducedJpeg* reduced = nullptr,
+                    std::uint64_t fromPixels = 0) {
     SourceStream stream(file);
     Bitmap32 out;
     std::vector<JSAMPLE> cmykRow;
@@ -237,7 +238,7 @@ Bitmap32 decodeJpeg(const HeaderSource& file, ColourProfile* profile, int reduce
         const bool turned = orientation >= 5;  // a quarter turn, with or without a mirror
         reduced->width = static_cast<int>(turned ? cinfo.image_height : cinfo.image_width);
         reduced->height = static_cast<int>(turned ? cinfo.image_width : cinfo.image_height);
-        if (std::uint64_t{cinfo.image_width} * cinfo.image_height < reduced->fromPixels) return out;
+        if (std::uint64_t{cinfo.image_width} * cinfo.image_height < fromPixels) return out;
     }
     // The library's own memory, most of it the coefficients of a progressive
     // picture (up to 6 bytes a pixel), held to what the picture needs.
@@ -312,8 +313,7 @@ Bitmap32 DecodeJpeg(const HeaderSource& file, ColourProfile* profile) { return d
 
 ReducedJpeg DecodeJpegReduced(const HeaderSource& file, int longerSide, std::uint64_t fromPixels) {
     ReducedJpeg r;
-    r.fromPixels = fromPixels;
-    r.picture = decodeJpeg(file, nullptr, std::max(1, longerSide), &r);
+    r.picture = decodeJpeg(file, nullptr, std::max(1, longerSide), &r, fromPixels);
     return r;
 }
 

@@ -22,7 +22,6 @@ inline Bitmap32 DecodeJpeg(const Bytes& data) { return DecodeJpeg(MemorySource(d
 struct ReducedJpeg {
     Bitmap32 picture;
     int width = 0, height = 0;  // of the whole picture
-    std::uint64_t fromPixels = 0;
 };
 ReducedJpeg DecodeJpegReduced(const HeaderSource& file, int longerSide, std::uint64_t fromPixels = 0);
 // Walks the marker segments to the frame header only; throws PictureError when

@@ -28,10 +28,9 @@ std::optional<ReducedJpeg> FirstFrameOf(const std::string& path, int longerSide)
     // Smaller photographs are read whole about as fast as a reduced copy.
     constexpr std::uint64_t kFrom = 4'000'000;
     try {
+        if (SniffFileFormat(path) != PictureFormat::Jpeg) return std::nullopt;
         const InputFile file(path);
         const InputFileSource source(file);
-        std::uint8_t head[3] = {};
-        if (source.read(0, head, 3) < 3 || head[0] != 0xFF || head[1] != 0xD8 || head[2] != 0xFF) return std::nullopt;
         ReducedJpeg r = DecodeJpegReduced(source, longerSide, kFrom);
         if (r.picture.empty()) return std::nullopt;
         return r;

@@ -32,6 +32,7 @@
 #include "core/codecs/Picture.h"
 #include "core/codecs/Png.h"
 #include "core/codecs/Webp.h"
+#include "core/gfx/Resample.h"
 #include "core/util/Errors.h"
 #include "core/util/Progress.h"
 
@@ -359,6 +360,37 @@ TEST(PhonePictures, EveryOrientationIsAppliedOnce) {
         ::unlink(heic.c_str());
         ::unlink(webp.c_str());
     }
+}
+
+// The first look an opening shows of a large photograph: reduced to the
+// smallest eighth, quarter or half still reaching the size asked for, upright,
+// with the size of the whole upright picture.
+TEST(PhonePictures, AReducedFirstLookIsUprightAndKnowsTheWholeSize) {
+    const Bitmap32 stored = Quadrants(512, 256);
+    const struct {
+        int orientation, longerSide;
+        int width, height;  // of the reduced picture
+        int wholeWidth, wholeHeight;
+    } cases[] = {
+        {1, 64, 64, 32, 512, 256},     // an eighth
+        {1, 100, 128, 64, 512, 256},   // a quarter: an eighth falls short
+        {6, 64, 32, 64, 256, 512},     // a quarter turn
+        {8, 200, 128, 256, 256, 512},  // a half
+    };
+    for (const auto& c : cases) {
+        const Bytes jpeg = JpegWithOrientation(stored, c.orientation);
+        const ReducedJpeg r = DecodeJpegReduced(MemorySource(jpeg), c.longerSide);
+        EXPECT_EQ(r.picture.width(), c.width) << c.orientation << " " << c.longerSide;
+        EXPECT_EQ(r.picture.height(), c.height) << c.orientation << " " << c.longerSide;
+        EXPECT_EQ(r.width, c.wholeWidth) << c.orientation;
+        EXPECT_EQ(r.height, c.wholeHeight) << c.orientation;
+        EXPECT_LE(CellDifference(r.picture, Resampled(ApplyOrientation(stored, c.orientation), c.width, c.height,
+                                                      StretchFilter::Linear)),
+                  12)
+            << c.orientation;
+    }
+    // Too small to be worth it: nothing decoded.
+    EXPECT_TRUE(DecodeJpegReduced(MemorySource(JpegWithOrientation(stored, 1)), 64, 4'000'000).picture.empty());
 }
 
 // avifenc writes the rotation itself: a quarter turn anti-clockwise per step,
