@@ -6,6 +6,7 @@
 
 #include "core/codecs/ByteReader.h"
 #include "core/util/FileIO.h"
+#include "core/util/Parallel.h"
 
 namespace viramo {
 
@@ -94,24 +95,48 @@ Bitmap32 ApplyOrientation(const Bitmap32& src, int o) {
     if (o < 2 || o > 8) return src;
     const int w = src.width(), h = src.height();
     const bool swap = o >= 5;
-    Bitmap32 out(swap ? h : w, swap ? w : h);
-    for (int y = 0; y < h; ++y) {
-        const Color32* s = src.scanLine(y);
-        for (int x = 0; x < w; ++x) {
-            int dx, dy;
-            switch (o) {
-                case 2: dx = w - 1 - x; dy = y; break;            // mirrored left-right
-                case 3: dx = w - 1 - x; dy = h - 1 - y; break;    // upside down
-                case 4: dx = x; dy = h - 1 - y; break;            // mirrored top-bottom
-                case 5: dx = y; dy = x; break;                    // transposed
-                case 6: dx = h - 1 - y; dy = x; break;            // needs a clockwise turn
-                case 7: dx = h - 1 - y; dy = w - 1 - x; break;    // transverse
-                default: dx = y; dy = w - 1 - x; break;           // 8: needs a counter-clockwise turn
-            }
-            out.scanLine(dy)[dx] = s[x];
-        }
-    }
+    const int outW = swap ? h : w, outH = swap ? w : h;
+    Bitmap32 out;
+    out.setSizeUninitialised(outW, outH);
     out.copyAttributesFrom(src);
+    if (out.empty()) return out;
+    if (!swap) {
+        // Rows stay rows: each is copied, read backwards where mirrored.
+        const bool flipX = o == 2 || o == 3, flipY = o == 3 || o == 4;
+        ParallelRows(outH, static_cast<long long>(w) * h, [&](int first, int last) {
+            for (int dy = first; dy < last; ++dy) {
+                const Color32* s = src.scanLine(flipY ? h - 1 - dy : dy);
+                Color32* d = out.scanLine(dy);
+                if (flipX) std::reverse_copy(s, s + w, d);
+                else std::copy(s, s + w, d);
+            }
+        });
+        return out;
+    }
+    // A quarter turn (with or without a mirror): each output row is a column
+    // of the stored picture. Written in square tiles, so the stored rows a
+    // tile reads stay in the cache while it is filled.
+    //   5 transposed, 6 turned clockwise, 7 transverse, 8 turned anti-clockwise
+    const bool columnFromRight = o == 7 || o == 8;  // output row dy reads stored column w-1-dy
+    const bool rowFromBottom = o == 6 || o == 7;    // output column dx reads stored row h-1-dx
+    const std::ptrdiff_t stride = w;                // rows lie one after another
+    constexpr int kTile = 64;
+    const int bands = (outH + kTile - 1) / kTile;
+    ParallelRows(bands, static_cast<long long>(w) * h, [&](int first, int last) {
+        for (int band = first; band < last; ++band) {
+            const int dy0 = band * kTile, dy1 = std::min(outH, dy0 + kTile);
+            for (int dx0 = 0; dx0 < outW; dx0 += kTile) {
+                const int dx1 = std::min(outW, dx0 + kTile);
+                for (int dy = dy0; dy < dy1; ++dy) {
+                    const int x = columnFromRight ? w - 1 - dy : dy;
+                    const Color32* s = src.scanLine(rowFromBottom ? h - 1 - dx0 : dx0) + x;
+                    const std::ptrdiff_t step = rowFromBottom ? -stride : stride;
+                    Color32* d = out.scanLine(dy);
+                    for (int dx = dx0; dx < dx1; ++dx, s += step) d[dx] = *s;
+                }
+            }
+        }
+    });
     return out;
 }
 

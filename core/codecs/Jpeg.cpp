@@ -1,11 +1,13 @@
 #include "core/codecs/Jpeg.h"
 
 #include <algorithm>
+#include <atomic>
 #include <csetjmp>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <numeric>
 #include <string>
 #include <thread>
 #include <vector>
@@ -186,6 +188,291 @@ void countScans(j_common_ptr cinfo) {
         fail(d, "the picture has more scans than any real one (over 500)");
 }
 
+// ---------------------------------------------------------------------------
+// A large baseline picture with restart markers is decoded in parts, one per
+// core: at a restart the coder starts afresh, so the data from a marker on is
+// a picture of its own once it is given the file's tables and a frame header
+// of its height. The parts meet in the middle of a row of MCUs, where no
+// upsampled colour reaches across, and each part decodes the row of MCUs on
+// the other side of its seam too, so the pixels are exactly one pass's.
+
+std::atomic<int> partsWanted{0};
+// Below this, starting threads costs about what they save.
+constexpr std::uint64_t kPartsFromPixels = 2u << 20;
+
+struct ScanLayout {
+    Bytes header;                         // SOI, the tables, the frame and scan headers
+    std::size_t heightAt = 0;             // the frame header's height within header
+    std::uint64_t dataStart = 0;          // the coded data, in the file
+    std::vector<std::uint64_t> restarts;  // just after each restart marker, in the file
+    int mcusPerRow = 0, mcuRows = 0, mcuHeight = 0, interval = 0;
+};
+
+unsigned be16(const std::uint8_t* p) { return static_cast<unsigned>(p[0]) << 8 | p[1]; }
+
+// The tables and headers a part needs, and where every restart marker lies.
+// False for anything but one interleaved baseline scan of 8-bit samples with
+// a restart interval, whose markers come in order and in the number its
+// size calls for: such files are decoded in one pass, as before.
+bool findScanLayout(const HeaderSource& file, ScanLayout& layout) {
+    std::uint8_t m[4];
+    if (file.read(0, m, 2) < 2 || m[0] != 0xFF || m[1] != 0xD8) return false;
+    layout.header = {0xFF, 0xD8};
+    std::uint64_t p = 2;
+    int components = 0, hMax = 1, vMax = 1;
+    unsigned width = 0, height = 0;
+    // Real files have a few dozen segments before their scan; a file of
+    // thousands is read in one pass rather than walked here a read at a time.
+    for (int segments = 0;; ++segments) {
+        if (segments > 1000 || file.read(p, m, 4) < 4 || m[0] != 0xFF) return false;
+        if (m[1] == 0xFF) {  // fill byte
+            ++p;
+            continue;
+        }
+        const int marker = m[1];
+        const unsigned length = be16(m + 2);
+        if (length < 2 || layout.header.size() > (1u << 20)) return false;
+        const bool keep = marker == 0xDB || marker == 0xC4 || marker == 0xDD || marker == 0xC0 || marker == 0xC1 ||
+                          marker == 0xDA || marker == 0xE0 || marker == 0xEE;  // JFIF and Adobe tell the colours
+        const bool skip = (marker >= 0xE1 && marker <= 0xEF) || marker == 0xFE;
+        if (!keep && !skip) return false;  // progressive, arithmetic, lossless, or a marker out of place
+        if (keep) {
+            const std::size_t at = layout.header.size();
+            layout.header.resize(at + 2 + length);
+            if (file.read(p, layout.header.data() + at, 2 + length) < 2 + length) return false;
+            const std::uint8_t* s = layout.header.data() + at + 4;
+            if (marker == 0xC0 || marker == 0xC1) {
+                if (components || length < 8 || s[0] != 8) return false;
+                layout.heightAt = at + 5;
+                height = be16(s + 1);
+                width = be16(s + 3);
+                components = s[5];
+                if (components < 1 || length != 8u + 3u * static_cast<unsigned>(components)) return false;
+                for (int c = 0; c < components; ++c) {
+                    hMax = std::max(hMax, s[6 + 3 * c + 1] >> 4);
+                    vMax = std::max(vMax, s[6 + 3 * c + 1] & 15);
+                }
+            } else if (marker == 0xDD) {
+                if (length != 4) return false;
+                layout.interval = static_cast<int>(be16(s));
+            } else if (marker == 0xDA) {
+                // Every component in this one scan, all coefficients at once.
+                if (!components || length < 3 || s[0] != components || length != 6u + 2u * s[0]) return false;
+                const std::uint8_t* tail = s + 1 + 2 * components;
+                if (tail[0] != 0 || tail[1] != 63 || tail[2] != 0) return false;
+                layout.dataStart = p + 2 + length;
+                break;
+            }
+        }
+        p += 2 + length;
+    }
+    if (!width || !height || layout.interval <= 0 || components == 2 || components > 3) return false;
+    const int mcuWidth = components == 1 ? 8 : 8 * hMax;
+    layout.mcuHeight = components == 1 ? 8 : 8 * vMax;
+    layout.mcusPerRow =
+        static_cast<int>((width + static_cast<unsigned>(mcuWidth) - 1) / static_cast<unsigned>(mcuWidth));
+    layout.mcuRows = static_cast<int>((height + static_cast<unsigned>(layout.mcuHeight) - 1) /
+                                      static_cast<unsigned>(layout.mcuHeight));
+    const std::uint64_t mcus =
+        std::uint64_t{static_cast<unsigned>(layout.mcusPerRow)} * static_cast<unsigned>(layout.mcuRows);
+    const std::uint64_t expected =
+        (mcus + static_cast<unsigned>(layout.interval) - 1) / static_cast<unsigned>(layout.interval) - 1;
+
+    // In coded data a 0xFF is followed by a stuffed 0, a fill 0xFF or a
+    // marker; the scan ends at its first marker that is not a restart.
+    constexpr std::size_t kChunk = 1u << 20;
+    std::vector<std::uint8_t> chunk(kChunk);
+    layout.restarts.reserve(static_cast<std::size_t>(std::min<std::uint64_t>(expected, 1u << 16)));
+    for (std::uint64_t at = layout.dataStart;;) {
+        const std::size_t got = file.read(at, chunk.data(), kChunk);
+        if (got < 2) return false;  // the file ends inside the scan
+        const std::uint8_t* const begin = chunk.data();
+        const std::uint8_t* const last = begin + got - 1;  // a 0xFF here is looked at again with what follows
+        for (const std::uint8_t* q = begin; q < last && (q = static_cast<const std::uint8_t*>(std::memchr(
+                                                             q, 0xFF, static_cast<std::size_t>(last - q)))) != nullptr;
+             ++q) {
+            const std::uint8_t next = q[1];
+            if (next == 0 || next == 0xFF) continue;
+            if (next >= 0xD0 && next <= 0xD7) {
+                if (next - 0xD0 != static_cast<int>(layout.restarts.size() % 8) || layout.restarts.size() >= expected)
+                    return false;
+                layout.restarts.push_back(at + static_cast<std::uint64_t>(q - begin) + 2);
+                ++q;
+                continue;
+            }
+            return next == 0xD9 && layout.restarts.size() == expected;
+        }
+        at += got - 1;
+    }
+}
+
+// A part of the file: the tables and a frame header of the part's height,
+// then the coded data from one restart marker to the end, its markers
+// renumbered to count from the part's start as the decoder expects.
+class PartSource : public HeaderSource {
+public:
+    PartSource(const HeaderSource& file, const ScanLayout& layout, int firstInterval, unsigned height)
+        : file_(file), layout_(layout), header_(layout.header) {
+        header_[layout.heightAt] = static_cast<std::uint8_t>(height >> 8);
+        header_[layout.heightAt + 1] = static_cast<std::uint8_t>(height & 0xFF);
+        from_ = firstInterval == 0 ? layout.dataStart : layout.restarts[static_cast<std::size_t>(firstInterval - 1)];
+        marker_ = static_cast<std::size_t>(firstInterval);  // the first restart marker inside the part
+    }
+    std::uint64_t size() const override { return header_.size() + (file_.size() - from_); }
+    std::size_t read(std::uint64_t offset, std::uint8_t* out, std::size_t n) const override {
+        std::size_t got = 0;
+        if (offset < header_.size()) {
+            got = std::min<std::size_t>(n, header_.size() - offset);
+            std::memcpy(out, header_.data() + offset, got);
+        }
+        if (got == n) return got;
+        const std::uint64_t at = from_ + (offset + got - header_.size());
+        const std::size_t more = file_.read(at, out + got, n - got);
+        // The numbers of the markers in what was read: each restart's number
+        // byte sits just before the position recorded for it.
+        const auto& r = layout_.restarts;
+        auto it = std::upper_bound(r.begin() + static_cast<std::ptrdiff_t>(marker_), r.end(), at);
+        for (; it != r.end() && *it - 1 < at + more; ++it) {
+            const std::size_t index = static_cast<std::size_t>(it - r.begin());
+            out[got + (*it - 1 - at)] = static_cast<std::uint8_t>(0xD0 + (index - marker_) % 8);
+        }
+        return got + more;
+    }
+
+private:
+    const HeaderSource& file_;
+    const ScanLayout& layout_;
+    Bytes header_;
+    std::uint64_t from_ = 0;
+    std::size_t marker_ = 0;
+};
+
+// How the whole picture is being decoded; every part decodes the same way.
+struct DecodeSettings {
+    J_COLOR_SPACE colours;
+    unsigned scaleNum, scaleDenom;
+    J_DCT_METHOD dct;
+    boolean fancyUpsampling;
+};
+
+struct PartErrors {
+    ErrorState state;  // first, so the library's error pointer is both
+    bool warned = false;
+};
+void onPartMessage(j_common_ptr cinfo, int level) {
+    if (level < 0) reinterpret_cast<PartErrors*>(cinfo->err)->warned = true;
+}
+
+// MCU rows [firstRow, endRow) of the picture decoded as a picture of their
+// own; of its rows, those at [writeFrom, writeTo) of the whole go to out.
+// False when anything in them is damaged, even only enough for a warning:
+// the whole file is then read again in one pass, and what that makes of the
+// damage is what the user gets, the same whatever the machine.
+bool decodePart(const HeaderSource& file, const ScanLayout& layout, const DecodeSettings& how, unsigned imageHeight,
+                int firstRow, int endRow, int writeFrom, int writeTo, Bitmap32& out, std::atomic<long long>& rowsDone,
+                bool report) {
+    const unsigned top = static_cast<unsigned>(firstRow * layout.mcuHeight);
+    const unsigned height = std::min(imageHeight, static_cast<unsigned>(endRow * layout.mcuHeight)) - top;
+    const PartSource part(file, layout, firstRow * layout.mcusPerRow / layout.interval, height);
+    SourceStream stream(part);
+    std::vector<std::uint8_t> scratch(static_cast<std::size_t>(out.width()) * 4);
+    jpeg_decompress_struct cinfo;
+    PartErrors err;
+    StreamSource src;
+    cinfo.err = jpeg_std_error(&err.state.mgr);
+    err.state.mgr.error_exit = onError;
+    err.state.mgr.emit_message = onPartMessage;
+    struct Guard {
+        jpeg_decompress_struct* c;
+        volatile bool live = false;
+        ~Guard() {
+            if (live) jpeg_destroy_decompress(c);
+        }
+    } guard{&cinfo};
+    if (setjmp(err.state.jump)) return false;
+    jpeg_create_decompress(&cinfo);
+    guard.live = true;
+    src.mgr.init_source = srcInit;
+    src.mgr.fill_input_buffer = srcFill;
+    src.mgr.skip_input_data = srcSkip;
+    src.mgr.resync_to_restart = jpeg_resync_to_restart;
+    src.mgr.term_source = srcTerm;
+    src.mgr.next_input_byte = nullptr;
+    src.mgr.bytes_in_buffer = 0;
+    src.stream = &stream;
+    cinfo.src = &src.mgr;
+    jpeg_read_header(&cinfo, TRUE);
+    cinfo.out_color_space = how.colours;
+    cinfo.scale_num = how.scaleNum;
+    cinfo.scale_denom = how.scaleDenom;
+    cinfo.dct_method = how.dct;
+    cinfo.do_fancy_upsampling = how.fancyUpsampling;
+    jpeg_start_decompress(&cinfo);
+    const int outTop = static_cast<int>(top * how.scaleNum / how.scaleDenom);
+    if (static_cast<int>(cinfo.output_width) != out.width() || cinfo.output_components != 4 ||
+        outTop + static_cast<int>(cinfo.output_height) < writeTo || err.warned)
+        return false;
+    const long long total = out.height();
+    while (cinfo.output_scanline < cinfo.output_height) {
+        const int y = outTop + static_cast<int>(cinfo.output_scanline);
+        if (y >= writeTo) break;
+        JSAMPROW p = y >= writeFrom ? reinterpret_cast<JSAMPROW>(out.scanLine(y)) : scratch.data();
+        jpeg_read_scanlines(&cinfo, &p, 1);
+        if (y >= writeFrom && (rowsDone.fetch_add(1, std::memory_order_relaxed) & 63) == 63 && report)
+            ReportProgress(static_cast<double>(rowsDone.load(std::memory_order_relaxed)) / static_cast<double>(total));
+    }
+    return !err.warned;
+}
+
+// The picture decoded in parts side by side into out, already of the output
+// size; false where the file cannot be split or a part was damaged.
+bool decodeInParts(const HeaderSource& file, const DecodeSettings& how, unsigned imageHeight, Bitmap32& out,
+                   bool report) {
+    const int wanted = partsWanted.load() > 0
+                           ? partsWanted.load()
+                           : static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, 4u));
+    if (wanted < 2) return false;
+    ScanLayout layout;
+    if (!findScanLayout(file, layout)) return false;
+    // A row of MCUs whose first MCU begins an interval can start a part.
+    const int step = layout.interval / std::gcd(layout.interval, layout.mcusPerRow);
+    std::vector<int> starts{0};
+    for (int i = 1; i < wanted; ++i) {
+        const long long target = static_cast<long long>(layout.mcuRows) * i / wanted;
+        const int row = static_cast<int>((target + step / 2) / step * step);
+        if (row > starts.back() && row < layout.mcuRows) starts.push_back(row);
+    }
+    if (starts.size() < 2) return false;
+    starts.push_back(layout.mcuRows);
+    // Where one part's rows give way to the next's: the middle of the first
+    // row of MCUs the later part decodes.
+    auto seam = [&](std::size_t i) {
+        if (i == 0) return 0;
+        if (i + 1 == starts.size()) return out.height();
+        const unsigned row = static_cast<unsigned>(starts[i] * layout.mcuHeight + layout.mcuHeight / 2);
+        return static_cast<int>(row * how.scaleNum / how.scaleDenom);
+    };
+    const std::size_t parts = starts.size() - 1;
+    std::vector<char> ok(parts, 0);
+    std::atomic<long long> rowsDone{0};
+    const ProgressContext progress = CurrentProgress();
+    auto decode = [&](std::size_t i) {
+        AdoptProgress(progress);
+        try {
+            const int end = std::min(starts[i + 1] + 1, layout.mcuRows);
+            ok[i] =
+                decodePart(file, layout, how, imageHeight, starts[i], end, seam(i), seam(i + 1), out, rowsDone, report);
+        } catch (...) {
+            ok[i] = 0;  // read again in one pass, which reports what went wrong
+        }
+    };
+    std::vector<std::thread> helpers;
+    for (std::size_t i = 1; i < parts; ++i) helpers.emplace_back(decode, i);
+    decode(0);
+    for (std::thread& t : helpers) t.join();
+    return std::all_of(ok.begin(), ok.end(), [](char k) { return k != 0; });
+}
+
 // The whole picture, or with reducedTo > 0 a copy decoded at 1/2, 1/4 or 1/8
 // of its size (the smallest whose longer side still reaches reducedTo).
 Bitmap32 decodeJpeg(const HeaderSource& file, ColourProfile* profile, int reducedTo, ReducedJpeg* reduced = nullptr,
@@ -264,6 +551,18 @@ Bitmap32 decodeJpeg(const HeaderSource& file, ColourProfile* profile, int reduce
         cinfo.dct_method = JDCT_IFAST;
         cinfo.do_fancy_upsampling = FALSE;
     }
+    // Large pictures go on every core where their restart markers allow.
+    if (!cmyk && !cinfo.progressive_mode && cinfo.restart_interval > 0 &&
+        std::uint64_t{cinfo.image_width} * cinfo.image_height >= kPartsFromPixels) {
+        jpeg_calc_output_dimensions(&cinfo);
+        out.setSizeUninitialised(static_cast<int>(cinfo.output_width), static_cast<int>(cinfo.output_height));
+        const DecodeSettings how{cinfo.out_color_space, cinfo.scale_num, cinfo.scale_denom, cinfo.dct_method,
+                                 cinfo.do_fancy_upsampling};
+        if (decodeInParts(file, how, cinfo.image_height, out, reducedTo == 0)) {
+            if (orientation != 1) return ApplyOrientation(out, orientation);
+            return out;
+        }
+    }
     jpeg_start_decompress(&cinfo);
     // Every row is written by the decoder (or the picture is thrown away).
     out.setSizeUninitialised(static_cast<int>(cinfo.output_width), static_cast<int>(cinfo.output_height));
@@ -316,6 +615,8 @@ ReducedJpeg DecodeJpegReduced(const HeaderSource& file, int longerSide, std::uin
     r.picture = decodeJpeg(file, nullptr, std::max(1, longerSide), &r, fromPixels);
     return r;
 }
+
+void SetJpegDecodeParts(int parts) { partsWanted = std::max(0, parts); }
 
 void CheckJpegHeader(const HeaderSource& file) {
     std::uint8_t m[9];

@@ -24,6 +24,10 @@ struct ReducedJpeg {
     int width = 0, height = 0;  // of the whole picture
 };
 ReducedJpeg DecodeJpegReduced(const HeaderSource& file, int longerSide, std::uint64_t fromPixels = 0);
+// Into how many parts, decoded side by side, a large JPEG with restart
+// markers is split (0: one a core, at most four; 1: read in one pass). The
+// pixels are the same either way; tests compare the two.
+void SetJpegDecodeParts(int parts);
 // Walks the marker segments to the frame header only; throws PictureError when
 // the size is over the pixel limit or beyond what the file's length can hold.
 void CheckJpegHeader(const HeaderSource& file);

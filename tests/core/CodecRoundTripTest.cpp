@@ -7,11 +7,13 @@
 
 #include "TestUtil.h"
 #include "core/codecs/Bmp.h"
+#include "core/codecs/Exif.h"
 #include "core/codecs/Gif.h"
 #include "core/codecs/Jpeg.h"
 #include "core/codecs/Png.h"
 #include "core/codecs/Quantize.h"
 #include "core/codecs/Tiff.h"
+#include "core/fx/Geometry.h"
 
 using namespace viramo;
 
@@ -139,6 +141,23 @@ TEST(RoundTrip, JpegIsTurnedUprightByItsExifOrientation) {
     ASSERT_EQ(b.height(), 32);
     EXPECT_GT(RedOf(b.pixel(8, 4)), 200);   // the left half is now on top
     EXPECT_GT(BlueOf(b.pixel(8, 28)), 200);
+}
+
+// Each EXIF orientation is the turn or mirror it names, on a picture of
+// several tiles with a part tile at the right and the bottom.
+TEST(RoundTrip, EachExifOrientationIsItsTurnOrMirror) {
+    const Bitmap32 p = test::Pattern(203, 77);
+    const Bitmap32 expected[] = {
+        p,
+        Mirrored(p, false),
+        Turned90(Turned90(p, true), true),
+        Mirrored(p, true),
+        Mirrored(Turned90(p, true), false),  // transposed
+        Turned90(p, true),
+        Mirrored(Turned90(p, true), true),  // transverse
+        Turned90(p, false),
+    };
+    for (int o = 1; o <= 8; ++o) EXPECT_TRUE(ApplyOrientation(p, o).samePixels(expected[o - 1])) << o;
 }
 
 // Of the application segments the first EXIF block is read (an XMP block

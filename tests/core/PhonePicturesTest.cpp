@@ -393,6 +393,105 @@ TEST(PhonePictures, AReducedFirstLookIsUprightAndKnowsTheWholeSize) {
     EXPECT_TRUE(DecodeJpegReduced(MemorySource(JpegWithOrientation(stored, 1)), 64, 4'000'000).picture.empty());
 }
 
+namespace {
+
+// A JPEG as phone encoders write them: colour halved both ways (h, v = 2),
+// halved across only, or grey; a restart marker every `interval` MCUs,
+// which need not end a row of them.
+Bytes JpegWithRestarts(const Bitmap32& b, int h, int v, bool grey, int interval) {
+    jpeg_compress_struct c;
+    jpeg_error_mgr err;
+    c.err = jpeg_std_error(&err);
+    jpeg_create_compress(&c);
+    unsigned char* mem = nullptr;
+    unsigned long size = 0;
+    jpeg_mem_dest(&c, &mem, &size);
+    c.image_width = static_cast<JDIMENSION>(b.width());
+    c.image_height = static_cast<JDIMENSION>(b.height());
+    c.input_components = 4;
+    c.in_color_space = JCS_EXT_BGRX;
+    jpeg_set_defaults(&c);
+    jpeg_set_quality(&c, 92, TRUE);
+    if (grey) jpeg_set_colorspace(&c, JCS_GRAYSCALE);
+    c.comp_info[0].h_samp_factor = h;
+    c.comp_info[0].v_samp_factor = v;
+    c.restart_interval = static_cast<unsigned>(interval);
+    jpeg_start_compress(&c, TRUE);
+    while (c.next_scanline < c.image_height) {
+        JSAMPROW row = reinterpret_cast<JSAMPROW>(const_cast<Color32*>(b.scanLine(static_cast<int>(c.next_scanline))));
+        jpeg_write_scanlines(&c, &row, 1);
+    }
+    jpeg_finish_compress(&c);
+    jpeg_destroy_compress(&c);
+    Bytes out(mem, mem + size);
+    std::free(mem);
+    return out;
+}
+
+// The pixels a decode gives, or its error.
+std::string Outcome(const Bytes& jpeg, int longerSide) {
+    try {
+        const Bitmap32 b = longerSide ? DecodeJpegReduced(MemorySource(jpeg), longerSide).picture : DecodeJpeg(jpeg);
+        return std::to_string(b.width()) + "x" + std::to_string(b.height()) + ":" +
+               std::string(reinterpret_cast<const char*>(b.bits()), b.pixelCount() * 4);
+    } catch (const PictureError& e) {
+        return std::string("error: ") + e.what();
+    }
+}
+
+}  // namespace
+
+// A large JPEG with restart markers is decoded in parts side by side. Each
+// seam falls where an interval begins a row of MCUs, whatever the interval;
+// the halved colour is upsampled across the seams as in one pass; reduced
+// first looks and damaged files come out the same too.
+TEST(PhonePictures, JpegsWithRestartMarkersReadTheSameInParts) {
+    const Bitmap32 picture = ApplyOrientation(test::Pattern(1237, 1709), 1);  // 2.1 MP, rows off the MCU grid
+    struct Case {
+        const char* name;
+        int h, v;
+        bool grey;
+        int interval;
+    } cases[] = {
+        {"4:2:0, a row an interval", 2, 2, false, 78},
+        {"4:2:0, 7 MCUs", 2, 2, false, 7},
+        {"4:2:2, 5 rows", 2, 1, false, 390},
+        {"4:4:4, every MCU", 1, 1, false, 1},
+        {"grey, 3 MCUs", 1, 1, true, 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Bytes jpeg = JpegWithRestarts(picture, c.h, c.v, c.grey, c.interval);
+        for (int longer : {0, 1000, 400, 200}) {
+            SetJpegDecodeParts(1);
+            const std::string one = Outcome(jpeg, longer);
+            ASSERT_EQ(one.rfind("error", 0), std::string::npos) << one.substr(0, 200);
+            for (int parts : {2, 3, 4}) {
+                SetJpegDecodeParts(parts);
+                EXPECT_TRUE(Outcome(jpeg, longer) == one) << parts << " parts, longer side " << longer;
+            }
+        }
+    }
+    // Damage in the coded data, a missing restart marker, and a file cut short.
+    const Bytes good = JpegWithRestarts(picture, 2, 2, false, 78);
+    std::vector<Bytes> damaged(3, good);
+    damaged[0][good.size() * 2 / 3] ^= 0x5A;
+    for (std::size_t i = good.size() / 2; i + 1 < good.size(); ++i)
+        if (good[i] == 0xFF && good[i + 1] >= 0xD0 && good[i + 1] <= 0xD7) {
+            damaged[1].erase(damaged[1].begin() + static_cast<std::ptrdiff_t>(i),
+                             damaged[1].begin() + static_cast<std::ptrdiff_t>(i + 2));
+            break;
+        }
+    damaged[2].resize(good.size() * 3 / 4);
+    for (std::size_t i = 0; i < damaged.size(); ++i) {
+        SetJpegDecodeParts(1);
+        const std::string one = Outcome(damaged[i], 0);
+        SetJpegDecodeParts(3);
+        EXPECT_TRUE(Outcome(damaged[i], 0) == one) << "damage " << i;
+    }
+    SetJpegDecodeParts(0);
+}
+
 // avifenc writes the rotation itself: a quarter turn anti-clockwise per step,
 // also beside an EXIF block naming the same orientation, as phones write
 // both: the picture is turned once.
