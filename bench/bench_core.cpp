@@ -88,6 +88,42 @@ void BM_JpegFirstFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_JpegFirstFrame)->Unit(benchmark::kMillisecond);
 
+// A photograph as a phone writes it: colour halved both ways, made by
+// compare_vips with cjpeg and named by VIRAMO_BENCH_PHONE_JPEG (the rows are
+// skipped without it), so djpeg reads the very same file. Arg 0: as it is;
+// arg 6: stored sideways, an EXIF orientation of 6 put in front, so the
+// picture is also turned upright.
+Bytes PhoneJpeg(benchmark::State& state, int orientation) {
+    const char* path = std::getenv("VIRAMO_BENCH_PHONE_JPEG");
+    if (!path || !*path) {
+        state.SkipWithError("VIRAMO_BENCH_PHONE_JPEG names no file (bench/compare_vips makes one)");
+        return {};
+    }
+    Bytes jpeg = ReadFileBytes(path);
+    if (orientation != 1 && jpeg.size() > 2) {
+        Bytes exif = {0xFF, 0xE1, 0, 34, 'E', 'x', 'i', 'f', 0, 0,
+                      'M',  'M',  0, 42, 0,   0,   0,   8,   0, 1,
+                      1,    0x12, 0, 3,  0,   0,   0,   1,   0, static_cast<std::uint8_t>(orientation),
+                      0,    0,    0, 0,  0,   0};
+        jpeg.insert(jpeg.begin() + 2, exif.begin(), exif.end());
+    }
+    return jpeg;
+}
+
+void BM_JpegDecodePhone(benchmark::State& state) {
+    const Bytes jpeg = PhoneJpeg(state, static_cast<int>(state.range(0)));
+    if (jpeg.empty()) return;
+    for (auto _ : state) benchmark::DoNotOptimize(DecodeJpeg(jpeg));
+}
+BENCHMARK(BM_JpegDecodePhone)->Arg(1)->Arg(6)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_JpegFirstFramePhone(benchmark::State& state) {
+    if (PhoneJpeg(state, 1).empty()) return;
+    const std::string path = std::getenv("VIRAMO_BENCH_PHONE_JPEG");
+    for (auto _ : state) benchmark::DoNotOptimize(FirstFrameOf(path, 960));
+}
+BENCHMARK(BM_JpegFirstFramePhone)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 void BM_JpegEncode(benchmark::State& state) {
     for (auto _ : state) benchmark::DoNotOptimize(EncodeJpeg(Photo(), 90));
     SetBytes(state, std::size_t{4} * kW * kH);

@@ -91,51 +91,54 @@ int StoredOrientation(const std::string& path) {
     return 1;
 }
 
-Bitmap32 ApplyOrientation(const Bitmap32& src, int o) {
-    if (o < 2 || o > 8) return src;
+void ApplyOrientationRows(const Bitmap32& src, int o, int firstRow, int lastRow, Bitmap32& out) {
     const int w = src.width(), h = src.height();
-    const bool swap = o >= 5;
-    const int outW = swap ? h : w, outH = swap ? w : h;
-    Bitmap32 out;
-    out.setSizeUninitialised(outW, outH);
-    out.copyAttributesFrom(src);
-    if (out.empty()) return out;
-    if (!swap) {
+    if (o < 2 || o > 8 || firstRow >= lastRow) return;
+    if (!OrientationSwapsSides(o)) {
         // Rows stay rows: each is copied, read backwards where mirrored.
         const bool flipX = o == 2 || o == 3, flipY = o == 3 || o == 4;
-        ParallelRows(outH, static_cast<long long>(w) * h, [&](int first, int last) {
-            for (int dy = first; dy < last; ++dy) {
-                const Color32* s = src.scanLine(flipY ? h - 1 - dy : dy);
-                Color32* d = out.scanLine(dy);
-                if (flipX) std::reverse_copy(s, s + w, d);
-                else std::copy(s, s + w, d);
-            }
-        });
-        return out;
-    }
-    // A quarter turn (with or without a mirror): each output row is a column
-    // of the stored picture. Written in square tiles, so the stored rows a
-    // tile reads stay in the cache while it is filled.
-    //   5 transposed, 6 turned clockwise, 7 transverse, 8 turned anti-clockwise
-    const bool columnFromRight = o == 7 || o == 8;  // output row dy reads stored column w-1-dy
-    const bool rowFromBottom = o == 6 || o == 7;    // output column dx reads stored row h-1-dx
-    const std::ptrdiff_t stride = w;                // rows lie one after another
-    constexpr int kTile = 64;
-    const int bands = (outH + kTile - 1) / kTile;
-    ParallelRows(bands, static_cast<long long>(w) * h, [&](int first, int last) {
-        for (int band = first; band < last; ++band) {
-            const int dy0 = band * kTile, dy1 = std::min(outH, dy0 + kTile);
-            for (int dx0 = 0; dx0 < outW; dx0 += kTile) {
-                const int dx1 = std::min(outW, dx0 + kTile);
-                for (int dy = dy0; dy < dy1; ++dy) {
-                    const int x = columnFromRight ? w - 1 - dy : dy;
-                    const Color32* s = src.scanLine(rowFromBottom ? h - 1 - dx0 : dx0) + x;
-                    const std::ptrdiff_t step = rowFromBottom ? -stride : stride;
-                    Color32* d = out.scanLine(dy);
-                    for (int dx = dx0; dx < dx1; ++dx, s += step) d[dx] = *s;
-                }
-            }
+        for (int y = firstRow; y < lastRow; ++y) {
+            const Color32* s = src.scanLine(y);
+            Color32* d = out.scanLine(flipY ? h - 1 - y : y);
+            if (flipX) std::reverse_copy(s, s + w, d);
+            else std::copy(s, s + w, d);
         }
+        return;
+    }
+    // A quarter turn (with or without a mirror): stored row y becomes an
+    // upright column, stored column x an upright row. The rows are taken a
+    // few at a time, so that the short pieces of them read for each upright
+    // row stay in the cache.
+    //   5 transposed, 6 turned clockwise, 7 transverse, 8 turned anti-clockwise
+    const bool rowFromRight = o == 7 || o == 8;      // upright row r holds stored column w-1-r
+    const bool columnFromBottom = o == 6 || o == 7;  // upright column c holds stored row h-1-c
+    constexpr int kRows = 32;
+    for (int y0 = firstRow; y0 < lastRow; y0 += kRows) {
+        const int y1 = std::min(lastRow, y0 + kRows), n = y1 - y0;
+        const Color32* rows[kRows];
+        for (int i = 0; i < n; ++i) rows[i] = src.scanLine(y0 + i);
+        for (int r = 0; r < w; ++r) {
+            const int x = rowFromRight ? w - 1 - r : r;
+            Color32* d = out.scanLine(r);
+            if (columnFromBottom)
+                for (int i = 0; i < n; ++i) d[h - 1 - (y0 + i)] = rows[i][x];
+            else
+                for (int i = 0; i < n; ++i) d[y0 + i] = rows[i][x];
+        }
+    }
+}
+
+Bitmap32 ApplyOrientation(const Bitmap32& src, int o) {
+    if (o < 2 || o > 8) return src;
+    const bool swap = OrientationSwapsSides(o);
+    Bitmap32 out;
+    out.setSizeUninitialised(swap ? src.height() : src.width(), swap ? src.width() : src.height());
+    out.copyAttributesFrom(src);
+    // Bands of stored rows, a whole number of the pieces the turn reads at once.
+    constexpr int kBand = 64;
+    const int bands = (src.height() + kBand - 1) / kBand;
+    ParallelRows(bands, static_cast<long long>(src.width()) * src.height(), [&](int first, int last) {
+        ApplyOrientationRows(src, o, first * kBand, std::min(src.height(), last * kBand), out);
     });
     return out;
 }

@@ -2,11 +2,13 @@
 
 #include <algorithm>
 #include <atomic>
+#include <condition_variable>
 #include <csetjmp>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <mutex>
 #include <numeric>
 #include <string>
 #include <thread>
@@ -473,6 +475,61 @@ bool decodeInParts(const HeaderSource& file, const DecodeSettings& how, unsigned
     return std::all_of(ok.begin(), ok.end(), [](char k) { return k != 0; });
 }
 
+// Turns the rows a decoder in one pass has finished on another core while
+// it decodes the next, so a photograph stored sideways costs little more
+// than one stored upright.
+class RowTurner {
+public:
+    ~RowTurner() { stop(); }
+    void start(const Bitmap32& stored, int orientation, Bitmap32& upright) {
+        thread_ = std::thread([this, &stored, orientation, &upright] { run(stored, orientation, upright); });
+    }
+    bool running() const { return thread_.joinable(); }
+    void rowsDecoded(int rows) {
+        {
+            const std::lock_guard<std::mutex> lock(mutex_);
+            ready_ = rows;
+        }
+        wake_.notify_one();
+    }
+    // Waits for the last rows to be turned.
+    void finish(int rows) {
+        rowsDecoded(rows);
+        if (thread_.joinable()) thread_.join();
+    }
+    // Leaves the rest unturned (the decode failed).
+    void stop() {
+        {
+            const std::lock_guard<std::mutex> lock(mutex_);
+            stopped_ = true;
+        }
+        wake_.notify_one();
+        if (thread_.joinable()) thread_.join();
+    }
+
+private:
+    void run(const Bitmap32& stored, int orientation, Bitmap32& upright) {
+        constexpr int kBand = 64;
+        const int h = stored.height();
+        for (int done = 0; done < h;) {
+            int ready;
+            {
+                std::unique_lock<std::mutex> lock(mutex_);
+                wake_.wait(lock, [&] { return stopped_ || ready_ >= std::min(h, done + kBand); });
+                if (stopped_) return;
+                ready = ready_;
+            }
+            ApplyOrientationRows(stored, orientation, done, ready, upright);
+            done = ready;
+        }
+    }
+    std::thread thread_;
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    int ready_ = 0;
+    bool stopped_ = false;
+};
+
 // The whole picture, or with reducedTo > 0 a copy decoded at 1/2, 1/4 or 1/8
 // of its size (the smallest whose longer side still reaches reducedTo).
 Bitmap32 decodeJpeg(const HeaderSource& file, ColourProfile* profile, int reducedTo, ReducedJpeg* reduced = nullptr,
@@ -499,7 +556,12 @@ Bitmap32 decodeJpeg(const HeaderSource& file, ColourProfile* profile, int reduce
             if (live) jpeg_destroy_decompress(c);
         }
     } guard{&cinfo};
-    if (setjmp(err.jump)) throw PictureError("", std::string("JPEG: ") + err.message);
+    Bitmap32 upright;
+    RowTurner turner;
+    if (setjmp(err.jump)) {
+        turner.stop();
+        throw PictureError("", std::string("JPEG: ") + err.message);
+    }
     jpeg_create_decompress(&cinfo);
     guard.live = true;
     src.mgr.init_source = srcInit;
@@ -574,9 +636,17 @@ Bitmap32 decodeJpeg(const HeaderSource& file, ColourProfile* profile, int reduce
         throughProfile = std::make_unique<CmykToSrgb>(*profile, inverted);
         if (throughProfile->usable()) profile->clear(); else throughProfile.reset();
     }
+    if (orientation != 1 && std::uint64_t{cinfo.output_width} * cinfo.output_height >= kPartsFromPixels &&
+        std::thread::hardware_concurrency() > 1) {
+        const bool swap = OrientationSwapsSides(orientation);
+        upright.setSizeUninitialised(swap ? out.height() : out.width(), swap ? out.width() : out.height());
+        turner.start(out, orientation, upright);
+    }
     while (cinfo.output_scanline < cinfo.output_height) {
-        if ((cinfo.output_scanline & 63) == 0 && reducedTo == 0)
-            ReportProgress(double(cinfo.output_scanline) / cinfo.output_height);
+        if ((cinfo.output_scanline & 63) == 0) {
+            if (reducedTo == 0) ReportProgress(double(cinfo.output_scanline) / cinfo.output_height);
+            if (turner.running()) turner.rowsDecoded(static_cast<int>(cinfo.output_scanline));
+        }
         Color32* row = out.scanLine(static_cast<int>(cinfo.output_scanline));
         if (!cmyk) {
             JSAMPROW p = reinterpret_cast<JSAMPROW>(row);
@@ -601,6 +671,12 @@ Bitmap32 decodeJpeg(const HeaderSource& file, ColourProfile* profile, int reduce
         }
     }
     jpeg_finish_decompress(&cinfo);
+    if (turner.running()) {
+        turner.finish(out.height());
+        upright.copyAttributesFrom(out);
+        if (cmyk) upright.setAllAlpha(255);
+        return upright;
+    }
     if (cmyk) out.setAllAlpha(255);
     if (orientation != 1) return ApplyOrientation(out, orientation);
     return out;

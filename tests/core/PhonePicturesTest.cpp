@@ -93,8 +93,8 @@ int CellDifference(const Bitmap32& a, const Bitmap32& b) {
 }
 
 // A JPEG of the picture with an EXIF block giving orientation o.
-Bytes JpegWithOrientation(const Bitmap32& b, int o) {
-    Bytes jpeg = EncodeJpeg(b, 95);
+// A JPEG file with an EXIF block naming orientation o put in front.
+Bytes WithOrientation(Bytes jpeg, int o) {
     Bytes exif = {0xFF, 0xE1, 0, 0, 'E', 'x', 'i', 'f', 0, 0, 'M', 'M', 0, 42, 0, 0, 0, 8,
                   0, 1, 0x01, 0x12, 0, 3, 0, 0, 0, 1, 0, static_cast<std::uint8_t>(o), 0, 0, 0, 0, 0, 0};
     exif[2] = static_cast<std::uint8_t>((exif.size() - 2) >> 8);
@@ -102,6 +102,8 @@ Bytes JpegWithOrientation(const Bitmap32& b, int o) {
     jpeg.insert(jpeg.begin() + 2, exif.begin(), exif.end());
     return jpeg;
 }
+
+Bytes JpegWithOrientation(const Bitmap32& b, int o) { return WithOrientation(EncodeJpeg(b, 95), o); }
 
 // The bytes of a profile lcms2 made, which is closed.
 ColourProfile Saved(cmsHPROFILE p) {
@@ -397,7 +399,7 @@ namespace {
 
 // A JPEG as phone encoders write them: colour halved both ways (h, v = 2),
 // halved across only, or grey; a restart marker every `interval` MCUs,
-// which need not end a row of them.
+// which need not end a row of them (0: none).
 Bytes JpegWithRestarts(const Bitmap32& b, int h, int v, bool grey, int interval) {
     jpeg_compress_struct c;
     jpeg_error_mgr err;
@@ -472,6 +474,17 @@ TEST(PhonePictures, JpegsWithRestartMarkersReadTheSameInParts) {
             }
         }
     }
+    // Stored sideways or mirrored: read in parts, or turned while it is read
+    // in one pass, the picture is the stored one turned.
+    for (int interval : {78, 0}) {
+        const Bytes jpeg = JpegWithRestarts(picture, 2, 2, false, interval);
+        SetJpegDecodeParts(1);
+        const Bitmap32 stored = DecodeJpeg(jpeg);
+        SetJpegDecodeParts(0);
+        for (int o = 2; o <= 8; ++o)
+            EXPECT_TRUE(DecodeJpeg(WithOrientation(jpeg, o)).samePixels(ApplyOrientation(stored, o)))
+                << "orientation " << o << ", interval " << interval;
+    }
     // Damage in the coded data, a missing restart marker, and a file cut short.
     const Bytes good = JpegWithRestarts(picture, 2, 2, false, 78);
     std::vector<Bytes> damaged(3, good);
@@ -483,6 +496,8 @@ TEST(PhonePictures, JpegsWithRestartMarkersReadTheSameInParts) {
             break;
         }
     damaged[2].resize(good.size() * 3 / 4);
+    damaged.push_back(WithOrientation(JpegWithRestarts(picture, 2, 2, false, 0), 6));  // turned as it is read
+    damaged.back().resize(damaged.back().size() / 2);
     for (std::size_t i = 0; i < damaged.size(); ++i) {
         SetJpegDecodeParts(1);
         const std::string one = Outcome(damaged[i], 0);
