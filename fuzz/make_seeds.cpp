@@ -191,6 +191,9 @@ int main(int argc, char** argv) {
     put(out + "/png", "a.png", EncodePng(a));
     put(out + "/jpeg", "a.jpg", EncodeJpeg(a, 75));
     put(out + "/jpeg", "b.jpg", EncodeJpeg(b, 20));
+    // Large enough to be decoded in parts at its restart marker (plain, so the
+    // file stays small).
+    put(out + "/jpeg", "parts.jpg", EncodeJpeg(Bitmap32(1500, 1400, 0xFF3060A0u), 75, 2));
     put(out + "/gif", "a.gif", EncodeGif(a, 8));
     put(out + "/gif", "b.gif", EncodeGif(b, 1));
     put(out + "/tiff", "a.tif", EncodeTiff(a));

@@ -161,7 +161,8 @@ boolean keepProfileChunk(j_decompress_ptr cinfo) {
         // A chunk of another count, a number outside it, or one seen before
         // belongs to no profile this file can hold.
         if (std::memcmp(head, kTag, sizeof kTag) == 0 && count == kept->profileChunks && number >= 1 &&
-            number <= count && kept->profile[static_cast<std::size_t>(number - 1)].empty() && left > 0 &&
+            number <= count && static_cast<std::size_t>(number) <= kept->profile.size() &&
+            kept->profile[static_cast<std::size_t>(number - 1)].empty() && left > 0 &&
             kept->profileBytes + left <= kLargestProfile) {
             Bytes& chunk = kept->profile[static_cast<std::size_t>(number - 1)];
             chunk.resize(left);
@@ -596,7 +597,10 @@ Bitmap32 decodeJpeg(const HeaderSource& file, ColourProfile* profile, int reduce
     const bool cmyk = cinfo.jpeg_color_space == JCS_CMYK || cinfo.jpeg_color_space == JCS_YCCK;
     if (profile) {
         *profile = joinedProfile(kept);
+        // Chunks after the header (between scans, before the end) are not
+        // part of the profile the picture was read with.
         kept.profile.clear();
+        kept.wantProfile = false;
         const StoredColours stored = cmyk                                      ? StoredColours::Cmyk
                                      : cinfo.jpeg_color_space == JCS_GRAYSCALE ? StoredColours::Grey
                                                                                : StoredColours::Rgb;

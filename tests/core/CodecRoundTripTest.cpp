@@ -162,7 +162,8 @@ TEST(RoundTrip, EachExifOrientationIsItsTurnOrMirror) {
 
 // Of the application segments the first EXIF block is read (an XMP block
 // before it is no EXIF block) and a profile's chunks are joined by their
-// numbers, in whatever order they come; a profile with a chunk missing is none.
+// numbers, in whatever order they come; a profile with a chunk missing is
+// none, and chunks after the picture's data are no part of it.
 TEST(RoundTrip, JpegKeepsItsExifBlockAndTheChunksOfItsProfile) {
     Bitmap32 src(32, 16);
     for (int y = 0; y < 16; ++y)
@@ -207,6 +208,11 @@ TEST(RoundTrip, JpegKeepsItsExifBlockAndTheChunksOfItsProfile) {
     EXPECT_GT(RedOf(b.pixel(8, 4)), 200);
     EXPECT_TRUE(found == profile);
     DecodeJpeg(MemorySource(withSegments({chunk(1), chunk(3)})), &found);
+    EXPECT_TRUE(found.empty());
+    Bytes late = withSegments({chunk(1), chunk(3)});
+    const Bytes missing = chunk(2);
+    late.insert(late.end() - 2, missing.begin(), missing.end());
+    DecodeJpeg(MemorySource(late), &found);
     EXPECT_TRUE(found.empty());
 }
 
