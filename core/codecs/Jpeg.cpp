@@ -19,6 +19,7 @@
 #include "core/codecs/Exif.h"
 #include "core/codecs/Limits.h"
 #include "core/util/Errors.h"
+#include "core/util/LargeAlloc.h"
 #include "core/util/Progress.h"
 
 namespace viramo {
@@ -476,14 +477,20 @@ bool decodeInParts(const HeaderSource& file, const DecodeSettings& how, unsigned
     return std::all_of(ok.begin(), ok.end(), [](char k) { return k != 0; });
 }
 
-// Turns the rows a decoder in one pass has finished on another core while
-// it decodes the next, so a photograph stored sideways costs little more
-// than one stored upright.
-class RowTurner {
+// Work for the other core while a picture is decoded in one pass: it has
+// the system ready the memory the rows go to (otherwise the decoder stops
+// to have every page cleared), then turns upright the rows the decoder has
+// finished while it decodes the next, so a photograph stored sideways costs
+// little more than one stored upright.
+class DecodeHelper {
 public:
-    ~RowTurner() { stop(); }
-    void start(const Bitmap32& stored, int orientation, Bitmap32& upright) {
-        thread_ = std::thread([this, &stored, orientation, &upright] { run(stored, orientation, upright); });
+    ~DecodeHelper() { stop(); }
+    // orientation 1: the memory only; upright then is not used.
+    void start(Bitmap32& stored, int orientation, Bitmap32& upright) {
+        thread_ = std::thread([this, &stored, orientation, &upright] {
+            prefault(stored);
+            if (orientation != 1) turn(stored, orientation, upright);
+        });
     }
     bool running() const { return thread_.joinable(); }
     void rowsDecoded(int rows) {
@@ -509,7 +516,19 @@ public:
     }
 
 private:
-    void run(const Bitmap32& stored, int orientation, Bitmap32& upright) {
+    void prefault(Bitmap32& stored) {
+        constexpr std::size_t kChunk = 8u << 20;
+        auto* p = reinterpret_cast<std::uint8_t*>(stored.scanLine(0));
+        const std::size_t bytes = stored.pixelCount() * 4;
+        for (std::size_t at = 0; at < bytes; at += kChunk) {
+            {
+                const std::lock_guard<std::mutex> lock(mutex_);
+                if (stopped_) return;
+            }
+            if (!PrefaultForWriting(p + at, std::min(kChunk, bytes - at))) return;
+        }
+    }
+    void turn(const Bitmap32& stored, int orientation, Bitmap32& upright) {
         constexpr int kBand = 64;
         const int h = stored.height();
         for (int done = 0; done < h;) {
@@ -558,9 +577,9 @@ Bitmap32 decodeJpeg(const HeaderSource& file, ColourProfile* profile, int reduce
         }
     } guard{&cinfo};
     Bitmap32 upright;
-    RowTurner turner;
+    DecodeHelper helper;
     if (setjmp(err.jump)) {
-        turner.stop();
+        helper.stop();
         throw PictureError("", std::string("JPEG: ") + err.message);
     }
     jpeg_create_decompress(&cinfo);
@@ -640,16 +659,17 @@ Bitmap32 decodeJpeg(const HeaderSource& file, ColourProfile* profile, int reduce
         throughProfile = std::make_unique<CmykToSrgb>(*profile, inverted);
         if (throughProfile->usable()) profile->clear(); else throughProfile.reset();
     }
-    if (orientation != 1 && std::uint64_t{cinfo.output_width} * cinfo.output_height >= kPartsFromPixels &&
+    if (std::uint64_t{cinfo.output_width} * cinfo.output_height >= kPartsFromPixels &&
         std::thread::hardware_concurrency() > 1) {
         const bool swap = OrientationSwapsSides(orientation);
-        upright.setSizeUninitialised(swap ? out.height() : out.width(), swap ? out.width() : out.height());
-        turner.start(out, orientation, upright);
+        if (orientation != 1)
+            upright.setSizeUninitialised(swap ? out.height() : out.width(), swap ? out.width() : out.height());
+        helper.start(out, orientation, upright);
     }
     while (cinfo.output_scanline < cinfo.output_height) {
         if ((cinfo.output_scanline & 63) == 0) {
             if (reducedTo == 0) ReportProgress(double(cinfo.output_scanline) / cinfo.output_height);
-            if (turner.running()) turner.rowsDecoded(static_cast<int>(cinfo.output_scanline));
+            if (helper.running()) helper.rowsDecoded(static_cast<int>(cinfo.output_scanline));
         }
         Color32* row = out.scanLine(static_cast<int>(cinfo.output_scanline));
         if (!cmyk) {
@@ -675,12 +695,13 @@ Bitmap32 decodeJpeg(const HeaderSource& file, ColourProfile* profile, int reduce
         }
     }
     jpeg_finish_decompress(&cinfo);
-    if (turner.running()) {
-        turner.finish(out.height());
+    if (helper.running() && orientation != 1) {
+        helper.finish(out.height());
         upright.copyAttributesFrom(out);
         if (cmyk) upright.setAllAlpha(255);
         return upright;
     }
+    helper.finish(out.height());
     if (cmyk) out.setAllAlpha(255);
     if (orientation != 1) return ApplyOrientation(out, orientation);
     return out;

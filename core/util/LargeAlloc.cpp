@@ -39,6 +39,22 @@ void* LargeAllocate(std::size_t bytes) {
     return reinterpret_cast<void*>(aligned);
 }
 
+bool PrefaultForWriting(void* p, std::size_t bytes) noexcept {
+#ifdef MADV_POPULATE_WRITE
+    // Whole pages inside the block only: the pages at its ends may hold
+    // someone else's bytes, which the call leaves alone anyway.
+    const auto page = static_cast<std::uintptr_t>(4096);
+    const std::uintptr_t from = (reinterpret_cast<std::uintptr_t>(p) + page - 1) / page * page;
+    const std::uintptr_t to = (reinterpret_cast<std::uintptr_t>(p) + bytes) / page * page;
+    if (to <= from) return true;
+    return ::madvise(reinterpret_cast<void*>(from), to - from, MADV_POPULATE_WRITE) == 0;
+#else
+    (void)p;
+    (void)bytes;
+    return false;
+#endif
+}
+
 void LargeFree(void* p, std::size_t bytes) noexcept {
     if (!p) return;
     if (bytes == 0) bytes = 1;

@@ -14,6 +14,11 @@ void LargeFree(void* p, std::size_t bytes) noexcept;
 // The largest single block LargeAllocate grants (0: no limit but the system's).
 // Tests lower it to see how a command meets a failed allocation.
 void SetLargeAllocationLimit(std::size_t bytes);
+// Has the system give [p, p + bytes) its memory now, the contents untouched,
+// so that a thread writing there later does not stop to have each page
+// cleared: done on another core while one decodes into the block. False
+// where the system cannot (then the pages come as they are written).
+bool PrefaultForWriting(void* p, std::size_t bytes) noexcept;
 
 template <class T>
 struct LargeAllocator {
