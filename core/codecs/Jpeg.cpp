@@ -11,6 +11,7 @@
 #include <mutex>
 #include <numeric>
 #include <string>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -471,8 +472,14 @@ bool decodeInParts(const HeaderSource& file, const DecodeSettings& how, unsigned
         }
     };
     std::vector<std::thread> helpers;
-    for (std::size_t i = 1; i < parts; ++i) helpers.emplace_back(decode, i);
+    std::size_t started = 1;
+    try {
+        for (; started < parts; ++started) helpers.emplace_back(decode, started);
+    } catch (const std::system_error&) {
+        // No thread to be had: the parts left are decoded here.
+    }
     decode(0);
+    for (std::size_t i = started; i < parts; ++i) decode(i);
     for (std::thread& t : helpers) t.join();
     return std::all_of(ok.begin(), ok.end(), [](char k) { return k != 0; });
 }
@@ -487,10 +494,14 @@ public:
     ~DecodeHelper() { stop(); }
     // orientation 1: the memory only; upright then is not used.
     void start(Bitmap32& stored, int orientation, Bitmap32& upright) {
-        thread_ = std::thread([this, &stored, orientation, &upright] {
-            prefault(stored);
-            if (orientation != 1) turn(stored, orientation, upright);
-        });
+        try {
+            thread_ = std::thread([this, &stored, orientation, &upright] {
+                prefault(stored);
+                if (orientation != 1) turn(stored, orientation, upright);
+            });
+        } catch (const std::system_error&) {
+            // No thread to be had: the decoder does it all, as on one core.
+        }
     }
     bool running() const { return thread_.joinable(); }
     void rowsDecoded(int rows) {
