@@ -85,6 +85,29 @@ void srcSkip(j_decompress_ptr cinfo, long n) {
 }
 void srcTerm(j_decompress_ptr) {}
 
+// The decompressor reads the stream through src.
+void readThrough(jpeg_decompress_struct& cinfo, StreamSource& src, SourceStream& stream) {
+    src.mgr.init_source = srcInit;
+    src.mgr.fill_input_buffer = srcFill;
+    src.mgr.skip_input_data = srcSkip;
+    src.mgr.resync_to_restart = jpeg_resync_to_restart;
+    src.mgr.term_source = srcTerm;
+    src.mgr.next_input_byte = nullptr;
+    src.mgr.bytes_in_buffer = 0;
+    src.stream = &stream;
+    cinfo.src = &src.mgr;
+}
+
+// Destroys the decompressor on every way out, a jump back from an error
+// included: declared before the jump's target, it is found intact.
+struct DecompressGuard {
+    jpeg_decompress_struct* c;
+    volatile bool live = false;
+    ~DecompressGuard() {
+        if (live) jpeg_destroy_decompress(c);
+    }
+};
+
 // Of the application markers only two blocks are kept: the first EXIF block
 // (it holds the orientation) and the chunks of the colour profile. Every
 // other marker is skipped unread, so a file of thousands of them costs no
@@ -387,25 +410,11 @@ bool decodePart(const HeaderSource& file, const ScanLayout& layout, const Decode
     cinfo.err = jpeg_std_error(&err.state.mgr);
     err.state.mgr.error_exit = onError;
     err.state.mgr.emit_message = onPartMessage;
-    struct Guard {
-        jpeg_decompress_struct* c;
-        volatile bool live = false;
-        ~Guard() {
-            if (live) jpeg_destroy_decompress(c);
-        }
-    } guard{&cinfo};
+    DecompressGuard guard{&cinfo};
     if (setjmp(err.state.jump)) return false;
     jpeg_create_decompress(&cinfo);
     guard.live = true;
-    src.mgr.init_source = srcInit;
-    src.mgr.fill_input_buffer = srcFill;
-    src.mgr.skip_input_data = srcSkip;
-    src.mgr.resync_to_restart = jpeg_resync_to_restart;
-    src.mgr.term_source = srcTerm;
-    src.mgr.next_input_byte = nullptr;
-    src.mgr.bytes_in_buffer = 0;
-    src.stream = &stream;
-    cinfo.src = &src.mgr;
+    readThrough(cinfo, src, stream);
     jpeg_read_header(&cinfo, TRUE);
     cinfo.out_color_space = how.colours;
     cinfo.scale_num = how.scaleNum;
@@ -579,14 +588,7 @@ Bitmap32 decodeJpeg(const HeaderSource& file, ColourProfile* profile, int reduce
     err.mgr.error_exit = onError;
     err.mgr.emit_message = onMessage;
     err.message[0] = 0;
-    // Declared before setjmp so that a jump back finds it intact.
-    struct Guard {
-        jpeg_decompress_struct* c;
-        volatile bool live = false;
-        ~Guard() {
-            if (live) jpeg_destroy_decompress(c);
-        }
-    } guard{&cinfo};
+    DecompressGuard guard{&cinfo};
     Bitmap32 upright;
     DecodeHelper helper;
     if (setjmp(err.jump)) {
@@ -595,15 +597,7 @@ Bitmap32 decodeJpeg(const HeaderSource& file, ColourProfile* profile, int reduce
     }
     jpeg_create_decompress(&cinfo);
     guard.live = true;
-    src.mgr.init_source = srcInit;
-    src.mgr.fill_input_buffer = srcFill;
-    src.mgr.skip_input_data = srcSkip;
-    src.mgr.resync_to_restart = jpeg_resync_to_restart;
-    src.mgr.term_source = srcTerm;
-    src.mgr.next_input_byte = nullptr;
-    src.mgr.bytes_in_buffer = 0;
-    src.stream = &stream;
-    cinfo.src = &src.mgr;
+    readThrough(cinfo, src, stream);
     progress.progress_monitor = countScans;
     cinfo.progress = &progress;
     kept.wantProfile = profile != nullptr;
