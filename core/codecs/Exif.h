@@ -20,7 +20,7 @@ int StoredOrientation(const std::string& path);
 
 // Applies EXIF orientation o (2..8 mirror and/or turn) so the picture shows upright.
 Bitmap32 ApplyOrientation(const Bitmap32& src, int orientation);
-// The upright picture's size for a stored one of width x height.
+// Whether orientation is a quarter turn: the upright width is the stored height.
 inline bool OrientationSwapsSides(int orientation) { return orientation >= 5 && orientation <= 8; }
 // Puts the stored rows [firstRow, lastRow) of src where orientation 2..8
 // sends them in out, already of the upright size: a decoder turns the rows
