@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "LibjpegFile.h"
 #include "Metafiles.h"
 #include "TestUtil.h"
 #include "core/codecs/ColourProfile.h"
@@ -72,30 +73,14 @@ Bytes SmallPng(const char* type = nullptr, std::uint32_t claimed = 0) {
 
 // A progressive JPEG of side x side whose last scan is repeated 'extra' times with no data.
 Bytes ManyScans(int side, int extra) {
-    jpeg_compress_struct c;
-    jpeg_error_mgr e;
-    c.err = jpeg_std_error(&e);
-    jpeg_create_compress(&c);
-    unsigned char* buf = nullptr;
-    unsigned long size = 0;
-    jpeg_mem_dest(&c, &buf, &size);
-    c.image_width = static_cast<JDIMENSION>(side);
-    c.image_height = static_cast<JDIMENSION>(side);
-    c.input_components = 3;
-    c.in_color_space = JCS_RGB;
-    jpeg_set_defaults(&c);
-    jpeg_simple_progression(&c);
-    jpeg_start_compress(&c, TRUE);
     std::vector<unsigned char> row(static_cast<std::size_t>(side) * 3);
-    for (int y = 0; y < side; ++y) {
-        for (std::size_t x = 0; x < row.size(); ++x) row[x] = static_cast<unsigned char>(x * 7 + static_cast<unsigned>(y) * 3);
-        JSAMPROW p = row.data();
-        jpeg_write_scanlines(&c, &p, 1);
-    }
-    jpeg_finish_compress(&c);
-    jpeg_destroy_compress(&c);
-    Bytes d(buf, buf + size);
-    std::free(buf);
+    const Bytes d = test::LibjpegFile(
+        side, side, 3, JCS_RGB, [](jpeg_compress_struct& c) { jpeg_simple_progression(&c); },
+        [&](int y) {
+            for (std::size_t x = 0; x < row.size(); ++x)
+                row[x] = static_cast<unsigned char>(x * 7 + static_cast<unsigned>(y) * 3);
+            return row.data();
+        });
     std::size_t last = 0;
     for (std::size_t i = 0; i + 1 < d.size(); ++i)
         if (d[i] == 0xFF && d[i + 1] == 0xDA) last = i;

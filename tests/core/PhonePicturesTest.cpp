@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "HeifGrid.h"
+#include "LibjpegFile.h"
 #include "TestUtil.h"
 #include "core/codecs/ColourProfile.h"
 #include "core/codecs/Exif.h"
@@ -401,33 +402,16 @@ namespace {
 // halved across only, or grey; a restart marker every `interval` MCUs,
 // which need not end a row of them (0: none).
 Bytes JpegWithRestarts(const Bitmap32& b, int h, int v, bool grey, int interval) {
-    jpeg_compress_struct c;
-    jpeg_error_mgr err;
-    c.err = jpeg_std_error(&err);
-    jpeg_create_compress(&c);
-    unsigned char* mem = nullptr;
-    unsigned long size = 0;
-    jpeg_mem_dest(&c, &mem, &size);
-    c.image_width = static_cast<JDIMENSION>(b.width());
-    c.image_height = static_cast<JDIMENSION>(b.height());
-    c.input_components = 4;
-    c.in_color_space = JCS_EXT_BGRX;
-    jpeg_set_defaults(&c);
-    jpeg_set_quality(&c, 92, TRUE);
-    if (grey) jpeg_set_colorspace(&c, JCS_GRAYSCALE);
-    c.comp_info[0].h_samp_factor = h;
-    c.comp_info[0].v_samp_factor = v;
-    c.restart_interval = static_cast<unsigned>(interval);
-    jpeg_start_compress(&c, TRUE);
-    while (c.next_scanline < c.image_height) {
-        JSAMPROW row = reinterpret_cast<JSAMPROW>(const_cast<Color32*>(b.scanLine(static_cast<int>(c.next_scanline))));
-        jpeg_write_scanlines(&c, &row, 1);
-    }
-    jpeg_finish_compress(&c);
-    jpeg_destroy_compress(&c);
-    Bytes out(mem, mem + size);
-    std::free(mem);
-    return out;
+    return test::LibjpegFile(
+        b.width(), b.height(), 4, JCS_EXT_BGRX,
+        [&](jpeg_compress_struct& c) {
+            jpeg_set_quality(&c, 92, TRUE);
+            if (grey) jpeg_set_colorspace(&c, JCS_GRAYSCALE);
+            c.comp_info[0].h_samp_factor = h;
+            c.comp_info[0].v_samp_factor = v;
+            c.restart_interval = static_cast<unsigned>(interval);
+        },
+        [&](int y) { return reinterpret_cast<const JSAMPLE*>(b.scanLine(y)); });
 }
 
 // The pixels a decode gives, or its error.
@@ -702,30 +686,9 @@ Bytes WebpWithProfile(const Bitmap32& b, const ColourProfile& icc) {
 
 // A JPEG of one grey channel, with the profile in APP2.
 Bytes GreyJpegWithProfile(const std::vector<std::uint8_t>& grey, int w, int h, const ColourProfile& icc) {
-    jpeg_compress_struct c;
-    jpeg_error_mgr err;
-    c.err = jpeg_std_error(&err);
-    jpeg_create_compress(&c);
-    unsigned char* mem = nullptr;
-    unsigned long size = 0;
-    jpeg_mem_dest(&c, &mem, &size);
-    c.image_width = static_cast<JDIMENSION>(w);
-    c.image_height = static_cast<JDIMENSION>(h);
-    c.input_components = 1;
-    c.in_color_space = JCS_GRAYSCALE;
-    jpeg_set_defaults(&c);
-    jpeg_set_quality(&c, 100, TRUE);
-    jpeg_start_compress(&c, TRUE);
-    jpeg_write_icc_profile(&c, icc.data(), static_cast<unsigned>(icc.size()));
-    while (c.next_scanline < c.image_height) {
-        JSAMPROW row = const_cast<JSAMPROW>(grey.data() + static_cast<std::size_t>(c.next_scanline) * w);
-        jpeg_write_scanlines(&c, &row, 1);
-    }
-    jpeg_finish_compress(&c);
-    jpeg_destroy_compress(&c);
-    Bytes out(mem, mem + size);
-    std::free(mem);
-    return out;
+    return test::LibjpegFile(
+        w, h, 1, JCS_GRAYSCALE, [](jpeg_compress_struct& c) { jpeg_set_quality(&c, 100, TRUE); },
+        [&](int y) { return grey.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(w); }, &icc);
 }
 
 // An HEIC coded by libheif's own HEVC encoder, the profile attached to the
